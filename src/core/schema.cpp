@@ -1,0 +1,289 @@
+#include "core/schema.h"
+
+#include "platform/clock.h"
+#include "platform/database.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using schema::Column;
+using schema::Table;
+
+std::vector<Column> cols(std::initializer_list<std::pair<const char *, const char *>> list)
+{
+    std::vector<Column> out;
+    for (const auto &[n, t] : list)
+        out.push_back({QString::fromUtf8(n), QString::fromUtf8(t)});
+    return out;
+}
+
+std::vector<Table> makeTables()
+{
+    const char *key = "counter PRIMARY KEY";
+    std::vector<Table> t;
+    t.push_back({"dxzc", cols({{"ID", key}, {"序列号", "varchar(200)"}, {"密码", "varchar(200)"}, {"签名", "varchar(200)"}})});
+    t.push_back({"cydx", cols({{"ID", key}, {"短信内容", "varchar(255)"}})});
+    t.push_back({"DRBG", cols({{"ID", key}, {"导入日期", "datetime"}, {"导入报告", "varchar(200)"}, {"未知详情", "memo"}, {"失败详情", "memo"}})});
+    t.push_back({"cjyhpwd", cols({{"pwd", "varchar(20)"}, {"fkc", "bit"}})});
+    t.push_back({"hkjl", cols({{"ID", key}, {"HKDH", "varchar(20)"}, {"PeoHYcode", "varchar(20)"}, {"djh", "varchar(100)"},
+                               {"HKRQ", "datetime"}, {"HKJE", "FLOAT"}, {"HDLX", "varchar(20)"}, {"HKFS", "varchar(20)"},
+                               {"JSR", "varchar(20)"}, {"spmc", "varchar(30)"}, {"spgg", "varchar(30)"}, {"spbm", "varchar(30)"},
+                               {"rq", "datetime"}, {"bz", "varchar(50)"}})});
+    t.push_back({"JCZL", cols({{"ID", key}, {"会员卡号", "varchar(50)"}, {"商品编码", "varchar(50)"}, {"添加日期", "datetime"},
+                               {"金额", "FLOAT"}, {"次数", "varchar(50)"}, {"操作员", "varchar(50)"}, {"备注", "varchar(100)"}})});
+    t.push_back({"JFZC", cols({{"ID", key}, {"会员卡号", "varchar(50)"}, {"操作时间", "varchar(50)"}, {"操作事件", "varchar(200)"},
+                               {"操作后会员积分", "varchar(50)"}, {"操作员", "varchar(100)"}})});
+    t.push_back({"tx", cols({{"ID", key}, {"PeoHYcode", "varchar(50)"}, {"TXLX", "varchar(100)"}, {"TXSJ", "varchar(100)"},
+                             {"bz", "varchar(200)"}, {"week", "varchar(10)"}})});
+    t.push_back({"hysdzpb", cols({{"ID", key}, {"PeoHYcode", "varchar(20)"}, {"spmc", "varchar(30)"}, {"spgg", "varchar(30)"},
+                                  {"ZSSL", "FLOAT"}, {"zsrq", "datetime"}, {"DHJF", "FLOAT"}, {"spDL", "varchar(30)"},
+                                  {"spbm", "varchar(30)"}, {"JBR", "varchar(20)"}, {"bz", "varchar(50)"}})});
+    t.push_back({"ypckfb", cols({{"ID", key}, {"客户", "varchar(50)"}, {"单据号", "varchar(20)"}, {"日期", "datetime"},
+                                 {"总金额", "FLOAT"}, {"已付金额", "FLOAT"}, {"欠款金额", "FLOAT"}, {"现金结帐", "FLOAT"},
+                                 {"储值卡结帐", "FLOAT"}, {"银行卡结帐", "FLOAT"}, {"微信结帐", "FLOAT"}, {"支付宝结帐", "FLOAT"},
+                                 {"商家扫码微信", "FLOAT"}, {"商家扫码支付宝", "FLOAT"}, {"消费积分", "FLOAT"}, {"金额积分", "FLOAT"},
+                                 {"普通金额", "FLOAT"}, {"按件积分", "FLOAT"}, {"是否还款", "bit"}, {"出库人", "varchar(20)"},
+                                 {"现金结帐1", "FLOAT"}, {"银行卡结帐1", "FLOAT"}, {"储值卡结帐1", "FLOAT"}, {"微信结帐1", "FLOAT"},
+                                 {"支付宝结帐1", "FLOAT"}, {"商家扫码微信1", "FLOAT"}, {"商家扫码支付宝1", "FLOAT"},
+                                 {"付款金额", "FLOAT"}, {"找零金额", "FLOAT"}, {"备注", "varchar(50)"}, {"fagth", "bit"},
+                                 {"jsrjf", "FLOAT"}})});
+    t.push_back({"hycz", cols({{"ID", key}, {"充值日期", "datetime"}, {"会员卡号", "varchar(40)"}, {"充值金额", "FLOAT"},
+                               {"付款方式", "varchar(20)"}, {"经手人", "varchar(30)"}, {"备注", "varchar(50)"}})});
+    t.push_back({"HYXX", cols({{"PeoHYId", key}, {"PeoHYcode", "varchar(30)"}, {"PeoHYname", "varchar(15)"},
+                               {"PeoHYyhfs", "varchar(15)"}, {"PeoHYdj", "varchar(15)"}, {"PeoHYmm", "varchar(20)"},
+                               {"PeoHYqrmm", "varchar(20)"}, {"PeoHYjf", "FLOAT"}, {"PeoHYczje", "FLOAT"}, {"PeoHYzt", "varchar(20)"},
+                               {"PeoHYissx", "bit"}, {"PeoHYiscsrq", "bit"}, {"PeoHYcsrq", "datetime"}, {"PeoHYsxrq", "datetime"},
+                               {"PeoHYISSJ", "bit"}, {"PeoHYJSR", "varchar(20)"}, {"PeoHYJRRQ", "datetime"}, {"PeoTel", "varchar(30)"},
+                               {"PeoEmail", "varchar(20)"}, {"PeoQQ", "varchar(20)"}, {"PeoCompanyname", "varchar(40)"},
+                               {"PeoAddr", "varchar(60)"}, {"Peomobil", "varchar(60)"}, {"Peofax", "varchar(60)"},
+                               {"Peowww", "varchar(60)"}, {"Peopostcode", "varchar(60)"}, {"Peosex", "varchar(60)"},
+                               {"Peojob", "varchar(60)"}, {"Peozjlx", "varchar(60)"}, {"Peozjhm", "varchar(60)"},
+                               {"Peoywy", "varchar(60)"}, {"Peolastxfrq", "datetime"}, {"PeoDXTX", "bit"}, {"PeoMemo", "varchar(200)"}})});
+    t.push_back({"hydjsz", cols({{"ID", key}, {"会员等级", "varchar(20)"}, {"积分下限", "float"}, {"积分上限", "float"}, {"折扣率", "float"}})});
+    t.push_back({"JCXX", cols({{"ID", key}, {"会员卡号", "varchar(30)"}, {"商品大类", "varchar(30)"}, {"商品名称", "varchar(30)"},
+                               {"商品规格", "varchar(30)"}, {"商品编码", "varchar(30)"}, {"已消费次数", "FLOAT"}, {"剩余次数", "FLOAT"},
+                               {"总消费次数", "FLOAT"}, {"累计消费金额", "FLOAT"}, {"添加日期", "datetime"}, {"备注", "varchar(50)"}})});
+    t.push_back({"zpxx", cols({{"ID", key}, {"赠品大类", "varchar(30)"}, {"赠品名称", "varchar(30)"}, {"赠品规格", "varchar(30)"},
+                               {"赠品编码", "varchar(30)"}, {"赠品所需积分", "varchar(20)"}})});
+    t.push_back({"KhGHS", cols({{"PeoId", key}, {"Peocode", "varchar(20)"}, {"PeoTel", "varchar(30)"}, {"PeoEmail", "varchar(20)"},
+                                {"PeoQQ", "varchar(20)"}, {"PeoContPeoname", "varchar(10)"}, {"PeoCompanyname", "varchar(40)"},
+                                {"PeoAddr", "varchar(60)"}, {"Peomobil", "varchar(60)"}, {"Peofax", "varchar(60)"},
+                                {"Peowww", "varchar(60)"}, {"Peopostcode", "varchar(60)"}, {"Peosex", "varchar(60)"},
+                                {"Peojob", "varchar(60)"}, {"Peoywy", "varchar(60)"}, {"PeoMemo", "varchar(200)"}, {"ishy", "bit"},
+                                {"PeoDXTX", "bit"}, {"Peotype", "varchar(2)"}})});
+    t.push_back({"spdlxx", cols({{"ID", key}, {"pid", "integer"}, {"商品大类", "varchar(30)"}})});
+    t.push_back({"spxx", cols({{"ID", key}, {"pid", "varchar(50)"}, {"商品大类", "varchar(30)"}, {"商品名称", "varchar(30)"},
+                               {"商品规格", "varchar(30)"}, {"商品编码", "varchar(30)"}, {"商品内部编码", "varchar(20)"},
+                               {"采购单价", "FLOAT"}, {"销售单价", "FLOAT"}, {"会员单价", "FLOAT"}, {"每件积分", "FLOAT"},
+                               {"赠品需分", "FLOAT"}, {"折扣率", "FLOAT"}, {"生产商", "varchar(20)"}, {"备注", "varchar(50)"}})});
+    t.push_back({"userinfo", cols({{"userId", "varchar(20) PRIMARY KEY"}, {"userPass", "varchar(20)"}, {"userName", "varchar(20)"},
+                                   {"rkright", "bit"}, {"ckright", "bit"}, {"kcright", "bit"}, {"splrright", "bit"},
+                                   {"yhright", "bit"}, {"khglright", "bit"}, {"statright", "bit"}, {"SZright", "bit"},
+                                   {"Noeditright", "bit"}, {"NoHKright", "bit"}, {"Nockqtyhright", "bit"}, {"Noysxsjgright", "bit"},
+                                   {"ggyhright", "bit"}, {"ggrqright", "bit"}, {"Sjbfright", "bit"}, {"Sjhyright", "bit"},
+                                   {"Spglright", "bit"}, {"DRexcelright", "bit"}, {"Dcexcelright", "bit"}, {"posxsright", "bit"},
+                                   {"Zxsjright", "bit"}, {"cgdjright", "bit"}, {"hyszright", "bit"}})});
+    t.push_back({"ypck", cols({{"ID", key}, {"商品大类", "varchar(30)"}, {"商品名称", "varchar(30)"}, {"商品规格", "varchar(30)"},
+                               {"商品编码", "varchar(30)"}, {"商品单价", "FLOAT"}, {"出库单价", "FLOAT"}, {"出库数量", "FLOAT"},
+                               {"合计", "double"}, {"客户", "varchar(20)"}, {"出库人", "varchar(20)"}, {"出库日期", "datetime"},
+                               {"单据号", "varchar(20)"}, {"是否出库", "bit"}, {"折扣率", "FLOAT"}, {"折后单价", "FLOAT"},
+                               {"会员单价", "FLOAT"}, {"会员合计", "FLOAT"}, {"按会员价格出货", "bit"}, {"欠款金额", "FLOAT"},
+                               {"备注", "varchar(50)"}, {"fagth", "bit"}})});
+    t.push_back({"hdmc", cols({{"ID", key}, {"活动类型", "varchar(20)"}, {"活动名称", "varchar(20)"}, {"备注", "varchar(50)"}})});
+    t.push_back({"zjsz", cols({{"ID", key}, {"日期", "datetime"}, {"活动名称", "varchar(30)"}, {"往来单位", "varchar(30)"},
+                               {"金额", "FLOAT"}, {"经手人", "varchar(30)"}, {"备注", "varchar(35)"}})});
+    t.push_back({"ypRk", cols({{"ID", key}, {"商品大类", "varchar(30)"}, {"商品名称", "varchar(30)"}, {"商品规格", "varchar(30)"},
+                               {"商品编码", "varchar(30)"}, {"入库单价", "FLOAT"}, {"入库数量", "FLOAT"}, {"合计", "double"},
+                               {"已付金额", "FLOAT"}, {"欠款金额", "FLOAT"}, {"供货商", "varchar(20)"}, {"入库人", "varchar(20)"},
+                               {"入库日期", "datetime"}, {"是否还款", "bit"}, {"备注", "varchar(50)"}, {"单据号", "varchar(20)"}})});
+    t.push_back({"ypRktemp", cols({{"ID", key}, {"商品大类", "varchar(30)"}, {"商品名称", "varchar(30)"}, {"商品规格", "varchar(30)"},
+                                   {"商品编码", "varchar(30)"}, {"入库单价", "FLOAT"}, {"入库数量", "FLOAT"}, {"合计", "double"},
+                                   {"已付金额", "double"}, {"欠款金额", "double"}, {"供货商", "varchar(20)"}, {"入库人", "varchar(20)"},
+                                   {"入库日期", "datetime"}, {"仓库", "varchar(20)"}, {"是否还款", "bit"}, {"备注", "varchar(50)"},
+                                   {"单据号", "varchar(20)"}})});
+    t.push_back({"jiedan", cols({{"ID", key}, {"单据号", "varchar(20)"}, {"商品名称", "varchar(20)"}, {"客户", "varchar(20)"}})});
+    return t;
+}
+
+void createTable(const Table &t) { db::exec(schema::createStatement(t)); }
+
+bool isEmpty(const QString &table)
+{
+    return db::scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteName(table)).toInt() == 0;
+}
+
+void insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    QStringList quoted, marks;
+    for (const QString &c : columns) {
+        quoted << db::quoteName(c);
+        marks << QStringLiteral("?");
+    }
+    db::exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(db::quoteName(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             values);
+}
+
+void seedMembers()
+{
+    if (!isEmpty(QStringLiteral("HYXX")))
+        return;
+    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    insert(QStringLiteral("HYXX"), {"PeoHYcode", "PeoHYname", "PeoHYdj", "PeoHYzt", "PeoHYJRRQ", "Peoywy"},
+           {"000", "无卡客户", "无卡客户", "可用", now, "超级用户"});
+    insert(QStringLiteral("HYXX"),
+           {"PeoHYcode", "PeoHYname", "PeoHYdj", "PeoHYzt", "PeoHYJRRQ", "Peoywy", "Peosex", "Peomobil", "PeoHYjf",
+            "PeoHYISSJ", "PeoHYczje", "PeoAddr"},
+           {"001", "林小满", "普通会员", "可用", now, "超级用户", "男", "13800000001", 0, 1, 0, "幸福路8号"});
+}
+
+void seedTexts()
+{
+    if (!isEmpty(QStringLiteral("cydx")))
+        return;
+    insert(QStringLiteral("cydx"), {"短信内容"}, {"恭祝新老用户新春愉快，财源广进，万事如意!"});
+    insert(QStringLiteral("cydx"), {"短信内容"}, {"欢度春节，全场商品享受8折优惠，部分商品买一送一，来店消费均有赠品相送！"});
+}
+
+void seedCategories()
+{
+    const int rows = db::scalar(QStringLiteral("SELECT count(*) FROM spdlxx")).toInt();
+    if (rows > 1)
+        return;
+    if (rows == 0)
+        insert(QStringLiteral("spdlxx"), {"pid", "商品大类"}, {0, "所有类别"});
+    for (const char *name : {"酒", "饮料", "衣服"})
+        insert(QStringLiteral("spdlxx"), {"pid", "商品大类"}, {1, QString::fromUtf8(name)});
+}
+
+void seedGoods()
+{
+    if (!isEmpty(QStringLiteral("spxx")))
+        return;
+    const QStringList columns{"pid", "商品大类", "商品名称", "商品规格", "商品编码", "商品内部编码",
+                              "采购单价", "销售单价", "会员单价", "折扣率", "生产商", "备注"};
+    insert("spxx", columns, {"2", "酒", "青山老窖", "500 透明", "6901263792834", "00001", 250, 380, 350, 0, "青山酒业", ""});
+    insert("spxx", columns, {"3", "饮料", "清心绿茶", "500ML", "6908221421234", "00002", 1.8, 3, 2.8, 0, "清泉饮品", ""});
+    insert("spxx", columns, {"4", "衣服", "运动上衣", "红色 中号", "6902132356572", "S7060", 85, 188, 160, 0, "远行服饰", ""});
+    insert("spxx", columns, {"4", "衣服", "休闲运动裤", "白", "6802149891462", "00003", 158, 298, 268, 0, "远行服饰", ""});
+}
+
+void seedItems()
+{
+    if (!isEmpty(QStringLiteral("hdmc")))
+        return;
+    const std::pair<const char *, const char *> items[] = {
+        {"经营收入", "经营鼓励资金"}, {"经营支出", "员工工资"}, {"经营支出", "房租"}, {"经营支出", "水电费"},
+        {"经营支出", "税费"}, {"经营支出", "杂费"}, {"日常支出", "车辆交通"}, {"日常支出", "维修保养"},
+        {"日常支出", "日常用品"}, {"日常支出", "医疗保健"}, {"日常收入", "奖金分红收入"}, {"银行存入", "银行存款"},
+        {"银行支出", "银行取款"}};
+    for (const auto &[kind, name] : items)
+        insert(QStringLiteral("hdmc"), {"活动类型", "活动名称"}, {QString::fromUtf8(kind), QString::fromUtf8(name)});
+}
+
+void seedLevels()
+{
+    if (!isEmpty(QStringLiteral("hydjsz")))
+        return;
+    struct Level {
+        const char *name;
+        double low, high, rate;
+    };
+    const Level levels[] = {{"贵宾会员", 5001, 100000, 0.8}, {"高级会员", 1001, 5000, 0.85}, {"中级会员", 501, 1000, 0.9},
+                            {"初级会员", 201, 500, 0.95},    {"普通会员", 0, 200, 1},        {"无卡客户", 0, 0, 1}};
+    for (const Level &l : levels)
+        insert(QStringLiteral("hydjsz"), {"会员等级", "积分下限", "积分上限", "折扣率"},
+               {QString::fromUtf8(l.name), l.low, l.high, l.rate});
+}
+
+}
+
+const std::vector<Table> &schema::tables()
+{
+    static const std::vector<Table> all = makeTables();
+    return all;
+}
+
+const Table *schema::find(const QString &name)
+{
+    for (const Table &t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString schema::columnDefinition(const Column &column)
+{
+    static const QRegularExpression varchar(QStringLiteral("^varchar\\((\\d+)\\)(.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString type = column.type.trimmed();
+    QString sql;
+    if (type.compare(QLatin1String("counter PRIMARY KEY"), Qt::CaseInsensitive) == 0)
+        sql = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    else if (const auto m = varchar.match(type); m.hasMatch())
+        sql = QStringLiteral("VARCHAR(%1) COLLATE NOCASE%2").arg(m.captured(1), m.captured(2));
+    else if (type.compare(QLatin1String("memo"), Qt::CaseInsensitive) == 0)
+        sql = QStringLiteral("TEXT COLLATE NOCASE");
+    else if (type.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0)
+        sql = QStringLiteral("BOOLEAN");
+    else if (type.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0)
+        sql = QStringLiteral("TEXT");
+    else if (type.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
+        sql = QStringLiteral("INTEGER");
+    else // FLOAT, float, double: one 8-byte floating type
+        sql = QStringLiteral("REAL");
+    return db::quoteName(column.name) + QLatin1Char(' ') + sql;
+}
+
+QString schema::createStatement(const Table &table)
+{
+    QStringList defs;
+    for (const Column &c : table.columns)
+        defs << columnDefinition(c);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(db::quoteName(table.name), defs.join(QStringLiteral(", ")));
+}
+
+bool schema::CreateSchema()
+{
+    db::Transaction tx;
+    const auto &all = tables();
+    for (int i = 0; i < 12; ++i)
+        createTable(all[i]);
+    seedMembers();
+    seedTexts();
+    for (int i = 12; i < 17; ++i)
+        createTable(all[i]);
+    seedCategories();
+    createTable(all[17]);
+    seedGoods();
+    for (int i = 18; i < 25; ++i)
+        createTable(all[i]);
+    seedItems();
+    seedLevels();
+    tx.commit();
+    db::close();
+    return true;
+}
+
+void schema::UpgradeSchema()
+{
+    db::Transaction tx;
+    for (const Table &t : tables()) {
+        if (!db::tableExists(t.name)) {
+            createTable(t);
+            continue;
+        }
+        const QStringList present = db::columnsOf(t.name);
+        for (const Column &c : t.columns) {
+            const bool has = std::any_of(present.begin(), present.end(), [&](const QString &p) {
+                return p.compare(c.name, Qt::CaseInsensitive) == 0;
+            });
+            // A key column cannot be added to a table that exists; every other one can.
+            if (!has && !c.type.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+                db::exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db::quoteName(t.name), columnDefinition(c)));
+        }
+    }
+    tx.commit();
+    db::close();
+}

@@ -1,0 +1,34 @@
+// The tables of the database with every column in its order, declared once: they serve
+// the creation of a new file, the bringing up to date of an older one, and the tests.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace schema {
+
+struct Column {
+    QString name;
+    QString type; // as the data definitions write it: "counter PRIMARY KEY", "varchar(20)", "FLOAT", "bit" …
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+};
+
+// The 25 tables in the order they are created.
+const std::vector<Table> &tables();
+const Table *find(const QString &name);
+
+// The SQLite column definition for one column: text columns compare without regard to
+// case, yes/no columns are BOOLEAN 0/1, dates are text.
+QString columnDefinition(const Column &column);
+QString createStatement(const Table &table);
+
+// A new file: every table and the seed rows. Throws DbError when a statement fails.
+bool CreateSchema();
+// An older file: tables and columns it lacks are added (no values are changed).
+void UpgradeSchema();
+
+}

@@ -1,0 +1,42 @@
+#include "platform/clock.h"
+
+#include <QRandomGenerator>
+
+namespace {
+QDateTime &frozen()
+{
+    static QDateTime t;
+    return t;
+}
+std::function<int(int)> &source()
+{
+    static std::function<int(int)> s;
+    return s;
+}
+}
+
+QDateTime Clock::now()
+{
+    return frozen().isValid() ? frozen() : QDateTime::currentDateTime();
+}
+
+void Clock::setNow(const QDateTime &moment) { frozen() = moment; }
+
+void Clock::advance(qint64 seconds)
+{
+    if (frozen().isValid())
+        frozen() = frozen().addSecs(seconds);
+}
+
+bool Clock::isFrozen() { return frozen().isValid(); }
+
+int Random::bounded(int bound)
+{
+    if (bound <= 0)
+        return 0;
+    if (source())
+        return source()(bound);
+    return int(QRandomGenerator::global()->bounded(bound));
+}
+
+void Random::setSource(std::function<int(int)> s) { source() = std::move(s); }

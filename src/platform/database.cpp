@@ -1,0 +1,179 @@
+#include "platform/database.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+QString &boundPath()
+{
+    static QString p;
+    return p;
+}
+int &transactionDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+int &savepointCounter()
+{
+    static int n = 0;
+    return n;
+}
+
+bool openConnection(QString *error)
+{
+    QSqlDatabase c = QSqlDatabase::contains(db::ConnectionName)
+        ? QSqlDatabase::database(db::ConnectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db::ConnectionName);
+    if (c.isOpen())
+        c.close();
+    c.setDatabaseName(boundPath());
+    c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!c.open()) {
+        if (error)
+            *error = c.lastError().text();
+        return false;
+    }
+    // The exclusive lock mode goes first, so WAL needs no shared-memory file and no
+    // other process can read or write the file while we hold it.
+    const char *setup[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL",
+                           "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF",
+                           "SELECT count(*) FROM sqlite_master"};
+    for (const char *sql : setup) {
+        QSqlQuery q(c);
+        if (!q.exec(QString::fromLatin1(sql))) {
+            if (error)
+                *error = q.lastError().text();
+            c.close();
+            return false;
+        }
+    }
+    // Take the write lock now: the file is ours until the connection closes.
+    QSqlQuery q(c);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")) || !q.exec(QStringLiteral("COMMIT"))) {
+        if (error)
+            *error = q.lastError().text();
+        c.close();
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase ensureOpen()
+{
+    QSqlDatabase c = QSqlDatabase::database(db::ConnectionName, false);
+    if (!c.isValid() || boundPath().isEmpty())
+        throw DbError(QStringLiteral("数据库未打开"));
+    if (!c.isOpen()) {
+        QString error;
+        if (!openConnection(&error))
+            throw DbError(error);
+        c = QSqlDatabase::database(db::ConnectionName, false);
+    }
+    return c;
+}
+}
+
+bool db::open(const QString &path, QString *error)
+{
+    boundPath() = path;
+    return openConnection(error);
+}
+
+void db::close()
+{
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    QSqlDatabase c = QSqlDatabase::database(ConnectionName, false);
+    if (c.isOpen())
+        c.close();
+    transactionDepth() = 0;
+}
+
+bool db::isOpen()
+{
+    return QSqlDatabase::contains(ConnectionName) && QSqlDatabase::database(ConnectionName, false).isOpen();
+}
+
+QString db::filePath() { return boundPath(); }
+
+QSqlDatabase db::connection() { return ensureOpen(); }
+
+QSqlQuery db::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(ensureOpen());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+    return q;
+}
+
+QVariant db::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = exec(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int db::count(const QString &sql, const QVariantList &values)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral(")"), values).toInt();
+}
+
+db::Transaction::Transaction()
+{
+    m_savepoint = QStringLiteral("sp%1").arg(++savepointCounter());
+    exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    ++transactionDepth();
+}
+
+db::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    --transactionDepth();
+    try {
+        if (isOpen()) {
+            exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            exec(QStringLiteral("RELEASE ") + m_savepoint);
+        }
+    } catch (...) {
+        // Nothing more can be done for a connection that is gone.
+    }
+}
+
+void db::Transaction::commit()
+{
+    if (m_done)
+        return;
+    exec(QStringLiteral("RELEASE ") + m_savepoint);
+    m_done = true;
+    --transactionDepth();
+}
+
+bool db::tableExists(const QString &name)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
+                                 "AND name NOT LIKE 'sqlite_%' AND upper(name) = upper(?)"),
+                  {name}).toInt() > 0;
+}
+
+QStringList db::columnsOf(const QString &table)
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString db::quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}

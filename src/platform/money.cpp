@@ -1,0 +1,65 @@
+#include "platform/money.h"
+
+#include "platform/numbers.h"
+
+#include <cmath>
+
+namespace {
+// Rounds to an integer, ties to even.
+std::int64_t roundEven(long double v)
+{
+    return std::int64_t(std::nearbyintl(v)); // default rounding mode: to nearest, ties to even
+}
+}
+
+Money Money::fromDouble(double value)
+{
+    // The 15-digit decimal form keeps 0.1 as 0.1 and not 0.1000000000000000055.
+    const QString text = Numbers::formatFixed(value, 6);
+    const long double v = std::strtold(text.toLatin1().constData(), nullptr);
+    return Money(roundEven(v * 10000.0L));
+}
+
+Money Money::operator*(double factor) const
+{
+    const QString f = Numbers::floatToText(factor);
+    const long double exact = std::strtold(f.toLatin1().constData(), nullptr);
+    return Money(roundEven((long double)m_units * exact));
+}
+
+QString Money::toFixed(int decimals) const
+{
+    decimals = qBound(0, decimals, 4);
+    std::int64_t div = 1;
+    for (int i = decimals; i < 4; ++i)
+        div *= 10;
+    std::int64_t q = m_units / div;
+    const std::int64_t r = m_units % div;
+    // Ties to even on the dropped digits.
+    const std::int64_t twice = 2 * (r < 0 ? -r : r);
+    if (twice > div || (twice == div && (q % 2 != 0)))
+        q += m_units < 0 ? -1 : 1;
+    std::int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const bool negative = q < 0;
+    const std::uint64_t a = negative ? std::uint64_t(-q) : std::uint64_t(q);
+    QString out = QString::number(a / scale);
+    if (decimals > 0)
+        out += QLatin1Char('.') + QString::number(a % scale).rightJustified(decimals, QLatin1Char('0'));
+    if (negative)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString Money::toText() const
+{
+    QString s = toFixed(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}

@@ -1,0 +1,26 @@
+// Number texts as the counter staff know them: plain amounts with up to 15 significant
+// digits, fixed formats such as "0.00", and typed numbers that may use full-width stops.
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace Numbers {
+
+// Up to 15 significant digits, no trailing zeros: 66.67, 100, 0.5, 1E20.
+QString floatToText(double value);
+
+// Fixed number of decimals, rounded half away from zero on the value's 15-digit decimal
+// form, so 2.675 gives "2.68" and 1.005 gives "1.01". A format such as "0.00" gives 2.
+QString formatFixed(double value, int decimals);
+QString formatFloat(const QString &format, double value);
+
+// Rounds to the given decimals the same way formatFixed does.
+double roundTo(double value, int decimals);
+
+// A typed number: blanks around it are ignored, "。" and "．" count as ".", and nothing
+// else than an optional sign, digits and one stop is accepted. Empty text is no number.
+std::optional<double> parse(const QString &text);
+bool isNumber(const QString &text);
+QString normaliseTyped(const QString &text);
+
+}

@@ -1,0 +1,46 @@
+// The guard around every handler: an error raised inside is shown with its text and the
+// program goes on, as the counter staff expect of the old program.
+#pragma once
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace guard {
+// Shows the text of the error in flight (call from a catch block).
+void reportCurrentError();
+
+// Runs fn; an error raised in it is shown and swallowed.
+template <typename F>
+void run(F &&fn)
+{
+    try {
+        std::forward<F>(fn)();
+    } catch (...) {
+        reportCurrentError();
+    }
+}
+}
+
+// Wraps a handler for connect(): connect(button, &QPushButton::clicked, this, guarded([this] { … })).
+template <typename F>
+auto guarded(F fn)
+{
+    return [fn = std::move(fn)](auto &&...args) mutable {
+        guard::run([&] {
+            if constexpr (std::is_invocable_v<F &, decltype(args)...>)
+                fn(std::forward<decltype(args)>(args)...);
+            else
+                fn(); // a handler that does not need the signal's arguments
+        });
+    };
+}
+
+// The application whose event delivery runs inside the guard, for the handlers that are
+// virtual functions (key presses, close and show events).
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,104 @@
+#include "widgets/uiservices.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextStream>
+
+namespace {
+
+// The real dialogs. When SHOPMANAGE_UI_LOG names a file, messages are written there and
+// not shown: a second copy started by the tests then ends without waiting for a click.
+class RealServices : public ui::Services {
+public:
+    void message(QWidget *parent, const QString &text, const QString &caption) override
+    {
+        if (log(QStringLiteral("message"), caption, text))
+            return;
+        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+    bool question(QWidget *parent, const QString &text, const QString &caption) override
+    {
+        if (log(QStringLiteral("question"), caption, text))
+            return false;
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+        box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+        return box.exec() == QMessageBox::Yes;
+    }
+    int runModal(QDialog &dialog) override { return dialog.exec(); }
+    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    bool choosePrinter(QWidget *parent, QPrinter &printer) override
+    {
+        QPrintDialog d(&printer, parent);
+        return d.exec() == QDialog::Accepted;
+    }
+
+private:
+    static bool log(const QString &kind, const QString &caption, const QString &text)
+    {
+        const QString path = qEnvironmentVariable("SHOPMANAGE_UI_LOG");
+        if (path.isEmpty())
+            return false;
+        QFile f(path);
+        if (f.open(QIODevice::Append | QIODevice::Text)) {
+            QTextStream out(&f);
+            out << kind << '\t' << caption << '\t' << text << '\n';
+        }
+        return true;
+    }
+};
+
+ui::Services *&current()
+{
+    static ui::Services *s = nullptr;
+    return s;
+}
+
+}
+
+ui::Services &ui::services()
+{
+    static RealServices real;
+    return current() ? *current() : real;
+}
+
+void ui::setServices(Services *replacement) { current() = replacement; }
+
+QString ui::defaultCaption() { return QStringLiteral("提示"); }
+
+void ui::showMessage(const QString &text, const QString &caption, QWidget *parent)
+{
+    services().message(parent, text, caption.isEmpty() ? defaultCaption() : caption);
+}
+
+bool ui::ask(const QString &text, const QString &caption, QWidget *parent)
+{
+    return services().question(parent, text, caption.isEmpty() ? defaultCaption() : caption);
+}
+
+int ui::runModal(QDialog &dialog) { return services().runModal(dialog); }
+
+QString ui::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir, QWidget *parent)
+{
+    return services().openFile(parent, caption, dir, filter);
+}
+
+QString ui::chooseSaveFile(const QString &caption, const QString &filter, const QString &dir, QWidget *parent)
+{
+    return services().saveFile(parent, caption, dir, filter);
+}
+
+bool ui::choosePrinter(QPrinter &printer, QWidget *parent) { return services().choosePrinter(parent, printer); }

@@ -1,0 +1,44 @@
+// Every message box, question, modal dialog, file chooser and printer chooser of the
+// program goes through here, so that tests can answer them and read what was shown.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace ui {
+
+class Services {
+public:
+    virtual ~Services() = default;
+    virtual void message(QWidget *parent, const QString &text, const QString &caption) = 0;
+    // Yes/No; true for Yes.
+    virtual bool question(QWidget *parent, const QString &text, const QString &caption) = 0;
+    // Shows the dialog modally and returns its result (QDialog::Accepted for OK).
+    virtual int runModal(QDialog &dialog) = 0;
+    // An empty text when cancelled.
+    virtual QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    // The printer chooser; false when cancelled.
+    virtual bool choosePrinter(QWidget *parent, QPrinter &printer) = 0;
+};
+
+// The services in use (the real dialogs unless a test has put its double in place).
+Services &services();
+// Puts other services in place; nullptr goes back to the real dialogs. Not owned.
+void setServices(Services *replacement);
+
+// The shortcuts every window uses. The caption is "提示" unless one is given.
+void showMessage(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);
+bool ask(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);
+int runModal(QDialog &dialog);
+QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir = QString(), QWidget *parent = nullptr);
+QString chooseSaveFile(const QString &caption, const QString &filter, const QString &dir = QString(), QWidget *parent = nullptr);
+bool choosePrinter(QPrinter &printer, QWidget *parent = nullptr);
+
+// The caption of plain notices.
+QString defaultCaption();
+
+}

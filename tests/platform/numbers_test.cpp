@@ -1,0 +1,62 @@
+#include "platform/money.h"
+#include "platform/numbers.h"
+
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+TEST(Numbers, FloatToTextKeepsFifteenDigitsWithoutTrailingZeros)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {{0, "0"},          {100, "100"},        {66.67, "66.67"},     {200.0 / 3, "66.6666666666667"},
+                 {0.1 + 0.2, "0.3"}, {-2.5, "-2.5"},      {1e20, "1E20"},       {0.00001, "1E-5"},
+                 {0.0001, "0.0001"}, {123456789012345.0, "123456789012345"}, {1.005, "1.005"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Numbers::floatToText(c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(Numbers, FixedFormatsRoundHalfAwayOnTheDecimalForm)
+{
+    const struct {
+        double value;
+        const char *format;
+        const char *text;
+    } cases[] = {{2.675, "0.00", "2.68"},  {1.005, "0.00", "1.01"},   {-2.675, "0.00", "-2.68"},
+                 {9.995, "0.00", "10.00"}, {0.004, "0.00", "0.00"},   {-0.004, "0.00", "0.00"},
+                 {0.005, "0.00", "0.01"},  {12, "0.000000", "12.000000"}, {1234.5, "0", "1235"},
+                 {0.1 + 0.2, "0.00", "0.30"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Numbers::formatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(Numbers, TypedNumbersAcceptFullWidthStopsAndNothingElse)
+{
+    EXPECT_EQ(Numbers::parse(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_EQ(Numbers::parse(QStringLiteral("12。5")), 12.5);
+    EXPECT_EQ(Numbers::parse(QStringLiteral("12．5")), 12.5);
+    EXPECT_EQ(Numbers::parse(QStringLiteral("-3")), -3);
+    EXPECT_EQ(Numbers::parse(QStringLiteral(".5")), 0.5);
+    for (const char *bad : {"", " ", "abc", "1e5", "1.2.3", "12a", "0x10", "nan", "inf", "1,000"})
+        EXPECT_FALSE(Numbers::parse(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST(Money, ArithmeticIsExactAndRoundsTiesToEven)
+{
+    const Money a = Money::fromDouble(0.1), b = Money::fromDouble(0.2);
+    EXPECT_EQ((a + b).units(), 3000);
+    EXPECT_EQ((a + b).toText(), QStringLiteral("0.3"));
+    EXPECT_EQ(Money::fromDouble(66.67).toText(), QStringLiteral("66.67"));
+    // 0.00005 and 0.00015 sit on a tie at four decimals.
+    EXPECT_EQ(Money::fromDouble(0.00005).units(), 0);
+    EXPECT_EQ(Money::fromDouble(0.00015).units(), 2);
+    EXPECT_EQ(Money::fromUnits(125).toFixed(2), QStringLiteral("0.01")); // 0.0125 → 0.01
+    EXPECT_EQ(Money::fromUnits(135).toFixed(2), QStringLiteral("0.01")); // 0.0135 → 0.01 (0.0135 < 0.015)
+    EXPECT_EQ(Money::fromUnits(150).toFixed(2), QStringLiteral("0.02")); // tie → even
+    EXPECT_EQ(Money::fromUnits(250).toFixed(2), QStringLiteral("0.02")); // tie → even
+    EXPECT_EQ(Money::fromUnits(-250).toFixed(2), QStringLiteral("-0.02"));
+    EXPECT_EQ((Money::fromDouble(3.3) * 3).toText(), QStringLiteral("9.9"));
+    EXPECT_EQ((Money::fromDouble(19.99) * 0.85).toText(), QStringLiteral("16.9915"));
+    EXPECT_LT(Money::fromDouble(1), Money::fromDouble(1.0001));
+}

@@ -1,0 +1,49 @@
+#include "platform/settings.h"
+#include "support/fixture.h"
+
+#include <QFile>
+
+using SettingsTest = ProgramFolderTest;
+
+TEST_F(SettingsTest, KeysAreFoundWithoutRegardToCaseAndBooleansReadBothForms)
+{
+    QFile f(file("filename.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Sys]\nQDTX=false\ntopDj5=1\nTitle=小铺\nshopname=a,b\n");
+    f.close();
+
+    IniFile ini;
+    EXPECT_TRUE(ini.existedAtOpen());
+    EXPECT_FALSE(ini.readBool("sys", "qdtx", true));
+    EXPECT_TRUE(ini.readBool("SYS", "TOPDJ5", false));
+    EXPECT_TRUE(ini.readBool("Sys", "missing", true));
+    EXPECT_EQ(ini.readString("sys", "title"), QStringLiteral("小铺"));
+    EXPECT_EQ(ini.readString("Sys", "shopname"), QStringLiteral("a,b"));
+
+    // Writing through another spelling changes the stored key, not a second one.
+    ini.writeBool("sys", "QDTX", true);
+    ini.sync();
+    IniFile again;
+    EXPECT_TRUE(again.readBool("Sys", "QDTX", false));
+    QFile back(file("filename.ini"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QByteArray text = back.readAll();
+    EXPECT_EQ(text.count("QDTX="), 1) << text.constData();
+    EXPECT_TRUE(text.contains("QDTX=1"));
+}
+
+TEST_F(SettingsTest, WriteIfChangedWritesOnlyChangesOnceTheFileExists)
+{
+    {
+        IniFile fresh;
+        EXPECT_FALSE(fresh.existedAtOpen());
+        EXPECT_TRUE(fresh.writeIfChanged("Sys", "a", QStringLiteral("1")));
+        EXPECT_TRUE(fresh.writeIfChanged("Sys", "b", true));
+        fresh.sync();
+    }
+    IniFile ini;
+    EXPECT_FALSE(ini.writeIfChanged("Sys", "A", QStringLiteral("1")));
+    EXPECT_FALSE(ini.writeIfChanged("Sys", "b", true));
+    EXPECT_TRUE(ini.writeIfChanged("Sys", "b", false));
+    EXPECT_FALSE(ini.readBool("Sys", "b", true));
+}

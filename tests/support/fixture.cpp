@@ -1,0 +1,42 @@
+#include "support/fixture.h"
+
+#include "core/schema.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dbfile.h"
+#include "platform/programfolder.h"
+
+#include <QFile>
+
+void ProgramFolderTest::SetUp()
+{
+    ASSERT_TRUE(folder.isValid());
+    ProgramFolder::setPath(folder.path());
+    Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 0)));
+    ui = std::make_unique<ScriptedUi>();
+}
+
+void ProgramFolderTest::TearDown()
+{
+    db::close();
+    ui.reset();
+    Clock::setNow(QDateTime());
+    Random::setSource({});
+    ProgramFolder::setPath(QString());
+}
+
+QString ProgramFolderTest::file(const QString &name) const { return folder.filePath(name); }
+
+void ProgramFolderTest::createDatabase()
+{
+    ASSERT_TRUE(dbfile::EnsureDatabaseFile());
+    dbfile::RestoreDatabaseHeader(dbfile::databasePath());
+    ASSERT_TRUE(db::open(dbfile::databasePath()));
+    schema::CreateSchema();
+}
+
+QByteArray fileStart(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+}

@@ -1,0 +1,26 @@
+// A temporary program folder with scripted UI services, frozen time and the shared
+// connection closed afterwards.
+#pragma once
+#include "support/printers.h"
+#include "support/scriptedui.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString file(const QString &name) const;
+    // A new database in the program folder with its schema and seed rows, connection open.
+    void createDatabase();
+
+    QTemporaryDir folder;
+    std::unique_ptr<ScriptedUi> ui;
+};
+
+// The first 16 bytes of a file.
+QByteArray fileStart(const QString &path);

@@ -1,0 +1,44 @@
+// A stand-in for the UI services: records every message, question and dialog shown, and
+// answers them from what the test put in place beforehand.
+#pragma once
+#include "widgets/uiservices.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QQueue>
+#include <QString>
+#include <functional>
+
+struct Shown {
+    QString kind; // "message", "question", "dialog", "open", "save", "printer"
+    QString caption;
+    QString text;
+};
+
+class ScriptedUi : public ui::Services {
+public:
+    ScriptedUi();
+    ~ScriptedUi() override;
+
+    // Answers for the next questions, in order (an unanswered question says No).
+    QQueue<bool> answers;
+    // Answers for file choosers, in order (an unanswered one is cancelled).
+    QQueue<QString> files;
+    bool printerAccepted = true;
+    // What to do with a modal dialog, by its objectName: the handler works the dialog's
+    // widgets and returns its result. A dialog without handler is rejected.
+    QMap<QString, std::function<int(QDialog &)>> dialogs;
+
+    QList<Shown> shown;
+    QStringList texts() const;
+    QString lastText() const;
+    void clear() { shown.clear(); }
+
+    void message(QWidget *parent, const QString &text, const QString &caption) override;
+    bool question(QWidget *parent, const QString &text, const QString &caption) override;
+    int runModal(QDialog &dialog) override;
+    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    bool choosePrinter(QWidget *parent, QPrinter &printer) override;
+};
