@@ -1,4 +1,10 @@
 // The program takes no arguments: everything it needs lives beside it.
 #include "core/startup.h"
+#include "messaging/Utx.h"
 
-int main(int argc, char **argv) { return startup::runProgram(argc, argv); }
+int main(int argc, char **argv)
+{
+    // The windows of the subsystems above the core, within the main window's reach.
+    messaging::registerWindows();
+    return startup::runProgram(argc, argv);
+}

@@ -244,6 +244,24 @@ QString schema::createStatement(const Table &table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(db::quoteName(table.name), defs.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+// Indexes that speed the lookups the windows make; they change no data.
+void createIndexes()
+{
+    static const struct {
+        const char *name, *table, *column;
+    } indexes[] = {
+        {"tx_TXSJ", "tx", "TXSJ"}, // the reminders due in a second
+        {"tx_week", "tx", "week"},
+    };
+    for (const auto &i : indexes)
+        db::exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                     .arg(db::quoteName(QLatin1String(i.name)), db::quoteName(QLatin1String(i.table)), db::quoteName(QLatin1String(i.column))));
+}
+
+}
+
 bool schema::CreateSchema()
 {
     db::Transaction tx;
@@ -261,6 +279,7 @@ bool schema::CreateSchema()
         createTable(all[i]);
     seedItems();
     seedLevels();
+    createIndexes();
     tx.commit();
     db::close();
     return true;
@@ -284,6 +303,7 @@ void schema::UpgradeSchema()
                 db::exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db::quoteName(t.name), columnDefinition(c)));
         }
     }
+    createIndexes();
     tx.commit();
     db::close();
 }

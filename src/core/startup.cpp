@@ -6,6 +6,7 @@
 #include "platform/dbfile.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
+#include "platform/shell.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 #include "widgets/guard.h"
@@ -15,6 +16,12 @@
 #include <QIcon>
 
 QString startup::programTitle() { return QStringLiteral("小铺会员管家"); }
+
+namespace {
+bool restartRequested = false;
+}
+
+void startup::restartWhenEnded() { restartRequested = true; }
 
 startup::StartResult startup::programStart()
 {
@@ -83,5 +90,7 @@ int startup::runProgram(int argc, char **argv)
         code = app.exec();
     }
     instance.release();
+    if (restartRequested)
+        shell::startProgram(QCoreApplication::applicationFilePath());
     return code;
 }

@@ -19,6 +19,10 @@ StartResult programStart();
 // The end half: runs when the login window closes.
 void programEnd();
 
+// Asks for the program file to be started again once this run has ended and let go of
+// the database and its lock (the main window's restart).
+void restartWhenEnded();
+
 // The whole program: single-instance checks, login window, message loop.
 int runProgram(int argc, char **argv);
 
