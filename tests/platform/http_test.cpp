@@ -1,0 +1,71 @@
+#include "platform/http.h"
+#include "support/httpserver.h"
+
+#include <QObject>
+#include <QStringEncoder>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+TEST(HttpTest, GetReadsTheAnswerAndItsText)
+{
+    FakeHttpServer server;
+    QStringEncoder gbk("GBK");
+    server.setAnswer(200, gbk.encode(QStringLiteral("今日特价")), "text/plain; charset=GBK");
+    const http::Response r = http::get(server.url("/page"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(http::text(r), QStringLiteral("今日特价"));
+
+    server.setAnswer(200, QStringLiteral("<meta charset=\"utf-8\">新闻").toUtf8(), "text/html");
+    EXPECT_TRUE(http::text(http::get(server.url())).endsWith(QStringLiteral("新闻")));
+}
+
+TEST(HttpTest, FailuresAreToldAndCarryNoBody)
+{
+    FakeHttpServer server;
+    server.setAnswer(404, "not here");
+    const http::Response missing = http::get(server.url());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_TRUE(missing.body.isEmpty());
+
+    for (const char *address : {"", "ftp://127.0.0.1/x", "file:///etc/passwd", "not an address"})
+        EXPECT_FALSE(http::get(address).ok) << address;
+
+    server.setAnswer(200, QByteArray(2000, 'x'));
+    http::Options small;
+    small.maxBytes = 1000;
+    EXPECT_FALSE(http::get(server.url(), small).ok);
+
+    server.setSilent(true);
+    http::Options quick;
+    quick.timeoutMs = 300;
+    const http::Response silent = http::get(server.url(), quick);
+    EXPECT_FALSE(silent.ok);
+    EXPECT_FALSE(silent.error.isEmpty());
+}
+
+TEST(HttpTest, TheAsyncCallAnswersOnTheMainThreadOnlyWhileItsReceiverLives)
+{
+    FakeHttpServer server;
+    server.setAnswer(200, "hello");
+    QObject receiver;
+    QByteArray body;
+    bool onMainThread = false;
+    http::getAsync(server.url(), &receiver, [&](const http::Response &r) {
+        body = r.body;
+        onMainThread = QThread::currentThread() == receiver.thread();
+    });
+    ASSERT_TRUE(waitFor([&] { return !body.isEmpty(); }));
+    EXPECT_EQ(body, "hello");
+    EXPECT_TRUE(onMainThread);
+
+    bool called = false;
+    auto gone = std::make_unique<QObject>();
+    http::getAsync(server.url(), gone.get(), [&](const http::Response &) { called = true; });
+    gone.reset();
+    waitFor([&] { return server.requests() >= 2; });
+    waitFor([] { return false; }, 200);
+    EXPECT_FALSE(called);
+}

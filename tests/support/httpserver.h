@@ -1,0 +1,27 @@
+// A web server on 127.0.0.1 for the tests, running on its own thread so that blocking
+// calls from the test's thread reach it too. Every request gets the same answer.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class FakeHttpServer {
+public:
+    FakeHttpServer();
+    ~FakeHttpServer();
+
+    // The address of a path on this server.
+    QString url(const QString &path = QStringLiteral("/")) const;
+    void setAnswer(int status, const QByteArray &body, const QByteArray &contentType = "text/html; charset=utf-8");
+    // Takes requests and never answers them.
+    void setSilent(bool silent);
+    int requests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Runs the event loop until `done` holds or the time is up; returns whether it holds.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
