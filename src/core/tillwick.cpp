@@ -1,10 +1,13 @@
 #include "core/tillwick.h"
 
 #include "core/mainhooks.h"
+#include "core/schema.h"
 #include "core/staffpage.h"
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/dbbackup.h"
+#include "platform/dbfile.h"
 #include "platform/http.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -16,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -70,6 +74,8 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent) : QMai
     m_own.insert(QStringLiteral("helpClick"), [this] { helpClick(); });
     m_own.insert(QStringLiteral("upgradeClick"), [this] { upgradeClick(); });
     m_own.insert(QStringLiteral("websiteClick"), [this] { websiteClick(); });
+    m_own.insert(QStringLiteral("BackupClick"), [this] { backupClick(); });
+    m_own.insert(QStringLiteral("RestoreClick"), [this] { restoreClick(); });
 
     // The operator and the rights, loaded once for the whole run.
     LoginId = loginId.trimmed();
@@ -615,6 +621,61 @@ void TFrm_shopmanage::websiteClick()
     }
     if (shell::openUrl(QUrl::fromUserInput(address)) != shell::Result::Started)
         ui::showMessage(QStringLiteral("无法打开网址“%1”。").arg(address));
+}
+
+void TFrm_shopmanage::backupClick()
+{
+    if (!CanBackup) {
+        ui::showMessage(NoRight);
+        return;
+    }
+    const QString suggested = ProgramFolder::file(QStringLiteral("dbOffice-") + Clock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db"));
+    const QString target = ui::chooseSaveFile(QStringLiteral("数据备份"), QStringLiteral("数据备份 (*.db)"), suggested, this);
+    if (target.isEmpty())
+        return;
+    if (QFileInfo(target) == QFileInfo(dbfile::databasePath())) {
+        ui::showMessage(QStringLiteral("不能备份到正在使用的数据文件，请另选文件名。"));
+        return;
+    }
+    QString error;
+    if (dbbackup::backupTo(target, &error))
+        ui::showMessage(QStringLiteral("数据备份成功！"));
+    else
+        ui::showMessage(QStringLiteral("数据备份失败：") + error);
+}
+
+void TFrm_shopmanage::restoreClick()
+{
+    if (!CanRestore) {
+        ui::showMessage(NoRight);
+        return;
+    }
+    const QString source = ui::chooseOpenFile(QStringLiteral("数据还原"), QStringLiteral("数据备份 (*.db);;所有文件 (*)"), ProgramFolder::path(), this);
+    if (source.isEmpty())
+        return;
+    if (QFileInfo(source) == QFileInfo(dbfile::databasePath())) {
+        ui::showMessage(QStringLiteral("所选文件就是正在使用的数据文件，请选择备份文件。"));
+        return;
+    }
+    // Tables every version of the database has.
+    const QStringList tables = {QStringLiteral("userinfo"), QStringLiteral("HYXX"), QStringLiteral("spxx")};
+    QString error;
+    if (!dbbackup::isRestorable(source, tables, &error)) {
+        ui::showMessage(QStringLiteral("所选文件不能用于还原（") + error + QStringLiteral("），数据没有改变。"));
+        return;
+    }
+    const QString kept = dbfile::databasePath() + QLatin1Char('.') + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
+    if (!ui::ask(QStringLiteral("还原将用所选备份替换当前的全部数据，当前数据将保存为“%1”。\n确定要还原吗？").arg(QFileInfo(kept).fileName())))
+        return;
+    if (!dbbackup::restoreFrom(source, tables, kept, &error)) {
+        ui::showMessage(QStringLiteral("数据还原失败（") + error + QStringLiteral("），数据没有改变。"));
+        return;
+    }
+    // An older backup gains the tables and columns it lacks.
+    schema::UpgradeSchema();
+    ui::showMessage(QStringLiteral("数据还原成功！程序将重新启动，请重新登录。"));
+    // Every window still holds the replaced data: start afresh.
+    restartProgram();
 }
 
 void TFrm_shopmanage::restartProgram()

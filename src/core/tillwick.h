@@ -92,6 +92,8 @@ public:
     void helpClick();
     void upgradeClick();
     void websiteClick();
+    void backupClick();
+    void restoreClick();
     // Runs a toolbar, menu or page entry by its handler name (core's own or registered).
     void trigger(const QString &handler);
     // Whether that entry has something behind it (else it is shown disabled).

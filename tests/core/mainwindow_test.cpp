@@ -276,3 +276,37 @@ TEST_F(MainWindowTest, RightsAreLoadedOnceWhenTheWindowIsCreated)
     EXPECT_FALSE(open("xiaoli").CanPurchase);
     EXPECT_TRUE(window->CanSell);
 }
+
+TEST_F(MainWindowTest, BackupAndRestoreKeepTheReplacedDataAndStartAfresh)
+{
+    addStaff("clerk", "店员", {"ckright"});
+    open("clerk").findChild<QAction *>("NSJBF")->trigger();
+    EXPECT_EQ(ui->lastText(), NoRight);
+
+    TFrm_shopmanage &w = open();
+    ui->files.enqueue(file("backup.db"));
+    w.findChild<QAction *>("NSJBF")->trigger();
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据备份成功！"));
+    addStaff("later", "后来的");
+
+    QFile junk(file("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database at all, just text");
+    junk.close();
+    ui->files.enqueue(junk.fileName());
+    w.findChild<QAction *>("NSJHY")->trigger();
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("所选文件不能用于还原"))) << ui->lastText().toStdString();
+    EXPECT_EQ(db::count("SELECT 1 FROM userinfo"), 2);
+
+    ui->files.enqueue(file("backup.db"));
+    ui->answers.enqueue(true);
+    QSignalSpy closed(&w, &TFrm_shopmanage::closed);
+    ui->clear();
+    w.findChild<QAction *>("NSJHY")->trigger();
+    ASSERT_EQ(ui->shown.size(), 3) << ui->lastText().toStdString();
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("还原将用所选备份替换当前的全部数据，当前数据将保存为“dbOffice.db.20261212093000.bak”。\n确定要还原吗？"));
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据还原成功！程序将重新启动，请重新登录。"));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(db::count("SELECT 1 FROM userinfo"), 1);
+    EXPECT_TRUE(QFile::exists(file("dbOffice.db.20261212093000.bak")));
+}
