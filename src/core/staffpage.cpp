@@ -77,6 +77,8 @@ StaffPage::StaffPage(TFrm_shopmanage &main) : m_main(main)
     for (const GridColumn &c : Columns)
         titles << QString::fromUtf8(c.title);
     m_model->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < titles.size(); ++c)
+        m_model->horizontalHeaderItem(c)->setToolTip(GroupedHeader::captionOf(titles[c]));
 
     DBGridEh4 = new QTableView(this);
     DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
