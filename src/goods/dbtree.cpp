@@ -13,7 +13,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -204,18 +203,22 @@ void CategoryTree::DeleteCategoryNode()
     QTreeWidgetItem *node = currentItem();
     if (!node)
         return;
-    std::function<void(QTreeWidgetItem *)> deleteRows = [&](QTreeWidgetItem *n) {
-        for (int i = 0; i < n->childCount(); ++i)
-            deleteRows(n->child(i));
-        db::exec(QStringLiteral("DELETE FROM spdlxx WHERE ID = ?"), {categoryId(n)});
-    };
     db::Transaction tx;
-    deleteRows(node);
+    DeleteCategorySubtree(node);
+    db::exec(QStringLiteral("DELETE FROM spdlxx WHERE ID = ?"), {categoryId(node)});
     tx.commit();
     forgetSubtree(node);
     delete node;
     setFocus();
     updateActions();
+}
+
+void CategoryTree::DeleteCategorySubtree(QTreeWidgetItem *node)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        DeleteCategorySubtree(node->child(i));
+        db::exec(QStringLiteral("DELETE FROM spdlxx WHERE ID = ?"), {categoryId(node->child(i))});
+    }
 }
 
 bool CategoryTree::SelectCategoryNode(const QString &name)

@@ -30,6 +30,8 @@ public:
     bool RenameCategory(QTreeWidgetItem *node, const QString &newName);
     // Deletes the selected node's row, its descendants' rows and the node (in one transaction).
     void DeleteCategoryNode();
+    // Deletes the rows of every descendant of the node (the nodes stay until the node goes).
+    void DeleteCategorySubtree(QTreeWidgetItem *node);
     // Selects the first node in tree order with exactly this name.
     bool SelectCategoryNode(const QString &name);
 

@@ -167,10 +167,15 @@ TEST_F(CategoryTreeTest, DeletingRefusesCategoriesInUseAndProtectsTheRoot)
     ui->clear();
     select("子类");
     panel->SBDelLB->click();
-    select("空类");
-    panel->SBDelLB->click();
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(count("SELECT count(*) FROM spdlxx WHERE 商品大类 IN ('空类', '子类')"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM spdlxx WHERE 商品大类 = '子类'"), 0);
+
+    // The routine itself takes whole subtrees.
+    goodsrules::addCategory(empty, "子类二");
+    tree->LoadCategoryTree();
+    select("空类");
+    tree->DeleteCategoryNode();
+    EXPECT_EQ(count("SELECT count(*) FROM spdlxx WHERE 商品大类 IN ('空类', '子类二')"), 0);
     EXPECT_FALSE(tree->SelectCategoryNode("空类"));
     EXPECT_EQ(count("SELECT count(*) FROM spdlxx"), 4);
 }
