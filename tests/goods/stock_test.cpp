@@ -1,3 +1,4 @@
+#include "core/schema.h"
 #include "goods/stock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -184,4 +185,16 @@ TEST(StockRounding, AgreesWithTheNumberTexts)
     for (double v : values)
         for (int d : {2, 3, 4})
             EXPECT_EQ(stock::roundQuantity(v, d), Numbers::roundTo(v, d)) << v << " to " << d;
+}
+
+TEST_F(StockTest, AnOlderFileGainsTheIndexesOnUpgrade)
+{
+    const QString names = "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                          "AND name LIKE 'ix_%' ORDER BY name)";
+    const QString created = db::scalar(names).toString();
+    EXPECT_EQ(created, "ix_hysdzpb_goods,ix_spxx_code,ix_ypRk_goods,ix_ypck_bill,ix_ypck_goods");
+    for (const QString &ix : created.split(','))
+        db::exec("DROP INDEX " + ix);
+    schema::UpgradeSchema();
+    EXPECT_EQ(db::scalar(names).toString(), created);
 }
