@@ -35,7 +35,8 @@ struct SqlCondition {
         escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
         escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {QStringLiteral("%") + escaped + QStringLiteral("%")}};
+        const QString pattern = QStringLiteral("%") + escaped + QStringLiteral("%");
+        return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {pattern}};
     }
     // contains() only when the trimmed text is not empty.
     static SqlCondition containsIfGiven(const QString &column, const QString &text)
@@ -45,6 +46,6 @@ struct SqlCondition {
     }
     static SqlCondition equals(const QString &column, const QVariant &value)
     {
-        return {column + QStringLiteral(" = ?"), {value}};
+        return {QString(column + QStringLiteral(" = ?")), {value}};
     }
 };
