@@ -24,6 +24,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -112,6 +113,7 @@ void ListModel::load(const QString &sql, const QVariantList &values)
         rows.push_back(std::move(row));
     }
     beginResetModel();
+    changed();
     m_sql = sql;
     m_values = values;
     resetColumns(fields, booleans);
@@ -128,6 +130,7 @@ void ListModel::reload()
 void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
     beginResetModel();
+    changed();
     m_sql.clear();
     m_values.clear();
     QList<bool> booleans;
@@ -153,6 +156,7 @@ void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
 void ListModel::clear()
 {
     beginResetModel();
+    changed();
     m_sql.clear();
     m_values.clear();
     m_fields.clear();
@@ -192,6 +196,7 @@ void ListModel::setValue(int row, int column, const QVariant &value)
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
         return;
     m_rows[row][column] = value;
+    changed();
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i);
 }
@@ -199,6 +204,7 @@ void ListModel::setValue(int row, int column, const QVariant &value)
 void ListModel::appendRow(const QVariantList &values)
 {
     const int row = int(m_rows.size());
+    changed();
     beginInsertRows({}, row, row);
     QVector<QVariant> r(m_fields.size());
     for (int c = 0; c < m_fields.size() && c < values.size(); ++c)
@@ -211,6 +217,7 @@ void ListModel::removeRowNumbers(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    changed();
     for (int r : rows) {
         if (r < 0 || r >= m_rows.size())
             continue;
@@ -262,12 +269,19 @@ Qt::Alignment ListModel::alignment(int column) const
         return Qt::AlignLeft;
     if (m_fields.at(column).alignment)
         return m_fields.at(column).alignment;
-    for (const auto &row : m_rows) {
-        const QVariant &v = row.at(column);
-        if (!isEmptyValue(v))
-            return isNumeric(v) ? Qt::AlignRight : Qt::AlignLeft;
+    auto known = m_numeric.constFind(column);
+    if (known == m_numeric.cend()) {
+        bool numeric = false;
+        for (const auto &row : m_rows) {
+            const QVariant &v = row.at(column);
+            if (!isEmptyValue(v)) {
+                numeric = isNumeric(v);
+                break;
+            }
+        }
+        known = m_numeric.insert(column, numeric);
     }
-    return Qt::AlignLeft;
+    return *known ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 void ListModel::setCheckColumn(int column, bool editable)
@@ -346,12 +360,21 @@ QString ListModel::displayText(int row, int column) const
 
 double ListModel::sum(int column) const
 {
-    double total = 0;
     if (column < 0 || column >= m_fields.size())
-        return total;
-    for (const auto &row : m_rows)
-        if (const auto n = numberOf(row.at(column)))
-            total += *n;
+        return 0;
+    if (const auto known = m_sums.constFind(column); known != m_sums.cend())
+        return *known;
+    // Compensated summation, so that a long list of amounts adds up without drift.
+    double total = 0, carry = 0;
+    for (const auto &row : m_rows) {
+        if (const auto n = numberOf(row.at(column))) {
+            const double t = total + *n;
+            carry += std::fabs(total) >= std::fabs(*n) ? (total - t) + *n : (*n - t) + total;
+            total = t;
+        }
+    }
+    total += carry;
+    m_sums.insert(column, total);
     return total;
 }
 
@@ -455,6 +478,7 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const bool checked = value.toInt() == Qt::Checked;
     const QVariant old = m_rows.at(r).at(c);
     m_rows[r][c] = isNumeric(old) ? QVariant(checked ? 1 : 0) : QVariant(checked);
+    changed();
     Q_EMIT dataChanged(index, index);
     Q_EMIT checkToggled(r, c, checked);
     return true;

@@ -7,6 +7,7 @@
 #include "platform/tableprint.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QMap>
 #include <QTableView>
 #include <QVariant>
@@ -88,11 +89,15 @@ private:
         bool checkEditable = false;
     };
     void resetColumns(const QStringList &fields, const QList<bool> &booleans);
+    void changed() { m_sums.clear(); m_numeric.clear(); }
 
     QVector<Column> m_fields;
     QVector<QVector<QVariant>> m_rows;
     QString m_sql;
     QVariantList m_values;
+    // Worked out on first use, forgotten when the rows change (the footer asks on every paint).
+    mutable QHash<int, double> m_sums;
+    mutable QHash<int, bool> m_numeric;
 };
 
 class ListGrid : public QTableView {

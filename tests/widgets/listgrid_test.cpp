@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -77,6 +78,18 @@ TEST_F(ListGridTest, TitleClicksSortInMemoryAscendingThenDescendingWithTheMarker
     grid.titleClick(code);
     EXPECT_EQ(columnTexts(grid, QStringLiteral("商品编码")), (QStringList{"", "00003", "00012", "S7060"}));
 
+    // The operator's click on the title does the same.
+    grid.resize(800, 300);
+    grid.show();
+    QHeaderView *header = grid.horizontalHeader();
+    const QPoint onQty(header->sectionViewportPosition(qty) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onQty);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")), (QStringList{"-3", "2", "10", "100"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onQty);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")), (QStringList{"100", "10", "2", "-3"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    grid.titleClick(code);
+
     // A marker set by code does not sort, and the next click goes the other way.
     grid.setSortMarker(qty, Qt::DescendingOrder);
     EXPECT_EQ(columnTexts(grid, QStringLiteral("商品编码")), (QStringList{"", "00003", "00012", "S7060"}));
@@ -102,6 +115,12 @@ TEST_F(ListGridTest, FooterShowsTheTotalTextAndSumsInTheirFormats)
     grid.setFooterSum(grid.column(QStringLiteral("合计")));
     EXPECT_EQ(grid.footerText(grid.column(QStringLiteral("合计"))), QStringLiteral("1.4"));
     EXPECT_EQ(columnTexts(grid, QStringLiteral("合计")), (QStringList{"1.1", "0.2", "", "0.1"}));
+
+    // Many amounts add up without drift.
+    ListGrid amounts;
+    amounts.setRows({QStringLiteral("金额")}, QList<QVariantList>(1000, QVariantList{0.1}));
+    amounts.setFooterSum(0);
+    EXPECT_EQ(amounts.footerText(0), QStringLiteral("100"));
 
     grid.resize(600, 300);
     grid.show();
