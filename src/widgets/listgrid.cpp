@@ -299,6 +299,29 @@ bool ListModel::isCheckColumn(int column) const
     return column >= 0 && column < m_fields.size() && m_fields.at(column).check;
 }
 
+void ListModel::setEditableColumn(int column, bool editable)
+{
+    if (column >= 0 && column < m_fields.size())
+        m_fields[column].editable = editable;
+}
+
+bool ListModel::isEditableColumn(int column) const
+{
+    return column >= 0 && column < m_fields.size() && m_fields.at(column).editable;
+}
+
+bool ListModel::hasEditableColumns() const
+{
+    return std::any_of(m_fields.cbegin(), m_fields.cend(), [](const Column &c) { return c.editable; });
+}
+
+void ListModel::setTextColour(Colouring colouring)
+{
+    m_colouring = std::move(colouring);
+    if (!m_rows.isEmpty() && !m_fields.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_fields.size()) - 1), {Qt::ForegroundRole});
+}
+
 QString ListModel::formatNumber(const QString &format, double value)
 {
     if (format.isEmpty())
@@ -452,7 +475,13 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return isCheckColumn(c) ? QVariant() : QVariant(displayText(r, c));
     case Qt::EditRole:
-        return value(r, c);
+        // Typed cells are edited as text; the owner checks what was typed.
+        return isEditableColumn(c) ? QVariant(displayText(r, c)) : value(r, c);
+    case Qt::ForegroundRole:
+        if (m_colouring)
+            if (const QColor colour = m_colouring(r, c); colour.isValid())
+                return colour;
+        return {};
     case Qt::CheckStateRole:
         if (!isCheckColumn(c))
             return {};
@@ -470,9 +499,18 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
 
 bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole)
+    if (!index.isValid())
         return false;
     const int r = index.row(), c = index.column();
+    if (role == Qt::EditRole && isEditableColumn(c)) {
+        m_rows[r][c] = value;
+        changed();
+        Q_EMIT dataChanged(index, index);
+        Q_EMIT cellEdited(r, c, value);
+        return true;
+    }
+    if (role != Qt::CheckStateRole)
+        return false;
     if (!isCheckColumn(c) || !m_fields.at(c).checkEditable)
         return false;
     const bool checked = value.toInt() == Qt::Checked;
@@ -491,6 +529,8 @@ Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (isCheckColumn(index.column()) && m_fields.at(index.column()).checkEditable)
         f |= Qt::ItemIsUserCheckable;
+    if (isEditableColumn(index.column()) && !isCheckColumn(index.column()))
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -583,6 +623,7 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { columnsReset(); });
     connect(m_model, &ListModel::checkToggled, this, &ListGrid::checkToggled);
+    connect(m_model, &ListModel::cellEdited, this, &ListGrid::cellEdited);
     connect(this, &QAbstractItemView::clicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowClicked(i.row()); }));
     connect(this, &QAbstractItemView::doubleClicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowDoubleClicked(i.row()); }));
 }
@@ -590,6 +631,7 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
 void ListGrid::columnsReset()
 {
     m_footers.clear();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -614,6 +656,14 @@ void ListGrid::setDisplayFormat(int column, const QString &format)
 {
     m_model->setDisplayFormat(column, format);
     m_footer->update();
+}
+
+void ListGrid::setEditableColumn(int column, bool editable)
+{
+    m_model->setEditableColumn(column, editable);
+    setEditTriggers(m_model->hasEditableColumns()
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
 }
 
 void ListGrid::setColumnHidden(const QString &field, bool hidden)

@@ -7,6 +7,8 @@
 #include "platform/tableprint.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
 #include <QHash>
 #include <QMap>
 #include <QTableView>
@@ -55,6 +57,14 @@ public:
     // Shows the column as check boxes; an editable one can be ticked and reports it.
     void setCheckColumn(int column, bool editable);
     bool isCheckColumn(int column) const;
+    // Lets the operator type into the cells of a column (as text); each change is reported.
+    void setEditableColumn(int column, bool editable = true);
+    bool isEditableColumn(int column) const;
+    bool hasEditableColumns() const;
+    // The colour of a cell's text (an invalid colour: the usual one), e.g. stock alarms; it
+    // stays for later loads.
+    using Colouring = std::function<QColor(int row, int column)>;
+    void setTextColour(Colouring colouring);
     // The text a cell shows (check columns: "√" when ticked).
     QString displayText(int row, int column) const;
     // Sum of the numbers in a column (other values count 0).
@@ -77,6 +87,8 @@ public:
 Q_SIGNALS:
     // An editable check cell was ticked or cleared by the operator.
     void checkToggled(int row, int column, bool checked);
+    // The operator typed into an editable cell; the typed text is in the row already.
+    void cellEdited(int row, int column, const QVariant &value);
 
 private:
     struct Column {
@@ -87,12 +99,14 @@ private:
         bool declaredBoolean = false;
         bool check = false;
         bool checkEditable = false;
+        bool editable = false;
     };
     void resetColumns(const QStringList &fields, const QList<bool> &booleans);
     void changed() { m_sums.clear(); m_numeric.clear(); }
 
     QVector<Column> m_fields;
     QVector<QVector<QVariant>> m_rows;
+    Colouring m_colouring;
     QString m_sql;
     QVariantList m_values;
     // Worked out on first use, forgotten when the rows change (the footer asks on every paint).
@@ -121,6 +135,8 @@ public:
     void setTitle(int column, const QString &title) { m_model->setTitle(column, title); }
     void setDisplayFormat(int column, const QString &format);
     void setCheckColumn(int column, bool editable = true) { m_model->setCheckColumn(column, editable); }
+    // Cells the operator may type into (double click, F2 or typing); see ListModel::cellEdited.
+    void setEditableColumn(int column, bool editable = true);
     using QTableView::setColumnHidden;
     void setColumnHidden(const QString &field, bool hidden);
     // Logical columns shown, in the order they are shown.
@@ -180,6 +196,7 @@ Q_SIGNALS:
     void rowClicked(int row);
     void rowDoubleClicked(int row);
     void checkToggled(int row, int column, bool checked);
+    void cellEdited(int row, int column, const QVariant &value);
     void sorted(int column, Qt::SortOrder order);
 
 protected:

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -170,6 +171,34 @@ TEST_F(ListGridTest, CheckColumnsShowYesNoFieldsAndReportTicks)
     EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
     EXPECT_TRUE(spy.at(0).at(2).toBool());
     EXPECT_EQ(grid.value(1, QStringLiteral("是否还款")).toInt(), 1);
+}
+
+TEST_F(ListGridTest, TypedCellsAreReportedAndCellsCanBeColoured)
+{
+    ListGrid grid;
+    loadLines(grid);
+    const int qty = grid.column(QStringLiteral("进货数量"));
+    grid.setEditableColumn(qty);
+    grid.listModel()->setTextColour([&](int row, int column) {
+        return column == qty && grid.value(row, QStringLiteral("进货数量")).toDouble() < 1 ? QColor(Qt::red) : QColor();
+    });
+    EXPECT_EQ(grid.listModel()->index(2, qty).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(grid.listModel()->index(0, qty).data(Qt::ForegroundRole).isValid());
+
+    QSignalSpy spy(&grid, &ListGrid::cellEdited);
+    grid.show();
+    grid.setCurrentIndex(grid.listModel()->index(1, qty));
+    grid.edit(grid.currentIndex());
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits on its next turn
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(grid.value(1, QStringLiteral("进货数量")).toString(), QStringLiteral("7"));
+    EXPECT_FALSE(grid.listModel()->flags(grid.listModel()->index(1, 1)) & Qt::ItemIsEditable);
 }
 
 TEST_F(ListGridTest, LayoutIsSavedUnderHyplcolumnAndRestoredByFieldName)
