@@ -6,8 +6,8 @@ PACKAGES="build-essential cmake ninja-build ccache pkg-config git
  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev
  libqt6serialport6-dev libqt6opengl6-dev libqt6svg6 libgl-dev
  libxlsxwriter-dev libminizip-dev libzint-dev libcurl4-openssl-dev libssl-dev
- libgtest-dev libgmock-dev libbenchmark-dev
- fonts-noto-cjk sqlite3 libsqlite3-dev poppler-utils xdg-utils"
+ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+ fonts-noto-cjk sqlite3 poppler-utils xdg-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

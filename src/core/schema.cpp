@@ -108,6 +108,35 @@ std::vector<Table> makeTables()
 
 void createTable(const Table &t) { db::exec(schema::createStatement(t)); }
 
+// Indexes that speed the lookups (goods by code, stock sums grouped by goods, the lines of a
+// bill); they change no data. Created with a new file and on every upgrade.
+struct Index {
+    const char *name;
+    const char *table;
+    QStringList columns;
+};
+const Index indexes[] = {
+    {"ix_spxx_code", "spxx", {"商品编码", "商品规格"}},
+    {"ix_ypRk_goods", "ypRk", {"商品编码", "商品规格", "商品大类", "商品名称", "入库数量", "单据号"}},
+    {"ix_ypck_goods", "ypck", {"商品编码", "商品规格", "商品大类", "商品名称", "是否出库", "出库数量"}},
+    {"ix_ypck_bill", "ypck", {"单据号"}},
+    {"ix_hysdzpb_goods", "hysdzpb", {"spbm", "spgg", "spDL", "spmc", "ZSSL"}},
+    {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
+    {"ix_tx_week", "tx", {"week"}},
+};
+
+void createIndexes()
+{
+    for (const Index &ix : indexes) {
+        QStringList quoted;
+        for (const QString &c : ix.columns)
+            quoted << db::quoteName(c);
+        db::exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                     .arg(db::quoteName(QString::fromUtf8(ix.name)), db::quoteName(QString::fromUtf8(ix.table)),
+                          quoted.join(QLatin1Char(','))));
+    }
+}
+
 bool isEmpty(const QString &table)
 {
     return db::scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteName(table)).toInt() == 0;
@@ -242,24 +271,6 @@ QString schema::createStatement(const Table &table)
     for (const Column &c : table.columns)
         defs << columnDefinition(c);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(db::quoteName(table.name), defs.join(QStringLiteral(", ")));
-}
-
-namespace {
-
-// Indexes that speed the lookups the windows make; they change no data.
-void createIndexes()
-{
-    static const struct {
-        const char *name, *table, *column;
-    } indexes[] = {
-        {"tx_TXSJ", "tx", "TXSJ"}, // the reminders due in a second
-        {"tx_week", "tx", "week"},
-    };
-    for (const auto &i : indexes)
-        db::exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                     .arg(db::quoteName(QLatin1String(i.name)), db::quoteName(QLatin1String(i.table)), db::quoteName(QLatin1String(i.column))));
-}
-
 }
 
 bool schema::CreateSchema()

@@ -38,7 +38,7 @@ bool openConnection(QString *error)
     // The exclusive lock mode goes first, so WAL needs no shared-memory file and no
     // other process can read or write the file while we hold it.
     const char *setup[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL",
-                           "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF",
+                           "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF", "PRAGMA mmap_size=268435456",
                            "SELECT count(*) FROM sqlite_master"};
     for (const char *sql : setup) {
         QSqlQuery q(c);

@@ -1,0 +1,287 @@
+#include "platform/tableprint.h"
+
+#include "platform/clock.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <algorithm>
+
+namespace {
+
+constexpr int CellFlags = Qt::TextWrapAnywhere;
+
+QFont makeFont(double points, bool bold = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Sans Serif")});
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+// Where everything goes, worked out once before painting so that "page/pages" is known.
+struct Layout {
+    double width = 0, height = 0; // printable area in device pixels
+    double pad = 0, line = 0;     // cell padding and border width
+    QFont titleFont, headerFont, cellFont, boldFont, footFont;
+    QList<double> colX, colW;
+    double headerH = 0, titleH = 0, beforeH = 0, columnsH = 0, footerRowH = 0, afterH = 0, footH = 0;
+    QList<double> rowH;
+
+    struct Page {
+        int firstRow = 0, endRow = 0;
+        bool title = false, columns = false, footerRow = false, after = false;
+    };
+    QList<Page> pages;
+};
+
+double linesHeight(const QFont &font, QPaintDevice *device, const QStringList &lines, double width)
+{
+    if (lines.isEmpty())
+        return 0;
+    QFontMetricsF fm(font, device);
+    return fm.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, lines.join(QLatin1Char('\n'))).height();
+}
+
+double rowHeight(const Layout &l, const QFont &font, QPaintDevice *device, const QStringList &cells)
+{
+    QFontMetricsF fm(font, device);
+    double h = fm.height();
+    for (int c = 0; c < l.colW.size(); ++c) {
+        const QString text = c < cells.size() ? cells.at(c) : QString();
+        if (text.isEmpty())
+            continue;
+        const double w = qMax(1.0, l.colW.at(c) - 2 * l.pad);
+        h = qMax(h, fm.boundingRect(QRectF(0, 0, w, 1e9), CellFlags, text).height());
+    }
+    return h + 2 * l.pad;
+}
+
+Layout layOut(QPrinter &printer, const tableprint::Document &doc)
+{
+    Layout l;
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    l.width = area.width();
+    l.height = area.height();
+    const double mm = printer.resolution() / 25.4;
+    l.pad = 0.8 * mm;
+    l.line = qMax(1.0, 0.2 * mm);
+    l.titleFont = makeFont(16, true);
+    l.headerFont = makeFont(doc.headerFontSize > 0 ? doc.headerFontSize : 12);
+    l.cellFont = makeFont(9);
+    l.boldFont = makeFont(9, true);
+    l.footFont = makeFont(8);
+
+    // Fit the columns to the page width, keeping their proportions.
+    double total = 0;
+    for (const auto &c : doc.columns)
+        total += qMax(1.0, c.width);
+    double x = 0;
+    for (const auto &c : doc.columns) {
+        const double w = total > 0 ? qMax(1.0, c.width) / total * l.width : 0;
+        l.colX << x;
+        l.colW << w;
+        x += w;
+    }
+
+    QPaintDevice *dev = &printer;
+    const double third = l.width / 3;
+    l.headerH = std::max({linesHeight(l.headerFont, dev, doc.headerLeft, third), linesHeight(l.headerFont, dev, doc.headerCentre, third),
+                      linesHeight(l.headerFont, dev, doc.headerRight, third)});
+    if (l.headerH > 0)
+        l.headerH += 2 * mm;
+    l.titleH = doc.title.isEmpty() ? 0 : linesHeight(l.titleFont, dev, {doc.title}, l.width) + 3 * mm;
+    l.beforeH = doc.textBefore.isEmpty() ? 0 : linesHeight(l.cellFont, dev, doc.textBefore, l.width) + 2 * mm;
+    QStringList titles;
+    for (const auto &c : doc.columns)
+        titles << c.title;
+    l.columnsH = doc.columns.isEmpty() ? 0 : rowHeight(l, l.boldFont, dev, titles);
+    l.footerRowH = doc.footer.isEmpty() ? 0 : rowHeight(l, l.boldFont, dev, doc.footer);
+    l.afterH = doc.textAfter.isEmpty() ? 0 : linesHeight(l.cellFont, dev, doc.textAfter, l.width) + 2 * mm;
+    l.footH = (doc.pageNumbers || !doc.footerLeft.isEmpty()) ? QFontMetricsF(l.footFont, dev).height() + 2 * mm : 0;
+    l.rowH.reserve(doc.rows.size());
+    for (const auto &r : doc.rows)
+        l.rowH << rowHeight(l, l.cellFont, dev, r);
+
+    // Pages: each starts with the page header; the first with the title; every page that
+    // carries rows repeats the column titles.
+    const double bottom = l.height - l.footH;
+    int row = 0;
+    bool footerDone = doc.footer.isEmpty(), afterDone = doc.textAfter.isEmpty();
+    bool first = true;
+    while (first || row < doc.rows.size() || !footerDone || !afterDone) {
+        Layout::Page p;
+        double y = l.headerH;
+        if (first) {
+            p.title = true;
+            y += l.titleH + l.beforeH;
+        }
+        p.firstRow = row;
+        const bool tableLeft = row < doc.rows.size() || !footerDone;
+        if (tableLeft && !doc.columns.isEmpty()) {
+            p.columns = true;
+            y += l.columnsH;
+        }
+        bool placed = false;
+        while (row < doc.rows.size() && (y + l.rowH.at(row) <= bottom || !placed)) {
+            y += l.rowH.at(row); // a row taller than a page gets a page of its own, cut off
+            ++row;
+            placed = true;
+        }
+        p.endRow = row;
+        if (row == doc.rows.size()) {
+            if (!footerDone && (y + l.footerRowH <= bottom || !placed)) {
+                p.footerRow = true;
+                footerDone = true;
+                y += l.footerRowH;
+                placed = true;
+            }
+            if (footerDone && !afterDone && (y + l.afterH <= bottom || !placed)) {
+                p.after = true;
+                afterDone = true;
+                placed = true;
+            }
+        }
+        l.pages << p;
+        first = false;
+        if (!placed && l.pages.size() > 1)
+            break; // nothing fits even on an empty page: stop rather than loop
+    }
+    return l;
+}
+
+void drawRow(QPainter &p, const Layout &l, double y, double h, const QStringList &cells, const tableprint::Document &doc,
+             const QFont &font, bool shaded)
+{
+    p.setFont(font);
+    for (int c = 0; c < l.colW.size(); ++c) {
+        const QRectF cell(l.colX.at(c), y, l.colW.at(c), h);
+        if (shaded)
+            p.fillRect(cell, QColor(235, 235, 235));
+        p.drawRect(cell);
+        const QString text = c < cells.size() ? cells.at(c) : QString();
+        if (!text.isEmpty()) {
+            const Qt::Alignment align = (doc.columns.at(c).alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            p.drawText(cell.adjusted(l.pad, l.pad, -l.pad, -l.pad), int(align) | CellFlags, text);
+        }
+    }
+}
+
+}
+
+QString tableprint::printDateLine()
+{
+    return QStringLiteral("打印日期:") + Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void tableprint::setUpPrinter(QPrinter &printer, const Document &doc)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("list") : doc.title);
+}
+
+int tableprint::pageCount(QPrinter &printer, const Document &doc) { return int(layOut(printer, doc).pages.size()); }
+
+int tableprint::render(QPrinter &printer, const Document &doc)
+{
+    const Layout l = layOut(printer, doc);
+    QPainter p;
+    if (!p.begin(&printer))
+        return 0;
+    QPen pen(Qt::black);
+    pen.setWidthF(l.line);
+    const int pages = int(l.pages.size());
+    for (int i = 0; i < pages; ++i) {
+        const Layout::Page &page = l.pages.at(i);
+        if (i > 0)
+            printer.newPage();
+        p.setPen(pen);
+        double y = 0;
+        if (l.headerH > 0) {
+            const double third = l.width / 3;
+            p.setFont(l.headerFont);
+            p.drawText(QRectF(0, 0, third, l.headerH), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, doc.headerLeft.join(QLatin1Char('\n')));
+            p.drawText(QRectF(third, 0, third, l.headerH), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                       doc.headerCentre.join(QLatin1Char('\n')));
+            p.drawText(QRectF(2 * third, 0, third, l.headerH), Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap,
+                       doc.headerRight.join(QLatin1Char('\n')));
+            y += l.headerH;
+        }
+        if (page.title) {
+            if (l.titleH > 0) {
+                p.setFont(l.titleFont);
+                p.drawText(QRectF(0, y, l.width, l.titleH), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, doc.title);
+                y += l.titleH;
+            }
+            if (l.beforeH > 0) {
+                p.setFont(l.cellFont);
+                p.drawText(QRectF(0, y, l.width, l.beforeH), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, doc.textBefore.join(QLatin1Char('\n')));
+                y += l.beforeH;
+            }
+        }
+        if (page.columns) {
+            QStringList titles;
+            for (const auto &c : doc.columns)
+                titles << c.title;
+            drawRow(p, l, y, l.columnsH, titles, doc, l.boldFont, true);
+            y += l.columnsH;
+        }
+        p.save();
+        p.setClipRect(QRectF(0, 0, l.width, l.height - l.footH));
+        for (int r = page.firstRow; r < page.endRow; ++r) {
+            drawRow(p, l, y, l.rowH.at(r), doc.rows.at(r), doc, l.cellFont, false);
+            y += l.rowH.at(r);
+        }
+        p.restore();
+        if (page.footerRow) {
+            drawRow(p, l, y, l.footerRowH, doc.footer, doc, l.boldFont, false);
+            y += l.footerRowH;
+        }
+        if (page.after) {
+            p.setFont(l.cellFont);
+            p.drawText(QRectF(0, y + l.pad * 2, l.width, l.afterH), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       doc.textAfter.join(QLatin1Char('\n')));
+        }
+        if (l.footH > 0) {
+            p.setFont(l.footFont);
+            const QRectF foot(0, l.height - l.footH, l.width, l.footH);
+            if (!doc.footerLeft.isEmpty())
+                p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, doc.footerLeft);
+            if (doc.pageNumbers)
+                p.drawText(foot, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("%1/%2").arg(i + 1).arg(pages));
+        }
+    }
+    p.end();
+    return pages;
+}
+
+std::unique_ptr<QPrintPreviewDialog> tableprint::previewDialog(const Document &doc, QPrinter &printer, QWidget *parent)
+{
+    setUpPrinter(printer, doc);
+    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
+    dialog->setObjectName(QStringLiteral("PrintPreview"));
+    dialog->setWindowTitle(doc.title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + doc.title);
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(), [doc](QPrinter *target) { render(*target, doc); });
+    return dialog;
+}
+
+bool tableprint::writePdf(const Document &doc, const QString &path, QString *error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    setUpPrinter(printer, doc);
+    if (render(printer, doc) == 0 || !QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,383 @@
+#include "goods/goodsrules.h"
+#include "goodsfixture.h"
+#include "platform/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+// A goods item that does not exist yet, typed into the editor.
+void fillNew(TFrmSPXXXX &e)
+{
+    e.Com_productClass->setEditText("饮料");
+    e.Com_product->setText("新茶");
+    e.Com_number->setText("690000000001");
+    e.Com_model->setText("250ML");
+    e.Edcgdj->setText("2");
+    e.Edxsdj->setText("3.5");
+}
+
+void addSpec(TFrmSPXXXX &e, const QString &spec)
+{
+    e.EDNewGG->setText(spec);
+    QTest::keyClick(e.EDNewGG, Qt::Key_F2);
+}
+
+const QString NotListed = QStringLiteral("录入的新商品规格:大瓶尚未增加到左边的规格列表中，请先按\"增加规格\"按钮！");
+
+}
+
+TEST_F(GoodsTest, NextInternalCodeCountsOnlyCodesOfExactlyThatManyDigits)
+{
+    EXPECT_EQ(goodsrules::NextInternalCode(5), "00004"); // seed: 00001..00003 and S7060
+    EXPECT_EQ(goodsrules::NextInternalCode(4), "0001");
+    const struct {
+        const char *code;
+        const char *next4, *next5;
+    } steps[] = {
+        {"12a45", "0001", "00004"}, // not digits
+        {" 0099", "0001", "00004"}, // a blank is not a digit
+        {"1E3", "0001", "00004"},
+        {"0041", "0042", "00004"},
+        {"000041", "0042", "00004"}, // six digits belong to neither sequence
+        {"09998", "0042", "09999"},
+        {"99999", "0042", ""}, // used up: nothing rather than a duplicate
+        {"9999", "", ""},
+    };
+    for (const auto &s : steps) {
+        db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品编码, 商品内部编码) VALUES ('酒', 'x', ?, ?)",
+                 {QVariant(QString("c") + s.code), QVariant(QString(s.code))});
+        EXPECT_EQ(goodsrules::NextInternalCode(4), QString(s.next4)) << s.code;
+        EXPECT_EQ(goodsrules::NextInternalCode(5), QString(s.next5)) << s.code;
+    }
+}
+
+TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
+{
+    using Setup = std::function<void(TFrmSPXXXX &)>;
+    const Setup manyWithUnlisted = [](TFrmSPXXXX &e) {
+        e.RGGGMany->click();
+        e.EDNewGG->setText("大瓶");
+    };
+    const Setup noCategory = [](TFrmSPXXXX &e) { e.Com_productClass->setEditText("  "); };
+    const Setup noName = [](TFrmSPXXXX &e) { e.Com_product->setText(" "); };
+    const Setup noCode = [](TFrmSPXXXX &e) { e.Com_number->setText(""); };
+    const Setup badPurchase = [](TFrmSPXXXX &e) { e.Edcgdj->setText("1.2.3"); };
+    const Setup badSale = [](TFrmSPXXXX &e) { e.Edxsdj->setText("abc"); };
+    const Setup sameKey = [](TFrmSPXXXX &e) {
+        e.Com_product->setText("清心绿茶");
+        e.Com_number->setText("6908221421234");
+        e.Com_model->setText(" 500ML ");
+    };
+    const Setup codeOfOther = [](TFrmSPXXXX &e) { e.Com_number->setText("6908221421234"); };
+    const Setup internalOfOther = [](TFrmSPXXXX &e) { e.Com_numbernbbm->setText("00002"); };
+
+    const struct {
+        const char *label;
+        std::vector<Setup> faults; // the first one decides the message
+        QString message;
+        QLineEdit *(*cleared)(TFrmSPXXXX &);
+    } cases[] = {
+        {"unlisted spec", {manyWithUnlisted, noCategory, noName, noCode, badPurchase}, NotListed, nullptr},
+        {"empty spec list",
+         {[](TFrmSPXXXX &e) { e.RGGGMany->click(); }, noCategory, noName},
+         QStringLiteral("规格列表中还没有规格，请先录入新商品规格并按\"增加规格\"按钮！"),
+         nullptr},
+        {"category", {noCategory, noName, noCode, badPurchase, badSale}, QStringLiteral("商品大类不能为空！"), nullptr},
+        {"name", {noName, noCode, badPurchase}, QStringLiteral("商品名称不能为空！"), nullptr},
+        {"code", {noCode, badPurchase, badSale}, QStringLiteral("商品编码不能为空！"), nullptr},
+        {"purchase price", {badPurchase, badSale, sameKey}, QStringLiteral("采购单价输入有误,应为合法的数字值"), nullptr},
+        {"sale price", {badSale, sameKey}, QStringLiteral("销售单价输入有误,应为合法的数字值"), nullptr},
+        {"same key", {sameKey, internalOfOther}, QStringLiteral("该商品(名称:清心绿茶 规格:500ML)已登记存在！"), nullptr},
+        {"same key among several specs",
+         {[sameKey](TFrmSPXXXX &e) {
+              sameKey(e);
+              e.RGGGMany->click();
+              addSpec(e, "1L");
+              addSpec(e, "500ML");
+          }},
+         QStringLiteral("该商品(名称:清心绿茶 规格:500ML)已登记存在！"),
+         nullptr},
+        {"code of another item",
+         {codeOfOther, internalOfOther},
+         QStringLiteral("该商品编码已存在！"),
+         [](TFrmSPXXXX &e) { return e.Com_number; }},
+        {"internal code of another item",
+         {internalOfOther},
+         QStringLiteral("该商品内部编码已存在！"),
+         [](TFrmSPXXXX &e) { return e.Com_numbernbbm; }},
+        {"code used as internal code of another item",
+         {[](TFrmSPXXXX &e) {
+              e.Com_number->setText("00002");
+              e.Com_numbernbbm->setText("");
+          }},
+         QStringLiteral("该商品内部编码已存在！"),
+         [](TFrmSPXXXX &e) { return e.Com_numbernbbm; }},
+    };
+    const int goods = count("SELECT count(*) FROM spxx");
+    for (const auto &c : cases) {
+        ui->clear();
+        QLineEdit *cleared = nullptr;
+        const int result = runEditor(
+            [&](TFrmSPXXXX &e) {
+                fillNew(e);
+                for (const Setup &f : c.faults)
+                    f(e);
+                QTest::keyClick(e.Com_product, Qt::Key_F5);
+                EXPECT_TRUE(e.isVisible()) << c.label;
+                if (c.cleared) {
+                    cleared = c.cleared(e);
+                    EXPECT_TRUE(cleared->text().isEmpty()) << c.label;
+                }
+                e.sbexit->click();
+            },
+            [](TFrmSPXXXX &e) { return e.openForAdd("", goodsrules::NextInternalCode(5), false); });
+        EXPECT_EQ(result, QDialog::Rejected) << c.label;
+        EXPECT_EQ(messages(), QStringList{c.message}) << c.label;
+        EXPECT_EQ(ui->shown.value(1).caption, "提示") << c.label;
+        EXPECT_EQ(count("SELECT count(*) FROM spxx"), goods) << c.label;
+        EXPECT_TRUE(TFrmSPXXXX::instance().SavedCode.isEmpty()) << c.label;
+    }
+}
+
+TEST_F(GoodsTest, SeveralSpecificationsAreSavedTogetherWithOneInternalCodeAndANewCategory)
+{
+    db::exec("DELETE FROM spdlxx WHERE ID = 1"); // the root need not have ID 1
+    db::exec("INSERT INTO spdlxx (ID, pid, 商品大类) VALUES (40, 0, '所有类别')");
+    db::exec("UPDATE spdlxx SET pid = 40 WHERE pid = 1");
+    const int result = runEditor(
+        [this](TFrmSPXXXX &e) {
+            EXPECT_EQ(e.Com_numbernbbm->text(), "00004");
+            EXPECT_EQ(e.Com_productClass->currentText(), "鞋");
+            e.Com_number->setText("6900000000099");
+            QTest::keyClick(e.Com_number, Qt::Key_Return);
+            e.Com_product->setText("跑鞋");
+            e.RGGGMany->click();
+            EXPECT_TRUE(e.PLGG->isHidden());
+            addSpec(e, " 40码 ");
+            addSpec(e, "41码");
+            addSpec(e, "40码");
+            EXPECT_EQ(messages(), QStringList{"该规格已在规格列表中"});
+            EXPECT_EQ(e.specList(), (QStringList{"40码", "41码"}));
+            // Only digits and stops reach a price; the full-width stop counts as ".".
+            QTest::keyClicks(e.Edcgdj, "1a2");
+            QKeyEvent stop(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("。"));
+            QApplication::sendEvent(e.Edcgdj, &stop);
+            QTest::keyClicks(e.Edcgdj, "5-");
+            EXPECT_EQ(e.Edcgdj->text(), "12.5");
+            QTest::keyClick(e.memo_rk, Qt::Key_F5);
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("鞋", goodsrules::NextInternalCode(5), false); });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(messages(), (QStringList{"该规格已在规格列表中", "商品登记成功！"}));
+    EXPECT_EQ(TFrmSPXXXX::instance().SavedCode, "6900000000099");
+    EXPECT_EQ(TFrmSPXXXX::instance().SavedSpec, "40码");
+
+    QSqlQuery q = db::exec("SELECT 商品大类, 商品名称, 商品规格, 商品内部编码, 采购单价, 销售单价 FROM spxx "
+                           "WHERE 商品编码 = '6900000000099' ORDER BY ID");
+    QStringList rows;
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                            q.value(4).toString(), q.value(5).toString()}
+                    .join('|');
+    EXPECT_EQ(rows, (QStringList{"鞋|跑鞋|40码|00004|12.5|0", "鞋|跑鞋|41码|00004|12.5|0"}));
+    EXPECT_EQ(count("SELECT pid FROM spdlxx WHERE 商品大类 = '鞋'"), 40);
+
+    // Another item may not take that internal code; the same item may for a new spec.
+    ui->clear();
+    runEditor(
+        [](TFrmSPXXXX &e) {
+            e.Com_productClass->setEditText("鞋");
+            e.Com_product->setText("布鞋");
+            e.Com_number->setText("6900000000100");
+            e.Com_numbernbbm->setText("00004");
+            e.SBSAVE->click();
+            e.sbexit->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "", false); });
+    EXPECT_EQ(messages(), QStringList{"该商品内部编码已存在！"});
+}
+
+TEST_F(GoodsTest, AFailedWriteLeavesNoRowAndNoCategory)
+{
+    db::exec("CREATE TRIGGER refuse BEFORE INSERT ON spxx WHEN NEW.商品规格 = '41码' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    runEditor(
+        [](TFrmSPXXXX &e) {
+            e.Com_productClass->setEditText("鞋");
+            e.Com_product->setText("跑鞋");
+            e.Com_number->setText("6900000000099");
+            e.RGGGMany->click();
+            addSpec(e, "40码");
+            addSpec(e, "41码");
+            e.SBSAVE->click();
+            EXPECT_TRUE(e.isVisible());
+            e.sbexit->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+    EXPECT_EQ(messages(), QStringList{"数据处理失败！"});
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = '6900000000099'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM spdlxx WHERE 商品大类 = '鞋'"), 0);
+}
+
+TEST_F(GoodsTest, AnEditNeverMovesTheItemOntoAnotherItemsCodes)
+{
+    const qint64 tea = db::scalar("SELECT ID FROM spxx WHERE 商品名称 = '清心绿茶'").toLongLong();
+    const struct {
+        const char *code, *internal;
+        QString message;
+    } cases[] = {
+        {"6901263792834", "00002", "该商品编码已存在！"},   // 青山老窖's code
+        {"6908221421234", "00001", "该商品内部编码已存在！"}, // 青山老窖's internal code
+        {"6908221421234", "00002", "商品修改成功！"},         // itself: not a duplicate
+    };
+    for (const auto &c : cases) {
+        ui->clear();
+        const int result = runEditor(
+            [&](TFrmSPXXXX &e) {
+                EXPECT_TRUE(e.RGGG->isHidden());
+                EXPECT_TRUE(e.RBLXBC->isHidden());
+                EXPECT_EQ(e.SBSAVE->text(), "修改（F5）");
+                EXPECT_EQ(e.Edxsdj->text(), "3");
+                e.Com_number->setText(c.code);
+                e.Com_numbernbbm->setText(c.internal);
+                e.Edxsdj->setText("3.2");
+                e.SBSAVE->click();
+                if (e.isVisible())
+                    e.sbexit->click();
+            },
+            [&](TFrmSPXXXX &e) { return e.openForEdit(tea, false); });
+        EXPECT_EQ(messages(), QStringList{c.message}) << c.code << c.internal;
+        EXPECT_EQ(result, c.message == "商品修改成功！" ? QDialog::Accepted : QDialog::Rejected);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = '6901263792834'"), 1);
+    EXPECT_EQ(db::scalar("SELECT 销售单价 FROM spxx WHERE ID = ?", {tea}).toDouble(), 3.2);
+}
+
+TEST_F(GoodsTest, EditingAGoodsKeyCarriesItIntoEveryRecordOfTheItem)
+{
+    const qint64 liquor = db::scalar("SELECT ID FROM spxx WHERE 商品名称 = '青山老窖'").toLongLong();
+    const QVariantList key{"酒", "青山老窖", "500 透明", "6901263792834"};
+    for (const char *table : {"ypRk", "ypRktemp", "ypck"})
+        db::exec(QString("INSERT INTO %1 (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)").arg(table), key);
+    db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码) VALUES ('饮料', '清心绿茶', '500ML', '6908221421234')");
+    db::exec("INSERT INTO hysdzpb (spDL, spmc, spgg, spbm) VALUES (?, ?, ?, ?)", key);
+    db::exec("INSERT INTO zpxx (赠品大类, 赠品名称, 赠品规格, 赠品编码) VALUES (?, ?, ?, ?)", key);
+
+    runEditor(
+        [](TFrmSPXXXX &e) {
+            e.Com_productClass->setEditText("白酒");
+            e.Com_product->setText("青山老窖 特曲");
+            e.Com_model->setText("500ML");
+            e.Com_number->setText("6901263799999");
+            e.SBSAVE->click();
+        },
+        [&](TFrmSPXXXX &e) { return e.openForEdit(liquor, false); });
+    EXPECT_EQ(messages(), QStringList{"商品修改成功！"});
+    const QString moved = "白酒|青山老窖 特曲|500ML|6901263799999";
+    for (const char *table : {"ypRk", "ypRktemp", "ypck"})
+        EXPECT_EQ(db::scalar(QString("SELECT 商品大类||'|'||商品名称||'|'||商品规格||'|'||商品编码 FROM %1 ORDER BY ID LIMIT 1")
+                                 .arg(table))
+                      .toString(),
+                  moved)
+            << table;
+    EXPECT_EQ(db::scalar("SELECT spDL||'|'||spmc||'|'||spgg||'|'||spbm FROM hysdzpb").toString(), moved);
+    EXPECT_EQ(db::scalar("SELECT 赠品大类||'|'||赠品名称||'|'||赠品规格||'|'||赠品编码 FROM zpxx").toString(), moved);
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk WHERE 商品名称 = '清心绿茶'"), 1);
+    EXPECT_EQ(count("SELECT pid FROM spdlxx WHERE 商品大类 = '白酒'"), 1);
+}
+
+TEST_F(GoodsTest, ContinuousAddingKeepsTheWindowOpenForTheNextItem)
+{
+    int saves = 0;
+    QObject::connect(&TFrmSPXXXX::instance(), &TFrmSPXXXX::goodsSaved, [&] { ++saves; });
+    const int result = runEditor(
+        [](TFrmSPXXXX &e) {
+            EXPECT_FALSE(e.RBLXBC->isChecked());
+            e.RBLXBC->click();
+            for (const char *code : {"6900000000201", "6900000000202"}) {
+                e.Com_number->setText(code);
+                e.Com_product->setText(QString("饼干") + code);
+                e.Com_Ghs->setEditText("远山食品");
+                e.memo_rk->setPlainText("散装");
+                QTest::keyClick(e.Com_number, Qt::Key_F5);
+                ASSERT_TRUE(e.isVisible());
+                EXPECT_EQ(e.Com_productClass->currentText(), "零食"); // the category stays
+                EXPECT_TRUE(e.Com_number->text().isEmpty());
+                EXPECT_TRUE(e.Com_product->text().isEmpty());
+                EXPECT_TRUE(e.Com_Ghs->currentText().isEmpty());
+                EXPECT_TRUE(e.memo_rk->toPlainText().isEmpty());
+            }
+            EXPECT_EQ(e.Com_numbernbbm->text(), "00006");
+            EXPECT_NE(e.Com_productClass->findText("零食"), -1); // the new category is offered
+            QTest::keyClick(e.Com_product, Qt::Key_Escape);
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("零食", goodsrules::NextInternalCode(5), false); });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(messages(), (QStringList{"商品登记成功！", "商品登记成功！"}));
+    EXPECT_EQ(TFrmSPXXXX::instance().SavedCode, "6900000000202"); // Esc keeps the last added code
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品大类 = '零食' AND 生产商 = '远山食品'"), 2);
+    EXPECT_EQ(db::scalar("SELECT 商品内部编码 FROM spxx WHERE 商品编码 = '6900000000202'").toString(), "00005");
+    EXPECT_TRUE(IniFile().readBool("Sys", "lxbc", false));
+
+    // The box keeps its state for the next showing and the next start.
+    TFrmSPXXXX::resetInstance();
+    EXPECT_TRUE(TFrmSPXXXX::instance().RBLXBC->isChecked());
+}
+
+TEST_F(GoodsTest, AnExistingCodeFillsTheEditorWithItsGoods)
+{
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 采购单价, 销售单价, 生产商, 备注) "
+             "VALUES ('饮料', '清心绿茶', '1L', '6908221421234', '00002', 3, 5.5, '清泉饮品', '大瓶')");
+    runEditor(
+        [](TFrmSPXXXX &e) {
+            e.Com_number->setText("6902132356572");
+            QTest::keyClick(e.Com_number, Qt::Key_Return);
+            EXPECT_EQ(e.Com_productClass->currentText(), "衣服");
+            EXPECT_EQ(e.Com_product->text(), "运动上衣");
+            EXPECT_EQ(e.Com_model->text(), "红色 中号");
+            EXPECT_EQ(e.Edcgdj->text(), "85");
+            EXPECT_EQ(e.Com_numbernbbm->text(), "00004"); // the proposal stays
+            EXPECT_EQ(e.specChoice(), 0);
+
+            e.Com_number->setText("6908221421234");
+            QTest::keyClick(e.Com_number, Qt::Key_Return);
+            EXPECT_EQ(e.specChoice(), 1);
+            EXPECT_FALSE(e.YYPlgg->isHidden());
+            ASSERT_EQ(e.YYLbgg->count(), 2);
+            EXPECT_EQ(e.YYLbgg->item(1)->text(), "1L");
+            EXPECT_EQ(e.Edxsdj->text(), "5.5"); // from the last row
+            EXPECT_EQ(e.memo_rk->toPlainText(), "大瓶");
+            e.sbexit->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+}
+
+TEST_F(GoodsTest, HiddenPurchasePriceIsNeitherShownNorLost)
+{
+    const qint64 tea = db::scalar("SELECT ID FROM spxx WHERE 商品名称 = '清心绿茶'").toLongLong();
+    runEditor(
+        [](TFrmSPXXXX &e) {
+            EXPECT_TRUE(e.Edcgdj->isHidden());
+            EXPECT_TRUE(e.Label_cgdj->isHidden());
+            // Enter skips the hidden field.
+            e.Com_model->setFocus();
+            QTest::keyClick(e.Com_model, Qt::Key_Return);
+            EXPECT_EQ(e.focusWidget(), e.Edxsdj);
+            e.SBSAVE->click();
+        },
+        [&](TFrmSPXXXX &e) { return e.openForEdit(tea, true); });
+    EXPECT_EQ(db::scalar("SELECT 采购单价 FROM spxx WHERE ID = ?", {tea}).toDouble(), 1.8);
+}

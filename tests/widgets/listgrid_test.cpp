@@ -1,0 +1,321 @@
+#include "platform/database.h"
+#include "platform/programfolder.h"
+#include "support/fixture.h"
+#include "widgets/listgrid.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class ListGridTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        createDatabase();
+        const QList<QVariantList> lines = {
+            {QStringLiteral("饮料"), QStringLiteral("绿茶"), QStringLiteral("00012"), 10.0, 1.1, 1},
+            {QStringLiteral("酒"), QStringLiteral("白酒"), QStringLiteral("00003"), 2.0, 0.2, 0},
+            {QStringLiteral("衣服"), QStringLiteral("上衣"), QStringLiteral("S7060"), -3.0, QVariant(), 0},
+            {QStringLiteral("饮料"), QStringLiteral("矿泉水"), QString(), 100.0, 0.1, 1},
+        };
+        for (const auto &l : lines)
+            db::exec(QStringLiteral("INSERT INTO ypRk (商品大类, 商品名称, 商品编码, 入库数量, 合计, 是否还款) VALUES (?,?,?,?,?,?)"), l);
+    }
+
+    void loadLines(ListGrid &grid)
+    {
+        grid.load(QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品编码, 入库数量 AS 进货数量, 合计, 是否还款 FROM ypRk "
+                                 "WHERE 入库数量 > ? ORDER BY ID"),
+                  {-100});
+    }
+
+    static QStringList columnTexts(const ListGrid &grid, const QString &field)
+    {
+        QStringList out;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            out << grid.listModel()->displayText(r, grid.column(field));
+        return out;
+    }
+};
+
+}
+
+TEST_F(ListGridTest, TitleClicksSortInMemoryAscendingThenDescendingWithTheMarker)
+{
+    ListGrid grid;
+    loadLines(grid);
+    ASSERT_EQ(grid.rowCount(), 4);
+    const int qty = grid.column(QStringLiteral("进货数量"));
+    const int name = grid.column(QStringLiteral("商品名称"));
+    const int code = grid.column(QStringLiteral("商品编码"));
+    grid.selectRow(1, false); // 白酒 stays selected wherever it moves
+
+    grid.titleClick(qty);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")), (QStringList{"-3", "2", "10", "100"}));
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), qty);
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(grid.value(grid.selectedRowNumbers().value(0), QStringLiteral("商品名称")).toString(), QStringLiteral("白酒"));
+
+    grid.titleClick(qty);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")), (QStringList{"100", "10", "2", "-3"}));
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    grid.titleClick(qty);
+    EXPECT_EQ(grid.sortedOrder(), Qt::AscendingOrder);
+
+    // Chinese names in pinyin order; another column starts ascending again.
+    grid.titleClick(name);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("商品名称")), (QStringList{"白酒", "矿泉水", "绿茶", "上衣"}));
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), name);
+    EXPECT_EQ(grid.sortedOrder(), Qt::AscendingOrder);
+
+    // Codes keep their text; an empty code sorts first.
+    grid.titleClick(code);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("商品编码")), (QStringList{"", "00003", "00012", "S7060"}));
+
+    // The operator's click on the title does the same.
+    grid.resize(800, 300);
+    grid.show();
+    QHeaderView *header = grid.horizontalHeader();
+    const QPoint onQty(header->sectionViewportPosition(qty) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onQty);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")), (QStringList{"-3", "2", "10", "100"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onQty);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")), (QStringList{"100", "10", "2", "-3"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    grid.titleClick(code);
+
+    // A marker set by code does not sort, and the next click goes the other way.
+    grid.setSortMarker(qty, Qt::DescendingOrder);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("商品编码")), (QStringList{"", "00003", "00012", "S7060"}));
+    grid.titleClick(qty);
+    EXPECT_EQ(grid.sortedOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("进货数量")).first(), QStringLiteral("-3"));
+}
+
+TEST_F(ListGridTest, FooterShowsTheTotalTextAndSumsInTheirFormats)
+{
+    ListGrid grid;
+    loadLines(grid);
+    EXPECT_FALSE(grid.hasFooter());
+    grid.setFooterText(grid.column(QStringLiteral("商品大类")), QStringLiteral("合计"));
+    grid.setFooterSum(grid.column(QStringLiteral("进货数量")));
+    grid.setFooterSum(grid.column(QStringLiteral("合计")), QStringLiteral("0.00"));
+    EXPECT_EQ(grid.footerText(grid.column(QStringLiteral("商品大类"))), QStringLiteral("合计"));
+    EXPECT_EQ(grid.footerText(grid.column(QStringLiteral("进货数量"))), QStringLiteral("109"));
+    EXPECT_EQ(grid.footerText(grid.column(QStringLiteral("合计"))), QStringLiteral("1.40")); // the empty value counts 0
+    EXPECT_EQ(grid.footerText(grid.column(QStringLiteral("商品名称"))), QString());
+
+    grid.setDisplayFormat(grid.column(QStringLiteral("合计")), QStringLiteral("#0.##"));
+    grid.setFooterSum(grid.column(QStringLiteral("合计")));
+    EXPECT_EQ(grid.footerText(grid.column(QStringLiteral("合计"))), QStringLiteral("1.4"));
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("合计")), (QStringList{"1.1", "0.2", "", "0.1"}));
+
+    // Many amounts add up without drift.
+    ListGrid amounts;
+    amounts.setRows({QStringLiteral("金额")}, QList<QVariantList>(1000, QVariantList{0.1}));
+    amounts.setFooterSum(0);
+    EXPECT_EQ(amounts.footerText(0), QStringLiteral("100"));
+
+    grid.resize(600, 300);
+    grid.show();
+    auto *footer = grid.findChild<QWidget *>(QStringLiteral("footer"));
+    ASSERT_TRUE(footer);
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_GE(footer->geometry().top(), grid.viewport()->geometry().bottom());
+
+    // A new load starts the columns afresh: no footer, no marker, nothing hidden.
+    grid.setColumnHidden(0, true);
+    grid.titleClick(1);
+    loadLines(grid);
+    EXPECT_FALSE(grid.hasFooter());
+    EXPECT_EQ(grid.sortedColumn(), -1);
+    EXPECT_FALSE(grid.isColumnHidden(0));
+}
+
+TEST_F(ListGridTest, NumberFormats)
+{
+    const struct {
+        const char *format;
+        double value;
+        const char *text;
+    } cases[] = {
+        {"", 66.67, "66.67"},         {"", 0.1 + 0.2, "0.3"},    {"0.00", 2.675, "2.68"},  {"0.00", -3, "-3.00"},
+        {"#0.##", 61.72835, "61.73"}, {"#0.##", 3.0, "3"},      {"#0.##", 2.5, "2.5"},    {"#0.##", -0.001, "0"},
+        {"0.000000", 1.5, "1.500000"}, {"###0.00%", 0.1234, "12.34%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ListModel::formatNumber(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format << " " << c.value;
+}
+
+TEST_F(ListGridTest, CheckColumnsShowYesNoFieldsAndReportTicks)
+{
+    ListGrid grid;
+    loadLines(grid);
+    const int paid = grid.column(QStringLiteral("是否还款"));
+    ASSERT_TRUE(grid.listModel()->isCheckColumn(paid)); // declared yes/no
+    const QModelIndex first = grid.listModel()->index(0, paid);
+    EXPECT_EQ(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_FALSE(grid.listModel()->flags(first) & Qt::ItemIsUserCheckable);
+
+    grid.setCheckColumn(paid, true);
+    QSignalSpy spy(&grid, &ListGrid::checkToggled);
+    ASSERT_TRUE(grid.listModel()->setData(grid.listModel()->index(1, paid), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(spy.at(0).at(2).toBool());
+    EXPECT_EQ(grid.value(1, QStringLiteral("是否还款")).toInt(), 1);
+}
+
+TEST_F(ListGridTest, TypedCellsAreReportedAndCellsCanBeColoured)
+{
+    ListGrid grid;
+    loadLines(grid);
+    const int qty = grid.column(QStringLiteral("进货数量"));
+    grid.setEditableColumn(qty);
+    grid.listModel()->setTextColour([&](int row, int column) {
+        return column == qty && grid.value(row, QStringLiteral("进货数量")).toDouble() < 1 ? QColor(Qt::red) : QColor();
+    });
+    EXPECT_EQ(grid.listModel()->index(2, qty).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(grid.listModel()->index(0, qty).data(Qt::ForegroundRole).isValid());
+
+    QSignalSpy spy(&grid, &ListGrid::cellEdited);
+    grid.show();
+    grid.setCurrentIndex(grid.listModel()->index(1, qty));
+    grid.edit(grid.currentIndex());
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits on its next turn
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(grid.value(1, QStringLiteral("进货数量")).toString(), QStringLiteral("7"));
+    EXPECT_FALSE(grid.listModel()->flags(grid.listModel()->index(1, 1)) & Qt::ItemIsEditable);
+}
+
+TEST_F(ListGridTest, LayoutIsSavedUnderHyplcolumnAndRestoredByFieldName)
+{
+    ListGrid grid;
+    grid.setDefaultWidths({{1, 120}, {2, 110}, {3, 94}, {9, 50}}); // 9: not in this list, skipped
+    loadLines(grid);
+    grid.useLayout(QStringLiteral("cgjhcolumn.ini")); // no file yet: defaults, then saved
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("hyplcolumn/cgjhcolumn.ini"))));
+    EXPECT_EQ(grid.columnWidth(1), 120);
+    EXPECT_EQ(grid.columnWidth(3), 94);
+
+    // The operator rearranges the list and saves it.
+    grid.setColumnHidden(0, true);
+    grid.setColumnWidth(2, 200);
+    grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(3), 1); // code before category
+    grid.setTitle(4, QStringLiteral("数量"));
+    grid.saveLayout(QStringLiteral("cgjhcolumn.ini"));
+
+    ListGrid again;
+    again.setDefaultWidths({{1, 120}, {2, 110}, {3, 94}});
+    loadLines(again);
+    again.useLayout(QStringLiteral("cgjhcolumn.ini"));
+    EXPECT_TRUE(again.isColumnHidden(0));
+    EXPECT_EQ(again.columnWidth(2), 200);
+    EXPECT_EQ(again.listModel()->title(4), QStringLiteral("数量"));
+    EXPECT_EQ(again.visibleColumns(), (QList<int>{3, 1, 2, 4, 5, 6}));
+
+    // A list whose statement lost a column still takes the layout of the others.
+    ListGrid fewer;
+    fewer.load(QStringLiteral("SELECT 商品名称, 商品大类 FROM ypRk"));
+    ASSERT_TRUE(fewer.loadLayout(QStringLiteral("cgjhcolumn.ini")));
+    EXPECT_EQ(fewer.visibleColumns(), (QList<int>{1, 0}));
+    EXPECT_EQ(fewer.columnWidth(0), 200);
+
+    // A damaged file counts as missing and is written anew with the defaults.
+    QFile damaged(file(QStringLiteral("hyplcolumn/cgjhcolumn.ini")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x01\x02 not a layout");
+    damaged.close();
+    ListGrid fresh;
+    fresh.setDefaultWidths({{1, 77}});
+    loadLines(fresh);
+    fresh.useLayout(QStringLiteral("cgjhcolumn.ini"));
+    EXPECT_EQ(fresh.columnWidth(1), 77);
+    EXPECT_TRUE(fresh.loadLayout(QStringLiteral("cgjhcolumn.ini")));
+}
+
+TEST_F(ListGridTest, DeleteQuestionNamesTheCount)
+{
+    ListGrid grid;
+    loadLines(grid);
+    grid.selectRow(0, false);
+    ui->answers.enqueue(true);
+    EXPECT_TRUE(grid.confirmDelete());
+    EXPECT_EQ(ui->lastText(), QStringLiteral("您确定要删除这条记录吗？！"));
+    EXPECT_EQ(ui->shown.last().caption, QStringLiteral("提示"));
+
+    grid.selectRow(2, true);
+    grid.selectRow(3, true);
+    EXPECT_FALSE(grid.confirmDelete()); // unanswered: No
+    EXPECT_EQ(ui->lastText(), QStringLiteral("您确定要删除选中的这3条记录吗？！"));
+    EXPECT_EQ(grid.selectedValues(QStringLiteral("id")), (QVariantList{1, 3, 4}));
+}
+
+TEST_F(ListGridTest, PrintedListHoldsTitleColumnsSumsDateAndPageNumbers)
+{
+    ListGrid grid;
+    loadLines(grid);
+    grid.setColumnHidden(0, true);
+    grid.setFooterText(1, QStringLiteral("合计"));
+    grid.setFooterSum(grid.column(QStringLiteral("进货数量")));
+    tableprint::Document doc = grid.printDocument(QStringLiteral("采购进货清单"));
+    EXPECT_EQ(doc.columns.size(), 6);
+    EXPECT_EQ(doc.columns.first().title, QStringLiteral("商品大类"));
+    EXPECT_EQ(doc.footer.value(0), QStringLiteral("合计"));
+    EXPECT_EQ(doc.textAfter, QStringList{QStringLiteral("打印日期:2026-12-12")});
+    EXPECT_EQ(doc.rows.first().value(5), QStringLiteral("√"));
+
+    // Enough rows for several pages: the column titles repeat and the pages are counted.
+    for (int i = 0; i < 150; ++i)
+        doc.rows << QStringList{QStringLiteral("饮料"), QStringLiteral("第%1行").arg(i), QString(), QStringLiteral("1"), QString(), QString()};
+    const QString pdf = file(QStringLiteral("list.pdf"));
+    QString error;
+    ASSERT_TRUE(tableprint::writePdf(doc, pdf, &error)) << error.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    // The embedded font maps some ideographs to their radical forms: compare normalised.
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(QStringLiteral("采购进货清单")));
+    EXPECT_TRUE(text.contains(QStringLiteral("打印日期:2026-12-12")));
+    EXPECT_TRUE(text.contains(QStringLiteral("第149行")));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    tableprint::setUpPrinter(printer, doc);
+    const int pages = tableprint::pageCount(printer, doc);
+    EXPECT_GE(pages, 3);
+    EXPECT_TRUE(text.contains(QStringLiteral("1/%1").arg(pages)));
+    EXPECT_TRUE(text.contains(QStringLiteral("%1/%1").arg(pages)));
+    EXPECT_GE(text.count(QStringLiteral("商品大类")), 3);
+
+    EXPECT_FALSE(tableprint::writePdf(doc, file(QStringLiteral("no/such/folder/list.pdf")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ListGridTest, PreviewGoesThroughTheModalRunner)
+{
+    ListGrid grid;
+    loadLines(grid);
+    int pagesPainted = 0;
+    ui->dialogs[QStringLiteral("PrintPreview")] = [&](QDialog &d) {
+        pagesPainted = 1;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(grid.printPreview(QStringLiteral("采购进货清单")));
+    EXPECT_EQ(pagesPainted, 1);
+    EXPECT_EQ(ui->shown.last().kind, QStringLiteral("dialog"));
+    EXPECT_TRUE(ui->shown.last().caption.contains(QStringLiteral("采购进货清单")));
+}
