@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "widgets/groupedheader.h"
 #include "widgets/guard.h"
+#include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
 #include <QCheckBox>
@@ -16,8 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +27,6 @@ const QString SuperUserTaken = QStringLiteral("\"超级用户\"系统已经默�
 const QString NameTaken = QStringLiteral("该用户名已经存在,请重新输入用户名");
 const QString EmptyLogin = QStringLiteral("用户名不能为空！");
 const QString EmptyName = QStringLiteral("用户名称不能为空！");
-const int SortRole = Qt::UserRole + 1;
 
 // The grid's columns: field and title ("group|caption" for the grouped ones).
 struct GridColumn {
@@ -71,27 +70,14 @@ StaffPage::StaffPage(TFrm_shopmanage &main) : m_main(main)
 {
     setObjectName(QStringLiteral("spSkinTabSheet4"));
 
-    m_model = new QStandardItemModel(this);
-    m_model->setSortRole(SortRole);
-    QStringList titles;
-    for (const GridColumn &c : Columns)
-        titles << QString::fromUtf8(c.title);
-    m_model->setHorizontalHeaderLabels(titles);
-    for (int c = 0; c < titles.size(); ++c)
-        m_model->horizontalHeaderItem(c)->setToolTip(GroupedHeader::captionOf(titles[c]));
-
-    DBGridEh4 = new QTableView(this);
+    DBGridEh4 = new ListGrid(this);
     DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
-    DBGridEh4->setHorizontalHeader(new GroupedHeader(DBGridEh4));
-    DBGridEh4->setModel(m_model);
-    DBGridEh4->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh4->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh4->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridEh4->verticalHeader()->hide();
-    // A click on a title sorts the loaded rows: ascending, then descending, then ascending.
-    DBGridEh4->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    DBGridEh4->horizontalHeader()->setSortIndicatorShown(true);
-    DBGridEh4->setSortingEnabled(true);
+    // Grouped titles: the rights a staff member enjoys stand under one band.
+    auto *header = new GroupedHeader(DBGridEh4);
+    header->setSectionsMovable(true);
+    header->setSortIndicatorShown(true);
+    DBGridEh4->setHorizontalHeader(header);
+    connect(header, &QHeaderView::sectionClicked, DBGridEh4, guarded([this](int column) { DBGridEh4->titleClick(column); }));
 
     Button_add = new QPushButton(QStringLiteral("增加"), this);
     Button_add->setObjectName(QStringLiteral("Button_add"));
@@ -190,7 +176,7 @@ StaffPage::StaffPage(TFrm_shopmanage &main) : m_main(main)
     layout->addWidget(pan_usermaneage);
     pan_usermaneage->hide();
 
-    connect(DBGridEh4, &QTableView::clicked, this, guarded([this](const QModelIndex &i) { DBGridEh4CellClick(i); }));
+    connect(DBGridEh4, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh4CellClick(row); }));
     connect(Button_add, &QPushButton::clicked, this, guarded([this] { Button_addClick(); }));
     connect(Button_change, &QPushButton::clicked, this, guarded([this] { Button_changeClick(); }));
     connect(Button_dele, &QPushButton::clicked, this, guarded([this] { Button_deleClick(); }));
@@ -225,29 +211,21 @@ void StaffPage::spSkinTabSheet4Show()
 
 void StaffPage::loadList()
 {
-    m_model->removeRows(0, m_model->rowCount());
-    DBGridEh4->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    QSqlQuery q = db::exec(QStringLiteral("SELECT * FROM userinfo ORDER BY rowid"));
-    const QSqlRecord fields = q.record();
-    while (q.next()) {
-        QList<QStandardItem *> row;
-        for (size_t c = 0; c < std::size(Columns); ++c) {
-            auto *item = new QStandardItem;
-            const int at = fields.indexOf(QLatin1String(Columns[c].field));
-            const QVariant value = at >= 0 ? q.value(at) : QVariant();
-            if (c < 2) {
-                item->setText(value.toString());
-                item->setData(value.toString(), SortRole);
-            } else {
-                const bool yes = value.toBool();
-                item->setData(yes ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-                item->setData(yes ? 1 : 0, SortRole);
-            }
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            row << item;
-        }
-        m_model->appendRow(row);
+    // A right column an old file lacks shows as not given.
+    const QStringList present = db::columnsOf(QStringLiteral("userinfo"));
+    QStringList select;
+    for (const GridColumn &c : Columns) {
+        const QString field = QString::fromUtf8(c.field);
+        select << (present.contains(field, Qt::CaseInsensitive) ? db::quoteName(field) : QStringLiteral("NULL AS ") + db::quoteName(field));
     }
+    DBGridEh4->load(QStringLiteral("SELECT %1 FROM userinfo ORDER BY rowid").arg(select.join(QLatin1Char(','))));
+    for (int c = 0; c < int(std::size(Columns)); ++c) {
+        DBGridEh4->setTitle(c, QString::fromUtf8(Columns[c].title));
+        if (c >= 2)
+            DBGridEh4->setCheckColumn(c, false);
+    }
+    DBGridEh4->setColumnWidth(0, 90);
+    DBGridEh4->setColumnWidth(1, 90);
     // A reloaded list has no chosen row: a stale choice must not pick another account.
     m_main.SelectedUserId.clear();
     DBGridEh4->setCurrentIndex(QModelIndex());
@@ -257,18 +235,18 @@ void StaffPage::loadList()
 QStringList StaffPage::listedIds() const
 {
     QStringList ids;
-    for (int r = 0; r < m_model->rowCount(); ++r)
+    for (int r = 0; r < DBGridEh4->rowCount(); ++r)
         ids << rowId(r);
     return ids;
 }
 
-QString StaffPage::rowId(int row) const { return m_model->item(row, 0)->text(); }
+QString StaffPage::rowId(int row) const { return DBGridEh4->listModel()->value(row, 0).toString(); }
 
-void StaffPage::DBGridEh4CellClick(const QModelIndex &index)
+void StaffPage::DBGridEh4CellClick(int row)
 {
-    if (!index.isValid())
+    if (row < 0)
         return;
-    m_main.SelectedUserId = rowId(index.row());
+    m_main.SelectedUserId = rowId(row);
     if (pan_usermaneage->isVisible() && m_mode == Mode::Change)
         loadAccount(m_main.SelectedUserId);
 }
@@ -289,14 +267,14 @@ void StaffPage::loadAccount(const QString &userId)
 
 void StaffPage::Button_changeClick()
 {
-    const QModelIndex current = DBGridEh4->currentIndex();
-    if (m_main.SelectedUserId.isEmpty() || !current.isValid()) {
+    const int current = DBGridEh4->currentRow();
+    if (m_main.SelectedUserId.isEmpty() || current < 0) {
         ui::showMessage(QStringLiteral("请指定您要修改的记录！"));
         return;
     }
     m_mode = Mode::Change;
     but_sure->setText(QStringLiteral("修改"));
-    loadAccount(rowId(current.row()));
+    loadAccount(rowId(current));
     pan_usermaneage->show();
 }
 
@@ -460,14 +438,12 @@ void StaffPage::saveChange()
 
 void StaffPage::Button_deleClick()
 {
-    if (m_model->rowCount() == 0) {
+    if (DBGridEh4->rowCount() == 0) {
         ui::showMessage(QStringLiteral("当前用户表中记录为空"));
         return;
     }
     // Exactly the rows the question names are deleted: the selected ones.
-    QList<int> rows;
-    for (const QModelIndex &i : DBGridEh4->selectionModel()->selectedRows())
-        rows << i.row();
+    QList<int> rows = DBGridEh4->selectedRowNumbers();
     std::sort(rows.begin(), rows.end());
     if (m_main.SelectedUserId.isEmpty() || rows.isEmpty()) {
         ui::showMessage(QStringLiteral("请指定您要删除的记录！"));
@@ -476,9 +452,9 @@ void StaffPage::Button_deleClick()
     QString question;
     if (rows.size() == 1)
         question = QStringLiteral("您确定要删除用户") + rowId(rows[0]) + QStringLiteral(" ( ") +
-                   m_model->item(rows[0], 1)->text() + QStringLiteral(")吗！");
+                   DBGridEh4->listModel()->value(rows[0], 1).toString() + QStringLiteral(")吗！");
     else
-        question = QStringLiteral("您确定要删除选中的这%1条记录吗？！").arg(rows.size());
+        question = ListGrid::deleteQuestion(int(rows.size()));
     if (!ui::ask(question))
         return;
     QStringList ids;
@@ -493,8 +469,7 @@ void StaffPage::Button_deleClick()
         ui::showMessage(Failed);
         return;
     }
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        m_model->removeRow(*it);
+    DBGridEh4->listModel()->removeRowNumbers(rows);
     if (ids.contains(m_main.SelectedUserId))
         m_main.SelectedUserId.clear();
     ui::showMessage(QStringLiteral("删除成功！"));

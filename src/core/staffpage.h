@@ -10,10 +10,8 @@ class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
-class QModelIndex;
 class QPushButton;
-class QStandardItemModel;
-class QTableView;
+class ListGrid;
 class TFrm_shopmanage;
 
 class StaffPage : public QWidget {
@@ -21,7 +19,7 @@ class StaffPage : public QWidget {
 public:
     explicit StaffPage(TFrm_shopmanage &main);
 
-    QTableView *DBGridEh4;
+    ListGrid *DBGridEh4;
     QPushButton *Button_add, *Button_change, *Button_dele;
     QCheckBox *CheckFKC, *ckdkqk;
     QFrame *pan_usermaneage;
@@ -35,7 +33,7 @@ public:
     QStringList listedIds() const;
 
     void spSkinTabSheet4Show();
-    void DBGridEh4CellClick(const QModelIndex &index);
+    void DBGridEh4CellClick(int row);
     void Button_changeClick();
     void Button_addClick();
     void but_sureClick();
@@ -57,6 +55,5 @@ private:
     bool refuseName(const QString &login, const QString &except);
 
     TFrm_shopmanage &m_main;
-    QStandardItemModel *m_model;
     Mode m_mode = Mode::None;
 };

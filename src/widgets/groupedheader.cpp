@@ -1,13 +1,19 @@
 #include "widgets/groupedheader.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <algorithm>
 
 GroupedHeader::GroupedHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignCenter);
+    // A group's title is placed in the visible part of its band, so scrolling repaints it all.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(parent))
+        connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
 }
 
 QString GroupedHeader::groupOf(const QString &title)
@@ -51,8 +57,9 @@ void GroupedHeader::paintSection(QPainter *painter, const QRect &rect, int logic
         --first;
     while (last + 1 < count() && groupOf(title(logicalIndex(last + 1))) == group)
         ++last;
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    // Within the visible part, so the group's title stays in sight while scrolling.
+    const int left = std::max(0, sectionViewportPosition(logicalIndex(first)));
+    const int right = std::min(viewport()->width(), sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last)));
     QStyleOptionHeader band;
     initStyleOption(&band);
     band.rect = QRect(left, rect.top(), right - left, half);

@@ -1,6 +1,7 @@
 #include "core/staffpage.h"
 #include "mainwindow_fixture.h"
 #include "platform/settings.h"
+#include "widgets/listgrid.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -248,4 +249,16 @@ TEST_F(StaffPageTest, TheStockAndDebtOptionsAreStoredWhenClicked)
     page->spSkinTabSheet4Show();
     EXPECT_TRUE(page->CheckFKC->isChecked());
     EXPECT_TRUE(page->ckdkqk->isChecked());
+}
+
+TEST_F(StaffPageTest, AnOldFileWithoutARightColumnStillListsAndSaves)
+{
+    db::exec("ALTER TABLE userinfo DROP COLUMN Zxsjright");
+    page->spSkinTabSheet4Show();
+    EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laowang"}));
+    page->Button_add->click();
+    fill("newbie", "新人");
+    page->but_sure->click();
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据处理成功！"));
+    EXPECT_EQ(texts("SELECT ckright FROM userinfo WHERE userId = 'newbie'"), QStringList("1"));
 }
