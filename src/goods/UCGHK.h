@@ -1,0 +1,71 @@
+// The supplier repayment dialog "还供货商款": the operator ticks purchase lines of a supplier
+// and pays an amount that is spread over them, each line paid logged in the repayment log.
+#pragma once
+#include <QDialog>
+
+class ListGrid;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class StaffCombo;
+
+class TFrmcgHK : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmcgHK(QWidget *parent = nullptr);
+
+    // ---- set by the opener -------------------------------------------------------------
+    bool SupplierMode = true;
+    QString OperatorName;
+    bool LockHandler = false;
+
+    // While true a tick adds the line's debt to the amount and an untick takes it off.
+    bool AutoAmount = true;
+
+    // ---- controls ----------------------------------------------------------------------
+    QLabel *Labfb, *LQKKH, *labbz, *LKHHJQK, *LABTHDXQK;
+    QComboBox *hykh;
+    QPushButton *btmhcxkh, *btmhcx;
+    QPlainTextEdit *edbz;
+    QLineEdit *hkje;
+    QDateEdit *HKRQ;
+    StaffCombo *SZJSR;
+    QPlainTextEdit *BZ;
+    QPushButton *btnqbhq;
+    ListGrid *DBqkhk;
+    QGroupBox *spSkinExPanel1;
+    QPlainTextEdit *spSkinMemo1;
+    QPushButton *btnbc, *But_findcancel;
+
+    // ---- handlers ----------------------------------------------------------------------
+    void FormShow();
+    // A supplier typed (`chosen` false) or chosen from the list (`chosen` true).
+    void hykhChange(bool chosen = false);
+    void btmhcxkhClick();
+    void btmhcxClick();
+    // A click on a line; `onTick` when it fell on the tick column.
+    void DBqkhkCellClick(int row, bool onTick);
+    void btnqbhqClick();
+    void btnbcClick();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Match { Exact, Partial };
+    void loadLines(const QString &where, const QVariantList &values);
+    void afterLoad(Match match);
+    void setTick(int row, bool ticked);
+    bool ticked(int row) const;
+    QString supplierText() const;
+    void clearAmount();
+
+    Match m_match = Match::Exact;
+};

@@ -1,0 +1,61 @@
+#include "goods/amountkeys.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace {
+
+bool isAmountText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+}
+
+QString stopsNormalised(QString text)
+{
+    text.replace(QChar(0x3002), QLatin1Char('.')); // 。
+    text.replace(QChar(0xFF0E), QLatin1Char('.')); // ．
+    text.replace(QChar(0x00A1), QLatin1Char('.')); // the first byte of a full-width stop
+    return text;
+}
+
+}
+
+void AmountKeys::install(QLineEdit *edit)
+{
+    edit->installEventFilter(new AmountKeys(edit));
+}
+
+bool AmountKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit)
+        return false;
+    if (event->type() == QEvent::InputMethod) {
+        auto *im = static_cast<QInputMethodEvent *>(event);
+        if (im->commitString().isEmpty())
+            return false;
+        const QString text = stopsNormalised(im->commitString());
+        if (isAmountText(text) && !edit->isReadOnly())
+            edit->insert(text);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false; // Backspace, Delete, Enter, arrows, function keys
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false; // copy, paste, select all
+    const QString typed = stopsNormalised(text);
+    if (!isAmountText(typed))
+        return true;
+    if (typed != text) {
+        if (!edit->isReadOnly())
+            edit->insert(typed);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,185 @@
+#include "goods/purchasing.h"
+
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+#include "widgets/sqlcondition.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QStringList firstColumn(const QString &sql, const QVariantList &values = {})
+{
+    QStringList out;
+    QSqlQuery q = db::exec(sql, values);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QVariantList lineValues(const purchasing::Line &l)
+{
+    return {l.category, l.name,  l.spec,     l.code,      l.unitPrice,    l.quantity, l.total,
+            l.paid,     l.debt,  l.supplier, l.purchaser, dayText(l.date), l.note};
+}
+
+}
+
+QStringList purchasing::supplierNames()
+{
+    return firstColumn(QStringLiteral("SELECT Peocode FROM KhGHS WHERE Peotype = '2' ORDER BY PeoId"));
+}
+
+QStringList purchasing::supplierNamesContaining(const QString &text)
+{
+    const SqlCondition like = SqlCondition::contains(QStringLiteral("Peocode"), text);
+    return firstColumn(QStringLiteral("SELECT Peocode FROM KhGHS WHERE Peotype = '2' AND ") + like.sql + QStringLiteral(" ORDER BY PeoId"),
+                       like.values);
+}
+
+bool purchasing::ensureSupplier(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    if (db::count(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peocode = ? AND Peotype = '2'"), {name}) > 0)
+        return false;
+    db::exec(QStringLiteral("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, '2')"), {name});
+    return true;
+}
+
+double purchasing::supplierDebt(const QString &supplier)
+{
+    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 4) FROM ypRk WHERE 供货商 = ?"), {supplier});
+    return v.isNull() ? 0.0 : Numbers::roundTo(v.toDouble(), 6);
+}
+
+double purchasing::supplierDebtWithout(const QString &supplier, qint64 lineId)
+{
+    const QVariant v =
+        db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 4) FROM ypRk WHERE 供货商 = ? AND ID <> ?"), {supplier, lineId});
+    return v.isNull() ? 0.0 : Numbers::roundTo(v.toDouble(), 6);
+}
+
+bool purchasing::anySupplierOwed()
+{
+    return db::count(QStringLiteral("SELECT 供货商 FROM ypRk GROUP BY 供货商 HAVING sum(欠款金额) <> 0 LIMIT 1")) > 0;
+}
+
+std::optional<double> purchasing::lastPurchasePrice(const QString &code, const QString &spec, const QString &supplier)
+{
+    const QString head = QStringLiteral("SELECT 入库单价 FROM ypRk WHERE 商品编码 = ? AND IFNULL(商品规格, '') = ? "
+                                        "AND 入库数量 >= 0 AND 入库单价 IS NOT NULL");
+    const QString tail = QStringLiteral(" ORDER BY 入库日期 DESC, ID DESC LIMIT 1");
+    const QVariant fromSupplier = db::scalar(head + QStringLiteral(" AND 供货商 = ?") + tail, {code, spec, supplier});
+    if (!fromSupplier.isNull())
+        return fromSupplier.toDouble();
+    const QVariant withoutSupplier = db::scalar(head + QStringLiteral(" AND IFNULL(供货商, '') = ''") + tail, {code, spec});
+    if (!withoutSupplier.isNull())
+        return withoutSupplier.toDouble();
+    const QVariant any = db::scalar(head + tail, {code, spec});
+    if (!any.isNull())
+        return any.toDouble();
+    return std::nullopt;
+}
+
+qint64 purchasing::addLine(const Line &line)
+{
+    db::Transaction tx;
+    ensureSupplier(line.supplier);
+    QSqlQuery q = db::exec(QStringLiteral("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库单价, 入库数量, 合计, "
+                                          "已付金额, 欠款金额, 供货商, 入库人, 入库日期, 备注) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           lineValues(line));
+    const qint64 id = q.lastInsertId().toLongLong();
+    tx.commit();
+    return id;
+}
+
+void purchasing::updateLine(qint64 id, const Line &line)
+{
+    db::Transaction tx;
+    ensureSupplier(line.supplier);
+    QVariantList values = lineValues(line);
+    values << id;
+    QSqlQuery q = db::exec(QStringLiteral("UPDATE ypRk SET 商品大类 = ?, 商品名称 = ?, 商品规格 = ?, 商品编码 = ?, 入库单价 = ?, "
+                                          "入库数量 = ?, 合计 = ?, 已付金额 = ?, 欠款金额 = ?, 供货商 = ?, 入库人 = ?, "
+                                          "入库日期 = ?, 备注 = ? WHERE ID = ?"),
+                           values);
+    if (q.numRowsAffected() != 1)
+        throw AppError(QStringLiteral("该记录已不存在"));
+    tx.commit();
+}
+
+void purchasing::deleteLines(const QList<qint64> &ids)
+{
+    db::Transaction tx;
+    for (qint64 id : ids)
+        db::exec(QStringLiteral("DELETE FROM ypRk WHERE ID = ?"), {id});
+    tx.commit();
+}
+
+std::optional<purchasing::Stored> purchasing::storedLine(qint64 id)
+{
+    QSqlQuery q = db::exec(QStringLiteral("SELECT IFNULL(商品编码, ''), IFNULL(商品规格, ''), IFNULL(入库数量, 0), "
+                                          "IFNULL(欠款金额, 0) FROM ypRk WHERE ID = ?"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    return Stored{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble()};
+}
+
+QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money amount)
+{
+    QList<Payment> out;
+    Money rest = amount;
+    for (const Owed &line : lines) {
+        if (rest == Money())
+            break;
+        if (line.debt < Money())
+            continue; // a return lowers the total ticked but takes no payment
+        if (line.debt == Money())
+            continue;
+        if (rest >= line.debt) {
+            out << Payment{line.id, line.debt};
+            rest -= line.debt;
+        } else {
+            out << Payment{line.id, rest};
+            rest = Money();
+        }
+    }
+    return out;
+}
+
+void purchasing::repay(const QList<Payment> &payments, const RepaymentInfo &info)
+{
+    db::Transaction tx;
+    for (const Payment &p : payments) {
+        QSqlQuery line = db::exec(QStringLiteral("SELECT IFNULL(已付金额, 0), IFNULL(欠款金额, 0), 供货商, 商品名称, 商品规格, "
+                                                 "商品编码, 入库日期 FROM ypRk WHERE ID = ?"),
+                                  {p.id});
+        if (!line.next())
+            throw AppError(QStringLiteral("该进货记录已不存在"));
+        const Money paid = Money::fromDouble(line.value(0).toDouble()) + p.amount;
+        const Money debt = Money::fromDouble(line.value(1).toDouble()) - p.amount;
+        db::exec(QStringLiteral("INSERT INTO hkjl (PeoHYcode, HKRQ, HKJE, HDLX, JSR, bz, spmc, spgg, spbm, rq) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {line.value(2), dayText(info.date), p.amount.toDouble(), QString::fromUtf8(SupplierRepaymentKind),
+                  info.handler, info.note, line.value(3), line.value(4), line.value(5), line.value(6)});
+        db::exec(QStringLiteral("UPDATE ypRk SET 已付金额 = ?, 欠款金额 = ?, 是否还款 = 0 WHERE ID = ?"),
+                 {paid.toDouble(), debt.toDouble(), p.id});
+    }
+    tx.commit();
+}
+
+void purchasing::clearTicks()
+{
+    db::exec(QStringLiteral("UPDATE ypRk SET 是否还款 = 0 WHERE 是否还款 <> 0"));
+}
+
+void purchasing::setTick(qint64 lineId, bool ticked)
+{
+    db::exec(QStringLiteral("UPDATE ypRk SET 是否还款 = ? WHERE ID = ?"), {ticked ? 1 : 0, lineId});
+}

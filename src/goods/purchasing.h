@@ -1,0 +1,102 @@
+// Single purchase and purchase-return lines, the suppliers they name, what the shop owes each
+// supplier, and the repayment of those debts line by line.
+#pragma once
+#include "platform/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace purchasing {
+
+// The word that marks a supplier row of the repayment log.
+inline constexpr const char *SupplierRepaymentKind = "还供货商款";
+
+// ---- suppliers -------------------------------------------------------------------------
+
+// The registered suppliers (KhGHS rows of type "2"), in the order they were added.
+QStringList supplierNames();
+// The registered suppliers whose name contains `text`.
+QStringList supplierNamesContaining(const QString &text);
+// Adds a supplier row (name and type only) unless one of that name exists. Returns whether
+// it added. Call inside the transaction of the line that names the supplier.
+bool ensureSupplier(const QString &name);
+
+// What the shop owes the supplier: the sum of the debts of its lines (returns lower it),
+// rounded to 4 decimals; 0 for a supplier without lines.
+double supplierDebt(const QString &supplier);
+// The same without one line (the line being edited).
+double supplierDebtWithout(const QString &supplier, qint64 lineId);
+// Whether any supplier's lines leave a debt other than 0.
+bool anySupplierOwed();
+
+// The unit price of the latest purchase (not return) of the goods: from this supplier,
+// else from lines without supplier, else from any supplier. None when never purchased.
+std::optional<double> lastPurchasePrice(const QString &code, const QString &spec, const QString &supplier);
+
+// ---- lines -------------------------------------------------------------------------------
+
+// A line as stored: a return carries negative quantity, total, paid and debt and a positive
+// unit price.
+struct Line {
+    QString category, name, spec, code;
+    double unitPrice = 0;
+    double quantity = 0;
+    double total = 0;
+    double paid = 0;
+    double debt = 0;
+    QString supplier;
+    QString purchaser;
+    QDate date;
+    QString note;
+};
+
+// Adds the supplier when new and appends the line, in one transaction. Returns the line's id.
+qint64 addLine(const Line &line);
+// Adds the supplier when new and rewrites the line (its bill number stays), in one
+// transaction. AppError when the line no longer exists; nothing is written then.
+void updateLine(qint64 id, const Line &line);
+// Deletes the lines in one transaction.
+void deleteLines(const QList<qint64> &ids);
+
+// The stored quantity and debt of a line; none when it no longer exists.
+struct Stored {
+    QString code, spec;
+    double quantity = 0;
+    double debt = 0;
+};
+std::optional<Stored> storedLine(qint64 id);
+
+// ---- repayment ---------------------------------------------------------------------------
+
+// A ticked line in the order the operator sees it.
+struct Owed {
+    qint64 id = 0;
+    Money debt;
+};
+// The part of the repayment a line takes.
+struct Payment {
+    qint64 id = 0;
+    Money amount;
+};
+// Spreads `amount` over the lines in order: a line whose debt the rest covers is paid in
+// full, the line where the rest runs out is paid in part, lines with a negative debt
+// (returns) are passed over.
+QList<Payment> spread(const QList<Owed> &lines, Money amount);
+
+// Moves each payment from the line's debt to its paid amount, clears its tick and logs it
+// as a supplier row of the repayment log, all in one transaction.
+struct RepaymentInfo {
+    QDate date;
+    QString handler;
+    QString note;
+};
+void repay(const QList<Payment> &payments, const RepaymentInfo &info);
+
+// Clears the repayment ticks of every purchase line.
+void clearTicks();
+void setTick(qint64 lineId, bool ticked);
+
+}
