@@ -358,9 +358,14 @@ void TFrmGHSqkhk::BTNSCHKJLClick()
         ui::showMessage(QStringLiteral("请指定要删除的记录。"), QString(), this);
         return;
     }
-    if (!DBhkjl->confirmDelete())
+    // The rows selected; without a selection, the record clicked last.
+    QList<int> rows = DBhkjl->selectedRowNumbers();
+    if (rows.isEmpty())
+        for (int r = 0; r < DBhkjl->rowCount(); ++r)
+            if (DBhkjl->value(r, QStringLiteral("id")).toString() == ClickedLogId)
+                rows << r;
+    if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
         return;
-    const QList<int> rows = DBhkjl->rowsToDelete();
     {
         db::Transaction tx;
         for (int r : rows)

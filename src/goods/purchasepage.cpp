@@ -926,9 +926,14 @@ void PurchasePage::Button_delClick()
         ui::showMessage(QStringLiteral("当前表记录为空。"));
         return;
     }
-    if (!DBGridEh1->confirmDelete())
+    // The rows the operator selected; without a selection, the line clicked last.
+    QList<int> rows = DBGridEh1->selectedRowNumbers();
+    if (rows.isEmpty())
+        for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+            if (DBGridEh1->value(r, QStringLiteral("id")).toString() == m_main.CurrentRowId)
+                rows << r;
+    if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
         return;
-    const QList<int> rows = DBGridEh1->rowsToDelete();
     QList<qint64> ids;
     for (int r : rows)
         ids << DBGridEh1->value(r, QStringLiteral("id")).toLongLong();

@@ -1,0 +1,311 @@
+#include "purchasefixture.h"
+#include "widgets/listgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace {
+
+const QString NotNumber = QStringLiteral("输入有误,应为数字！");
+
+}
+
+TEST_F(PurchaseTest, APurchasePartlyPaidOwesTheRestAndAddsItsSupplierOnce)
+{
+    PurchasePage &p = openPage();
+    p.Com_number->setEditText(Liquor);
+    EXPECT_EQ(p.Com_productClass->text(), "酒");
+    EXPECT_EQ(p.Com_product->text(), "青山老窖");
+    EXPECT_EQ(p.Edit_productmoney->text(), "250"); // the catalogue price
+    EXPECT_EQ(p.Edit_sumYF->text(), "250");        // paid in full unless told otherwise
+
+    enter(p, Liquor, "1", "100", "新华", "40");
+    EXPECT_EQ(p.cgqkje->text(), "60");
+    EXPECT_EQ(p.Labghsqkje->text(), "本单欠款:60\n该供货商原有欠款:0");
+    QTest::keyClick(p.Edit_sumYF, Qt::Key_F5);
+    EXPECT_EQ(messages(), QStringList{"进货登记成功！"});
+    const qint64 first = lastLineId();
+    EXPECT_EQ(stored(first), QVariantList({1.0, 100.0, 100.0, 40.0, 60.0, QString("新华")}));
+    EXPECT_EQ(db::scalar("SELECT 入库日期 FROM ypRk WHERE ID = ?", {first}).toString(), "2026-12-12");
+    // The supplier and purchaser stay for the next line; the goods go.
+    EXPECT_EQ(p.Com_Ghs->currentText(), "新华");
+    EXPECT_EQ(p.Com_jhr->currentText(), "超级用户");
+    EXPECT_EQ(p.Com_number->currentText(), "");
+    EXPECT_EQ(p.Edit_productcount->text(), "1");
+    EXPECT_EQ(p.SupplierDebt, 60.0);
+    EXPECT_EQ(p.DBGridEh1->rowCount(), 1);
+
+    // The same supplier again: no second supplier row. The last price from that supplier.
+    p.Com_number->setEditText(Liquor);
+    p.Com_Ghs->setEditText("");
+    p.Com_Ghs->setEditText("新华");
+    EXPECT_EQ(p.Edit_productmoney->text(), "100");
+    p.Edit_sumYF->setText("120");
+    p.Button_in->click();
+    EXPECT_EQ(messages().last(), "已付金额大于合计，请重新输入");
+    p.Edit_sumYF->setText("");
+    EXPECT_EQ(p.cgqkje->text(), "0");
+    p.Button_in->click(); // an empty paid amount with no debt is paid in full
+    EXPECT_EQ(stored(lastLineId()), QVariantList({1.0, 100.0, 100.0, 100.0, 0.0, QString("新华")}));
+    EXPECT_EQ(count("SELECT count(*) FROM KhGHS WHERE Peocode = '新华' AND Peotype = '2'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 2);
+
+    // A line without supplier adds no supplier row.
+    enter(p, Tea, "2", "1.8");
+    p.Button_in->click();
+    EXPECT_EQ(stored(lastLineId()), QVariantList({2.0, 1.8, 3.6, 3.6, 0.0, QString()}));
+    EXPECT_EQ(count("SELECT count(*) FROM KhGHS"), 1);
+}
+
+TEST_F(PurchaseTest, AReturnIsStoredWithItsSignsAndOffsetsNoMoreThanTheSupplierOwes)
+{
+    line("华润", 10, 30, 0); // the shop owes 华润 30
+    PurchasePage &p = openReturns();
+    EXPECT_EQ(p.spSkinGroupBox12->title(), "采购退货");
+    EXPECT_EQ(p.spSkinLabel5->text(), "退货数量");
+    EXPECT_EQ(p.lcgyf->text(), "供货商退还金额");
+    EXPECT_TRUE(p.PLJHandTH->isHidden());
+
+    // A supplier owing nothing: no offset, everything refunded.
+    enter(p, Tea, "2", "5");
+    EXPECT_EQ(p.Edit_sumYF->text(), "10");
+    p.Button_in->click();
+    EXPECT_EQ(messages(), QStringList{"退货登记成功！"});
+    EXPECT_EQ(stored(lastLineId()), QVariantList({-2.0, 5.0, -10.0, -10.0, 0.0, QString()}));
+    // The return list shows the quantity as a positive number.
+    EXPECT_EQ(p.DBGridEh1->value(0, "退货数量").toDouble(), 2.0);
+    EXPECT_EQ(p.DBGridEh1->value(0, "退货合计").toDouble(), 10.0);
+    EXPECT_EQ(p.PurchaseListCaption, "全部采购退货记录合计");
+
+    // An offset above the debt is refused and corrected; the second add goes through.
+    enter(p, Tea, "20", "5", "华润", "50");
+    EXPECT_EQ(p.cgqkje->text(), "50");
+    p.Button_in->click();
+    EXPECT_EQ(messages().last(), "此记录的欠款金额(抵扣欠款)50大于该供货商的累计欠款金额30，系统将自动产生正确的欠款金额");
+    EXPECT_EQ(p.Edit_sumYF->text(), "70");
+    EXPECT_EQ(p.cgqkje->text(), "30");
+    p.Button_in->click();
+    EXPECT_EQ(messages().last(), "退货登记成功！");
+    EXPECT_EQ(stored(lastLineId()), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
+    EXPECT_EQ(db::scalar("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = '华润'").toDouble(), 0.0);
+}
+
+TEST_F(PurchaseTest, WithAutomaticOffsetAReturnOffsetsTheDebtAndTheButtonTakesItBack)
+{
+    line("华润", 10, 30, 0);
+    IniFile().writeBool("Sys", "zddkqk", true);
+    PurchasePage &p = openReturns();
+    EXPECT_TRUE(window->AutoOffsetDebt);
+    p.Com_number->setEditText(Tea);
+    p.Com_Ghs->setEditText("华润");
+    EXPECT_TRUE(p.cgdkqk->isVisibleTo(&p));
+    p.Edit_productcount->setText("20");
+    p.Edit_productmoney->setText("5");
+    EXPECT_EQ(p.Edit_sum->text(), "100");
+    EXPECT_EQ(p.Edit_sumYF->text(), "70");
+    EXPECT_EQ(p.cgqkje->text(), "30");
+    EXPECT_EQ(p.cgdkqk->text(), "不抵扣欠款");
+    EXPECT_EQ(p.Labghsqkje->text(), "本单退货抵扣欠款:30\n该供货商原有欠款：30");
+    p.cgdkqk->click();
+    EXPECT_EQ(p.Edit_sumYF->text(), "100");
+    EXPECT_EQ(p.cgqkje->text(), "0");
+    EXPECT_EQ(p.cgdkqk->text(), "抵扣欠款");
+}
+
+TEST_F(PurchaseTest, AReturnAboveTheStockIsRefusedNamingBothNumbers)
+{
+    db::exec("INSERT INTO cjyhpwd (fkc) VALUES (1)");
+    line("", 3, 5.4, 5.4);
+    PurchasePage &p = openReturns();
+    EXPECT_TRUE(window->NoNegativeStock);
+    p.Com_number->setEditText(Tea);
+    EXPECT_EQ(p.labkccg->text(), "库存数:   3");
+    enter(p, Tea, "4", "1.8");
+    p.Button_in->click();
+    EXPECT_EQ(messages(), QStringList{"您录入的采购退货数量4大于该商品现有库存数3，不能采购退货"});
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
+
+    enter(p, Tea, "3", "1.8"); // all of it may go back
+    p.Button_in->click();
+    EXPECT_EQ(messages().last(), "退货登记成功！");
+    enter(p, Tea, "1", "1.8");
+    EXPECT_EQ(p.labkccg->text(), "库存数:   0");
+    EXPECT_EQ(p.labkccg->palette().color(QPalette::WindowText), QColor(Qt::red));
+    p.Button_in->click();
+    EXPECT_EQ(messages().last(), "该商品库存数为0,不能采购退货");
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 2);
+}
+
+TEST_F(PurchaseTest, PeriodMenuLoadsItsPeriodUnderItsCaption)
+{
+    const struct {
+        QDate today;
+        const char *item;
+        bool withReturns;
+        bool returns;
+        const char *caption;
+        QStringList dates; // the lines listed
+    } cases[] = {
+        {{2024, 3, 5}, "bycgjl", false, false, "2024年3月采购进货记录合计", {"2024-03-31", "2024-03-05", "2024-03-01"}},
+        {{2024, 3, 5}, "bycgjl", true, false, "2024年3月采购进货和退货记录合计", {"2024-03-20", "2024-03-31", "2024-03-05", "2024-03-01"}},
+        {{2024, 3, 5}, "bycgjl", false, true, "2024年3月采购退货记录合计", {"2024-03-20"}},
+        {{2024, 3, 5}, "jrcgjl", false, false, "2024年3月5日采购进货记录合计", {"2024-03-05"}},
+        {{2024, 1, 10}, "sycgjl", false, false, "2023年12月采购进货记录合计", {"2023-12-31"}},
+        {{2024, 3, 5}, "bncgjk", false, false, "2024年采购进货记录合计", {"2024-04-01", "2024-03-31", "2024-03-05", "2024-03-01", "2024-01-02"}},
+        {{2025, 3, 5}, "qncgjl", false, false, "2024年采购进货记录合计", {"2024-04-01", "2024-03-31", "2024-03-05", "2024-03-01", "2024-01-02"}},
+    };
+    for (const char *date : {"2023-12-31", "2024-01-02", "2024-03-01", "2024-03-05", "2024-03-31", "2024-04-01"})
+        line("华润", 1, 1.8, 1.8, date);
+    db::exec("INSERT INTO ypRk (商品编码, 入库数量, 合计, 入库日期) VALUES (?, -1, -1.8, '2024-03-20')", {Tea});
+    for (const auto &c : cases) {
+        Clock::setNow(QDateTime(c.today, QTime(10, 0)));
+        PurchasePage &p = c.returns ? openReturns() : openPage();
+        (c.withReturns ? p.RGJHandTH : p.RGJJH)->setChecked(true);
+        p.findChild<QAction *>(c.item)->trigger();
+        EXPECT_EQ(p.GPCG->title(), c.caption) << c.item;
+        EXPECT_EQ(p.DBGridEh1->footerText(1), c.caption);
+        QStringList dates;
+        for (int r = 0; r < p.DBGridEh1->rowCount(); ++r)
+            dates << p.DBGridEh1->value(r, c.returns ? "退货日期" : "进货日期").toString();
+        EXPECT_EQ(dates, c.dates) << c.caption;
+    }
+    // A year without lines says so under the first column.
+    Clock::setNow(QDateTime(QDate(2030, 6, 1), QTime(10, 0)));
+    PurchasePage &p = openPage();
+    p.bncgjk->trigger();
+    EXPECT_EQ(p.GPCG->title(), "2030年采购进货记录合计");
+    EXPECT_EQ(p.DBGridEh1->footerText(1), "2030年合计");
+}
+
+TEST_F(PurchaseTest, AnEditWritesTheLineClickedIntoTheEntryWhereverTheCursorIs)
+{
+    const qint64 older = line("华润", 1, 100, 100, "2026-12-01", Liquor);
+    const qint64 newer = line("华润", 2, 3.6, 3.6, "2026-12-02", Tea);
+    PurchasePage &p = openPage();
+    ASSERT_EQ(p.DBGridEh1->rowCount(), 2);
+    ASSERT_EQ(p.DBGridEh1->value(1, "id").toLongLong(), older);
+
+    p.DBGridEh1CellClick(1);
+    EXPECT_EQ(p.Com_number->currentText(), Liquor);
+    EXPECT_EQ(p.Edit_productmoney->text(), "100"); // as stored, not the catalogue's 250
+    EXPECT_EQ(p.Labghsqkje->text(), "该供货商累计欠款:0");
+    EXPECT_TRUE(p.BtnEditRK->isEnabled());
+    p.DBGridEh1->selectRow(0, false); // the cursor moves on, the entry stays
+    p.Edit_sumYF->setText("60");
+    QTest::keyClick(p.DBGridEh1, Qt::Key_F6);
+    EXPECT_EQ(messages(), QStringList{"修改成功！"});
+    EXPECT_EQ(stored(older), QVariantList({1.0, 100.0, 100.0, 60.0, 40.0, QString("华润")}));
+    EXPECT_EQ(stored(newer), QVariantList({2.0, 1.8, 3.6, 3.6, 0.0, QString("华润")}));
+    // The supplier is cleared after an edit; the list shows the change.
+    EXPECT_EQ(p.Com_Ghs->currentText(), "");
+    EXPECT_EQ(p.DBGridEh1->value(1, "欠款金额").toDouble(), 40.0);
+
+    // A row with 40 owed of a supplier owing 50 in all.
+    line("华润", 1, 10, 0);
+    p.DBGridEh1CellClick(1);
+    EXPECT_EQ(p.DebtBase, 10.0);
+    EXPECT_EQ(p.Labghsqkje->text(), "本单欠款:40\n该供货商累计欠款:50");
+}
+
+TEST_F(PurchaseTest, FunctionKeysOfDisabledButtonsDoNothingAndRightsAreChecked)
+{
+    const qint64 id = line("华润", 1, 100, 100);
+    PurchasePage &p = openPage();
+    ASSERT_FALSE(p.Button_del->isEnabled());
+    QTest::keyClick(p.DBGridEh1, Qt::Key_F4);
+    QTest::keyClick(p.Edit_productcount, Qt::Key_F6);
+    EXPECT_TRUE(ui->shown.isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
+
+    // Delete asks, then removes the line.
+    p.DBGridEh1CellClick(0);
+    ui->answers.enqueue(true);
+    QTest::keyClick(p.DBGridEh1, Qt::Key_F4);
+    EXPECT_EQ(ui->texts(), QStringList({"您确定要删除这条记录吗？！", "删除入库记录成功！"}));
+    EXPECT_FALSE(stored(id).size());
+    EXPECT_EQ(p.DBGridEh1->rowCount(), 0);
+
+    // An operator barred from editing and deleting is told so, and the button goes off.
+    line("华润", 1, 100, 100);
+    addStaff("xl", "小李", {"rkright", "Noeditright"});
+    PurchasePage &staff = openPage("xl");
+    staff.DBGridEh1CellClick(0);
+    ui->clear();
+    staff.BtnEditRK->click();
+    staff.Button_del->click();
+    EXPECT_EQ(ui->texts(), QStringList({"您无此权限。", "您无此权限。"}));
+    EXPECT_FALSE(staff.BtnEditRK->isEnabled());
+    EXPECT_FALSE(staff.Button_del->isEnabled());
+    EXPECT_TRUE(staff.Edit_productmoney->isReadOnly());
+}
+
+TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritten)
+{
+    const struct {
+        bool returns;
+        const char *field;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {false, "Edit_productmoney", "abc", "进货单价"},
+        {true, "Edit_productmoney", "1..2", "退货单价"},
+        {false, "Edit_productcount", "两件", "进货数量"},
+        {false, "Edit_sum", "x", "合计"},
+        {false, "Edit_sumYF", "-5", "已付金额"},
+        {true, "Edit_sumYF", "四十", "供货商退还金额"},
+    };
+    line("", 10, 18, 18);
+    for (const auto &c : cases) {
+        PurchasePage &p = c.returns ? openReturns() : openPage();
+        enter(p, Tea, "1", "1.8");
+        ui->clear();
+        p.findChild<QLineEdit *>(c.field)->setText(c.text); // pasted: the keys would not let it in
+        p.Button_in->click();
+        EXPECT_EQ(messages().last(), QString::fromUtf8(c.message) + NotNumber) << c.field << c.text;
+        EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
+    }
+    // While typing, the price field names itself as it goes.
+    PurchasePage &p = openPage();
+    ui->clear();
+    p.Edit_productmoney->setText("1.2.");
+    EXPECT_EQ(messages(), QStringList{"进货单价输入有误,应为合法的数字值"});
+    // Letters never get into an amount field; the full-width stop is a stop.
+    p.Edit_productcount->clear();
+    QTest::keyClicks(p.Edit_productcount, "2a");
+    QKeyEvent stop(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("。"));
+    QApplication::sendEvent(p.Edit_productcount, &stop);
+    QTest::keyClick(p.Edit_productcount, Qt::Key_5);
+    EXPECT_EQ(p.Edit_productcount->text(), "2.5");
+}
+
+TEST_F(PurchaseTest, TheSearchPanelFiltersByGoodsSupplierAndDebt)
+{
+    line("华润", 1, 100, 40, "2026-11-01", Liquor);
+    line("华润", 2, 3.6, 3.6, "2026-12-01", Tea);
+    line("新华", 3, 5.4, 5.4, "2026-12-02", Tea);
+    PurchasePage &p = openPage();
+    QTest::keyClick(p.Com_number, Qt::Key_F8);
+    ASSERT_TRUE(p.Panel_find1->isVisibleTo(&p));
+    p.Com_Ghs1->setEditText("华");
+    p.RBCGQK->setChecked(true);
+    p.But_find1->click();
+    EXPECT_EQ(p.GPCG->title(), "查询结果合计");
+    ASSERT_EQ(p.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(p.DBGridEh1->value(0, "欠款金额").toDouble(), 60.0);
+    EXPECT_FALSE(p.Panel_find1->isVisibleTo(&p));
+
+    p.Button_findClick();
+    p.RBCGQK->setChecked(false);
+    p.goodsFilter->codeBox()->setEditText(Tea);
+    p.Com_Ghs1->setEditText("");
+    p.But_find1->click();
+    EXPECT_EQ(p.DBGridEh1->rowCount(), 2);
+    // An add reloads the list of the last search.
+    enter(p, Liquor, "1", "250", "新华");
+    p.Button_in->click();
+    EXPECT_EQ(p.DBGridEh1->rowCount(), 2);
+    EXPECT_EQ(p.GPCG->title(), "查询结果合计");
+}

@@ -1,0 +1,194 @@
+#include "goods/UCGHK.h"
+#include "goods/UGHSqkhk.h"
+#include "purchasefixture.h"
+#include "widgets/listgrid.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace {
+
+struct Log {
+    QString supplier, goods, date;
+    double amount;
+    bool operator==(const Log &) const = default;
+};
+void PrintTo(const Log &l, std::ostream *os) { *os << l.supplier.toStdString() << "/" << l.goods.toStdString() << "/" << l.amount; }
+
+QList<Log> repaymentLog()
+{
+    QList<Log> out;
+    QSqlQuery q = db::exec("SELECT PeoHYcode, spmc, rq, HKJE FROM hkjl WHERE HDLX = '还供货商款' ORDER BY ID");
+    while (q.next())
+        out << Log{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble()};
+    return out;
+}
+
+}
+
+class SupplierRepaymentTest : public PurchaseTest {
+protected:
+    // Opens the repayment dialog with F9 on the purchase page and works it with `script`.
+    int repay(PurchasePage &p, const std::function<void(TFrmcgHK &)> &script)
+    {
+        int result = -1;
+        ui->dialogs["FrmcgHK"] = [&](QDialog &d) {
+            auto &dialog = static_cast<TFrmcgHK &>(d);
+            script(dialog);
+            result = dialog.result();
+            return result;
+        };
+        QTest::keyClick(p.Com_number, Qt::Key_F9);
+        return result;
+    }
+};
+
+TEST_F(SupplierRepaymentTest, TheAmountIsSpreadOverTheTickedLinesInOrderAndLoggedPerLine)
+{
+    const qint64 first = line("华润", 10, 100, 0, "2026-11-01", Liquor);
+    const qint64 second = line("华润", 10, 50, 0, "2026-11-20");
+    const qint64 other = line("新华", 1, 80, 0);
+    PurchasePage &p = openPage();
+    const int result = repay(p, [&](TFrmcgHK &d) {
+        EXPECT_EQ(d.hykh->count(), 2);
+        EXPECT_EQ(d.DBqkhk->rowCount(), 0); // nothing before a supplier is chosen
+        d.hykh->setEditText("华润");
+        ASSERT_EQ(d.DBqkhk->rowCount(), 2);
+        EXPECT_EQ(d.LKHHJQK->text(), "累计欠该供货商金额：150");
+        d.DBqkhkCellClick(0, false);
+        d.DBqkhkCellClick(1, true);
+        EXPECT_EQ(d.hkje->text(), "150");
+        EXPECT_EQ(count("SELECT count(*) FROM ypRk WHERE 是否还款 = 1"), 2); // ticks live in the lines
+
+        // Refusals leave everything as it is.
+        for (const char *amount : {"0", "abc", "200"}) {
+            d.hkje->setText(amount);
+            d.btnbc->click();
+        }
+        d.hkje->setText("120");
+        d.btnbc->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(messages(), QStringList({"还款金额输入有误,应为数字！", "还款金额输入有误,应为数字！",
+                                       "您输入的还款金额大于该客户的累计欠款金额150,请重新输入还款金额", "还款成功"}));
+    EXPECT_EQ(stored(first), QVariantList({10.0, 10.0, 100.0, 100.0, 0.0, QString("华润")}));
+    EXPECT_EQ(stored(second), QVariantList({10.0, 5.0, 50.0, 20.0, 30.0, QString("华润")}));
+    EXPECT_EQ(stored(other)[4].toDouble(), 80.0);
+    EXPECT_EQ(repaymentLog(), QList<Log>({{"华润", "青山老窖", "2026-11-01", 100}, {"华润", "清心绿茶", "2026-11-20", 20}}));
+    EXPECT_EQ(count("SELECT count(*) FROM hkjl WHERE HKRQ = '2026-12-12' AND JSR = '超级用户'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk WHERE 是否还款 = 1"), 0);
+}
+
+TEST_F(SupplierRepaymentTest, AReturnLowersTheTickedTotalButTakesNoPayment)
+{
+    const qint64 bought = line("华润", 10, 100, 0);
+    const qint64 returned = line("华润", -3, -30, 0);
+    PurchasePage &p = openPage();
+    repay(p, [&](TFrmcgHK &d) {
+        d.hykh->setEditText("华润");
+        EXPECT_EQ(d.LABTHDXQK->text(), "提示：下表中的负数代表退货抵消欠款");
+        d.btnqbhq->click();
+        EXPECT_EQ(d.hkje->text(), "70");
+        EXPECT_EQ(d.btnqbhq->text(), "取消全部还清");
+        d.hkje->setText("80");
+        d.btnbc->click();
+        d.hkje->setText("70");
+        d.btnbc->click();
+    });
+    EXPECT_EQ(messages(), QStringList({"您输入的还款金额大于该客户的累计欠款金额70,请重新输入还款金额", "还款成功"}));
+    EXPECT_EQ(stored(bought)[4].toDouble(), 30.0);
+    EXPECT_EQ(stored(returned)[4].toDouble(), -30.0);
+    EXPECT_EQ(purchasing::supplierDebt("华润"), 0.0);
+    EXPECT_EQ(repaymentLog().size(), 1);
+}
+
+TEST_F(SupplierRepaymentTest, NothingOwedNoRightAndUntickedLinesAreRefused)
+{
+    PurchasePage &p = openPage();
+    QTest::keyClick(p.Com_number, Qt::Key_F9);
+    EXPECT_EQ(ui->texts(), QStringList{"没有需要还款的供货商"});
+
+    line("华润", 1, 100, 0);
+    ui->clear();
+    const int result = repay(p, [&](TFrmcgHK &d) {
+        d.hykh->setEditText("华润");
+        d.hkje->setText("10");
+        d.btnbc->click();
+        d.reject();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(messages(), QStringList{"请勾取需要还款的记录"});
+    EXPECT_TRUE(repaymentLog().isEmpty());
+
+    addStaff("xl", "小李", {"rkright", "NoHKright"});
+    PurchasePage &staff = openPage("xl");
+    ui->clear();
+    staff.btncghk->click();
+    EXPECT_EQ(ui->texts(), QStringList{"您无此权限。"});
+}
+
+TEST_F(SupplierRepaymentTest, StatisticsListDebtsPerSupplierAndTheRepaymentLogCanBePruned)
+{
+    line("华润", 1, 100, 40, "2026-11-01");
+    line("华润", 1, 50, 50, "2026-11-02"); // paid: not an open line
+    line("华润", -1, -10, 0, "2026-11-03");
+    line("新华", 1, 80, 0, "2025-05-05");
+    db::exec("INSERT INTO hkjl (PeoHYcode, HKRQ, HKJE, HDLX, spmc) VALUES ('华润', '2026-11-05', 40, '还供货商款', '清心绿茶')");
+    db::exec("INSERT INTO hkjl (PeoHYcode, HKRQ, HKJE, HDLX) VALUES ('001', '2026-11-06', 9, '收销售余款')");
+    open();
+
+    TFrmGHSqkhk *shown = nullptr;
+    auto check = [&](TFrmGHSqkhk &w) {
+        shown = &w;
+        EXPECT_EQ(w.pgqkhk->currentWidget(), w.spSkinTabSheet1);
+        ASSERT_EQ(w.DBGridEh1->rowCount(), 2);
+        EXPECT_EQ(w.DBGridEh1->value(0, "供货商").toString(), "华润");
+        EXPECT_EQ(w.DBGridEh1->value(0, "欠款金额").toDouble(), 50.0);
+        EXPECT_EQ(w.DBGridEh1->value(0, "合计").toDouble(), 90.0);
+        EXPECT_EQ(w.DBGridEh2->rowCount(), 2); // the open lines of 华润, newest first
+        EXPECT_EQ(w.DBGridEh2->value(0, "欠款金额").toDouble(), -10.0);
+        EXPECT_EQ(w.DBGridEh1->footerText(w.DBGridEh1->column("欠款金额")), "130");
+
+        // A year's query.
+        w.spSkinButton10->click();
+        w.RB_SeltimeType1->setKind(period::Kind::Year);
+        w.RB_SeltimeType1->monthOrYearBox()->setEditText("2025");
+        w.But_find1->click();
+        ASSERT_EQ(w.DBGridEh1->rowCount(), 1);
+        EXPECT_EQ(w.detailSupplier(), "新华");
+
+        // The records tab lists supplier repayments only; deleting needs a clicked row.
+        w.pgqkhk->setCurrentWidget(w.spSkinTabSheet2);
+        ASSERT_EQ(w.DBhkjl->rowCount(), 1);
+        EXPECT_EQ(w.DBhkjl->value(0, "还款金额").toDouble(), 40.0);
+        w.BTNSCHKJL->click();
+        w.DBhkjlCellClick(0);
+        ui->answers.enqueue(true);
+        w.BTNSCHKJL->click();
+        EXPECT_EQ(w.DBhkjl->rowCount(), 0);
+    };
+    ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
+        check(static_cast<TFrmGHSqkhk &>(d));
+        return int(QDialog::Rejected);
+    };
+    window->trigger("MenuItem22Click");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(ui->texts(), QStringList({"FrmGHSqkhk", "请指定要删除的记录。", "您确定要删除这条记录吗？！"}));
+    EXPECT_EQ(count("SELECT count(*) FROM hkjl"), 1); // the member row stays
+    // The purchase lines keep what the deleted repayment gave them.
+    EXPECT_EQ(db::scalar("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = '华润'").toDouble(), 50.0);
+
+    // From the statistics menu there is no deleting; an operator without the right gets none.
+    ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
+        EXPECT_FALSE(static_cast<TFrmGHSqkhk &>(d).BTNSCHKJL->isVisibleTo(&d));
+        return int(QDialog::Rejected);
+    };
+    window->trigger("GHSQKTJClick");
+    addStaff("xl", "小李", {"NoHKright", "Noeditright"});
+    open("xl");
+    ui->clear();
+    window->trigger("GHSQKTJClick");
+    window->trigger("MenuItem22Click");
+    EXPECT_EQ(ui->texts(), QStringList({"对不起，您无此权限", "您无此权限。"}));
+    EXPECT_EQ(window->navigationCaption(), "界面导航--轻松查看供货商欠款还款");
+}
