@@ -923,13 +923,17 @@ bool ListGrid::print(const tableprint::Document &doc, QWidget *parent)
 void ListGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (m_placingFooter || !m_footer)
+    if (!m_footer)
         return;
-    m_placingFooter = true;
+    // The table's own placing resets the bottom margin, also when it runs again while the
+    // footer is being placed: the footer's room is kept every time.
     const int height = hasFooter() ? m_footer->sizeHint().height() : 0;
     const QMargins m = viewportMargins();
     if (m.bottom() != height)
         setViewportMargins(m.left(), m.top(), m.right(), height);
+    if (m_placingFooter)
+        return;
+    m_placingFooter = true;
     if (height > 0) {
         const QRect vp = viewport()->geometry();
         m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), height);

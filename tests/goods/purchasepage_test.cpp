@@ -309,3 +309,28 @@ TEST_F(PurchaseTest, TheSearchPanelFiltersByGoodsSupplierAndDebt)
     EXPECT_EQ(p.DBGridEh1->rowCount(), 2);
     EXPECT_EQ(p.GPCG->title(), "查询结果合计");
 }
+
+TEST_F(PurchaseTest, TheSupplierBoxOffersTheSuppliersThatContainWhatIsTyped)
+{
+    for (const char *name : {"华润", "新华", "远行"})
+        db::exec("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, '2')", {name});
+    db::exec("INSERT INTO KhGHS (Peocode, Peotype) VALUES ('华联', '1')"); // a customer
+    line("华润", 1, 100, 70);
+    PurchasePage &p = openPage();
+    p.Com_number->setEditText("00002"); // an internal code brings its goods code
+    EXPECT_EQ(p.Com_number->currentText(), Tea);
+    EXPECT_EQ(p.Com_product->text(), "清心绿茶");
+    p.SupplierSearchActive = true; // as while the box has the focus
+    p.Com_Ghs->setEditText("华");
+    EXPECT_EQ(p.supplierMatches(), QStringList({"华润", "新华"}));
+    p.Com_Ghs->setEditText("华润");
+    EXPECT_EQ(p.supplierMatches(), QStringList{"华润"});
+    EXPECT_EQ(p.Edit_productmoney->text(), "100"); // the last price from 华润
+    EXPECT_EQ(p.Labghsqkje->text(), "该供货商欠款:30");
+    EXPECT_EQ(p.SupplierDebt, 30.0);
+    p.Edit_productmoney->setText("7");
+    p.Com_Ghs->setEditText("华润超市");
+    EXPECT_TRUE(p.supplierMatches().isEmpty());
+    EXPECT_EQ(p.Edit_productmoney->text(), "7"); // an unknown name keeps the price
+    EXPECT_EQ(p.SupplierDebt, 0.0);
+}
