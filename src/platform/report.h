@@ -213,8 +213,9 @@ public:
     QString text(const QString &name) const;
     // Replaces a text object's text for the prints to come; false when there is none.
     bool setText(const QString &name, const QString &text);
-    // Drops the filled texts (the designed ones print again).
+    // Drops the filled texts (the designed ones print again), or one of them.
     void resetTexts();
+    void resetText(const QString &name);
 
     // The data sets the template reads, by name (not owned).
     void bind(const QString &name, DataSet *dataSet);

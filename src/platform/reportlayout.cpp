@@ -101,6 +101,8 @@ bool Report::setText(const QString &name, const QString &text)
 
 void Report::resetTexts() { m_filled.clear(); }
 
+void Report::resetText(const QString &name) { m_filled.remove(name.toLower()); }
+
 void Report::bind(const QString &name, DataSet *dataSet) { m_data.insert(name.toLower(), dataSet); }
 
 DataSet *Report::dataSet(const QString &name) const { return m_data.value(name.trimmed().toLower(), nullptr); }

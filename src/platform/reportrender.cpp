@@ -110,7 +110,9 @@ void PreparedReport::paintPage(QPainter &painter, int index) const
                     painter.setFont(fonts.at(item.font));
                     currentFont = item.font;
                 }
-                painter.drawText(r, item.flags, item.text);
+                // A little room between a frame and the text.
+                const double pad = r.width() > 4 * dx ? 0.8 * dx : 0;
+                painter.drawText(r.adjusted(pad, 0, -pad, 0), item.flags, item.text);
             }
             if (item.frame) {
                 painter.save();
@@ -168,8 +170,13 @@ void PreparedReport::paintPage(QPainter &painter, int index) const
 
 void PreparedReport::paintAll(QPainter &painter, QPrinter &printer) const
 {
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
+    int first = 0, last = int(pages.size()) - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = qMax(0, printer.fromPage() - 1);
+        last = qMin(last, qMax(first, printer.toPage() - 1));
+    }
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
             printer.newPage();
         paintPage(painter, i);
     }
