@@ -233,6 +233,7 @@ private:
     QString m_fileName;
     bool m_loaded = false;
     QHash<QString, QString> m_filled; // lower-case object name -> text
+    friend class Layout;
     QHash<QString, DataSet *> m_data; // lower-case name
 };
 

@@ -110,8 +110,8 @@ DataSet *Report::dataSet(const QString &name) const { return m_data.value(name.t
 // ---------------------------------------------------------------- layout
 
 namespace {
-
 const QString kTotalPagesMark = QStringLiteral("\x01TOTALPAGES\x01");
+}
 
 class Layout : public Context {
 public:
@@ -123,6 +123,13 @@ public:
         for (const Band &b : m_t.bands)
             if (!m_bands.contains(int(b.kind)))
                 m_bands.insert(int(b.kind), &b);
+        for (const Band &b : m_t.bands) {
+            QList<Placed> objects;
+            for (const ReportObject &o : m_t.objects)
+                if (o.band.compare(b.name, Qt::CaseInsensitive) == 0)
+                    objects.append(Placed{&o, o.name.toLower()});
+            m_objects.insert(&b, objects);
+        }
     }
 
     PreparedReport run()
@@ -256,7 +263,7 @@ private:
         const Band *ph = band(BandKind::PageHeader);
         if (ph)
             emitBand(*ph, m_t.margins.left());
-        if (m_inMaster && m_header && m_header->repeat)
+        if (repeatsHeader())
             emitBand(*m_header, m_t.margins.left());
     }
 
@@ -280,12 +287,16 @@ private:
             newPage();
     }
 
+    // The column titles head each page of master rows, except a page that a group opens
+    // (the group's own header comes first and the titles follow it).
+    bool repeatsHeader() const { return m_inMaster && m_header && m_header->repeat && !m_groupStarting; }
+
     double headerHeight() const
     {
         double h = 0;
         if (const Band *ph = band(BandKind::PageHeader))
             h += ph->height;
-        if (m_inMaster && m_header && m_header->repeat)
+        if (repeatsHeader())
             h += m_header->height;
         return h;
     }
@@ -305,7 +316,8 @@ private:
         const Band *groupFooter = band(BandKind::GroupFooter);
         if (groupHeader && groupHeader->groupField.isEmpty())
             groupHeader = nullptr;
-        place(m_header);
+        if (!groupHeader || !data || data->rowCount() == 0)
+            place(m_header);
         m_inMaster = true;
 
         const int rows = data ? data->rowCount() : 1;
@@ -325,14 +337,18 @@ private:
                         closeColumns(&column, master);
                         endGroup(groupFooter, data, i - 1);
                         data->setCurrent(i);
-                        if (groupHeader->newPage)
-                            newPage();
                     }
+                    m_groupStarting = true;
+                    if (i > 0 && groupHeader->newPage)
+                        newPage();
                     groupValue = v;
                     m_groupRows.clear();
                     place(groupHeader);
+                    place(m_header);
+                    m_groupStarting = false;
                 }
                 m_groupRows << i;
+                m_line = int(m_groupRows.size()); // numbered within the group
             }
             if (column == 0)
                 ensureRoom(master.height);
@@ -440,16 +456,17 @@ private:
         if (m_r.onBeginBand)
             m_r.onBeginBand(b);
         PreparedPage &page = m_out.pages.last();
-        for (const ReportObject &o : m_t.objects) {
-            if (o.band.compare(b.name, Qt::CaseInsensitive) != 0)
-                continue;
+        for (const Placed &placed : m_objects.value(&b)) {
+            const ReportObject &o = *placed.object;
             PreparedItem item;
             item.kind = o.kind;
             item.object = o.name;
             item.rect = o.rect.translated(x0, m_y);
             switch (o.kind) {
             case ObjectKind::Text: {
-                item.text = evaluateText(parsed(m_r.text(o.name)), *this, o.format, &item.number);
+                const auto filled = m_r.m_filled.constFind(placed.lowerName);
+                item.text = evaluateText(parsed(filled != m_r.m_filled.constEnd() ? filled.value() : o.text), *this, o.format,
+                                         &item.number);
                 item.font = fontIndex(o.font);
                 item.flags = int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0);
                 item.frame = o.frame;
@@ -483,8 +500,14 @@ private:
             m_y += b.height;
     }
 
+    struct Placed {
+        const ReportObject *object;
+        QString lowerName;
+    };
+
     Report &m_r;
     const Template &m_t;
+    QHash<const Band *, QList<Placed>> m_objects; // each band's objects in drawing order
     int m_maxPages;
     PreparedReport m_out;
     QList<FontSpec> m_fontSpecs;
@@ -495,13 +518,12 @@ private:
     bool m_pageOpen = false;
     bool m_inMaster = false;
     bool m_inGroupFooter = false;
+    bool m_groupStarting = false;
     QList<int> m_groupRows;
     QList<int> m_detailRows;
     double m_y = 0;
     int m_line = 0;
 };
-
-} // namespace
 
 PreparedReport Report::prepare(int maxPages)
 {

@@ -1,5 +1,6 @@
 #include "platform/report.h"
 #include "platform/reportexpr.h"
+#include "platform/xlsx.h"
 #include "support/fixture.h"
 
 #include <QFile>
@@ -225,4 +226,28 @@ text = [RMDBDataSet1."商品编码"]
     EXPECT_TRUE(text.contains(QStringLiteral("6901234567892"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("洗衣粉")));
     EXPECT_EQ(out.itemsOf(QStringLiteral("tm"), 1).first()->text, QStringLiteral("A100"));
+}
+
+TEST_F(ReportOutputTest, ListExportsToAWorkbookKeepingNumbersAsNumbers)
+{
+    report::DataSet lines({QStringLiteral("商品名称"), QStringLiteral("合计")},
+                          {{QStringLiteral("洗衣粉"), 25.5}, {QStringLiteral("毛巾"), 3.0}});
+    report::Report r;
+    r.setDesign(parse(QString::fromUtf8(kList)));
+    r.bind(QStringLiteral("RMDBDataSet1"), &lines);
+    const QString path = file(QStringLiteral("list.xlsx"));
+    QString error;
+    ASSERT_TRUE(r.prepare().exportXlsx(path, &error)) << error.toStdString();
+    const auto sheet = xlsx::readFirstSheet(path);
+    ASSERT_TRUE(sheet);
+    QStringList rows;
+    for (int row = 0; row < sheet->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < sheet->rows.at(row).size(); ++col)
+            if (!sheet->text(row, col).isEmpty())
+                cells << sheet->text(row, col) + (sheet->rows.at(row).at(col).isText ? QString() : QStringLiteral("#"));
+        rows << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_TRUE(rows.contains(QStringLiteral("1. 洗衣粉|25.5#"))) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("贰拾捌元伍角整|28.5#")));
 }
