@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "widgets/guard.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +16,19 @@ namespace {
 
 const QString Sys = QStringLiteral("Sys");
 
-std::unique_ptr<TFrmGSSZ> &slot()
+// Deletes the dialog while the application still exists (when it quits, or when tests start
+// again); one left at the very end of the program is not deleted after the application.
+struct DeleteWhileAppRuns {
+    void operator()(QWidget *w) const
+    {
+        if (QCoreApplication::instance())
+            delete w;
+    }
+};
+
+std::unique_ptr<TFrmGSSZ, DeleteWhileAppRuns> &slot()
 {
-    static std::unique_ptr<TFrmGSSZ> dialog;
+    static std::unique_ptr<TFrmGSSZ, DeleteWhileAppRuns> dialog;
     return dialog;
 }
 
@@ -25,8 +36,15 @@ std::unique_ptr<TFrmGSSZ> &slot()
 
 TFrmGSSZ &TFrmGSSZ::instance()
 {
-    if (!slot())
-        slot() = std::make_unique<TFrmGSSZ>();
+    if (!slot()) {
+        slot().reset(new TFrmGSSZ);
+        static bool connected = false;
+        if (!connected && QCoreApplication::instance()) {
+            connected = true;
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                             [] { resetInstance(); });
+        }
+    }
     return *slot();
 }
 

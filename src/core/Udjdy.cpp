@@ -7,6 +7,7 @@
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -22,9 +23,19 @@
 
 namespace {
 
-std::unique_ptr<Tfpreview> &hostSlot()
+// Deletes the host while the application still exists (when it quits, or when tests start
+// again); one left at the very end of the program is not deleted after the application.
+struct DeleteWhileAppRuns {
+    void operator()(QWidget *w) const
+    {
+        if (QCoreApplication::instance())
+            delete w;
+    }
+};
+
+std::unique_ptr<Tfpreview, DeleteWhileAppRuns> &hostSlot()
 {
-    static std::unique_ptr<Tfpreview> host;
+    static std::unique_ptr<Tfpreview, DeleteWhileAppRuns> host;
     return host;
 }
 
@@ -213,8 +224,15 @@ private:
 Tfpreview &Tfpreview::instance()
 {
     auto &slot = hostSlot();
-    if (!slot)
-        slot = std::make_unique<Tfpreview>();
+    if (!slot) {
+        slot.reset(new Tfpreview);
+        static bool connected = false;
+        if (!connected && QCoreApplication::instance()) {
+            connected = true;
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                             [] { resetInstance(); });
+        }
+    }
     return *slot;
 }
 
@@ -241,6 +259,8 @@ Tfpreview::~Tfpreview() = default;
 QString Tfpreview::templatePath(const QString &templateName)
 {
     QString name = templateName.trimmed();
+    if (QFileInfo(name).isAbsolute() && QFileInfo(name).isFile())
+        return name;
     while (name.startsWith(QLatin1Char('\\')) || name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     if (name.isEmpty())
@@ -344,6 +364,13 @@ void Tfpreview::DesignTemplate(const QString &templateName)
         return;
     TemplateDesigner designer(standalone, [&standalone](int maxPages) { return standalone.prepare(maxPages); });
     ui::runModal(designer);
+}
+
+void Tfpreview::DesignChosenTemplate()
+{
+    const QString path = ui::chooseOpenFile(QStringLiteral("选择要设计的打印模板"), QStringLiteral("打印模板 (*.chm)"), ProgramFolder::path());
+    if (!path.isEmpty())
+        DesignTemplate(path);
 }
 
 bool Tfpreview::ExportPdf(report::Report &report, const QString &path)

@@ -61,7 +61,8 @@ public:
     // missing or broken template is told in a message naming the file, the report is
     // emptied (so nothing of an earlier document prints), and false is returned.
     bool LoadReport(report::Report &report, const QString &templateName);
-    // The template file for a name, found without regard to case (empty when none).
+    // The template file for a name, found in the program folder without regard to case, or
+    // an existing absolute path as it is (empty when none).
     static QString templatePath(const QString &templateName);
 
     // The report in the preview window, from which the operator prints, designs or
@@ -71,9 +72,11 @@ public:
     bool PrintReport(report::Report &report);
     // The template editor on the loaded template with the bound rows.
     void DesignReport(report::Report &report);
-    // Opens the template editor on a template of the program folder with no rows bound
-    // (the menu's template design).
+    // Opens the template editor on a template (a name in the program folder, or a path)
+    // with no rows bound.
     void DesignTemplate(const QString &templateName);
+    // Lets the operator choose a template file and opens the editor on it (menu entry).
+    void DesignChosenTemplate();
     // The prepared pages as a PDF file or a workbook.
     bool ExportPdf(report::Report &report, const QString &path);
     bool ExportXlsx(report::Report &report, const QString &path, QString *error = nullptr);

@@ -4,6 +4,7 @@
 #include "widgets/guard.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,9 +29,19 @@ const QStringList kStyles = {QStringLiteral("小票打印机（固定样式）")
 const QStringList kDrawerModes = {QStringLiteral("钱箱连接LPT口或COM口"), QStringLiteral("钱箱连接在RS-232接口"),
                                   QStringLiteral("钱箱连接在USB口打印机上")};
 
-std::unique_ptr<TFrmDysz> &slot()
+// Deletes the dialog while the application still exists (when it quits, or when tests start
+// again); one left at the very end of the program is not deleted after the application.
+struct DeleteWhileAppRuns {
+    void operator()(QWidget *w) const
+    {
+        if (QCoreApplication::instance())
+            delete w;
+    }
+};
+
+std::unique_ptr<TFrmDysz, DeleteWhileAppRuns> &slot()
 {
-    static std::unique_ptr<TFrmDysz> dialog;
+    static std::unique_ptr<TFrmDysz, DeleteWhileAppRuns> dialog;
     return dialog;
 }
 
@@ -96,8 +107,15 @@ QRadioButton *RadioGroup::button(int index) const { return static_cast<QRadioBut
 
 TFrmDysz &TFrmDysz::instance()
 {
-    if (!slot())
-        slot() = std::make_unique<TFrmDysz>();
+    if (!slot()) {
+        slot().reset(new TFrmDysz);
+        static bool connected = false;
+        if (!connected && QCoreApplication::instance()) {
+            connected = true;
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                             [] { resetInstance(); });
+        }
+    }
     return *slot();
 }
 

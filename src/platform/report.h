@@ -114,6 +114,7 @@ struct ReportObject {
 };
 
 struct Template {
+    QString comment; // the comment lines at the head of the file, kept when it is saved
     QString paper = QStringLiteral("A4"); // A4, A5, B5, Letter, or width x height in mm as written
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins = QMarginsF(10, 10, 10, 10);

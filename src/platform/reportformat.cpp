@@ -347,6 +347,8 @@ QString Template::toText() const
 {
     QString out;
     auto line = [&](const QString &key, const QString &value) { out += key + QStringLiteral(" = ") + value + QLatin1Char('\n'); };
+    for (const QString &c : comment.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out += QStringLiteral("; ") + c + QLatin1Char('\n');
     out += QStringLiteral("[report]\n");
     line(QStringLiteral("paper"), paper);
     line(QStringLiteral("orientation"), orientation == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
@@ -426,11 +428,20 @@ std::optional<Template> Template::fromText(const QString &text, QString *error)
     };
     static const QRegularExpression header(QStringLiteral("^\\[\\s*(\\w+)(?:\\s+(.+?))?\\s*\\]$"));
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString body = text;
+    if (body.startsWith(QChar(0xFEFF))) // a byte order mark left by an editor
+        body.remove(0, 1);
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    QStringList comments;
     for (const QString &raw : lines) {
         ++lineNo;
         const QString s = raw.trimmed();
-        if (s.isEmpty() || s.startsWith(QLatin1Char(';')) || s.startsWith(QLatin1Char('#')))
+        if (s.startsWith(QLatin1Char(';')) || s.startsWith(QLatin1Char('#'))) {
+            if (section == Section::None)
+                comments << s.mid(1).trimmed();
+            continue;
+        }
+        if (s.isEmpty())
             continue;
         const auto h = header.match(s);
         if (h.hasMatch()) {
@@ -559,6 +570,7 @@ std::optional<Template> Template::fromText(const QString &text, QString *error)
             o.showText = parseBool(value).value_or(true);
         }
     }
+    t.comment = comments.join(QLatin1Char('\n'));
     for (const ReportObject &o : t.objects)
         if (!t.band(o.band)) {
             lineNo = 0;

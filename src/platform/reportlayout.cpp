@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace report {
 
@@ -28,8 +29,13 @@ bool Report::loadFromFile(const QString &path, QString *error)
         return false;
     }
     const QByteArray bytes = f.readAll();
+    // UTF-8 as the program writes it; a file saved by another editor in GBK is read as GBK.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QStringDecoder("GBK").decode(bytes);
     QString why;
-    auto t = Template::fromText(QString::fromUtf8(bytes), &why);
+    auto t = Template::fromText(text, &why);
     if (!t) {
         if (error)
             *error = why;

@@ -111,6 +111,11 @@ TEST(ReportTemplate, TextFormatRoundTripsAndReportsTheBadLine)
     EXPECT_EQ(again->toText(), t.toText());
     EXPECT_EQ(again->object(QStringLiteral("MCAPTION"))->font->size, 14);
 
+    // A byte order mark from another editor is skipped; the head comment is kept.
+    const auto marked = report::Template::fromText(QChar(0xFEFF) + QStringLiteral("; 采购单\n[report]\npaper = 40x30\n"));
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(marked->toText().startsWith(QStringLiteral("; 采购单\n[report]\npaper = 40x30\n")));
+
     QString error;
     EXPECT_FALSE(report::Template::fromText(QStringLiteral("[report]\npaper = A4\n[band B]\nheight = abc\n"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("第4行"))) << error.toStdString();
