@@ -312,6 +312,8 @@ bool Tfpreview::checkBatchFields(report::Report &report)
 
 void Tfpreview::finishPrint()
 {
+    // The settings object belongs to the caller and may be gone after its print.
+    IniFile = nullptr;
     BillNo.clear();
     PurchaseMode = 0;
     SalesMode = 0;

@@ -21,7 +21,7 @@ class IniFile;
 //   4. loads the template (LoadReport; a missing one is told and nothing prints),
 //   5. fills its named objects (setText, FillReportHeader / FillCheckoutHeader),
 //   6. calls ShowReport (preview), PrintReport (no dialog) or DesignReport.
-// After every print the host empties BillNo and sets both modes back to 0.
+// After every print the host empties BillNo, sets both modes back to 0 and forgets IniFile.
 class Tfpreview : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     int PurchaseMode = 0; // 1 purchase, 2 purchase return
     int SalesMode = 0;    // 1 sale, 2 sales return
     QString BillNo;       // the bill's number when one bill is printed
-    ::IniFile *IniFile = nullptr; // the caller's settings (batch checkout title); not owned
+    ::IniFile *IniFile = nullptr; // the caller's settings (batch checkout title); not owned, one print only
 
     // Bills, slips, list reports, debt and profit reports, single checkout bills, the
     // recharge receipt.

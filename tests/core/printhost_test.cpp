@@ -109,11 +109,17 @@ TEST_F(PrintHostTest, PurchaseSlipShowsTheBillAndTheSupplierAndNumbersItsLinesOn
     EXPECT_EQ(billNumbers(), QStringList({QString(), QString()}));
     EXPECT_TRUE(fp.BillNo.isEmpty());
 
-    // Printed: the slip shows the number, the date, the shop and the supplier picked by value.
+    // Printed from the preview: the slip shows the number, the date, the shop and the
+    // supplier picked by value.
     prepare();
     const QString pdf = file(QStringLiteral("slip.pdf"));
     printTo(pdf);
-    ASSERT_TRUE(fp.PrintReport(fp.RMReport1));
+    ui->dialogs[QStringLiteral("ReportPreview")] = [&](QDialog &d) {
+        d.findChild<QPushButton *>(QStringLiteral("btnPrint"))->click();
+        return d.result();
+    };
+    fp.ShowReport(fp.RMReport1);
+    EXPECT_EQ(ui->shown.last().kind, QStringLiteral("printer"));
     const QString text = pdfText(pdf);
     auto printed = [&](const QString &s) { return text.contains(s.normalized(QString::NormalizationForm_KC)); };
     EXPECT_TRUE(printed(QStringLiteral("单据号:202612120001A"))) << text.toStdString();
