@@ -274,7 +274,7 @@ void TFrmWLDW::FormShow()
     form->clearTexts();
     form->clearChoices();
     // Only the super user registers a partner in another staff member's charge.
-    form->edPeoywy->reload(OperatorName, OperatorName != QLatin1String("超级用户"));
+    form->edPeoywy->reload(OperatorName, OperatorName != QStringLiteral("超级用户"));
     form->setWord(PartyTypeName + QStringLiteral("简称（必填）"), PartyTypeName);
     form->EdPeoName->setFocus();
 }

@@ -42,9 +42,9 @@ QString partners::typeWord(int type)
 
 int partners::typeOfWord(const QString &word)
 {
-    if (word == QLatin1String("供货商"))
+    if (word == QStringLiteral("供货商"))
         return Supplier;
-    if (word == QLatin1String("往来单位"))
+    if (word == QStringLiteral("往来单位"))
         return Counterpart;
     return Customer;
 }
