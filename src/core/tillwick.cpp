@@ -2,6 +2,9 @@
 
 #include "core/mainhooks.h"
 #include "core/schema.h"
+#include "core/UGssz.h"
+#include "core/Udjdy.h"
+#include "core/Udysz.h"
 #include "core/staffpage.h"
 #include "core/startup.h"
 #include "platform/clock.h"
@@ -76,6 +79,11 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent) : QMai
     m_own.insert(QStringLiteral("websiteClick"), [this] { websiteClick(); });
     m_own.insert(QStringLiteral("BackupClick"), [this] { backupClick(); });
     m_own.insert(QStringLiteral("RestoreClick"), [this] { restoreClick(); });
+    // Print settings, shop information and the template editor until the pages that
+    // carry their own buttons for them exist.
+    m_own.insert(QStringLiteral("NDYSZClick"), [] { ui::runModal(FrmDysz()); });
+    m_own.insert(QStringLiteral("N3Click"), [] { ui::runModal(FrmGSSZ()); });
+    m_own.insert(QStringLiteral("N27Click"), [] { fpreview().DesignChosenTemplate(); });
 
     // The operator and the rights, loaded once for the whole run.
     LoginId = loginId.trimmed();
@@ -325,6 +333,9 @@ void TFrm_shopmanage::buildMenus()
                   {"NHELP", "帮助手册", "helpClick", QKeySequence(Qt::CTRL | Qt::Key_F1)}});
     menu("系统工具", {{"NQFDX", "短信群发", "NQFDXClick"},
                       {"NXTSZ", "系统设置", "NXTSZClick"},
+                      {"NDYSZ", "打印设置", "NDYSZClick"},
+                      {"N3", "打印信息设置（输入贵公司名称，联系方式等，将在打印的单据上体现）", "N3Click"},
+                      {"N27", "打印设计器（根据自己的需求任意调整打印后的单据样式）", "N27Click"},
                       {"NJSQ", "计算器", "calculatorClick"},
                       {"NWNL", "万年历", "calendarClick"}});
     menu("公司网站", {{"NGSWZ", "公司网站", "websiteClick"}});

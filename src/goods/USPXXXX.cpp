@@ -334,7 +334,7 @@ void TFrmSPXXXX::fillChoices()
     Com_Ghs->setEditText(maker);
 }
 
-// ---- the specification choice --------------------------------------------------------
+// ---- the spec choice --------------------------------------------------------
 
 int TFrmSPXXXX::specChoice() const { return RGGGMany->isChecked() ? 1 : 0; }
 

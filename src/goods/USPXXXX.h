@@ -36,7 +36,7 @@ public:
     // when nothing was added during the showing.
     QString SavedCode;
     QString SavedCategory;
-    QString SavedSpec;            // the first specification saved
+    QString SavedSpec;            // the first spec saved
 
     // ---- opening ---------------------------------------------------------------------
     // Add mode with the category preset (empty for none) and the proposed internal code.
@@ -46,9 +46,9 @@ public:
     bool fillFromRow(qint64 id);
     // Edit mode for one goods row. Returns the modal result (Rejected when the row is gone).
     int openForEdit(qint64 id, bool hidePurchasePrice);
-    // The opener's preparation for adding: one specification chosen, both choices offered.
+    // The opener's preparation for adding: one spec chosen, both choices offered.
     void prepareAdd();
-    // The opener's preparation for editing: one specification, no choice offered.
+    // The opener's preparation for editing: one spec, no choice offered.
     void prepareEdit();
 
     // ---- controls ------------------------------------------------------------------
@@ -78,7 +78,7 @@ public:
     QPushButton *SBSAVE;
     QPushButton *sbexit;
 
-    // 0: one specification, 1: several; applies the choice as a click does.
+    // 0: one spec, 1: several; applies the choice as a click does.
     int specChoice() const;
     void setSpecChoice(int choice);
     // The specifications in the list, in order.

@@ -310,3 +310,15 @@ TEST_F(MainWindowTest, BackupAndRestoreKeepTheReplacedDataAndStartAfresh)
     EXPECT_EQ(db::count("SELECT 1 FROM userinfo"), 1);
     EXPECT_TRUE(QFile::exists(file("dbOffice.db.20261212093000.bak")));
 }
+
+TEST_F(MainWindowTest, PrintSettingsShopInformationAndTheTemplateEditorOpenFromTheToolsMenu)
+{
+    TFrm_shopmanage &w = open();
+    ui->clear();
+    w.findChild<QAction *>("NDYSZ")->trigger();
+    w.findChild<QAction *>("N3")->trigger();
+    ASSERT_EQ(ui->shown.size(), 2);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("FrmDysz"));
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("FrmGSSZ"));
+    EXPECT_TRUE(w.findChild<QAction *>("N27")->isEnabled());
+}

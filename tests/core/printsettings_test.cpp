@@ -1,0 +1,162 @@
+#include "core/UGssz.h"
+#include "core/Udysz.h"
+#include "platform/settings.h"
+#include "support/fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+
+class PrintSettingsTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        TFrmDysz::resetInstance();
+        TFrmGSSZ::resetInstance();
+    }
+    void TearDown() override
+    {
+        TFrmDysz::resetInstance();
+        TFrmGSSZ::resetInstance();
+        ProgramFolderTest::TearDown();
+    }
+
+    // Shows the dialog as the program does; `work` uses its widgets and saves or cancels.
+    template <typename D>
+    void show(D &dialog, std::function<void(D &)> work)
+    {
+        ui->dialogs[dialog.objectName()] = [&](QDialog &) {
+            work(dialog);
+            return dialog.result();
+        };
+        ui::runModal(dialog);
+    }
+
+    QMap<QString, QString> sysKeys() const
+    {
+        QSettings s(file(QStringLiteral("filename.ini")), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("Sys"));
+        QMap<QString, QString> out;
+        for (const QString &k : s.childKeys())
+            out.insert(k, s.value(k).toString());
+        return out;
+    }
+};
+
+TEST_F(PrintSettingsTest, FirstShowOffersTheDefaultsAndSavesEveryKey)
+{
+    TFrmDysz &d = FrmDysz();
+    // Before the first show the checkout reads these as its defaults.
+    EXPECT_EQ(d.comdyfs->currentText(), QString());
+    EXPECT_EQ(d.GXJK->currentText(), QString());
+    EXPECT_EQ(d.DZCBZW->text(), QStringLiteral("SP"));
+    EXPECT_EQ(d.DZCzljeend->value(), 13);
+
+    show<TFrmDysz>(d, [](TFrmDysz &d) {
+        EXPECT_EQ(d.comdyfs->currentText(), QStringLiteral("普通打印机（可设计）"));
+        EXPECT_TRUE(d.PLXPSZ->isHidden());
+        EXPECT_FALSE(d.plptdy->isHidden());
+        EXPECT_EQ(d.CBQXLJFS->currentText(), QStringLiteral("钱箱连接在RS-232接口"));
+        EXPECT_EQ(d.eddysl->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.Com_jk->currentText(), QStringLiteral("并口1 LPT1"));
+        EXPECT_EQ(d.Com_jk->count(), 4);
+        EXPECT_EQ(d.QXJK->currentText(), QStringLiteral("LPT1"));
+        EXPECT_EQ(d.QXBTL->value(), 9600);
+
+        d.rbjk->button(1)->click();
+        EXPECT_EQ(d.Com_jk->itemText(0), QStringLiteral("串口1 COM1"));
+        d.Com_jk->setCurrentIndex(2);
+        d.edtopdj1->setText(QStringLiteral("小铺"));
+        QTest::keyClick(d.edtopdj1, Qt::Key_Return); // Enter saves from any field
+    });
+    const auto keys = sysKeys();
+    EXPECT_EQ(keys.size(), 31);
+    EXPECT_EQ(keys.value(QStringLiteral("topdj10")), QStringLiteral("1"));
+    EXPECT_EQ(keys.value(QStringLiteral("topdj11")), QStringLiteral("COM3"));
+    EXPECT_EQ(keys.value(QStringLiteral("topdyfs")), QStringLiteral("普通打印机（可设计）"));
+    EXPECT_EQ(keys.value(QStringLiteral("QXBTL")), QStringLiteral("9600"));
+    EXPECT_EQ(keys.value(QStringLiteral("RBDZC")), QStringLiteral("0"));
+    EXPECT_EQ(keys.value(QStringLiteral("top1")), QStringLiteral("小铺"));
+
+    // The next show finds the serial port again.
+    show<TFrmDysz>(d, [](TFrmDysz &d) {
+        EXPECT_EQ(d.rbjk->itemIndex(), 1);
+        EXPECT_EQ(d.Com_jk->currentText(), QStringLiteral("串口3 COM3"));
+        d.rbjk->button(2)->click();
+        d.SBOK->click();
+    });
+    EXPECT_EQ(sysKeys().value(QStringLiteral("topdj11")), QStringLiteral("驱动打印"));
+}
+
+TEST_F(PrintSettingsTest, OnlyTheChangedCopiesAreWrittenAndTheFieldTakesOnlyOneToNine)
+{
+    TFrmDysz &d = FrmDysz();
+    show<TFrmDysz>(d, [](TFrmDysz &d) { d.SBOK->click(); });
+    // Stored spellings that a rewrite would change show which keys were written.
+    {
+        QSettings s(file(QStringLiteral("filename.ini")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Sys/RBDZC"), QStringLiteral("false"));
+        s.setValue(QStringLiteral("Sys/topdj5"), QStringLiteral("false"));
+        s.setValue(QStringLiteral("Sys/DZCBZW"), QStringLiteral("SP"));
+    }
+    const auto before = sysKeys();
+
+    show<TFrmDysz>(d, [](TFrmDysz &d) {
+        d.eddysl->setFocus();
+        d.eddysl->end(false);
+        QTest::keyClick(d.eddysl, Qt::Key_0);
+        QTest::keyClick(d.eddysl, Qt::Key_Backspace);
+        QTest::keyClick(d.eddysl, Qt::Key_A);
+        EXPECT_EQ(d.eddysl->text(), QStringLiteral("1"));
+        d.eddysl->selectAll();
+        QTest::keyClick(d.eddysl, Qt::Key_2);
+        EXPECT_EQ(d.eddysl->text(), QStringLiteral("2"));
+        d.SBOK->click();
+    });
+    auto after = sysKeys();
+    EXPECT_EQ(after.value(QStringLiteral("topdysl")), QStringLiteral("2"));
+    after.insert(QStringLiteral("topdysl"), before.value(QStringLiteral("topdysl")));
+    EXPECT_EQ(after, before);
+
+    // Esc closes without writing.
+    show<TFrmDysz>(d, [](TFrmDysz &d) {
+        d.edtop1->setText(QStringLiteral("欢迎光临"));
+        QTest::keyClick(d.edtop1, Qt::Key_Escape);
+    });
+    EXPECT_EQ(sysKeys().value(QStringLiteral("topdj1")), QString());
+}
+
+TEST_F(PrintSettingsTest, ShopInformationWritesItsThreeKeys)
+{
+    TFrmGSSZ &g = FrmGSSZ();
+    show<TFrmGSSZ>(g, [](TFrmGSSZ &g) {
+        g.edtop1->setText(QStringLiteral("小铺"));
+        g.btn1->click();
+    });
+    auto keys = sysKeys();
+    EXPECT_EQ(keys.size(), 3); // a new file gets all three
+    EXPECT_EQ(keys.value(QStringLiteral("top1")), QStringLiteral("小铺"));
+
+    IniFile().deleteKey(QStringLiteral("Sys"), QStringLiteral("top3"));
+    show<TFrmGSSZ>(g, [](TFrmGSSZ &g) {
+        EXPECT_EQ(g.edtop1->text(), QStringLiteral("小铺"));
+        g.edtop2->setText(QStringLiteral("88886666"));
+        g.btn1->click();
+    });
+    keys = sysKeys();
+    EXPECT_EQ(keys.value(QStringLiteral("top2")), QStringLiteral("88886666"));
+    EXPECT_FALSE(keys.contains(QStringLiteral("top3"))); // unchanged and empty: not written
+
+    show<TFrmGSSZ>(g, [](TFrmGSSZ &g) {
+        g.edtop1->setText(QStringLiteral("别家"));
+        g.spSkinButton11->click();
+    });
+    EXPECT_EQ(sysKeys().value(QStringLiteral("top1")), QStringLiteral("小铺"));
+}

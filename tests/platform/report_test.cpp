@@ -1,0 +1,258 @@
+#include "platform/report.h"
+#include "platform/reportexpr.h"
+#include "platform/xlsx.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // Shared CJK glyphs may come back as their radical forms; compatibility folding undoes that.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+report::Template parse(const QString &text)
+{
+    QString error;
+    auto t = report::Template::fromText(text, &error);
+    EXPECT_TRUE(t.has_value()) << error.toStdString();
+    return t.value_or(report::Template());
+}
+
+const char *kList = R"([report]
+paper = A5
+margins = 10 10 10 10
+
+[band Title1]
+kind = title
+height = 12
+[text mcaption]
+band = Title1
+rect = 0 0 128 10
+text = 销售报表
+align = center middle
+font = 14 bold
+
+[band Header1]
+kind = header
+height = 6
+[text h1]
+band = Header1
+rect = 0 0 60 6
+text = 商品名称
+
+[band MasterData1]
+kind = masterdata
+height = 6
+dataset = RMDBDataSet1
+[text v1]
+band = MasterData1
+rect = 0 0 60 6
+text = [LINE#]. [RMDBDataSet1."商品名称"]
+[text v2]
+band = MasterData1
+rect = 60 0 30 6
+text = [RMDBDataSet1."合计"]
+format = 0.00
+
+[band Footer1]
+kind = footer
+height = 6
+[text hj]
+band = Footer1
+rect = 60 0 30 6
+text = [Sum(RMDBDataSet1."合计",MasterData1)]
+[text hjdx]
+band = Footer1
+rect = 0 0 60 6
+text = [CurrToBigNum(Sum(RMDBDataSet1."合计",MasterData1))]
+
+[band PageFooter1]
+kind = pagefooter
+height = 6
+[text page]
+band = PageFooter1
+rect = 0 0 128 6
+text = 第[PAGE#]页 共[TOTALPAGES#]页
+)";
+
+} // namespace
+
+TEST(ReportAmounts, ChineseCapitalFigures)
+{
+    const QList<QPair<double, QString>> cases = {
+        {0, QStringLiteral("零元整")},
+        {0.05, QStringLiteral("伍分")},
+        {10.5, QStringLiteral("壹拾元伍角整")},
+        {100000.01, QStringLiteral("壹拾万元零壹分")},
+        {1234567.89, QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分")},
+        {1010, QStringLiteral("壹仟零壹拾元整")},
+        {1000001, QStringLiteral("壹佰万零壹元整")},
+        {100010000, QStringLiteral("壹亿零壹万元整")},
+        {-36.2, QStringLiteral("负叁拾陆元贰角整")},
+        {2.675, QStringLiteral("贰元陆角捌分")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(report::currencyToChinese(c.first), c.second) << c.first;
+}
+
+TEST(ReportTemplate, TextFormatRoundTripsAndReportsTheBadLine)
+{
+    const report::Template t = parse(QString::fromUtf8(kList));
+    ASSERT_EQ(t.bands.size(), 5);
+    const auto again = report::Template::fromText(t.toText());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->toText(), t.toText());
+    EXPECT_EQ(again->object(QStringLiteral("MCAPTION"))->font->size, 14);
+
+    // A byte order mark from another editor is skipped; the head comment is kept.
+    const auto marked = report::Template::fromText(QChar(0xFEFF) + QStringLiteral("; 采购单\n[report]\npaper = 40x30\n"));
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(marked->toText().startsWith(QStringLiteral("; 采购单\n[report]\npaper = 40x30\n")));
+
+    QString error;
+    EXPECT_FALSE(report::Template::fromText(QStringLiteral("[report]\npaper = A4\n[band B]\nheight = abc\n"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("第4行"))) << error.toStdString();
+    EXPECT_FALSE(report::Template::fromText(QStringLiteral("[band B]\nkind = title\n[text t]\nband = Nowhere\n"), &error));
+}
+
+TEST(ReportLayout, RowsSumsAndPagesAcrossPageBreaks)
+{
+    report::DataSet lines({QStringLiteral("商品名称"), QStringLiteral("合计")});
+    double total = 0;
+    for (int i = 0; i < 60; ++i) {
+        lines.appendRow({QStringLiteral("商品%1").arg(i + 1), 10.25 + i});
+        total += 10.25 + i;
+    }
+    report::Report r;
+    r.setDesign(parse(QString::fromUtf8(kList)));
+    r.bind(QStringLiteral("RMDBDataSet1"), &lines);
+    int pagesStarted = 0;
+    r.onBeginPage = [&] { ++pagesStarted; };
+
+    const report::PreparedReport out = r.prepare();
+    ASSERT_GE(out.pageCount(), 2);
+    EXPECT_EQ(pagesStarted, out.pageCount());
+    const QString text = out.plainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("1. 商品1\t10.25")));
+    EXPECT_TRUE(text.contains(QStringLiteral("60. 商品60\t69.25")));
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页 共%1页").arg(out.pageCount())));
+    EXPECT_TRUE(text.contains(report::currencyToChinese(total)));
+    // The column titles head every page.
+    for (int p = 0; p < out.pageCount(); ++p)
+        EXPECT_EQ(out.itemsOf(QStringLiteral("h1"), p).size(), 1) << p;
+    // A filled text replaces the designed one without changing what is saved.
+    r.setText(QStringLiteral("MCaption"), QStringLiteral("小铺 销售报表"));
+    EXPECT_TRUE(r.prepare(1).plainText().startsWith(QStringLiteral("小铺 销售报表")));
+    EXPECT_TRUE(r.design().toText().contains(QStringLiteral("text = 销售报表")));
+}
+
+TEST(ReportLayout, MasterRowsUnfoldIntoTheirDetailRows)
+{
+    const report::Template t = parse(QStringLiteral(R"([report]
+[band M]
+kind = masterdata
+height = 6
+dataset = A
+[text mm]
+band = M
+rect = 0 0 50 6
+text = [A."供货商"]
+[band D]
+kind = detaildata
+height = 6
+dataset = B
+master = 供货商
+[text dd]
+band = D
+rect = 10 0 50 6
+text = [B."商品名称"]
+[band DF]
+kind = detailfooter
+height = 6
+[text ds]
+band = DF
+rect = 10 0 50 6
+text = 小计[Sum(B."欠款金额")]
+)"));
+    report::DataSet a({QStringLiteral("供货商")}, {{QStringLiteral("甲")}, {QStringLiteral("乙")}});
+    report::DataSet b({QStringLiteral("供货商"), QStringLiteral("商品名称"), QStringLiteral("欠款金额")},
+                      {{QStringLiteral("乙"), QStringLiteral("毛巾"), 5}, {QStringLiteral("甲"), QStringLiteral("牙刷"), 2},
+                       {QStringLiteral("甲"), QStringLiteral("牙膏"), 3.5}});
+    report::Report r;
+    r.setDesign(t);
+    r.bind(QStringLiteral("a"), &a);
+    r.bind(QStringLiteral("B"), &b);
+    EXPECT_EQ(r.prepare().plainText(), QStringLiteral("甲\n牙刷\n牙膏\n小计5.5\n乙\n毛巾\n小计5"));
+}
+
+class ReportOutputTest : public ProgramFolderTest {};
+
+TEST_F(ReportOutputTest, LabelCarriesABarcodeIntoThePdf)
+{
+    const report::Template t = parse(QStringLiteral(R"([report]
+paper = 40x30
+margins = 1 1 1 1
+[band M]
+kind = masterdata
+height = 28
+dataset = RMDBDataSet1
+[text name]
+band = M
+rect = 0 0 38 5
+text = [RMDBDataSet1."商品名称"]
+[barcode tm]
+band = M
+rect = 2 6 34 14
+text = [RMDBDataSet1."商品编码"]
+)"));
+    report::DataSet goods({QStringLiteral("商品名称"), QStringLiteral("商品编码")},
+                          {{QStringLiteral("洗衣粉"), QStringLiteral("6901234567892")}, {QStringLiteral("毛巾"), QStringLiteral("A100")}});
+    report::Report r;
+    r.setDesign(t);
+    r.bind(QStringLiteral("RMDBDataSet1"), &goods);
+    const report::PreparedReport out = r.prepare();
+    ASSERT_EQ(out.pageCount(), 2);
+    for (int p = 0; p < 2; ++p) {
+        const auto bars = out.itemsOf(QStringLiteral("tm"), p);
+        ASSERT_EQ(bars.size(), 1);
+        ASSERT_TRUE(bars.first()->barcode);
+        EXPECT_GT(bars.first()->barcode->bars.size(), 20);
+    }
+    const QString pdf = file(QStringLiteral("label.pdf"));
+    ASSERT_TRUE(out.exportPdf(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("6901234567892"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("洗衣粉")));
+    EXPECT_EQ(out.itemsOf(QStringLiteral("tm"), 1).first()->text, QStringLiteral("A100"));
+}
+
+TEST_F(ReportOutputTest, ListExportsToAWorkbookKeepingNumbersAsNumbers)
+{
+    report::DataSet lines({QStringLiteral("商品名称"), QStringLiteral("合计")},
+                          {{QStringLiteral("洗衣粉"), 25.5}, {QStringLiteral("毛巾"), 3.0}});
+    report::Report r;
+    r.setDesign(parse(QString::fromUtf8(kList)));
+    r.bind(QStringLiteral("RMDBDataSet1"), &lines);
+    const QString path = file(QStringLiteral("list.xlsx"));
+    QString error;
+    ASSERT_TRUE(r.prepare().exportXlsx(path, &error)) << error.toStdString();
+    const auto sheet = xlsx::readFirstSheet(path);
+    ASSERT_TRUE(sheet);
+    QStringList rows;
+    for (int row = 0; row < sheet->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < sheet->rows.at(row).size(); ++col)
+            if (!sheet->text(row, col).isEmpty())
+                cells << sheet->text(row, col) + (sheet->rows.at(row).at(col).isText ? QString() : QStringLiteral("#"));
+        rows << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_TRUE(rows.contains(QStringLiteral("1. 洗衣粉|25.5#"))) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("贰拾捌元伍角整|28.5#")));
+}
