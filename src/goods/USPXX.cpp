@@ -1,6 +1,7 @@
 #include "goods/USPXX.h"
 
 #include "core/OLEExpExcel.h"
+#include "core/Udjdy.h"
 #include "goods/USPXXXX.h"
 #include "goods/dbtree.h"
 #include "platform/database.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -502,7 +504,52 @@ void TFrmSPXX::BtnDelClick()
 
 void TFrmSPXX::printLabels(const QString &templateName)
 {
-    Q_UNUSED(templateName);
+    if (DBGridEh7->rowCount() == 0)
+        return;
+    // The selected goods in the order listed, or every goods item listed.
+    QList<int> rows = DBGridEh7->selectedRowNumbers();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        for (int r = 0; r < DBGridEh7->rowCount(); ++r)
+            rows << r;
+    const ListModel &listed = *DBGridEh7->listModel();
+    const bool pricesHidden = HidePurchasePrice || SalesSidePick;
+    QList<int> columns;
+    QStringList fields;
+    for (int c = 0; c < listed.fieldCount(); ++c) {
+        if (pricesHidden && listed.fieldName(c) == QLatin1String("采购单价"))
+            continue;
+        columns << c;
+        fields << listed.fieldName(c);
+    }
+    report::DataSet goods(fields);
+    for (int r : rows) {
+        QVariantList values;
+        for (int c : columns)
+            values << listed.value(r, c);
+        goods.appendRow(values);
+    }
+
+    Tfpreview &host = fpreview();
+    host.PurchaseMode = 0;
+    host.SalesMode = 0;
+    host.RMDBDataSet1 = goods;
+    host.RMDBDataSet2 = goods;
+    host.RMDBDataSet3 = goods;
+    if (!host.LoadReport(host.RMReport2, templateName))
+        return;
+    host.ShowReport(host.RMReport2);
+
+    // Afterwards the list shows every goods item again, under the root.
+    {
+        const QSignalBlocker quiet(Edbh);
+        Edbh->clear();
+    }
+    CategoryTree *tree = categories->TreeView1;
+    if (tree->rootNode() && tree->currentItem() != tree->rootNode())
+        tree->setCurrentItem(tree->rootNode()); // lists all goods as it is selected
+    else
+        listAll();
 }
 
 void TFrmSPXX::exportClick()

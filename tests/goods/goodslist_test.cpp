@@ -1,3 +1,4 @@
+#include "core/Udjdy.h"
 #include "goods/USPXX.h"
 #include "goods/dbtree.h"
 #include "goodsfixture.h"
@@ -5,12 +6,16 @@
 #include "widgets/listgrid.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -54,6 +59,7 @@ protected:
     void TearDown() override
     {
         instances::reset();
+        Tfpreview::resetInstance();
         GoodsTest::TearDown();
     }
 
@@ -262,4 +268,63 @@ TEST_F(GoodsListTest, GoodsAddedAndEditedFromTheListShowUnderTheirCategory)
         l.reject();
     });
     EXPECT_EQ(messages(), (QStringList{"商品登记成功！", "商品修改成功！"}));
+}
+
+TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
+{
+    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+    for (const char *name : {"TMDY.chm", "TMDYHYDJ.chm"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), file(name))) << name;
+    const QString pdf = file("labels.pdf");
+    Tfpreview::resetInstance();
+    fpreview().printer().setOutputFormat(QPrinter::PdfFormat);
+    fpreview().printer().setOutputFileName(pdf);
+
+    report::PreparedReport prepared;
+    ui->dialogs["ReportPreview"] = [&](QDialog &d) {
+        prepared = fpreview().PrepareReport(fpreview().RMReport2);
+        d.findChild<QPushButton *>("btnPrint")->click();
+        return d.result();
+    };
+    const auto barcodes = [&] {
+        QStringList out;
+        for (int page = 0; page < prepared.pageCount(); ++page)
+            for (const report::PreparedItem *item : prepared.itemsOf("txm", page))
+                if (item->barcode)
+                    out << item->text;
+        return out;
+    };
+    const auto pdfPages = [&] {
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        info.waitForFinished(30000);
+        const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    catalogue([&](TFrmSPXX &l) {
+        l.categories->TreeView1->SelectCategoryNode("衣服");
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "休闲运动裤"));
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"), Qt::ControlModifier);
+        l.cButton_spint->click();
+        EXPECT_EQ(prepared.pageCount(), 2);
+        EXPECT_EQ(barcodes(), (QStringList{"6902132356572", "6802149891462"}));
+        EXPECT_EQ(pdfPages(), 2);
+        // Afterwards the list shows all goods, under the root.
+        EXPECT_EQ(l.DBGridEh7->rowCount(), 4);
+        EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "所有类别");
+
+        // With nothing selected every listed goods item gets its label; this one shows
+        // the member price, and a missing template prints nothing.
+        prepared = {};
+        l.DBGridEh7->clearSelection();
+        l.N2->trigger();
+        EXPECT_EQ(barcodes().size(), 4);
+        EXPECT_EQ(pdfPages(), 4);
+        EXPECT_TRUE(prepared.plainText().contains("会员价：￥2.80"));
+        prepared = {};
+        l.objectN1TMenuItem1->trigger();
+        EXPECT_EQ(prepared.pageCount(), 0);
+        l.reject();
+    });
+    EXPECT_EQ(ui->texts().filter("TMDYDJ.chm").size(), 1);
 }
