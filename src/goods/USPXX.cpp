@@ -1,0 +1,636 @@
+#include "goods/USPXX.h"
+
+#include "core/OLEExpExcel.h"
+#include "core/Udjdy.h"
+#include "goods/USPXXXX.h"
+#include "goods/dbtree.h"
+#include "platform/database.h"
+#include "platform/programfolder.h"
+#include "widgets/guard.h"
+#include "widgets/instances.h"
+#include "widgets/listgrid.h"
+#include "widgets/sqlcondition.h"
+#include "widgets/uiservices.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString NoRight = QStringLiteral("对不起，您无此权限");
+const QString NotChosen = QStringLiteral("你尚未在下表中选择某一商品。");
+const QString NoRow = QStringLiteral("当前表记录为空。");
+
+// The goods grid's columns, in order; id, PID and 会员单价 are never shown.
+const QString GoodsColumns = QStringLiteral(
+    "SELECT ID AS id, pid AS PID, 商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 采购单价, 销售单价, 会员单价, "
+    "生产商, 备注 FROM spxx");
+
+template <typename T>
+T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+}
+
+TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmSPXX"));
+    setWindowTitle(QStringLiteral("商品信息"));
+
+    categories = new CategoryPanel(this);
+
+    GroupSearch = named(new QGroupBox(QStringLiteral("商品快速搜索"), this), "GroupSearch");
+    Edbh = named(new QLineEdit(GroupSearch), "Edbh");
+    Edbh->setMaxLength(16);
+    auto *searchLayout = new QHBoxLayout(GroupSearch);
+    searchLayout->addWidget(new QLabel(QStringLiteral("输入商品编码或名称或规格快速查询："), GroupSearch));
+    searchLayout->addWidget(Edbh, 1);
+
+    GroupGoods = named(new QGroupBox(QStringLiteral("商品列表"), this), "GroupGoods");
+    DBGridEh7 = named(new ListGrid(GroupGoods), "DBGridEh7");
+    DBGridEh7->setToolTip(QStringLiteral("按 CTRL 或 SHIFT 键实现隔行选取多条记录"));
+    (new QVBoxLayout(GroupGoods))->addWidget(DBGridEh7);
+
+    btnadd = button("btnadd", QStringLiteral("增加商品(F2)"), this);
+    BtnDel = button("BtnDel", QStringLiteral("删除商品(F3)"), this);
+    btnedit = button("btnedit", QStringLiteral("修改商品(F4)"), this);
+    BtnSelSP = button("BtnSelSP", QStringLiteral("选中商品(Enter)"), this);
+    sbcancel = button("sbcancel", QStringLiteral("关闭（Esc）"), this);
+
+    cButton_spint = named(new QToolButton(this), "cButton_spint");
+    cButton_spint->setText(QStringLiteral("商品条行码打印"));
+    cButton_spint->setPopupMode(QToolButton::MenuButtonPopup);
+    MenutxmPrint = named(new QMenu(cButton_spint), "MenutxmPrint");
+    N1 = named(MenutxmPrint->addAction(QStringLiteral("条码打印（不打印销售单价）")), "N1");
+    objectN1TMenuItem1 = named(MenutxmPrint->addAction(QStringLiteral("条码打印（打印销售单价）")), "objectN1TMenuItem1");
+    N2 = named(MenutxmPrint->addAction(QStringLiteral("条码打印（打印销售单价和会员价格）")), "N2");
+    cButton_spint->setMenu(MenutxmPrint);
+
+    btn_Excel = named(new QToolButton(this), "btn_Excel");
+    btn_Excel->setText(QStringLiteral("导入/出EXCEL"));
+    btn_Excel->setPopupMode(QToolButton::MenuButtonPopup);
+    PopEXCEL = named(new QMenu(btn_Excel), "PopEXCEL");
+    MenuItem3 = named(PopEXCEL->addAction(QStringLiteral("导出EXCEL")), "MenuItem3");
+    MenuDREXECEL = named(PopEXCEL->addAction(QStringLiteral("导入EXCEL")), "MenuDREXECEL");
+    MenuDREXECEL->setEnabled(false); // the workbook import of goods is not part of this program yet
+    btn_Excel->setMenu(PopEXCEL);
+
+    rgif = named(new QLabel(this), "rgif");
+    rgif->hide();
+
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{btnadd, btnedit, BtnDel, BtnSelSP, cButton_spint, btn_Excel})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(rgif);
+    buttons->addWidget(sbcancel);
+    auto *right = new QVBoxLayout;
+    right->addWidget(GroupSearch);
+    right->addWidget(GroupGoods, 1);
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(categories);
+    layout->addLayout(right, 1);
+    resize(980, 620);
+
+    connect(Edbh, &QLineEdit::textChanged, this, guarded([this] { EdbhChange(); }));
+    connect(DBGridEh7, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh7CellClick(row); }));
+    connect(DBGridEh7, &ListGrid::rowDoubleClicked, this, guarded([this] { DBGridEh7DblClick(); }));
+    connect(btnadd, &QPushButton::clicked, this, guarded([this] { btnaddClick(); }));
+    connect(btnedit, &QPushButton::clicked, this, guarded([this] { btneditClick(); }));
+    connect(BtnDel, &QPushButton::clicked, this, guarded([this] { BtnDelClick(); }));
+    connect(BtnSelSP, &QPushButton::clicked, this, guarded([this] { BtnSelSPClick(); }));
+    connect(sbcancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cButton_spint, &QToolButton::clicked, this, guarded([this] { printLabels(QStringLiteral("TMDY.chm")); }));
+    connect(N1, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDY.chm")); }));
+    connect(objectN1TMenuItem1, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDYDJ.chm")); }));
+    connect(N2, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDYHYDJ.chm")); }));
+    connect(btn_Excel, &QToolButton::clicked, this, guarded([this] { exportClick(); }));
+    connect(MenuItem3, &QAction::triggered, this, guarded([this] { exportClick(); }));
+    connect(MenuDREXECEL, &QAction::triggered, this, guarded([this] { importClick(); }));
+    CategoryTree *tree = categories->TreeView1;
+    connect(tree, &CategoryTree::categorySelected, this,
+            guarded([this](const QString &name, bool isRoot) { categoryChosen(name, isRoot); }));
+    // A renamed category's goods carry the new name: the list shows them again.
+    connect(tree, &CategoryTree::categoryRenamed, this, guarded([this](const QString &, const QString &newName) {
+                if (m_listing == Listing::Category)
+                    listCategory(newName);
+                else {
+                    DBGridEh7->reload();
+                    applyColumns();
+                }
+            }));
+
+    for (QWidget *w : std::initializer_list<QWidget *>{DBGridEh7, tree, categories->SBAddLB, categories->SBEditLB,
+                                                       categories->SBDelLB, btnadd, BtnDel, btnedit, BtnSelSP,
+                                                       cButton_spint, btn_Excel, sbcancel, Edbh})
+        w->installEventFilter(this);
+}
+
+TFrmSPXX::~TFrmSPXX() = default;
+
+TFrmSPXX &TFrmSPXX::instance() { return instances::get<TFrmSPXX>(); }
+
+// ---- opening ---------------------------------------------------------------------------
+
+std::optional<TFrmSPXX::Pick> TFrmSPXX::pickGoods(const Options &options)
+{
+    TFrmSPXX &list = instance();
+    list.PickMode = true;
+    list.SalesSidePick = options.salesSide;
+    list.CanEditGoods = options.canEditGoods;
+    list.HidePurchasePrice = options.hidePurchasePrice;
+    list.NoExcelImport = options.noExcelImport;
+    list.NoExcelExport = options.noExcelExport;
+    if (list.showModal() != QDialog::Accepted)
+        return std::nullopt;
+    return list.lastPick();
+}
+
+void TFrmSPXX::openCatalogue(const Options &options)
+{
+    TFrmSPXX &list = instance();
+    list.PickMode = false;
+    list.SalesSidePick = false;
+    list.CanEditGoods = options.canEditGoods;
+    list.HidePurchasePrice = options.hidePurchasePrice;
+    list.NoExcelImport = options.noExcelImport;
+    list.NoExcelExport = options.noExcelExport;
+    list.showModal();
+}
+
+int TFrmSPXX::showModal()
+{
+    m_pick.reset();
+    PickedCode.clear();
+    PickedSpec.clear();
+    const int result = ui::runModal(*this);
+    // Only a pick confirmed with OK counts.
+    if (result != QDialog::Accepted || !m_pick) {
+        m_pick.reset();
+        PickedCode.clear();
+        PickedSpec.clear();
+    }
+    return result;
+}
+
+void TFrmSPXX::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guard::run([this] { FormShow(); });
+}
+
+void TFrmSPXX::FormShow()
+{
+    setResult(QDialog::Rejected);
+    m_pick.reset();
+    PickedCode.clear();
+    PickedSpec.clear();
+
+    const QString picture = ProgramFolder::file(QStringLiteral("rgif.gif"));
+    if (QFileInfo::exists(picture))
+        rgif->setPixmap(QPixmap(picture));
+    rgif->hide();
+    {
+        const QSignalBlocker quiet(Edbh);
+        Edbh->clear();
+    }
+    BtnDel->setEnabled(false);
+    btnedit->setEnabled(false);
+    BtnSelSP->setEnabled(true);
+
+    BtnSelSP->setVisible(PickMode);
+    btnadd->setVisible(CanEditGoods);
+    BtnDel->setVisible(canChange());
+    btnedit->setVisible(canChange());
+    btn_Excel->setVisible(canChange());
+    categories->setEditingAllowed(CanEditGoods);
+
+    CategoryTree *tree = categories->TreeView1;
+    {
+        const QSignalBlocker quiet(tree);
+        tree->LoadCategoryTree();
+        tree->expandAll();
+        tree->setAutoExpandDelay(0);
+    }
+    listAll();
+    Edbh->setFocus();
+}
+
+// ---- listing -----------------------------------------------------------------------------
+
+void TFrmSPXX::loadGoods(const QString &where, const QVariantList &values)
+{
+    DBGridEh7->load(GoodsColumns + where, values);
+    applyColumns();
+}
+
+void TFrmSPXX::applyColumns()
+{
+    DBGridEh7->setColumnHidden(QStringLiteral("id"), true);
+    DBGridEh7->setColumnHidden(QStringLiteral("PID"), true);
+    DBGridEh7->setColumnHidden(QStringLiteral("会员单价"), true);
+    DBGridEh7->setColumnHidden(QStringLiteral("采购单价"), HidePurchasePrice || SalesSidePick);
+    DBGridEh7->setDefaultWidths({{2, 80}, {3, 140}, {4, 90}, {5, 120}, {6, 90}, {7, 70}, {8, 70}, {10, 90}, {11, 120}});
+    DBGridEh7->applyDefaultWidths();
+    // The code column shows the descending marker; the rows stay in the order they came.
+    DBGridEh7->setSortMarker(DBGridEh7->column(QStringLiteral("商品编码")), Qt::DescendingOrder);
+}
+
+void TFrmSPXX::listAll()
+{
+    m_listing = Listing::All;
+    loadGoods(QString(), {});
+}
+
+void TFrmSPXX::listCategory(const QString &category)
+{
+    m_listing = Listing::Category;
+    m_category = category;
+    loadGoods(QStringLiteral(" WHERE 商品大类 = ?"), {category});
+}
+
+void TFrmSPXX::listSearch(const QString &text)
+{
+    if (text.isEmpty()) {
+        listAll();
+        return;
+    }
+    m_listing = Listing::Search;
+    SqlCondition any = SqlCondition::contains(QStringLiteral("商品名称"), text);
+    const SqlCondition code = SqlCondition::contains(QStringLiteral("商品编码"), text);
+    const SqlCondition spec = SqlCondition::contains(QStringLiteral("商品规格"), text);
+    any.sql += QStringLiteral(" OR ") + code.sql + QStringLiteral(" OR ") + spec.sql;
+    any.values += code.values + spec.values;
+    loadGoods(any.whereClause(), any.values);
+}
+
+void TFrmSPXX::categoryChosen(const QString &name, bool isRoot)
+{
+    if (isRoot)
+        listAll();
+    else
+        listCategory(name);
+}
+
+void TFrmSPXX::EdbhChange() { listSearch(Edbh->text()); }
+
+void TFrmSPXX::EdbhEnter()
+{
+    DBGridEh7->setFocus();
+    int row = DBGridEh7->currentRow();
+    if (row < 0 && DBGridEh7->rowCount() > 0) {
+        row = 0;
+        DBGridEh7->selectRow(0, false);
+    }
+    if (row >= 0)
+        DBGridEh7CellClick(row);
+}
+
+int TFrmSPXX::rowOfId(qint64 id) const
+{
+    const int c = DBGridEh7->column(QStringLiteral("id"));
+    for (int r = 0; r < DBGridEh7->rowCount(); ++r)
+        if (DBGridEh7->listModel()->value(r, c).toLongLong() == id)
+            return r;
+    return -1;
+}
+
+void TFrmSPXX::selectRowById(qint64 id)
+{
+    const int row = rowOfId(id);
+    if (row < 0)
+        return;
+    DBGridEh7->selectRow(row, false);
+    DBGridEh7->scrollTo(DBGridEh7->model()->index(row, 0));
+}
+
+// ---- the grid ----------------------------------------------------------------------------
+
+void TFrmSPXX::DBGridEh7CellClick(int row)
+{
+    if (row < 0 || row >= DBGridEh7->rowCount())
+        return;
+    CurrentRowId = DBGridEh7->value(row, QStringLiteral("id")).toString();
+    if (!CurrentRowId.isEmpty()) {
+        btnedit->setEnabled(true);
+        BtnDel->setEnabled(true);
+    }
+    if (!rgif->pixmap().isNull())
+        rgif->show();
+}
+
+void TFrmSPXX::DBGridEh7DblClick()
+{
+    const int row = DBGridEh7->currentRow();
+    if (PickMode) {
+        CurrentRowId = row >= 0 ? DBGridEh7->value(row, QStringLiteral("id")).toString() : QString();
+        if (CurrentRowId.isEmpty()) {
+            ui::showMessage(NotChosen, QString(), this);
+            return;
+        }
+        BtnSelSP->setEnabled(true);
+        pickRow(row);
+        return;
+    }
+    if (!canChange() || row < 0)
+        return;
+    DBGridEh7CellClick(row);
+    btneditClick();
+}
+
+void TFrmSPXX::BtnSelSPClick()
+{
+    if (!PickMode)
+        return;
+    // The row the operator made current in this showing; nothing is picked on his behalf.
+    const int row = DBGridEh7->currentRow();
+    if (CurrentRowId.isEmpty() || row < 0) {
+        ui::showMessage(NotChosen, QString(), this);
+        return;
+    }
+    pickRow(row);
+}
+
+void TFrmSPXX::pickRow(int row)
+{
+    if (row < 0 || row >= DBGridEh7->rowCount())
+        return;
+    Pick pick;
+    pick.id = DBGridEh7->value(row, QStringLiteral("id")).toLongLong();
+    pick.code = DBGridEh7->value(row, QStringLiteral("商品编码")).toString();
+    pick.spec = DBGridEh7->value(row, QStringLiteral("商品规格")).toString();
+    pick.key = {DBGridEh7->value(row, QStringLiteral("商品大类")).toString(),
+                DBGridEh7->value(row, QStringLiteral("商品名称")).toString(), pick.spec, pick.code};
+    m_pick = pick;
+    PickedCode = pick.code;
+    PickedSpec = pick.spec;
+    accept();
+}
+
+void TFrmSPXX::codeTitleClick()
+{
+    const int c = DBGridEh7->column(QStringLiteral("商品编码"));
+    if (c >= 0)
+        DBGridEh7->titleClick(c);
+}
+
+// ---- goods -------------------------------------------------------------------------------
+
+void TFrmSPXX::btnaddClick()
+{
+    if (!canAdd())
+        return;
+    CategoryTree *tree = categories->TreeView1;
+    tree->setFocus();
+    tree->expandAll();
+    TFrmSPXXXX &editor = TFrmSPXXXX::instance();
+    bool saved = false;
+    const QMetaObject::Connection watch = connect(&editor, &TFrmSPXXXX::goodsSaved, this, [&saved] { saved = true; });
+    const int result = editor.openForAdd(tree->selectedCategory(), goodsrules::NextInternalCode(5), HidePurchasePrice);
+    disconnect(watch);
+    // Goods saved one after another with the window left open count as well.
+    if (result == QDialog::Accepted || saved) {
+        {
+            const QSignalBlocker quiet(tree);
+            tree->LoadCategoryTree();
+            tree->expandAll();
+        }
+        // Selecting the category lists its goods, the new ones among them.
+        if (!tree->SelectCategoryNode(editor.SavedCategory.trimmed()))
+            listAll();
+    }
+    DBGridEh7->setFocus();
+    BtnDel->setEnabled(false);
+    btnedit->setEnabled(false);
+}
+
+void TFrmSPXX::btneditClick()
+{
+    if (!canChange())
+        return;
+    if (CurrentRowId.isEmpty()) {
+        ui::showMessage(NoRow, QString(), this);
+        return;
+    }
+    const qint64 id = CurrentRowId.toLongLong();
+    TFrmSPXXXX &editor = TFrmSPXXXX::instance();
+    bool saved = false;
+    const QMetaObject::Connection watch = connect(&editor, &TFrmSPXXXX::goodsSaved, this, [&saved] { saved = true; });
+    editor.openForEdit(id, HidePurchasePrice);
+    disconnect(watch);
+    if (!saved)
+        return;
+    const QString category = db::scalar(QStringLiteral("SELECT 商品大类 FROM spxx WHERE ID = ?"), {id}).toString();
+    CategoryTree *tree = categories->TreeView1;
+    // A category the edit brought in shows in the tree; the tree keeps its selection.
+    bool known = false;
+    for (QTreeWidgetItemIterator it(tree); *it && !known; ++it)
+        known = (*it)->text(0) == category;
+    if (!known) {
+        const QSignalBlocker quiet(tree);
+        const qint64 selected = tree->categoryId(tree->currentItem());
+        tree->LoadCategoryTree();
+        tree->expandAll();
+        if (QTreeWidgetItem *node = tree->nodeOf(selected))
+            tree->setCurrentItem(node);
+    }
+    // The edited goods show in the list afterwards, under their category if they moved.
+    const bool moved = m_listing == Listing::Category && category != m_category && tree->SelectCategoryNode(category);
+    if (!moved) {
+        DBGridEh7->reload();
+        applyColumns();
+    }
+    selectRowById(id);
+}
+
+void TFrmSPXX::BtnDelClick()
+{
+    if (!canChange())
+        return;
+    if (CurrentRowId.isEmpty() || DBGridEh7->rowsToDelete().isEmpty()) {
+        ui::showMessage(NoRow, QString(), this);
+        return;
+    }
+    if (!DBGridEh7->confirmDelete())
+        return;
+    const QList<int> rows = DBGridEh7->rowsToDelete();
+    QList<qint64> ids;
+    for (int r : rows)
+        ids << DBGridEh7->value(r, QStringLiteral("id")).toLongLong();
+    try {
+        db::Transaction tx;
+        for (qint64 id : ids)
+            db::exec(QStringLiteral("DELETE FROM spxx WHERE ID = ?"), {id});
+        tx.commit();
+    } catch (const DbError &) {
+        ui::showMessage(QStringLiteral("数据处理失败！"), QString(), this);
+        return;
+    }
+    DBGridEh7->listModel()->removeRowNumbers(rows);
+    if (ids.contains(CurrentRowId.toLongLong())) {
+        CurrentRowId.clear();
+        BtnDel->setEnabled(false);
+        btnedit->setEnabled(false);
+    }
+    ui::showMessage(QStringLiteral("删除记录成功！"), QString(), this);
+}
+
+// ---- labels and workbooks ------------------------------------------------------------------
+
+void TFrmSPXX::printLabels(const QString &templateName)
+{
+    if (DBGridEh7->rowCount() == 0)
+        return;
+    // The selected goods in the order listed, or every goods item listed.
+    QList<int> rows = DBGridEh7->selectedRowNumbers();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        for (int r = 0; r < DBGridEh7->rowCount(); ++r)
+            rows << r;
+    const ListModel &listed = *DBGridEh7->listModel();
+    const bool pricesHidden = HidePurchasePrice || SalesSidePick;
+    QList<int> columns;
+    QStringList fields;
+    for (int c = 0; c < listed.fieldCount(); ++c) {
+        if (pricesHidden && listed.fieldName(c) == QLatin1String("采购单价"))
+            continue;
+        columns << c;
+        fields << listed.fieldName(c);
+    }
+    report::DataSet goods(fields);
+    for (int r : rows) {
+        QVariantList values;
+        for (int c : columns)
+            values << listed.value(r, c);
+        goods.appendRow(values);
+    }
+
+    Tfpreview &host = fpreview();
+    host.PurchaseMode = 0;
+    host.SalesMode = 0;
+    host.RMDBDataSet1 = goods;
+    host.RMDBDataSet2 = goods;
+    host.RMDBDataSet3 = goods;
+    if (!host.LoadReport(host.RMReport2, templateName))
+        return;
+    host.ShowReport(host.RMReport2);
+
+    // Afterwards the list shows every goods item again, under the root.
+    {
+        const QSignalBlocker quiet(Edbh);
+        Edbh->clear();
+    }
+    CategoryTree *tree = categories->TreeView1;
+    if (tree->rootNode() && tree->currentItem() != tree->rootNode())
+        tree->setCurrentItem(tree->rootNode()); // lists all goods as it is selected
+    else
+        listAll();
+}
+
+void TFrmSPXX::exportClick()
+{
+    if (!canChange())
+        return;
+    if (NoExcelExport) {
+        ui::showMessage(NoRight, QString(), this);
+        return;
+    }
+    TOLEExcel::exportGrid(*DBGridEh7, windowTitle());
+}
+
+void TFrmSPXX::importClick()
+{
+    if (NoExcelImport) {
+        ui::showMessage(NoRight, QString(), this);
+        return;
+    }
+}
+
+// ---- keys --------------------------------------------------------------------------------
+
+bool TFrmSPXX::handleKey(QObject *watched, int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == Edbh)
+            EdbhEnter();
+        else if (PickMode)
+            BtnSelSPClick();
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_F5:
+        if (watched != Edbh) {
+            Edbh->setFocus();
+            return true;
+        }
+        return false;
+    case Qt::Key_F2:
+        if (canAdd())
+            btnaddClick();
+        return true;
+    case Qt::Key_F3:
+        if (canChange()) {
+            if (BtnDel->isEnabled())
+                BtnDelClick();
+            else
+                ui::showMessage(QStringLiteral("请先在表格中选中要删除的商品"), QString(), this);
+        }
+        return true;
+    case Qt::Key_F4:
+        if (canChange()) {
+            if (btnedit->isEnabled())
+                btneditClick();
+            else
+                ui::showMessage(QStringLiteral("请先在表格中选中要修改的商品"), QString(), this);
+        }
+        return true;
+    case Qt::Key_F6:
+        if (canChange())
+            exportClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFrmSPXX::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return QDialog::eventFilter(watched, event);
+        bool handled = false;
+        guard::run([&] { handled = handleKey(watched, key->key()); });
+        if (handled)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,66 @@
+#include "goods/registration_catalogue.h"
+
+#include "core/mainhooks.h"
+#include "core/tillwick.h"
+#include "goods/USPXX.h"
+#include "goods/peoplepage.h"
+#include "widgets/uiservices.h"
+
+namespace {
+
+const QString NoRight = QStringLiteral("对不起，您无此权限");
+
+void openGoodsCatalogue(TFrm_shopmanage &main)
+{
+    if (!main.CanEditGoods) {
+        ui::showMessage(NoRight, QString(), &main);
+        return;
+    }
+    TFrmSPXX::Options o;
+    o.canEditGoods = main.CanEditGoods;
+    o.hidePurchasePrice = main.HidePurchasePrice;
+    o.noExcelImport = main.NoExcelImport;
+    o.noExcelExport = main.NoExcelExport;
+    TFrmSPXX::openCatalogue(o);
+    main.setActivePage(main.TabJMDH);
+}
+
+// The people page for suppliers or other partners; the hint line changes even when the
+// operator is refused.
+void openPartners(TFrm_shopmanage &main, const QString &word, const QString &hint)
+{
+    main.setNavigationCaption(hint);
+    if (!main.CanManageMembers) {
+        ui::showMessage(NoRight, QString(), &main);
+        return;
+    }
+    PeoplePage::open(main, word);
+}
+
+void openSuppliers(TFrm_shopmanage &main)
+{
+    openPartners(main, QStringLiteral("供货商"), QStringLiteral("界面导航--登记您的供货商的姓名，联系电话，地址等资料"));
+}
+
+void openCounterparts(TFrm_shopmanage &main)
+{
+    openPartners(main, QStringLiteral("往来单位"),
+                 QStringLiteral("界面导航--登记您的往来单位（对应其他收支界面）的姓名，联系电话，地址等资料"));
+}
+
+}
+
+void goods::registerCatalogueWindows()
+{
+    mainhooks::setAction(QStringLiteral("SBSPglClick"), openGoodsCatalogue);
+    mainhooks::setAction(QStringLiteral("MenuItem6Click"), openSuppliers);
+    mainhooks::setAction(QStringLiteral("BTGHSGLClick"), openSuppliers);
+    mainhooks::setAction(QStringLiteral("MenuwldwClick"), openCounterparts);
+    mainhooks::setAction(QStringLiteral("WLDWGLClick"), openCounterparts);
+    mainhooks::setPageBuilder(QStringLiteral("spSkinTabSheet7"),
+                              [](TFrm_shopmanage &main, QWidget &page) { new PeoplePage(main, page); });
+    mainhooks::setAction(QStringLiteral("spSkinTabSheet7Show"), [](TFrm_shopmanage &main) {
+        if (PeoplePage *page = PeoplePage::of(main))
+            page->spSkinTabSheet7Show();
+    });
+}

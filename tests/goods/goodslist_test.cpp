@@ -1,0 +1,330 @@
+#include "core/Udjdy.h"
+#include "goods/USPXX.h"
+#include "goods/dbtree.h"
+#include "goodsfixture.h"
+#include "widgets/instances.h"
+#include "widgets/listgrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// Clicks a row of the grid as the operator does (Ctrl adds it to the selection).
+void clickRow(ListGrid *grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, grid->column("商品名称")));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+// Types text as the keyboard or an input method does, character by character.
+void type(QLineEdit *edit, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+int rowOf(ListGrid *grid, const QString &name)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->value(r, "商品名称").toString() == name)
+            return r;
+    return -1;
+}
+
+QStringList names(ListGrid *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->value(r, "商品名称").toString();
+    out.sort();
+    return out;
+}
+
+}
+
+class GoodsListTest : public GoodsTest {
+protected:
+    void TearDown() override
+    {
+        instances::reset();
+        Tfpreview::resetInstance();
+        GoodsTest::TearDown();
+    }
+
+    // Shows the goods list with `script` working it while it is open; returns the result.
+    int run(const std::function<void(TFrmSPXX &)> &script, const std::function<int()> &open)
+    {
+        TFrmSPXX &list = TFrmSPXX::instance();
+        ui->dialogs["FrmSPXX"] = [&](QDialog &) {
+            script(list);
+            return list.result();
+        };
+        return open();
+    }
+    std::optional<TFrmSPXX::Pick> pick(const std::function<void(TFrmSPXX &)> &script, TFrmSPXX::Options o = {})
+    {
+        std::optional<TFrmSPXX::Pick> out;
+        run(script, [&] {
+            out = TFrmSPXX::pickGoods(o);
+            return 0;
+        });
+        return out;
+    }
+    void catalogue(const std::function<void(TFrmSPXX &)> &script)
+    {
+        TFrmSPXX::Options o;
+        o.canEditGoods = true;
+        run(script, [&] {
+            TFrmSPXX::openCatalogue(o);
+            return 0;
+        });
+    }
+};
+
+TEST_F(GoodsListTest, APickCountsOnlyWhenThePickerClosesWithOk)
+{
+    const auto first = pick([](TFrmSPXX &l) {
+        QTest::keyClick(l.DBGridEh7, Qt::Key_Return); // nothing chosen yet
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "清心绿茶"));
+        QTest::keyClick(l.DBGridEh7, Qt::Key_Return);
+    });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->code, "6908221421234");
+    EXPECT_EQ(first->spec, "500ML");
+    EXPECT_EQ(first->key, (goodsrules::GoodsKey{"饮料", "清心绿茶", "500ML", "6908221421234"}));
+    EXPECT_EQ(messages(), QStringList{"你尚未在下表中选择某一商品。"});
+
+    // A row clicked and left with Esc is no pick, and the last one is gone with the showing.
+    const auto second = pick([](TFrmSPXX &l) {
+        EXPECT_TRUE(l.PickedCode.isEmpty());
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "青山老窖"));
+        QTest::keyClick(l.Edbh, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(TFrmSPXX::instance().PickedCode.isEmpty());
+
+    // The button, and a double click, pick as well.
+    const auto third = pick([](TFrmSPXX &l) {
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"));
+        l.BtnSelSP->click();
+    });
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->code, "6902132356572");
+    const auto fourth = pick([](TFrmSPXX &l) {
+        const int row = rowOf(l.DBGridEh7, "休闲运动裤");
+        const QRect cell = l.DBGridEh7->visualRect(l.DBGridEh7->model()->index(row, 3));
+        QTest::mouseClick(l.DBGridEh7->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(l.DBGridEh7->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->spec, "白");
+}
+
+TEST_F(GoodsListTest, ASalesSidePickerNeverShowsPurchasePrices)
+{
+    const auto priceShown = [](TFrmSPXX &l) { return !l.DBGridEh7->isColumnHidden(l.DBGridEh7->column("采购单价")); };
+    TFrmSPXX::Options sales;
+    sales.salesSide = true;
+    pick(
+        [&](TFrmSPXX &l) {
+            EXPECT_FALSE(priceShown(l));
+            type(l.Edbh, "运动");
+            EXPECT_FALSE(priceShown(l));
+            l.categories->TreeView1->SelectCategoryNode("酒");
+            EXPECT_EQ(names(l.DBGridEh7), QStringList{"青山老窖"});
+            EXPECT_FALSE(priceShown(l));
+            for (const char *hidden : {"id", "PID", "会员单价"})
+                EXPECT_TRUE(l.DBGridEh7->isColumnHidden(l.DBGridEh7->column(hidden))) << hidden;
+            l.reject();
+        },
+        sales);
+    pick([&](TFrmSPXX &l) {
+        EXPECT_TRUE(priceShown(l));
+        l.reject();
+    });
+    TFrmSPXX::Options barred;
+    barred.hidePurchasePrice = true;
+    pick(
+        [&](TFrmSPXX &l) {
+            EXPECT_FALSE(priceShown(l));
+            l.reject();
+        },
+        barred);
+}
+
+TEST_F(GoodsListTest, SearchLooksInNameCodeAndSpecOfEveryCategory)
+{
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES ('饮料', '100%果汁', 'O''Neil', 'J_1')");
+    pick([](TFrmSPXX &l) {
+        l.categories->TreeView1->SelectCategoryNode("酒");
+        const struct {
+            const char *typed;
+            QStringList found;
+        } cases[] = {
+            {"运动", {"休闲运动裤", "运动上衣"}},
+            {"500", {"清心绿茶", "青山老窖"}},   // in the specs
+            {"69082", {"清心绿茶"}},            // in the code
+            {"%", {"100%果汁"}},                 // typed wildcards are plain characters
+            {"J_", {"100%果汁"}},
+            {"_", {"100%果汁"}},
+            {"'", {"100%果汁"}},
+            {"ml", {"清心绿茶"}},                // without regard to case
+            {"", {"100%果汁", "休闲运动裤", "清心绿茶", "运动上衣", "青山老窖"}},
+        };
+        for (const auto &c : cases) {
+            l.Edbh->clear();
+            type(l.Edbh, QString::fromUtf8(c.typed));
+            EXPECT_EQ(names(l.DBGridEh7), c.found) << c.typed;
+        }
+        EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "酒");
+        l.reject();
+    });
+}
+
+TEST_F(GoodsListTest, DeletingSelectedGoodsRemovesOnlyTheirGoodsRows)
+{
+    db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量) VALUES ('酒', '青山老窖', '500 透明', '6901263792834', 5)");
+    ui->answers << false << true;
+    catalogue([this](TFrmSPXX &l) {
+        QTest::keyClick(l.DBGridEh7, Qt::Key_F3);
+        QTest::keyClick(l.Edbh, Qt::Key_F4);
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "青山老窖"));
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "清心绿茶"), Qt::ControlModifier);
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"), Qt::ControlModifier);
+        QTest::keyClick(l.DBGridEh7, Qt::Key_F3); // answered No
+        EXPECT_EQ(count("SELECT count(*) FROM spxx"), 4);
+        QTest::keyClick(l.DBGridEh7, Qt::Key_F3);
+        EXPECT_EQ(names(l.DBGridEh7), QStringList{"休闲运动裤"});
+        EXPECT_FALSE(l.btnedit->isEnabled());
+        l.reject();
+    });
+    EXPECT_EQ(ui->texts(), (QStringList{"FrmSPXX", "请先在表格中选中要删除的商品", "请先在表格中选中要修改的商品",
+                                        "您确定要删除选中的这3条记录吗？！", "您确定要删除选中的这3条记录吗？！",
+                                        "删除记录成功！"}));
+    EXPECT_EQ(count("SELECT count(*) FROM spxx"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
+}
+
+TEST_F(GoodsListTest, APickerWithoutTheGoodsRightOffersNoWayToChangeGoods)
+{
+    pick([this](TFrmSPXX &l) {
+        for (QWidget *w : std::initializer_list<QWidget *>{l.btnadd, l.BtnDel, l.btnedit, l.btn_Excel, l.categories->SBAddLB,
+                                                           l.categories->SBEditLB, l.categories->SBDelLB})
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(l.BtnSelSP->isVisible());
+        clickRow(l.DBGridEh7, 0);
+        for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6})
+            QTest::keyClick(l.DBGridEh7, key);
+        l.btnaddClick();
+        l.btneditClick();
+        l.BtnDelClick();
+        EXPECT_EQ(ui->texts(), QStringList{"FrmSPXX"}); // no editor, no question
+        l.reject();
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM spxx"), 4);
+}
+
+TEST_F(GoodsListTest, GoodsAddedAndEditedFromTheListShowUnderTheirCategory)
+{
+    ui->dialogs["FrmSPXXXX"] = [](QDialog &d) {
+        auto &e = static_cast<TFrmSPXXXX &>(d);
+        if (e.EditMode == 0) {
+            EXPECT_EQ(e.Com_productClass->currentText(), "饮料"); // the category selected in the tree
+            EXPECT_EQ(e.Com_numbernbbm->text(), "00004");
+            e.Com_product->setText("矿泉水");
+            e.Com_number->setText("6900000000001");
+        } else {
+            EXPECT_EQ(e.Com_product->text(), "清心绿茶");
+            e.Com_productClass->setEditText("茶饮");
+        }
+        QTest::keyClick(e.Com_product, Qt::Key_F5);
+        return e.result();
+    };
+    catalogue([](TFrmSPXX &l) {
+        CategoryTree *tree = l.categories->TreeView1;
+        tree->SelectCategoryNode("饮料");
+        QTest::keyClick(tree, Qt::Key_F2);
+        EXPECT_EQ(tree->currentItem()->text(0), "饮料");
+        EXPECT_EQ(names(l.DBGridEh7), (QStringList{"清心绿茶", "矿泉水"}));
+
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "清心绿茶"));
+        QTest::keyClick(l.DBGridEh7, Qt::Key_F4);
+        // The new category joined the tree and the edited goods are listed under it.
+        EXPECT_EQ(tree->currentItem()->text(0), "茶饮");
+        EXPECT_EQ(names(l.DBGridEh7), QStringList{"清心绿茶"});
+        EXPECT_EQ(l.DBGridEh7->currentRow(), 0);
+        l.reject();
+    });
+    EXPECT_EQ(messages(), (QStringList{"商品登记成功！", "商品修改成功！"}));
+}
+
+TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
+{
+    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+    for (const char *name : {"TMDY.chm", "TMDYHYDJ.chm"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), file(name))) << name;
+    const QString pdf = file("labels.pdf");
+    Tfpreview::resetInstance();
+    fpreview().printer().setOutputFormat(QPrinter::PdfFormat);
+    fpreview().printer().setOutputFileName(pdf);
+
+    report::PreparedReport prepared;
+    ui->dialogs["ReportPreview"] = [&](QDialog &d) {
+        prepared = fpreview().PrepareReport(fpreview().RMReport2);
+        d.findChild<QPushButton *>("btnPrint")->click();
+        return d.result();
+    };
+    const auto barcodes = [&] {
+        QStringList out;
+        for (int page = 0; page < prepared.pageCount(); ++page)
+            for (const report::PreparedItem *item : prepared.itemsOf("txm", page))
+                if (item->barcode)
+                    out << item->text;
+        return out;
+    };
+    const auto pdfPages = [&] {
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        info.waitForFinished(30000);
+        const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    catalogue([&](TFrmSPXX &l) {
+        l.categories->TreeView1->SelectCategoryNode("衣服");
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "休闲运动裤"));
+        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"), Qt::ControlModifier);
+        l.cButton_spint->click();
+        EXPECT_EQ(prepared.pageCount(), 2);
+        EXPECT_EQ(barcodes(), (QStringList{"6902132356572", "6802149891462"}));
+        EXPECT_EQ(pdfPages(), 2);
+        // Afterwards the list shows all goods, under the root.
+        EXPECT_EQ(l.DBGridEh7->rowCount(), 4);
+        EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "所有类别");
+
+        // With nothing selected every listed goods item gets its label; this one shows
+        // the member price, and a missing template prints nothing.
+        prepared = {};
+        l.DBGridEh7->clearSelection();
+        l.N2->trigger();
+        EXPECT_EQ(barcodes().size(), 4);
+        EXPECT_EQ(pdfPages(), 4);
+        EXPECT_TRUE(prepared.plainText().contains("会员价：￥2.80"));
+        prepared = {};
+        l.objectN1TMenuItem1->trigger();
+        EXPECT_EQ(prepared.pageCount(), 0);
+        l.reject();
+    });
+    EXPECT_EQ(ui->texts().filter("TMDYDJ.chm").size(), 1);
+}

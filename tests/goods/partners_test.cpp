@@ -1,0 +1,273 @@
+#include "core/mainwindow_fixture.h"
+#include "core/startup.h"
+#include "goods/USPXX.h"
+#include "goods/Uwldw.h"
+#include "goods/peoplepage.h"
+#include "goods/registration_catalogue.h"
+#include "platform/programfolder.h"
+#include "widgets/listgrid.h"
+#include "widgets/staffcombo.h"
+
+#include "core/staffpage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+int partnersNamed(const QString &name, int type)
+{
+    return db::scalar("SELECT count(*) FROM KhGHS WHERE Peocode = ? AND Peotype = ?", {name, QString::number(type)}).toInt();
+}
+
+void addPartner(int type, const QString &name, const QString &handler = {})
+{
+    partners::Partner p;
+    p.shortName = name;
+    p.handler = handler;
+    partners::add(type, p);
+}
+
+QStringList shortNames(ListGrid *grid, const QString &word)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->value(r, word + "简称").toString();
+    return out;
+}
+
+}
+
+class PartnersTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        goods::registerCatalogueWindows();
+    }
+    PeoplePage &people() { return *PeoplePage::of(*window); }
+
+    // The party dialog as an opener shows it, with `name` typed and Enter pressed.
+    std::optional<QString> addWithDialog(int type, const QString &name, const QString &operatorName = "超级用户")
+    {
+        ui->dialogs["FrmWLDW"] = [&](QDialog &d) {
+            auto &w = static_cast<TFrmWLDW &>(d);
+            EXPECT_TRUE(w.form->EdPeoName->text().isEmpty());
+            w.form->EdPeoName->setText(name);
+            w.form->EdPeoTel->setText(" 0571-1234 ");
+            QTest::keyClick(w.form->EdPeoTel, Qt::Key_Return);
+            if (w.isVisible())
+                QTest::keyClick(w.form->EdPeoName, Qt::Key_Escape);
+            return w.result();
+        };
+        return TFrmWLDW::addPartner(type, operatorName);
+    }
+};
+
+TEST_F(PartnersTest, AShortNameIsUniqueWithinItsKindOnly)
+{
+    open();
+    EXPECT_EQ(addWithDialog(partners::Supplier, " 华联 "), "华联");
+    EXPECT_EQ(TFrmWLDW::instance().windowTitle(), "新添供货商");
+    EXPECT_EQ(db::scalar("SELECT PeoTel FROM KhGHS WHERE Peocode = '华联'").toString(), "0571-1234");
+    EXPECT_EQ(addWithDialog(partners::Supplier, "华联"), std::nullopt);
+    EXPECT_EQ(addWithDialog(partners::Counterpart, "华联"), "华联");
+    EXPECT_EQ(TFrmWLDW::instance().windowTitle(), "新添往来单位");
+    EXPECT_EQ(addWithDialog(partners::Supplier, "  "), std::nullopt);
+    const QList<Shown> messages = [this] {
+        QList<Shown> out;
+        for (const Shown &s : ui->shown)
+            if (s.kind == "message")
+                out << s;
+        return out;
+    }();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].text, "该供货商简称已被使用,请重新输入另外一个供货商简称");
+    EXPECT_EQ(messages[0].caption, startup::programTitle()); // a plain notice
+    EXPECT_EQ(messages[1].text, "供货商名称不能为空！");
+    EXPECT_EQ(messages[1].caption, "提示");
+
+    // The people page keeps the same rule.
+    ui->clear();
+    window->trigger("MenuItem6Click");
+    people().form->EdPeoName->setText("华联");
+    people().SBKHGLAdd->click();
+    window->trigger("MenuwldwClick");
+    people().form->EdPeoName->setText("万达");
+    people().SBKHGLAdd->click();
+    EXPECT_EQ(ui->texts(), (QStringList{"该供货商简称已被使用,请重新输入另外一个供货商简称", "往来单位增加成功"}));
+    EXPECT_EQ(partnersNamed("华联", partners::Supplier), 1);
+    EXPECT_EQ(partnersNamed("华联", partners::Counterpart), 1);
+    EXPECT_EQ(partnersNamed("万达", partners::Counterpart), 1);
+}
+
+TEST_F(PartnersTest, ThePeoplePageListsChangesAndDeletesOneKind)
+{
+    for (const char *name : {"甲商行", "乙商行", "丙商行"})
+        addPartner(partners::Supplier, name);
+    addPartner(partners::Counterpart, "丁单位");
+    open();
+    window->trigger("MenuItem6Click");
+    EXPECT_EQ(window->activePage(), window->spSkinTabSheet7);
+    EXPECT_EQ(window->navigationCaption(), "界面导航--登记您的供货商的姓名，联系电话，地址等资料");
+    PeoplePage &p = people();
+    ListGrid *grid = p.DBGridEh5;
+    EXPECT_EQ(shortNames(grid, "供货商"), (QStringList{"丙商行", "乙商行", "甲商行"})); // newest first
+    EXPECT_EQ(p.spSkinGroupBox1->title(), "供货商管理");
+    EXPECT_EQ(p.form->spSkinLabel41->text(), "供货商名称(必填)");
+    EXPECT_EQ(window->pagecontrol_xz->tabText(window->pagecontrol_xz->indexOf(window->spSkinTabSheet7)), "供货商清单");
+    EXPECT_TRUE(p.RBIsHY->isHidden());
+    for (const char *hidden : {"peoid", "peotype", "是否会员"})
+        EXPECT_TRUE(grid->isColumnHidden(grid->column(hidden))) << hidden;
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder::file("hyplcolumn/ghscolumn.ini")));
+    EXPECT_FALSE(p.SBKHGLEdit->isEnabled());
+
+    // Editing keeps its own name without a check; another supplier's name is refused.
+    grid->selectRow(1, false);
+    p.DBGridEh5CellClick(1);
+    EXPECT_EQ(p.form->EdPeoName->text(), "乙商行");
+    p.form->EdPeoContPeoname->setText("王经理");
+    p.SBKHGLEdit->click();
+    p.form->EdPeoName->setText("甲商行");
+    p.SBKHGLEdit->click();
+    p.form->EdPeoName->setText(" ");
+    p.SBKHGLEdit->click();
+    EXPECT_EQ(ui->texts(), (QStringList{"供货商修改成功！", "该供货商简称已被使用,请重新输入另外一个供货商简称", "供货商简称不能为空！"}));
+    EXPECT_EQ(db::scalar("SELECT PeoContPeoname FROM KhGHS WHERE Peocode = '乙商行'").toString(), "王经理");
+    EXPECT_EQ(grid->value(grid->currentRow(), "主联系人").toString(), "王经理");
+
+    // The find panel looks in every field of the kind.
+    p.SBKHGLQuery->click();
+    EXPECT_EQ(p.PalKhgl->title(), "供货商查询");
+    EXPECT_TRUE(p.RBHY->isHidden());
+    p.EdfindKh->setText("王经");
+    p.SBFindKH->click();
+    EXPECT_EQ(shortNames(grid, "供货商"), QStringList{"乙商行"});
+    EXPECT_TRUE(p.PalKhgl->isHidden());
+
+    // Deleting two selected suppliers.
+    ui->clear();
+    ui->answers << true;
+    p.SBKHGLAll->click();
+    grid->selectRow(0, false);
+    p.DBGridEh5CellClick(0);
+    grid->selectRow(2, true);
+    p.SBKHGLDel->click();
+    EXPECT_EQ(ui->texts(), (QStringList{"您确定要删除选中的这2条记录吗？！", "删除记录成功！"}));
+    EXPECT_EQ(shortNames(grid, "供货商"), QStringList{"乙商行"});
+    EXPECT_EQ(db::scalar("SELECT group_concat(Peocode) FROM KhGHS").toString(), "乙商行,丁单位");
+}
+
+TEST_F(PartnersTest, AnOperatorRestrictedToHisOwnRecordsSeesAndRegistersOnlyHis)
+{
+    addStaff("li", "小李", {"khglright", "Nockqtyhright", "ggyhright", "Noeditright"});
+    addStaff("wang", "小王");
+    addPartner(partners::Supplier, "李的供货商", "小李");
+    addPartner(partners::Supplier, "王的供货商", "小王");
+    open("li");
+    window->trigger("MenuItem6Click");
+    PeoplePage &p = people();
+    EXPECT_EQ(shortNames(p.DBGridEh5, "供货商"), QStringList{"李的供货商"});
+    p.EdfindKh->setText("供货商");
+    p.SBFindKH->click();
+    EXPECT_EQ(shortNames(p.DBGridEh5, "供货商"), QStringList{"李的供货商"});
+
+    EXPECT_FALSE(p.form->edPeoywy->isEnabled());
+    EXPECT_EQ(p.form->edPeoywy->currentText(), "小李");
+    p.form->EdPeoName->setText("新供货商");
+    p.SBKHGLAdd->click();
+    EXPECT_EQ(db::scalar("SELECT Peoywy FROM KhGHS WHERE Peocode = '新供货商'").toString(), "小李");
+    EXPECT_EQ(shortNames(p.DBGridEh5, "供货商"), (QStringList{"新供货商", "李的供货商"}));
+
+    // Under the edit-and-delete restriction neither goes through.
+    p.DBGridEh5->selectRow(0, false);
+    p.DBGridEh5CellClick(0);
+    ui->clear();
+    p.SBKHGLEdit->click();
+    EXPECT_FALSE(p.SBKHGLDel->isEnabled());
+    p.SBKHGLDelClick();
+    EXPECT_EQ(ui->texts(), (QStringList{"您无此权限。", "您无此权限。"}));
+    EXPECT_EQ(db::count("SELECT * FROM KhGHS"), 3);
+
+    // The party dialog lets only the super user name another handler.
+    ui->dialogs["FrmWLDW"] = [](QDialog &d) {
+        auto &w = static_cast<TFrmWLDW &>(d);
+        EXPECT_FALSE(w.form->edPeoywy->isEnabled());
+        EXPECT_EQ(w.form->edPeoywy->currentText(), "小李");
+        return int(QDialog::Rejected);
+    };
+    TFrmWLDW::addPartner(partners::Supplier, "小李");
+    EXPECT_EQ(ui->shown.last().text, "FrmWLDW");
+}
+
+TEST_F(PartnersTest, CustomersCarryTheMemberTickAndTheirOwnLayout)
+{
+    open();
+    window->PartyTypeName = "客户";
+    window->setActivePage(window->spSkinTabSheet7);
+    PeoplePage &p = people();
+    p.SBKHGLAll->click();
+    EXPECT_FALSE(p.RBIsHY->isHidden());
+    EXPECT_FALSE(p.DBGridEh5->isColumnHidden(p.DBGridEh5->column("是否会员")));
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder::file("hyplcolumn/khcolumn.ini")));
+    p.form->EdPeoName->setText("张三");
+    p.RBIsHY->setChecked(true);
+    p.SBKHGLAdd->click();
+    p.form->EdPeoName->setText("李四");
+    p.RBIsHY->setChecked(false);
+    p.SBKHGLAdd->click();
+    p.SBKHGLQuery->click();
+    EXPECT_FALSE(p.RBHY->isHidden());
+    p.RBHY->setChecked(true);
+    p.SBFindKH->click();
+    EXPECT_EQ(shortNames(p.DBGridEh5, "客户"), QStringList{"张三"});
+
+    // A layout the operator changed is what the next listing shows.
+    const int tel = p.DBGridEh5->column("联系电话");
+    p.DBGridEh5->saveLayout("khcolumn.ini");
+    p.DBGridEh5->setColumnHidden(tel, true);
+    p.DBGridEh5->saveLayout("khcolumn.ini");
+    p.SBKHGLAll->click();
+    EXPECT_TRUE(p.DBGridEh5->isColumnHidden(tel));
+}
+
+TEST_F(PartnersTest, OpenersCheckTheirRightsAndShowTheirHintsEvenWhenRefused)
+{
+    addStaff("li", "小李");
+    open("li");
+    for (const char *entry : {"MenuItem6Click", "MenuwldwClick", "SBSPglClick", "nygglClick"})
+        EXPECT_TRUE(window->available(entry)) << entry;
+    window->trigger("MenuwldwClick");
+    EXPECT_EQ(window->navigationCaption(), "界面导航--登记您的往来单位（对应其他收支界面）的姓名，联系电话，地址等资料");
+    window->trigger("MenuItem6Click");
+    window->trigger("SBSPglClick");
+    EXPECT_EQ(ui->texts(), QStringList(3, "对不起，您无此权限"));
+    EXPECT_NE(window->activePage(), window->spSkinTabSheet7);
+
+    // With the goods right the catalogue opens and the navigation page follows it.
+    window.reset();
+    instances::reset();
+    addStaff("zhao", "小赵", {"spglright", "cgdjright"});
+    open("zhao");
+    window->setActivePage(window->spSkinTabSheet4);
+    ui->clear();
+    ui->dialogs["FrmSPXX"] = [](QDialog &d) {
+        auto &l = static_cast<TFrmSPXX &>(d);
+        EXPECT_FALSE(l.PickMode);
+        EXPECT_TRUE(l.CanEditGoods);
+        EXPECT_TRUE(l.HidePurchasePrice);
+        EXPECT_FALSE(l.BtnSelSP->isVisible());
+        EXPECT_TRUE(l.btnedit->isVisible());
+        return int(QDialog::Rejected);
+    };
+    window->trigger("SBSPglClick");
+    EXPECT_EQ(ui->texts(), QStringList{"FrmSPXX"});
+    EXPECT_EQ(window->activePage(), window->TabJMDH);
+}
