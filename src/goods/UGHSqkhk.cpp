@@ -1,6 +1,7 @@
 #include "goods/UGHSqkhk.h"
 
 #include "core/OLEExpExcel.h"
+#include "core/Udjdy.h"
 #include "goods/purchasing.h"
 #include "platform/database.h"
 #include "widgets/guard.h"
@@ -24,6 +25,12 @@
 namespace {
 
 const QString DebtReportTitle = QStringLiteral("采购进货应付（欠款）报表");
+
+// The open purchase lines behind the debts.
+const QString DetailColumns = QStringLiteral(
+    "SELECT 供货商, 入库日期 AS 进货日期, 商品大类, 商品名称, 商品规格, 商品编码, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
+    "合计, 已付金额, 欠款金额, 入库人 AS 进货人, 单据号, 备注 FROM ypRk WHERE 欠款金额 <> 0");
+const QString DetailOrder = QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
 
 template <typename T>
 T *named(T *widget, const char *name)
@@ -265,10 +272,7 @@ void TFrmGHSqkhk::loadDebts(const SqlCondition &condition)
 void TFrmGHSqkhk::loadDetail(const QString &supplier)
 {
     m_detailSupplier = supplier;
-    DBGridEh2->load(QStringLiteral("SELECT 供货商, 入库日期 AS 进货日期, 商品大类, 商品名称, 商品规格, 商品编码, 入库数量 AS 进货数量, "
-                                   "入库单价 AS 进货单价, 合计, 已付金额, 欠款金额, 入库人 AS 进货人, 单据号, 备注 FROM ypRk "
-                                   "WHERE 欠款金额 <> 0 AND IFNULL(供货商, '') = ?") +
-                        m_debtCondition.andClause() + QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC"),
+    DBGridEh2->load(DetailColumns + QStringLiteral(" AND IFNULL(供货商, '') = ?") + m_debtCondition.andClause() + DetailOrder,
                     QVariantList{supplier} + m_debtCondition.values);
     DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
     if (DBGridEh2->rowCount() > 0) {
@@ -296,7 +300,21 @@ void TFrmGHSqkhk::But_find1Click()
 
 void TFrmGHSqkhk::btqkprintClick()
 {
-    ui::showMessage(QStringLiteral("打印功能暂不可用。"), QString(), this);
+    // Every supplier listed, each with all of its open lines.
+    report::DataSet master = report::DataSet::fromModel(*DBGridEh1->listModel());
+    report::DataSet detail = report::DataSet::fromSql(DetailColumns + m_debtCondition.andClause() + DetailOrder, m_debtCondition.values);
+    if (HidePurchasePrice)
+        for (int r = 0; r < detail.rowCount(); ++r)
+            detail.setValue(r, QStringLiteral("进货单价"), QVariant());
+    Tfpreview &host = fpreview();
+    host.PurchaseMode = 0;
+    host.SalesMode = 0;
+    host.RMDBDataSet1 = master;
+    host.RMDBDataSet2 = detail;
+    if (!host.LoadReport(host.RMReport1, QStringLiteral("GHSQK.chm")))
+        return;
+    host.FillReportHeader(host.RMReport1, DebtReportTitle, OperatorName);
+    host.ShowReport(host.RMReport1);
 }
 
 void TFrmGHSqkhk::bthkexcelClick() { TOLEExcel::exportGrid(*DBGridEh1, DebtReportTitle); }

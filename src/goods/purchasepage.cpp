@@ -3,10 +3,13 @@
 #include "core/OLEExpExcel.h"
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
+#include "goods/USPXX.h"
 #include "goods/USPXXXX.h"
+#include "goods/Uwldw.h"
 #include "goods/UCGHK.h"
 #include "goods/amountkeys.h"
 #include "goods/goodsrules.h"
+#include "goods/partners.h"
 #include "goods/purchasing.h"
 #include "goods/stock.h"
 #include "platform/clock.h"
@@ -65,12 +68,6 @@ const QString ReturnColumns = QStringLiteral(
     "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
     "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0");
 const QString ListOrder = QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
-
-PurchasePage::NewSupplierDialog &newSupplierDialog()
-{
-    static PurchasePage::NewSupplierDialog dialog;
-    return dialog;
-}
 
 template <typename T>
 T *named(T *widget, const char *name)
@@ -164,8 +161,6 @@ struct PurchasePage::Entry {
     double paid = 0;
     Money debt; // total − paid: the line's debt, or a return's offset
 };
-
-void PurchasePage::setNewSupplierDialog(NewSupplierDialog dialog) { newSupplierDialog() = std::move(dialog); }
 
 PurchasePage *PurchasePage::of(TFrm_shopmanage &main) { return main.findChild<PurchasePage *>(QStringLiteral("PurchasePage")); }
 
@@ -444,9 +439,7 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     cgprint->setEnabled(mainhooks::hasAction(QStringLiteral("cgprintClick")));
     spSkinButton16->setEnabled(mainhooks::hasAction(QStringLiteral("N27Click")));
     MenuDREXECEL->setEnabled(mainhooks::hasAction(QStringLiteral("MenuDREXECELClick")));
-    BTGHSGL->setEnabled(m_main.available(QStringLiteral("MenuItem6Click")));
-    spSkinButton15->setEnabled(bool(newSupplierDialog()));
-    BTNCGFINDCODE->setEnabled(false); // the goods picker is not in this build yet
+    BTGHSGL->setEnabled(m_main.available(QStringLiteral("BTGHSGLClick")));
 
     connect(But_find1, &QPushButton::clicked, this, guarded([this] { But_find1Click(); }));
     connect(spSkinButton7, &QPushButton::clicked, this, guarded([this] { LoadPurchaseList(QStringLiteral("0"), QStringLiteral("0")); }));
@@ -469,7 +462,7 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this] { ReloadSupplierList = true; });
     supplierBox->beforePopup = [this] { Com_GhsDropDown(); };
     connect(spSkinButton15, &QPushButton::clicked, this, guarded([this] { spSkinButton15Click(); }));
-    connect(BTGHSGL, &QPushButton::clicked, this, guarded([this] { m_main.trigger(QStringLiteral("MenuItem6Click")); }));
+    connect(BTGHSGL, &QPushButton::clicked, this, guarded([this] { m_main.trigger(QStringLiteral("BTGHSGLClick")); }));
 
     for (QWidget *w : std::initializer_list<QWidget *>{Edit_productmoney, Edit_productcount, Edit_sum, Com_Ghs})
         w->installEventFilter(this);
@@ -1119,7 +1112,24 @@ void PurchasePage::cgdkqkClick()
 
 // ---- goods lookups -----------------------------------------------------------------------
 
-void PurchasePage::BTNCGFINDCODEClick() {}
+void PurchasePage::BTNCGFINDCODEClick()
+{
+    TFrmSPXX::Options o;
+    o.salesSide = false;
+    o.canEditGoods = m_main.CanEditGoods;
+    o.hidePurchasePrice = m_main.HidePurchasePrice;
+    o.noExcelImport = m_main.NoExcelImport;
+    o.noExcelExport = m_main.NoExcelExport;
+    const std::optional<TFrmSPXX::Pick> pick = TFrmSPXX::pickGoods(o);
+    if (!pick || pick->code.isEmpty())
+        return;
+    Com_number->setEditText(pick->code);
+    if (pick->spec.isEmpty()) {
+        Com_model->setCurrentIndex(-1);
+        return;
+    }
+    selectSpec(pick->spec);
+}
 
 void PurchasePage::openGoodsEditor(int digits, bool presetOneSpec)
 {
@@ -1313,9 +1323,9 @@ void PurchasePage::Com_GhsChange()
 
 void PurchasePage::spSkinButton15Click()
 {
-    if (!newSupplierDialog())
-        return;
-    const std::optional<QString> name = newSupplierDialog()(m_main);
+    m_main.PartyType = partners::Supplier;
+    m_main.PartyTypeName = partners::typeWord(partners::Supplier);
+    const std::optional<QString> name = TFrmWLDW::addPartner(partners::Supplier, m_main.OperatorName);
     if (!name)
         return;
     Com_Ghs->setEditText(name->trimmed());

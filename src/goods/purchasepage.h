@@ -4,7 +4,6 @@
 #pragma once
 #include <QVariantList>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class GoodsFilterGroup;
@@ -37,11 +36,6 @@ public:
 
     // The page of a main window, if it has one.
     static PurchasePage *of(TFrm_shopmanage &main);
-
-    // Opens the partner dialog for a new supplier and returns the name it saved (nothing when
-    // cancelled). The partner windows put theirs in place; without one "新添供货商" is off.
-    using NewSupplierDialog = std::function<std::optional<QString>(TFrm_shopmanage &)>;
-    static void setNewSupplierDialog(NewSupplierDialog dialog);
 
     // Handlers of other windows behind the page's buttons, run through the main window:
     // "BCGPLClick" (batch bill), "cgprintClick" (printing), "N27Click" (report designer),

@@ -1,3 +1,5 @@
+#include "goods/USPXX.h"
+#include "goods/Uwldw.h"
 #include "purchasefixture.h"
 #include "widgets/listgrid.h"
 
@@ -333,4 +335,63 @@ TEST_F(PurchaseTest, TheSupplierBoxOffersTheSuppliersThatContainWhatIsTyped)
     EXPECT_TRUE(p.supplierMatches().isEmpty());
     EXPECT_EQ(p.Edit_productmoney->text(), "7"); // an unknown name keeps the price
     EXPECT_EQ(p.SupplierDebt, 0.0);
+}
+
+TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
+{
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 采购单价) VALUES ('饮料', '清心绿茶', '1L', ?, 3.2)", {Tea});
+    PurchasePage &p = openPage();
+    // The picker: its pick counts only with OK.
+    ui->dialogs["FrmSPXX"] = [&](QDialog &d) {
+        auto &list = static_cast<TFrmSPXX &>(d);
+        for (int r = 0; r < list.DBGridEh7->rowCount(); ++r)
+            if (list.DBGridEh7->value(r, "商品规格").toString() == "1L") {
+                const QRect cell = list.DBGridEh7->visualRect(list.DBGridEh7->model()->index(r, list.DBGridEh7->column("商品名称")));
+                QTest::mouseClick(list.DBGridEh7->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                list.BtnSelSPClick();
+            }
+        return list.result();
+    };
+    QTest::keyClick(p.Com_number, Qt::Key_F2);
+    EXPECT_EQ(p.Com_number->currentText(), Tea);
+    EXPECT_EQ(p.Com_model->count(), 2);
+    EXPECT_EQ(p.Com_model->currentText(), "1L");
+    EXPECT_EQ(p.Edit_productmoney->text(), "3.2");
+    ui->dialogs["FrmSPXX"] = [](QDialog &) { return int(QDialog::Rejected); };
+    QTest::keyClick(p.Com_number, Qt::Key_F2);
+    EXPECT_EQ(p.Com_model->currentText(), "1L");
+
+    // A new supplier goes into the box.
+    ui->dialogs["FrmWLDW"] = [](QDialog &d) {
+        auto &w = static_cast<TFrmWLDW &>(d);
+        w.form->EdPeoName->setText("远行");
+        w.spSkinButton7Click();
+        return w.result();
+    };
+    p.spSkinButton15->click();
+    EXPECT_EQ(p.Com_Ghs->currentText(), "远行");
+    EXPECT_EQ(count("SELECT count(*) FROM KhGHS WHERE Peocode = '远行' AND Peotype = '2'"), 1);
+
+    // New goods (F3) with a five-digit internal code come back into the entry.
+    ui->dialogs["FrmSPXXXX"] = [](QDialog &d) {
+        auto &e = static_cast<TFrmSPXXXX &>(d);
+        EXPECT_EQ(e.Com_numbernbbm->text(), "00004");
+        e.Com_productClass->setEditText("饮料");
+        e.Com_product->setText("新茶");
+        e.Com_number->setText("690000000001");
+        e.Com_model->setText("250ML");
+        e.Edcgdj->setText("2");
+        e.SBSAVEClick();
+        return e.result();
+    };
+    QTest::keyClick(p.Edit_productcount, Qt::Key_F3);
+    EXPECT_EQ(p.Com_number->currentText(), "690000000001");
+    EXPECT_EQ(p.Com_product->text(), "新茶");
+    EXPECT_EQ(p.Com_model->currentText(), "250ML");
+    // Without the goods right there is no new goods.
+    addStaff("xl", "小李", {"rkright"});
+    PurchasePage &staff = openPage("xl");
+    ui->clear();
+    staff.Btnaddxsp->click();
+    EXPECT_EQ(ui->texts(), QStringList{"对不起，您无此权限"});
 }

@@ -1,8 +1,12 @@
 #include "goods/UCGHK.h"
+#include "core/Udjdy.h"
 #include "goods/UGHSqkhk.h"
 #include "purchasefixture.h"
 #include "widgets/listgrid.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -191,4 +195,27 @@ TEST_F(SupplierRepaymentTest, StatisticsListDebtsPerSupplierAndTheRepaymentLogCa
     window->trigger("MenuItem22Click");
     EXPECT_EQ(ui->texts(), QStringList({"对不起，您无此权限", "您无此权限。"}));
     EXPECT_EQ(window->navigationCaption(), "界面导航--轻松查看供货商欠款还款");
+}
+
+TEST_F(SupplierRepaymentTest, TheDebtReportPrintsEachSupplierWithItsOpenLines)
+{
+    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+    ASSERT_TRUE(QFile::copy(shipped.filePath("GHSQK.chm"), file("GHSQK.chm")));
+    Tfpreview::resetInstance();
+    line("华润", 1, 100, 40, "2026-11-01", Liquor);
+    line("新华", 2, 3.6, 0, "2026-11-02");
+    open();
+    QString printed;
+    ui->dialogs["ReportPreview"] = [&](QDialog &) {
+        printed = fpreview().PrepareReport(fpreview().RMReport1).plainText();
+        return int(QDialog::Rejected);
+    };
+    ui->dialogs["FrmGHSqkhk"] = [](QDialog &d) {
+        static_cast<TFrmGHSqkhk &>(d).spSkinButton8->click();
+        return int(QDialog::Rejected);
+    };
+    window->trigger("GHSQKTJClick");
+    for (const char *text : {"采购进货应付（欠款）报表", "供货商：华润", "供货商：新华", "青山老窖", "清心绿茶", "开单人：超级用户"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << "\n" << printed.toStdString();
+    Tfpreview::resetInstance();
 }
