@@ -118,6 +118,7 @@ struct Index {
 const Index indexes[] = {
     {"ix_spxx_code", "spxx", {"商品编码", "商品规格"}},
     {"ix_ypRk_goods", "ypRk", {"商品编码", "商品规格", "商品大类", "商品名称", "入库数量", "单据号"}},
+    {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     {"ix_ypck_goods", "ypck", {"商品编码", "商品规格", "商品大类", "商品名称", "是否出库", "出库数量"}},
     {"ix_ypck_bill", "ypck", {"单据号"}},
     {"ix_hysdzpb_goods", "hysdzpb", {"spbm", "spgg", "spDL", "spmc", "ZSSL"}},

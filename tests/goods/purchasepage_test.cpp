@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -394,4 +395,62 @@ TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
     ui->clear();
     staff.Btnaddxsp->click();
     EXPECT_EQ(ui->texts(), QStringList{"对不起，您无此权限"});
+}
+
+TEST_F(PurchaseTest, ARestrictedOperatorSeesOwnLinesWithoutPurchasePrices)
+{
+    addStaff("xl", "小李", {"rkright", "Nockqtyhright", "cgdjright", "ggyhright"});
+    line("华润", 1, 100, 100, "2026-12-01", Tea, "小李");
+    line("华润", 2, 200, 200, "2026-12-02", Tea, "超级用户");
+    PurchasePage &p = openPage("xl");
+    ASSERT_EQ(p.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(p.DBGridEh1->value(0, "进货人").toString(), "小李");
+    for (int c = 7; c <= 10; ++c)
+        EXPECT_TRUE(p.DBGridEh1->isColumnHidden(c)) << c;
+    EXPECT_FALSE(p.Edit_productmoney->isVisibleTo(&p));
+    EXPECT_FALSE(p.Com_jhr->isEnabled());
+    EXPECT_TRUE(QFile::exists(ListGrid::layoutPath("cgjhcolumn.ini")));
+
+    p.Button_findClick();
+    EXPECT_EQ(p.Com_jhr1->currentText(), "小李");
+    EXPECT_FALSE(p.Com_jhr1->isEnabled());
+    p.But_find1->click();
+    EXPECT_EQ(p.DBGridEh1->rowCount(), 1);
+
+    // The purchaser may not be changed on an add.
+    enter(p, Tea, "1", "1.8");
+    p.Com_jhr->setEditText("超级用户");
+    p.Button_in->click();
+    EXPECT_EQ(messages().last(), "您已设置了\"不允许更改进货人的名称\"的权限，仅允许增加进货人为:小李的记录");
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 2);
+}
+
+TEST_F(PurchaseTest, AReturnRowOfTheCombinedListAsksToGoToTheReturnPage)
+{
+    line("华润", 5, 10, 10, "2026-12-01");
+    line("华润", -1, -2, -2, "2026-12-02");
+    PurchasePage &p = openPage();
+    p.RGJHandTH->setChecked(true);
+    p.qbcgjl->trigger();
+    ASSERT_EQ(p.DBGridEh1->rowCount(), 2);
+    p.DBGridEh1CellClick(0);
+    EXPECT_EQ(p.spSkinLabel5->text(), "退货数量");
+    EXPECT_EQ(p.lcgyf->text(), "实际退还金额");
+    EXPECT_EQ(p.Edit_productcount->text(), "1");
+    EXPECT_EQ(p.Edit_sum->text(), "2");
+
+    p.Button_in->click(); // No: a fresh purchase entry
+    EXPECT_EQ(ui->texts(), QStringList{"增加采购退货记录需在\"采购退货\"界面操作,是否进入\"采购退货\"界面？！"});
+    EXPECT_EQ(p.spSkinLabel5->text(), "进货数量");
+    EXPECT_EQ(p.Com_number->currentText(), "");
+    EXPECT_EQ(window->PurchaseMode, 1);
+
+    p.DBGridEh1CellClick(0);
+    ui->answers.enqueue(true);
+    QTest::keyClick(p.DBGridEh1, Qt::Key_F6);
+    EXPECT_EQ(ui->texts().last(), "修改采购退货记录需到\"采购退货\"界面操作,是否要进入采购退货界面？！");
+    EXPECT_EQ(window->PurchaseMode, 2);
+    EXPECT_EQ(p.spSkinGroupBox12->title(), "采购退货");
+    EXPECT_EQ(p.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk WHERE 入库数量 = -1"), 1); // nothing rewritten
 }
