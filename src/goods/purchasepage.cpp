@@ -464,8 +464,6 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     connect(spSkinButton15, &QPushButton::clicked, this, guarded([this] { spSkinButton15Click(); }));
     connect(BTGHSGL, &QPushButton::clicked, this, guarded([this] { m_main.trigger(QStringLiteral("BTGHSGLClick")); }));
 
-    for (QWidget *w : std::initializer_list<QWidget *>{Edit_productmoney, Edit_productcount, Edit_sum, Com_Ghs})
-        w->installEventFilter(this);
     watchKeys();
 }
 
@@ -1131,7 +1129,7 @@ void PurchasePage::BTNCGFINDCODEClick()
     selectSpec(pick->spec);
 }
 
-void PurchasePage::openGoodsEditor(int digits, bool presetOneSpec)
+void PurchasePage::openGoodsEditor(int digits)
 {
     if (!m_main.CanEditGoods) {
         ui::showMessage(NoRight);
@@ -1140,9 +1138,7 @@ void PurchasePage::openGoodsEditor(int digits, bool presetOneSpec)
     TFrmSPXXXX &editor = TFrmSPXXXX::instance();
     editor.SavedCode.clear();
     editor.SavedSpec.clear();
-    // Adding starts with one specification chosen (the opener of five-digit codes says so
-    // explicitly; the editor does it for both).
-    Q_UNUSED(presetOneSpec);
+    // The editor starts adding with one specification chosen and both choices offered.
     const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(digits), m_main.HidePurchasePrice);
     // Goods saved during the showing count even when the editor was left another way
     // (continuous adding ends with the exit button).
@@ -1165,12 +1161,12 @@ void PurchasePage::Com_numberClick(int item)
         Com_number->setEditText(QString());
     }
     if (item == 0)
-        openGoodsEditor(4, false);
+        openGoodsEditor(4);
     else if (item == 1)
         BTNCGFINDCODEClick();
 }
 
-void PurchasePage::BtnaddxspClick() { openGoodsEditor(5, true); }
+void PurchasePage::BtnaddxspClick() { openGoodsEditor(5); }
 
 void PurchasePage::selectSpec(const QString &spec)
 {

@@ -171,7 +171,8 @@ private:
     void lastPurchasePrice();
     void setSupplierColour(bool red);
     void setOffsetButtonVisible(bool on);
-    void openGoodsEditor(int digits, bool presetOneSpec);
+    // The goods editor for a new item, proposing an internal code of `digits` digits.
+    void openGoodsEditor(int digits);
     void layOutList(bool withRows);
     QString layoutFile() const;
     void loadList(const QString &sql, const QVariantList &values, const QString &caption);
