@@ -206,6 +206,13 @@ TEST_F(GoodsListTest, SearchLooksInNameCodeAndSpecOfEveryCategory)
             }
         }
         EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "酒");
+
+        // A category renamed while a search is listed shows its new name in the list.
+        type(l.Edbh, "青山");
+        l.categories->TreeView1->RenameCategory(l.categories->TreeView1->currentItem(), "白酒");
+        EXPECT_EQ(l.DBGridEh7->value(0, "商品大类").toString(), "白酒");
+        QTest::keyClick(l.Edbh, Qt::Key_Backspace);
+        EXPECT_EQ(l.DBGridEh7->value(rowOf(l.DBGridEh7, "青山老窖"), "商品大类").toString(), "白酒");
         l.reject();
     });
 }
