@@ -153,6 +153,20 @@ void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
     endResetModel();
 }
 
+void ListModel::replaceRows(const QList<QVariantList> &rows, const QString &sql, const QVariantList &values)
+{
+    beginResetModel();
+    changed();
+    m_sql = sql;
+    m_values = values;
+    m_rows = rows;
+    // A short row gets the missing values, so every row has a value per field.
+    for (qsizetype r = 0; r < m_rows.size(); ++r)
+        if (m_rows.at(r).size() < m_fields.size())
+            m_rows[r].resize(m_fields.size());
+    endResetModel();
+}
+
 void ListModel::clear()
 {
     beginResetModel();

@@ -30,6 +30,12 @@ public:
     // Rows given by the caller, one value per field.
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clear();
+    // Other rows for a statement of the same columns, e.g. the rows of a narrower search
+    // picked from rows already loaded: the columns stay as they are, the rows are shared
+    // rather than copied, and reload() runs `sql` with `values`.
+    void replaceRows(const QList<QVariantList> &rows, const QString &sql, const QVariantList &values);
+    // Every row as held, in the model's order (shared, not copied).
+    const QList<QVariantList> &allRows() const { return m_rows; }
     QString statement() const { return m_sql; }
     QVariantList statementValues() const { return m_values; }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -167,6 +168,7 @@ TEST_F(GoodsListTest, ASalesSidePickerNeverShowsPurchasePrices)
 TEST_F(GoodsListTest, SearchLooksInNameCodeAndSpecOfEveryCategory)
 {
     db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES ('饮料', '100%果汁', 'O''Neil', 'J_1')");
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品编码) VALUES ('酒', '散装白酒', 'BJ-1')"); // no spec
     pick([](TFrmSPXX &l) {
         l.categories->TreeView1->SelectCategoryNode("酒");
         const struct {
@@ -181,14 +183,36 @@ TEST_F(GoodsListTest, SearchLooksInNameCodeAndSpecOfEveryCategory)
             {"_", {"100%果汁"}},
             {"'", {"100%果汁"}},
             {"ml", {"清心绿茶"}},                // without regard to case
-            {"", {"100%果汁", "休闲运动裤", "清心绿茶", "运动上衣", "青山老窖"}},
+            {"500m", {"清心绿茶"}},
+            {"ＭＬ", {}},                        // full-width letters are other characters
+            {"bj", {"散装白酒"}},
+            {"", {"100%果汁", "休闲运动裤", "散装白酒", "清心绿茶", "运动上衣", "青山老窖"}},
         };
+        // Typed one character at a time, each search narrows the one before it; taken back
+        // with Backspace, the wider ones come back. Both agree with the query itself.
         for (const auto &c : cases) {
             l.Edbh->clear();
             type(l.Edbh, QString::fromUtf8(c.typed));
             EXPECT_EQ(names(l.DBGridEh7), c.found) << c.typed;
+            while (!l.Edbh->text().isEmpty()) {
+                const ListModel &m = *l.DBGridEh7->listModel();
+                QStringList queried;
+                QSqlQuery q = db::exec(m.statement(), m.statementValues());
+                while (q.next())
+                    queried << q.value("商品名称").toString();
+                queried.sort();
+                EXPECT_EQ(names(l.DBGridEh7), queried) << l.Edbh->text().toStdString();
+                QTest::keyClick(l.Edbh, Qt::Key_Backspace);
+            }
         }
         EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "酒");
+
+        // A category renamed while a search is listed shows its new name in the list.
+        type(l.Edbh, "青山");
+        l.categories->TreeView1->RenameCategory(l.categories->TreeView1->currentItem(), "白酒");
+        EXPECT_EQ(l.DBGridEh7->value(0, "商品大类").toString(), "白酒");
+        QTest::keyClick(l.Edbh, Qt::Key_Backspace);
+        EXPECT_EQ(l.DBGridEh7->value(rowOf(l.DBGridEh7, "青山老窖"), "商品大类").toString(), "白酒");
         l.reject();
     });
 }
@@ -208,6 +232,8 @@ TEST_F(GoodsListTest, DeletingSelectedGoodsRemovesOnlyTheirGoodsRows)
         QTest::keyClick(l.DBGridEh7, Qt::Key_F3);
         EXPECT_EQ(names(l.DBGridEh7), QStringList{"休闲运动裤"});
         EXPECT_FALSE(l.btnedit->isEnabled());
+        type(l.Edbh, "6");
+        EXPECT_EQ(names(l.DBGridEh7), QStringList{"休闲运动裤"});
         l.reject();
     });
     EXPECT_EQ(ui->texts(), (QStringList{"FrmSPXX", "请先在表格中选中要删除的商品", "请先在表格中选中要修改的商品",
