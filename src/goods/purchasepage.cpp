@@ -1138,7 +1138,7 @@ void PurchasePage::openGoodsEditor(int digits)
     TFrmSPXXXX &editor = TFrmSPXXXX::instance();
     editor.SavedCode.clear();
     editor.SavedSpec.clear();
-    // The editor starts adding with one specification chosen and both choices offered.
+    // The editor starts adding with one spec chosen and both choices offered.
     const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(digits), m_main.HidePurchasePrice);
     // Goods saved during the showing count even when the editor was left another way
     // (continuous adding ends with the exit button).
