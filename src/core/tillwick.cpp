@@ -496,6 +496,7 @@ void TFrm_shopmanage::FormShow()
     if (m_ini->readBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true))
         showReminders(QStringLiteral("FrmTXStart"));
     setActivePage(TabJMDH);
+    BBHYXF->setFocus(); // also when the navigation page was active all along
 }
 
 void TFrm_shopmanage::applyPurchasePriceVisibility()
