@@ -76,6 +76,7 @@ StaffPage::StaffPage(TFrm_shopmanage &main) : m_main(main)
     auto *header = new GroupedHeader(DBGridEh4);
     header->setSectionsMovable(true);
     header->setSortIndicatorShown(true);
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     DBGridEh4->setHorizontalHeader(header);
     connect(header, &QHeaderView::sectionClicked, DBGridEh4, guarded([this](int column) { DBGridEh4->titleClick(column); }));
 
@@ -219,13 +220,18 @@ void StaffPage::loadList()
         select << (present.contains(field, Qt::CaseInsensitive) ? db::quoteName(field) : QStringLiteral("NULL AS ") + db::quoteName(field));
     }
     DBGridEh4->load(QStringLiteral("SELECT %1 FROM userinfo ORDER BY rowid").arg(select.join(QLatin1Char(','))));
+    // Every title stays readable: a grouped caption on its one line, a long title of its own
+    // over the header's two lines.
+    const QFontMetrics metrics = DBGridEh4->horizontalHeader()->fontMetrics();
     for (int c = 0; c < int(std::size(Columns)); ++c) {
-        DBGridEh4->setTitle(c, QString::fromUtf8(Columns[c].title));
+        const QString title = QString::fromUtf8(Columns[c].title);
+        DBGridEh4->setTitle(c, title);
         if (c >= 2)
             DBGridEh4->setCheckColumn(c, false);
+        const int text = metrics.horizontalAdvance(GroupedHeader::captionOf(title));
+        const bool twoLines = GroupedHeader::groupOf(title).isEmpty() && text > 120;
+        DBGridEh4->setColumnWidth(c, std::max(c < 2 ? 90 : 70, (twoLines ? text / 2 + 2 * metrics.averageCharWidth() : text) + 16));
     }
-    DBGridEh4->setColumnWidth(0, 90);
-    DBGridEh4->setColumnWidth(1, 90);
     // A reloaded list has no chosen row: a stale choice must not pick another account.
     m_main.SelectedUserId.clear();
     DBGridEh4->setCurrentIndex(QModelIndex());

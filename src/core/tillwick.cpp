@@ -31,6 +31,9 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -60,6 +63,36 @@ bool isReminderWindow(const QString &handler)
 }
 
 QDateTime wholeSecond(const QDateTime &t) { return t.addMSecs(-t.time().msec()); }
+
+// The tab row of the page control draws its visible tabs only: while a working page (whose
+// tab is hidden) is active, no scrap of that page's tab shows and no tab looks chosen.
+class PageTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const int current = currentIndex();
+        if (current < 0 || isTabVisible(current)) {
+            QTabBar::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            if (!isTabVisible(i))
+                continue;
+            QStyleOptionTab tab;
+            initStyleOption(&tab, i);
+            painter.drawControl(QStyle::CE_TabBarTab, tab);
+        }
+    }
+};
+
+class PageControl : public QTabWidget {
+public:
+    explicit PageControl(QWidget *parent) : QTabWidget(parent) { setTabBar(new PageTabBar(this)); }
+};
 
 }
 
@@ -97,7 +130,7 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent) : QMai
     if (LoginId == rights::superUser())
         OperatorName = rights::superUser();
 
-    pagecontrol_xz = new QTabWidget(this);
+    pagecontrol_xz = new PageControl(this);
     pagecontrol_xz->setObjectName(QStringLiteral("pagecontrol_xz"));
     spSkinTabSheet1 = makePage(QStringLiteral("spSkinTabSheet1"), QStringLiteral("采购进货"));
     spSkinTabSheet2 = makePage(QStringLiteral("spSkinTabSheet2"), QStringLiteral("销售出货"));
@@ -463,6 +496,7 @@ void TFrm_shopmanage::FormShow()
     if (m_ini->readBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true))
         showReminders(QStringLiteral("FrmTXStart"));
     setActivePage(TabJMDH);
+    BBHYXF->setFocus(); // also when the navigation page was active all along
 }
 
 void TFrm_shopmanage::applyPurchasePriceVisibility()

@@ -151,6 +151,7 @@ TEST_F(MainWindowTest, ShowingOpensTheFirstPermittedPageThenTheNavigationPage)
         show();
         EXPECT_EQ(ran, c.expected) << c.rights.join(",").toStdString();
         EXPECT_EQ(w.activePage(), w.TabJMDH);
+        EXPECT_EQ(w.focusWidget(), w.BBHYXF) << c.rights.join(",").toStdString();
         const bool staffFirst = c.rights.value(0) == "yhright";
         EXPECT_EQ(!pages.isEmpty() && w.pagecontrol_xz->widget(pages.first().first().toInt()) == w.spSkinTabSheet4, staffFirst);
         if (staffFirst) {
