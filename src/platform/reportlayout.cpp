@@ -7,6 +7,7 @@
 #include "platform/reportexpr.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
@@ -56,14 +57,16 @@ bool Report::saveToFile(const QString &path, QString *error) const
             *error = QStringLiteral("没有文件名");
         return false;
     }
-    QFile f(target);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the old file and put in its place only when complete, so a failed save
+    // (a full disk, a read-only folder) leaves the template as it was.
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly)) {
         if (error)
             *error = f.errorString();
         return false;
     }
     const QByteArray bytes = m_template.toText().toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

@@ -5,6 +5,7 @@
 #include "platform/xlsx.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMap>
 #include <QPainter>
 #include <QPrinter>
@@ -76,6 +77,58 @@ std::shared_ptr<const BarcodeBars> encodeBarcode(const QString &symbology, const
 
 // ---------------------------------------------------------------- painting
 
+namespace {
+
+// A text longer than its box (a long goods name, a wide number) is printed smaller, and
+// broken into lines when even the smallest size does not fit on one, rather than cut off.
+// True when the painter's font and the flags are left as they were.
+// `advances` keeps the width of each character in the painter's font, so that the common
+// case, a text well inside its box, is known without laying the text out.
+bool fitText(QPainter &painter, const QRectF &box, int &flags, const QString &text, QHash<char16_t, double> &advances)
+{
+    if (box.width() <= 0 || box.height() <= 0)
+        return true;
+    const bool multiLine = (flags & Qt::TextWordWrap) || text.contains(QLatin1Char('\n'));
+    if (!multiLine) {
+        const QFontMetricsF fm(painter.font(), painter.device());
+        double estimate = 0;
+        for (const QChar c : text) {
+            auto it = advances.constFind(c.unicode());
+            if (it == advances.constEnd())
+                it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            estimate += it.value();
+        }
+        if (estimate <= box.width() * 0.9 || fm.horizontalAdvance(text) <= box.width())
+            return true;
+    }
+    auto fits = [&](const QFont &font, int f) {
+        const QRectF need = QFontMetricsF(font, painter.device()).boundingRect(box, f, text);
+        return need.width() <= box.width() + 0.5 && need.height() <= box.height() + 0.5;
+    };
+    if (fits(painter.font(), flags))
+        return true;
+    const QFont original = painter.font();
+    QFont font = original;
+    const double size = original.pointSizeF();
+    if (size <= 0)
+        return true;
+    for (const int wrap : {0, int(Qt::TextWrapAnywhere)}) {
+        for (double scale = 0.9; scale >= 0.6 - 1e-9; scale -= 0.1) {
+            font.setPointSizeF(size * scale);
+            if (fits(font, flags | wrap)) {
+                painter.setFont(font);
+                flags |= wrap;
+                return false;
+            }
+        }
+    }
+    font.setPointSizeF(size * 0.6);
+    painter.setFont(font);
+    return false;
+}
+
+} // namespace
+
 QPageLayout PreparedReport::pageLayout() const
 {
     const double w = pageSize.width(), h = pageSize.height();
@@ -101,6 +154,7 @@ void PreparedReport::paintPage(QPainter &painter, int index) const
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Qt::black);
     int currentFont = -1;
+    QHash<int, QHash<char16_t, double>> advances; // by font
     for (const PreparedItem &item : pages.at(index).items) {
         const QRectF r = px(item.rect);
         switch (item.kind) {
@@ -112,7 +166,11 @@ void PreparedReport::paintPage(QPainter &painter, int index) const
                 }
                 // A little room between a frame and the text.
                 const double pad = r.width() > 4 * dx ? 0.8 * dx : 0;
-                painter.drawText(r.adjusted(pad, 0, -pad, 0), item.flags, item.text);
+                const QRectF box = r.adjusted(pad, 0, -pad, 0);
+                int flags = item.flags;
+                if (!fitText(painter, box, flags, item.text, advances[item.font]))
+                    currentFont = -1; // the painter holds a smaller copy of the font
+                painter.drawText(box, flags, item.text);
             }
             if (item.frame) {
                 painter.save();

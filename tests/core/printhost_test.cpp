@@ -247,6 +247,26 @@ TEST_F(PrintHostTest, ShippedTemplatesHoldTheObjectsTheirCallersFill)
     EXPECT_EQ(fp.RMReport1.text(QStringLiteral("Memo9")), QStringLiteral("合计"));
 }
 
+TEST_F(PrintHostTest, ShippedTemplatesFitTheirPaper)
+{
+    const QDir folder(shippedTemplates());
+    const QStringList names = folder.entryList({QStringLiteral("*.chm")}, QDir::Files);
+    ASSERT_EQ(names.size(), 22);
+    for (const QString &name : names) {
+        report::Report r;
+        ASSERT_TRUE(r.loadFromFile(folder.filePath(name))) << name.toStdString();
+        const report::Template &t = r.design();
+        const double width = t.pageSizeMM().width() - t.margins.left() - t.margins.right();
+        for (const report::ReportObject &o : t.objects) {
+            const report::Band *band = t.band(o.band);
+            ASSERT_TRUE(band) << name.toStdString() << " " << o.name.toStdString();
+            const double across = band->columns * o.rect.right() + (band->columns - 1) * band->columnGap;
+            EXPECT_LE(across, width + 0.01) << name.toStdString() << " " << o.name.toStdString();
+            EXPECT_LE(o.rect.bottom(), band->height + 0.01) << name.toStdString() << " " << o.name.toStdString();
+        }
+    }
+}
+
 TEST_F(PrintHostTest, TemplateEditorChangesATextLiveAndSavesTheTemplate)
 {
     Tfpreview &fp = fpreview();

@@ -4,6 +4,8 @@
 #include "support/fixture.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 
 namespace {
@@ -190,6 +192,45 @@ text = 小计[Sum(B."欠款金额")]
     r.bind(QStringLiteral("a"), &a);
     r.bind(QStringLiteral("B"), &b);
     EXPECT_EQ(r.prepare().plainText(), QStringLiteral("甲\n牙刷\n牙膏\n小计5.5\n乙\n毛巾\n小计5"));
+}
+
+TEST(ReportPainting, ATextTooLongForItsCellPrintsSmallerInsteadOfBeingCut)
+{
+    // One text item at the same place in a wide and in a narrow cell: a text that fits
+    // paints the same in both; one that does not is made smaller, so the narrow cell does
+    // not show the start of the wide one cut off at its edge, and nothing leaves the cell.
+    auto paint = [](const QString &text, double width) {
+        report::PreparedReport pages;
+        pages.pageSize = QSizeF(120, 20);
+        pages.fonts << QFont();
+        report::PreparedItem item;
+        item.rect = QRectF(5, 5, width, 7);
+        item.text = text;
+        item.flags = Qt::AlignLeft | Qt::AlignVCenter;
+        pages.pages << report::PreparedPage{{item}};
+        QImage image(1200, 200, QImage::Format_RGB32); // 10 pixels a millimetre
+        image.setDotsPerMeterX(10000);
+        image.setDotsPerMeterY(10000);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        pages.paintPage(painter, 0);
+        return image;
+    };
+    const QRect narrowCell(50, 50, 200, 70);
+    const QRect inside(50, 50, 190, 70); // where the narrow cell's text may go
+    auto inkOutside = [&](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!narrowCell.contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    const QString shortText = QStringLiteral("毛巾");
+    EXPECT_EQ(paint(shortText, 20).copy(inside), paint(shortText, 100).copy(inside));
+    const QString longText = QStringLiteral("洗洁精（柠檬香型家庭装）1.5kg");
+    const QImage narrow = paint(longText, 20);
+    EXPECT_NE(narrow.copy(inside), paint(longText, 100).copy(inside));
+    EXPECT_FALSE(inkOutside(narrow));
 }
 
 class ReportOutputTest : public ProgramFolderTest {};
