@@ -101,6 +101,13 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
         {"purchase price", {badPurchase, badSale, sameKey}, QStringLiteral("采购单价输入有误,应为合法的数字值"), nullptr},
         {"sale price", {badSale, sameKey}, QStringLiteral("销售单价输入有误,应为合法的数字值"), nullptr},
         {"same key", {sameKey, internalOfOther}, QStringLiteral("该商品(名称:清心绿茶 规格:500ML)已登记存在！"), nullptr},
+        {"same key in other letters' case",
+         {[sameKey](TFrmSPXXXX &e) {
+              sameKey(e);
+              e.Com_model->setText("500ml");
+          }},
+         QStringLiteral("该商品(名称:清心绿茶 规格:500ml)已登记存在！"),
+         nullptr},
         {"same key among several specs",
          {[sameKey](TFrmSPXXXX &e) {
               sameKey(e);
