@@ -204,8 +204,9 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent)
     connect(LBGG, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
     connect(YYLbgg, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
 
-    // The box remembers the operator's last choice.
-    RBLXBC->setChecked(IniFile().readBool(QStringLiteral("Sys"), QStringLiteral("lxbc"), false));
+    // Continuous adding starts unticked with every start of the program; within it the box
+    // keeps its state from one showing to the next.
+    RBLXBC->setChecked(false);
 }
 
 TFrmSPXXXX::~TFrmSPXXXX() = default;

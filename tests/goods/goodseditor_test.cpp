@@ -339,9 +339,10 @@ TEST_F(GoodsTest, ContinuousAddingKeepsTheWindowOpenForTheNextItem)
     EXPECT_EQ(db::scalar("SELECT 商品内部编码 FROM spxx WHERE 商品编码 = '6900000000202'").toString(), "00005");
     EXPECT_TRUE(IniFile().readBool("Sys", "lxbc", false));
 
-    // The box keeps its state for the next showing and the next start.
-    TFrmSPXXXX::resetInstance();
+    // The box keeps its state for the next showing, but a new start begins unticked.
     EXPECT_TRUE(TFrmSPXXXX::instance().RBLXBC->isChecked());
+    TFrmSPXXXX::resetInstance();
+    EXPECT_FALSE(TFrmSPXXXX::instance().RBLXBC->isChecked());
 }
 
 TEST_F(GoodsTest, AnExistingCodeFillsTheEditorWithItsGoods)
