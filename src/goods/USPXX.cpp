@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -114,7 +116,11 @@ TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(categories);
     layout->addLayout(right, 1);
-    resize(980, 620);
+    // Wide enough for every column of the goods on a counter screen, never beyond it.
+    QSize size(1180, 660);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    resize(size.expandedTo(QSize(760, 480)));
 
     connect(Edbh, &QLineEdit::textChanged, this, guarded([this] { EdbhChange(); }));
     connect(DBGridEh7, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh7CellClick(row); }));

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using goodsrules::GoodsKey;
 
@@ -113,6 +114,9 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent)
     YYPlgg = named(new QGroupBox(QStringLiteral("已有商品规格列表"), PLDZGG), "YYPlgg");
     YYLbgg = named(new QListWidget(YYPlgg), "YYLbgg");
     (new QVBoxLayout(YYPlgg))->addWidget(YYLbgg);
+    // Six specs show at once; more scroll.
+    for (QListWidget *list : {LBGG, YYLbgg})
+        list->setMaximumHeight(list->fontMetrics().lineSpacing() * 6 + 2 * list->frameWidth() + 4);
     auto *entry = new QVBoxLayout;
     entry->addWidget(label(QStringLiteral("录入新商品规格"), PLDZGG));
     entry->addWidget(EDNewGG);
@@ -148,33 +152,45 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent)
     SBSAVE = named(new QPushButton(QStringLiteral("增加（F5）"), this), "SBSAVE");
     sbexit = named(new QPushButton(QStringLiteral("退出（ESC）"), this), "sbexit");
 
-    auto *form = new QGridLayout;
-    int row = 0;
-    form->addWidget(label(QStringLiteral("商品编码（条形码）"), this), row, 0);
-    form->addWidget(Com_number, row++, 1);
-    form->addWidget(label(QStringLiteral("商品大类（必填）"), this), row, 0);
-    form->addWidget(Com_productClass, row++, 1);
-    form->addWidget(label(QStringLiteral("商品名称（必填）"), this), row, 0);
-    form->addWidget(Com_product, row++, 1);
-    form->addWidget(RGGG, row++, 0, 1, 2);
-    form->addWidget(PLGG, row++, 0, 1, 2);
-    form->addWidget(PLDZGG, row++, 0, 1, 2);
-    form->addWidget(Label_cgdj, row, 0);
-    form->addWidget(Edcgdj, row++, 1);
-    form->addWidget(m_xsdjLabel, row, 0);
-    form->addWidget(Edxsdj, row++, 1);
-    form->addWidget(label(QStringLiteral("商品内部编码"), this), row, 0);
-    form->addWidget(Com_numbernbbm, row++, 1);
-    form->addWidget(label(QStringLiteral("生产商"), this), row, 0);
-    form->addWidget(Com_Ghs, row++, 1);
-    form->addWidget(label(QStringLiteral("备注"), this), row, 0);
-    form->addWidget(memo_rk, row++, 1);
+    // The upper and lower fields in two grids around the spec panels, so that a hidden
+    // panel leaves no gap; every caption has the width of the widest, so that the fields of
+    // the grids and of the one-spec panel line up.
+    const auto grid = [this](const QList<QPair<QWidget *, QWidget *>> &rows) {
+        auto *g = new QGridLayout;
+        for (int r = 0; r < rows.size(); ++r) {
+            g->addWidget(rows[r].first, r, 0);
+            g->addWidget(rows[r].second, r, 1);
+        }
+        return g;
+    };
+    QLabel *specLabel = PLGG->findChild<QLabel *>();
+    const QList<QLabel *> captions{label(QStringLiteral("商品编码（条形码）"), this), label(QStringLiteral("商品大类（必填）"), this),
+                                   label(QStringLiteral("商品名称（必填）"), this),   Label_cgdj,
+                                   m_xsdjLabel,
+                                   label(QStringLiteral("商品内部编码"), this),       label(QStringLiteral("生产商"), this),
+                                   label(QStringLiteral("备注"), this),               specLabel};
+    int captionWidth = 0;
+    for (QLabel *c : captions)
+        captionWidth = std::max(captionWidth, c->sizeHint().width());
+    for (QLabel *c : captions)
+        c->setFixedWidth(captionWidth);
+    QGridLayout *upper = grid({{captions[0], Com_number}, {captions[1], Com_productClass}, {captions[2], Com_product}});
+    QGridLayout *lower = grid({{Label_cgdj, Edcgdj},
+                               {m_xsdjLabel, Edxsdj},
+                               {captions[5], Com_numbernbbm},
+                               {captions[6], Com_Ghs},
+                               {captions[7], memo_rk}});
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SBSAVE);
     buttons->addWidget(sbexit);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(upper);
+    layout->addWidget(RGGG);
+    layout->addWidget(PLGG);
+    layout->addWidget(PLDZGG);
+    layout->addLayout(lower);
+    layout->addStretch(); // room gained by hiding a spec panel falls below the fields
     layout->addWidget(RBLXBC);
     layout->addLayout(buttons);
     setMinimumWidth(560);
@@ -204,8 +220,9 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent)
     connect(LBGG, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
     connect(YYLbgg, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
 
-    // The box remembers the operator's last choice.
-    RBLXBC->setChecked(IniFile().readBool(QStringLiteral("Sys"), QStringLiteral("lxbc"), false));
+    // Continuous adding starts unticked with every start of the program; within it the box
+    // keeps its state from one showing to the next.
+    RBLXBC->setChecked(false);
 }
 
 TFrmSPXXXX::~TFrmSPXXXX() = default;
@@ -313,7 +330,16 @@ void TFrmSPXXXX::FormShow()
     Label_cgdj->setVisible(!HidePurchasePrice);
     updateSpecButtons();
     fillChoices();
+    fitHeight();
     Com_number->setFocus();
+}
+
+void TFrmSPXXXX::fitHeight()
+{
+    // The panels shown differ from one use to the next: the window takes the height they need.
+    if (QLayout *l = layout())
+        l->activate();
+    resize(width(), sizeHint().height());
 }
 
 void TFrmSPXXXX::fillChoices()
@@ -354,6 +380,8 @@ void TFrmSPXXXX::RGGGClick()
         PLGG->hide();
         EDNewGG->setFocus();
     }
+    if (isVisible())
+        fitHeight();
 }
 
 QStringList TFrmSPXXXX::specList() const

@@ -108,6 +108,7 @@ private:
     bool specListed(const QString &spec) const;
     void updateSpecButtons();
     void focusNextAfter(QWidget *current);
+    void fitHeight();
     void fillChoices();
     bool filterPriceKey(QLineEdit *edit, QEvent *event);
     void refuse(const QString &text, QWidget *focus = nullptr);

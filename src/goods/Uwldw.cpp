@@ -33,7 +33,8 @@ QPlainTextEdit *memo(const char *name, QWidget *parent)
     auto *m = new QPlainTextEdit(parent);
     m->setObjectName(QLatin1String(name));
     m->setTabChangesFocus(true);
-    m->setMaximumHeight(56);
+    // Two lines: an address or a note rarely needs more, and the list below keeps its room.
+    m->setMaximumHeight(m->fontMetrics().lineSpacing() * 2 + 14);
     return m;
 }
 
@@ -113,13 +114,17 @@ PartnerForm::PartnerForm(QWidget *parent) : QWidget(parent)
     other->addRow(QStringLiteral("业务员"), edPeoywy);
     other->addRow(QStringLiteral("备注"), MemoPeoMemo);
 
-    auto *layout = new QVBoxLayout(this);
+    // The fields keep to the top of their groups; the required group stands above the
+    // printed one, so that the two columns are of one height and the form stays low.
+    for (QFormLayout *f : {required, printed, other})
+        f->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *left = new QVBoxLayout;
+    left->addWidget(GroupRequired);
+    left->addWidget(GroupPrinted, 1);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GroupRequired);
-    auto *optional = new QHBoxLayout;
-    optional->addWidget(GroupPrinted);
-    optional->addWidget(GroupOther);
-    layout->addLayout(optional);
+    layout->addLayout(left, 1);
+    layout->addWidget(GroupOther, 1);
 }
 
 QList<QWidget *> PartnerForm::textControls() const

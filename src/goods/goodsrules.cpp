@@ -38,7 +38,7 @@ QString q(const char *name) { return db::quoteName(QString::fromUtf8(name)); }
 int countSameKey(const GoodsKey &key, std::optional<qint64> exceptId)
 {
     return db::scalar(QStringLiteral("SELECT count(*) FROM spxx WHERE 商品编码 = ? AND 商品大类 = ? AND 商品名称 = ? "
-                                     "AND IFNULL(商品规格, '') = ? AND ID <> ?"),
+                                     "AND IFNULL(商品规格, '') = ? COLLATE NOCASE AND ID <> ?"),
                       withExcept({key.code, key.category, key.name, key.spec}, exceptId))
         .toInt();
 }
@@ -47,7 +47,8 @@ int countCodeHeldElsewhere(const QString &code, const QString &category, const Q
                            std::optional<qint64> exceptId)
 {
     return db::scalar(QStringLiteral("SELECT count(*) FROM spxx WHERE 商品编码 = ? "
-                                     "AND (IFNULL(商品大类, '') <> ? OR IFNULL(商品名称, '') <> ?) AND ID <> ?"),
+                                     "AND (IFNULL(商品大类, '') <> ? COLLATE NOCASE OR IFNULL(商品名称, '') <> ? COLLATE NOCASE) "
+                                     "AND ID <> ?"),
                       withExcept({code, category, name}, exceptId))
         .toInt();
 }
@@ -56,7 +57,8 @@ int countInternalCodeHeldElsewhere(const QString &internalCode, const QString &c
                                    std::optional<qint64> exceptId)
 {
     return db::scalar(QStringLiteral("SELECT count(*) FROM spxx WHERE 商品内部编码 = ? "
-                                     "AND (IFNULL(商品大类, '') <> ? OR IFNULL(商品名称, '') <> ?) AND ID <> ?"),
+                                     "AND (IFNULL(商品大类, '') <> ? COLLATE NOCASE OR IFNULL(商品名称, '') <> ? COLLATE NOCASE) "
+                                     "AND ID <> ?"),
                       withExcept({internalCode, category, name}, exceptId))
         .toInt();
 }
@@ -139,7 +141,8 @@ void carryGoodsKey(const GoodsKey &from, const GoodsKey &to, qint64 movedRowId)
         return;
     for (const KeyColumns &t : RecordTables) {
         db::exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? "
-                                "WHERE IFNULL(%2, '') = ? AND IFNULL(%3, '') = ? AND IFNULL(%4, '') = ? AND IFNULL(%5, '') = ?")
+                                "WHERE IFNULL(%2, '') = ? COLLATE NOCASE AND IFNULL(%3, '') = ? COLLATE NOCASE "
+                                "AND IFNULL(%4, '') = ? COLLATE NOCASE AND IFNULL(%5, '') = ? COLLATE NOCASE")
                      .arg(q(t.table), q(t.category), q(t.name), q(t.spec), q(t.code)),
                  {to.category, to.name, to.spec, to.code, from.category, from.name, from.spec, from.code});
     }

@@ -92,7 +92,7 @@ PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), m
     Memokhfind = new QPlainTextEdit(PalKhgl);
     Memokhfind->setObjectName(QStringLiteral("Memokhfind"));
     Memokhfind->setReadOnly(true);
-    Memokhfind->setMaximumHeight(48);
+    Memokhfind->setMaximumHeight(Memokhfind->fontMetrics().lineSpacing() * 2 + 14);
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(EdfindKh, 1);
     findRow->addWidget(RBHY);

@@ -101,6 +101,13 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
         {"purchase price", {badPurchase, badSale, sameKey}, QStringLiteral("采购单价输入有误,应为合法的数字值"), nullptr},
         {"sale price", {badSale, sameKey}, QStringLiteral("销售单价输入有误,应为合法的数字值"), nullptr},
         {"same key", {sameKey, internalOfOther}, QStringLiteral("该商品(名称:清心绿茶 规格:500ML)已登记存在！"), nullptr},
+        {"same key in other letters' case",
+         {[sameKey](TFrmSPXXXX &e) {
+              sameKey(e);
+              e.Com_model->setText("500ml");
+          }},
+         QStringLiteral("该商品(名称:清心绿茶 规格:500ml)已登记存在！"),
+         nullptr},
         {"same key among several specs",
          {[sameKey](TFrmSPXXXX &e) {
               sameKey(e);
@@ -332,9 +339,10 @@ TEST_F(GoodsTest, ContinuousAddingKeepsTheWindowOpenForTheNextItem)
     EXPECT_EQ(db::scalar("SELECT 商品内部编码 FROM spxx WHERE 商品编码 = '6900000000202'").toString(), "00005");
     EXPECT_TRUE(IniFile().readBool("Sys", "lxbc", false));
 
-    // The box keeps its state for the next showing and the next start.
-    TFrmSPXXXX::resetInstance();
+    // The box keeps its state for the next showing, but a new start begins unticked.
     EXPECT_TRUE(TFrmSPXXXX::instance().RBLXBC->isChecked());
+    TFrmSPXXXX::resetInstance();
+    EXPECT_FALSE(TFrmSPXXXX::instance().RBLXBC->isChecked());
 }
 
 TEST_F(GoodsTest, AnExistingCodeFillsTheEditorWithItsGoods)
