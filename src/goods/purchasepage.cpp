@@ -923,6 +923,11 @@ void PurchasePage::Button_delClick()
         for (int r = 0; r < DBGridEh1->rowCount(); ++r)
             if (DBGridEh1->value(r, QStringLiteral("id")).toString() == m_main.CurrentRowId)
                 rows << r;
+    if (rows.isEmpty()) {
+        // The line clicked last is gone already: nothing to delete, nothing to report.
+        ui::showMessage(QStringLiteral("当前表记录为空。"));
+        return;
+    }
     if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
         return;
     QList<qint64> ids;

@@ -230,6 +230,10 @@ TEST_F(PurchaseTest, FunctionKeysOfDisabledButtonsDoNothingAndRightsAreChecked)
     EXPECT_EQ(ui->texts(), QStringList({"您确定要删除这条记录吗？！", "删除入库记录成功！"}));
     EXPECT_FALSE(stored(id).size());
     EXPECT_EQ(p.DBGridEh1->rowCount(), 0);
+    // The button stays on, but a second press has nothing left to delete.
+    ui->clear();
+    p.Button_del->click();
+    EXPECT_EQ(ui->texts(), QStringList{"当前表记录为空。"});
 
     // An operator barred from editing and deleting is told so, and the button goes off.
     line("华润", 1, 100, 100);
