@@ -219,7 +219,10 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     m_completer->setObjectName(QStringLiteral("Com_GhsMatches"));
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
-    Com_Ghs->setCompleter(m_completer);
+    // The page opens and closes the list of matches itself: a completer owned by the line
+    // edit would open it again after every key, even on a full match.
+    Com_Ghs->setCompleter(nullptr);
+    m_completer->setWidget(Com_Ghs->lineEdit());
     spSkinButton15 = button(QStringLiteral("新添供货商"), "spSkinButton15", g);
     BTGHSGL = button(QStringLiteral("供货商管理"), "BTGHSGL", g);
     Com_jhr = named(new StaffCombo(g), "Com_jhr");
@@ -459,7 +462,10 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     connect(cgdkqk, &QPushButton::clicked, this, guarded([this] { cgdkqkClick(); }));
     connect(Com_Ghs, &QComboBox::editTextChanged, this, guarded([this] { Com_GhsChange(); }));
     connect(Com_Ghs, &QComboBox::activated, this, [this] { ReloadSupplierList = true; });
-    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this] { ReloadSupplierList = true; });
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, guarded([this](const QString &name) {
+                Com_Ghs->setEditText(name);
+                ReloadSupplierList = true;
+            }));
     supplierBox->beforePopup = [this] { Com_GhsDropDown(); };
     connect(spSkinButton15, &QPushButton::clicked, this, guarded([this] { spSkinButton15Click(); }));
     connect(BTGHSGL, &QPushButton::clicked, this, guarded([this] { m_main.trigger(QStringLiteral("BTGHSGLClick")); }));

@@ -4,6 +4,8 @@
 #include "widgets/listgrid.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -340,6 +342,27 @@ TEST_F(PurchaseTest, TheSupplierBoxOffersTheSuppliersThatContainWhatIsTyped)
     EXPECT_TRUE(p.supplierMatches().isEmpty());
     EXPECT_EQ(p.Edit_productmoney->text(), "7"); // an unknown name keeps the price
     EXPECT_EQ(p.SupplierDebt, 0.0);
+
+    // Typed keys open the list of matches; a full name closes it, and a match taken from
+    // the list goes into the box.
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->trigger("SBCgjhClick");
+    auto type = [&](const QString &text) { QTest::sendKeyEvent(QTest::Click, p.Com_Ghs, Qt::Key_unknown, text, Qt::NoModifier); };
+    p.Com_Ghs->setEditText("");
+    p.Com_Ghs->setFocus();
+    type("华");
+    EXPECT_TRUE(p.supplierCompleter()->popup()->isVisible());
+    type("润");
+    EXPECT_FALSE(p.supplierCompleter()->popup()->isVisible());
+    p.Com_Ghs->setEditText("");
+    type("新");
+    ASSERT_TRUE(p.supplierCompleter()->popup()->isVisible());
+    QTest::keyClick(p.supplierCompleter()->popup(), Qt::Key_Down);
+    QTest::keyClick(p.supplierCompleter()->popup(), Qt::Key_Return);
+    EXPECT_EQ(p.Com_Ghs->currentText(), "新华");
+    EXPECT_FALSE(p.supplierCompleter()->popup()->isVisible());
 }
 
 TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
