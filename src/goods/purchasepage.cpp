@@ -1077,7 +1077,8 @@ void PurchasePage::ShowEntryDebt()
     if (returnMode()) {
         const QString before = QStringLiteral("该供货商原有欠款：") + owed;
         Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单退货抵扣欠款:") + line + QLatin1Char('\n') + before : before);
-        setOffsetButtonVisible(true);
+        // A supplier who is owed nothing has no debt to offset a return against.
+        setOffsetButtonVisible(Numbers::roundTo(SupplierDebt, 6) != 0);
     } else {
         const QString before = QStringLiteral("该供货商原有欠款:") + owed;
         Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单欠款:") + line + QLatin1Char('\n') + before : before);

@@ -75,11 +75,12 @@ TEST_F(PurchaseTest, AReturnIsStoredWithItsSignsAndOffsetsNoMoreThanTheSupplierO
     EXPECT_TRUE(p.PLJHandTH->isHidden());
 
     // A supplier owing nothing: no offset, everything refunded.
-    enter(p, Tea, "2", "5");
+    enter(p, Tea, "2", "5", "新华");
     EXPECT_EQ(p.Edit_sumYF->text(), "10");
+    EXPECT_FALSE(p.cgdkqk->isVisibleTo(&p));
     p.Button_in->click();
     EXPECT_EQ(messages(), QStringList{"退货登记成功！"});
-    EXPECT_EQ(stored(lastLineId()), QVariantList({-2.0, 5.0, -10.0, -10.0, 0.0, QString()}));
+    EXPECT_EQ(stored(lastLineId()), QVariantList({-2.0, 5.0, -10.0, -10.0, 0.0, QString("新华")}));
     // The return list shows the quantity as a positive number.
     EXPECT_EQ(p.DBGridEh1->value(0, "退货数量").toDouble(), 2.0);
     EXPECT_EQ(p.DBGridEh1->value(0, "退货合计").toDouble(), 10.0);
