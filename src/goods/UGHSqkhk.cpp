@@ -103,8 +103,13 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
     debtNames.to = QStringLiteral("DateEditTo1");
     debtNames.prompt = QStringLiteral("LABQXZ1");
     RB_SeltimeType1 = new PeriodFilter(debtNames, period::Kind::All, plqkcx);
-    RB_SeltimeType1->setYearSource([] { return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")},
-                                                                {QStringLiteral("ypRk"), QStringLiteral("入库日期")}}); });
+    // A month is offered in the years with sales or purchases, a whole year in the years
+    // with purchases.
+    RB_SeltimeType1->setYearSource([this] {
+        if (RB_SeltimeType1->kind() == period::Kind::Year)
+            return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
+        return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
+    });
     LabKh1 = named(new QLabel(QStringLiteral("供货商"), plqkcx), "LabKh1");
     Com_Kh1 = named(new QComboBox(plqkcx), "Com_Kh1");
     Com_Kh1->setEditable(true);

@@ -363,7 +363,11 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     names.from = QStringLiteral("DateEditFromJH");
     names.to = QStringLiteral("DateEditToJH");
     RB_SeltimeType1 = new PeriodFilter(names, period::Kind::All, Panel_find1);
-    RB_SeltimeType1->setYearSource([] {
+    // A month is offered in the years with sales or purchases, a whole year in the years
+    // with purchases.
+    RB_SeltimeType1->setYearSource([this] {
+        if (RB_SeltimeType1->kind() == period::Kind::Year)
+            return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
         return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
     });
     PLJHandTH = named(new QWidget(Panel_find1), "PLJHandTH");

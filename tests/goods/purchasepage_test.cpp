@@ -307,7 +307,15 @@ TEST_F(PurchaseTest, TheSearchPanelFiltersByGoodsSupplierAndDebt)
     EXPECT_EQ(p.DBGridEh1->value(0, "欠款金额").toDouble(), 60.0);
     EXPECT_FALSE(p.Panel_find1->isVisibleTo(&p));
 
+    // A month may be sought in a year of sales only, a whole year only in a year of purchases.
+    db::exec("INSERT INTO ypck (商品编码, 出库数量, 出库日期, 是否出库) VALUES (?, 1, '2020-05-05', 1)", {Tea});
     p.Button_findClick();
+    p.RB_SeltimeType1->setKind(period::Kind::Year);
+    EXPECT_EQ(p.RB_SeltimeType1->monthOrYearBox()->findText("2020"), -1);
+    EXPECT_GE(p.RB_SeltimeType1->monthOrYearBox()->findText("2026"), 0);
+    p.RB_SeltimeType1->setKind(period::Kind::Month);
+    EXPECT_GE(p.RB_SeltimeType1->yearBox()->findText("2020"), 0);
+    p.RB_SeltimeType1->setKind(period::Kind::All);
     p.RBCGQK->setChecked(false);
     p.goodsFilter->codeBox()->setEditText(Tea);
     p.Com_Ghs1->setEditText("");
