@@ -285,9 +285,10 @@ TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritt
     // Letters never get into an amount field; the full-width stop is a stop.
     p.Edit_productcount->clear();
     QTest::keyClicks(p.Edit_productcount, "2a");
-    QKeyEvent stop(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("。"));
-    QApplication::sendEvent(p.Edit_productcount, &stop);
-    QTest::keyClick(p.Edit_productcount, Qt::Key_5);
+    for (const char *typed : {"。", "٣", "５"}) { // a stop, a digit of another script, a full-width digit
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(p.Edit_productcount, &key);
+    }
     EXPECT_EQ(p.Edit_productcount->text(), "2.5");
 }
 
