@@ -844,7 +844,9 @@ void PurchasePage::BtnEditRKClick()
     const QString supplier = Com_Ghs->currentText().trimmed();
     if (ret) {
         SupplierDebt = purchasing::supplierDebt(supplier);
-        const double base = Numbers::roundTo(qAbs(stored->debt) + SupplierDebt, 6);
+        // The line's earlier offset is back in the debt of its own supplier only.
+        const double earlier = stored->supplier.compare(supplier, Qt::CaseInsensitive) == 0 ? qAbs(stored->debt) : 0.0;
+        const double base = Numbers::roundTo(earlier + SupplierDebt, 6);
         if (qAbs(e->debt.toDouble()) > qAbs(base)) {
             ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + cgqkje->text().trimmed() +
                             QStringLiteral("大于该供货商的累计欠款金额") + debtText(base) +

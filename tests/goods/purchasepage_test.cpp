@@ -95,8 +95,20 @@ TEST_F(PurchaseTest, AReturnIsStoredWithItsSignsAndOffsetsNoMoreThanTheSupplierO
     EXPECT_EQ(p.cgqkje->text(), "30");
     p.Button_in->click();
     EXPECT_EQ(messages().last(), "退货登记成功！");
-    EXPECT_EQ(stored(lastLineId()), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
+    const qint64 offset = lastLineId();
+    EXPECT_EQ(stored(offset), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
     EXPECT_EQ(db::scalar("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = '华润'").toDouble(), 0.0);
+
+    // Moved to a supplier who is owed nothing, the return has no debt to offset.
+    ASSERT_EQ(p.DBGridEh1->value(0, "id").toLongLong(), offset);
+    p.DBGridEh1CellClick(0);
+    EXPECT_EQ(p.cgqkje->text(), "30");
+    p.Com_Ghs->setEditText("新华");
+    p.Edit_productmoney->setText("5"); // over the last price the supplier brings
+    p.Edit_sumYF->setText("70");
+    p.BtnEditRK->click();
+    EXPECT_EQ(messages().last(), "此记录的欠款金额(抵扣欠款)30大于该供货商的累计欠款金额0，系统将自动产生正确的欠款金额");
+    EXPECT_EQ(stored(offset), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
 }
 
 TEST_F(PurchaseTest, WithAutomaticOffsetAReturnOffsetsTheDebtAndTheButtonTakesItBack)
