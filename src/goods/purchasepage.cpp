@@ -280,6 +280,13 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
         grid->addWidget(Com_jhr, 5, c++);
         grid->addWidget(spSkinLabel7, 4, c);
         grid->addWidget(memo_rk, 5, c, 1, 2);
+        // The fields share the width; the stock and debt texts keep a column of their own,
+        // so the fields do not move when those texts come and go.
+        for (int column = 0; column < 5; ++column)
+            grid->setColumnStretch(column, 1);
+        const int owed = fontMetrics().horizontalAdvance(QStringLiteral("该供货商累计欠款：0000000.00")) + 8;
+        grid->setColumnMinimumWidth(5, owed);
+        Labghsqkje->setWordWrap(true);
     }
 
     // ---- commands ------------------------------------------------------------------------
@@ -384,32 +391,40 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     But_find1 = button(QStringLiteral("查询"), "But_find1", Panel_find1);
     spSkinButton7 = button(QStringLiteral("全部记录"), "spSkinButton7", Panel_find1);
     spSkinButton1 = button(QStringLiteral("取消"), "spSkinButton1", Panel_find1);
+    for (QComboBox *box : {goodsFilter->categoryBox(), goodsFilter->nameBox(), goodsFilter->specBox(), goodsFilter->codeBox(),
+                           static_cast<QComboBox *>(Com_Ghs1), static_cast<QComboBox *>(Com_jhr1)})
+        box->setMinimumContentsLength(10);
     {
         auto *l = new QGridLayout(Panel_find1);
-        l->addWidget(goodsFilter, 0, 0, 2, 2);
-        l->addWidget(new QLabel(QStringLiteral("供货商"), Panel_find1), 0, 2);
-        l->addWidget(Com_Ghs1, 0, 3);
-        l->addWidget(spSkinLabel51, 1, 2);
-        l->addWidget(Com_jhr1, 1, 3);
-        l->addWidget(new QLabel(QStringLiteral("备注"), Panel_find1), 0, 4);
-        l->addWidget(BZCG, 0, 5, 2, 1);
-        l->addWidget(RB_SeltimeType1, 2, 0, 1, 6);
-        l->addWidget(RBCGQK, 3, 0, 1, 2);
-        l->addWidget(PLJHandTH, 3, 2, 1, 4);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(But_find1);
-        buttons->addWidget(spSkinButton7);
-        buttons->addWidget(spSkinButton1);
-        l->addLayout(buttons, 4, 0, 1, 6);
+        l->addWidget(goodsFilter, 0, 0, 2, 1);
+        l->addWidget(new QLabel(QStringLiteral("供货商"), Panel_find1), 0, 1);
+        l->addWidget(Com_Ghs1, 0, 2);
+        l->addWidget(spSkinLabel51, 1, 1);
+        l->addWidget(Com_jhr1, 1, 2);
+        l->addWidget(new QLabel(QStringLiteral("备注"), Panel_find1), 0, 3);
+        l->addWidget(BZCG, 0, 4, 2, 1);
+        l->setColumnStretch(4, 1);
+        l->addWidget(RB_SeltimeType1, 2, 0, 1, 5);
+        auto *last = new QHBoxLayout;
+        last->addWidget(RBCGQK);
+        last->addWidget(PLJHandTH);
+        last->addStretch();
+        last->addWidget(But_find1);
+        last->addWidget(spSkinButton7);
+        last->addWidget(spSkinButton1);
+        l->addLayout(last, 3, 0, 1, 5);
     }
     Panel_find1->hide();
 
     // ---- list ----------------------------------------------------------------------------
     GPCG = named(new QGroupBox(this), "GPCG");
     DBGridEh1 = named(new ListGrid(GPCG), "DBGridEh1");
-    DBGridEh1->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, 94}, {5, 75}, {6, 50}, {7, 50}, {8, 68}, {9, 65},
-                                 {10, 50}, {11, 60}, {12, 80}, {13, 60}, {14, 120}});
+    // The code and date columns are wide enough for a whole bar code and date in the font
+    // in use.
+    const int codeWidth = qMax(94, fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
+    const int dateWidth = qMax(75, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    DBGridEh1->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, codeWidth}, {5, dateWidth}, {6, 50}, {7, 50}, {8, 68},
+                                 {9, 65}, {10, 50}, {11, 60}, {12, 80}, {13, 60}, {14, 120}});
     (new QVBoxLayout(GPCG))->addWidget(DBGridEh1);
 
     auto *layout = new QVBoxLayout(this);
