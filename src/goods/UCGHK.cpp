@@ -80,6 +80,7 @@ TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent)
     HKRQ = named(new QDateEdit(this), "HKRQ");
     HKRQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     HKRQ->setCalendarPopup(true);
+    HKRQ->setMinimumWidth(HKRQ->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     SZJSR = named(new StaffCombo(this), "SZJSR");
     BZ = named(new QPlainTextEdit(this), "BZ");
     BZ->setTabChangesFocus(true);
@@ -241,6 +242,7 @@ void TFrmcgHK::afterLoad(Match match)
 {
     m_match = match;
     DBqkhk->setColumnHidden(QStringLiteral("id"), true);
+    DBqkhk->resizeColumnsToContents(); // every column of a line in sight
     const int tick = DBqkhk->column(QStringLiteral("是否还款"));
     DBqkhk->setCheckColumn(tick, false); // the click handler ticks, so every click counts once
     DBqkhk->setTitle(tick, QStringLiteral("是否还款"));

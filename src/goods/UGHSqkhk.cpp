@@ -103,12 +103,18 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
     debtNames.to = QStringLiteral("DateEditTo1");
     debtNames.prompt = QStringLiteral("LABQXZ1");
     RB_SeltimeType1 = new PeriodFilter(debtNames, period::Kind::All, plqkcx);
-    RB_SeltimeType1->setYearSource([] { return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")},
-                                                                {QStringLiteral("ypRk"), QStringLiteral("入库日期")}}); });
+    // A month is offered in the years with sales or purchases, a whole year in the years
+    // with purchases.
+    RB_SeltimeType1->setYearSource([this] {
+        if (RB_SeltimeType1->kind() == period::Kind::Year)
+            return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
+        return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
+    });
     LabKh1 = named(new QLabel(QStringLiteral("供货商"), plqkcx), "LabKh1");
     Com_Kh1 = named(new QComboBox(plqkcx), "Com_Kh1");
     Com_Kh1->setEditable(true);
     Com_Kh1->setInsertPolicy(QComboBox::NoInsert);
+    Com_Kh1->setMinimumContentsLength(14);
     But_find1 = button(QStringLiteral("查询"), "But_find1", plqkcx);
     spSkinButton1 = button(QStringLiteral("取消"), "spSkinButton1", plqkcx);
     spSkinButton4 = button(QStringLiteral("全部欠款记录"), "spSkinButton4", plqkcx);
@@ -155,6 +161,7 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
     Com_Kh = named(new QComboBox(plhkjl), "Com_Kh");
     Com_Kh->setEditable(true);
     Com_Kh->setInsertPolicy(QComboBox::NoInsert);
+    Com_Kh->setMinimumContentsLength(14);
     EDDJH = named(new QLineEdit(plhkjl), "EDDJH");
     edbz = named(new QLineEdit(plhkjl), "edbz");
     btnczcx = button(QStringLiteral("查询"), "btnczcx", plhkjl);
@@ -275,6 +282,7 @@ void TFrmGHSqkhk::loadDetail(const QString &supplier)
     DBGridEh2->load(DetailColumns + QStringLiteral(" AND IFNULL(供货商, '') = ?") + m_debtCondition.andClause() + DetailOrder,
                     QVariantList{supplier} + m_debtCondition.values);
     DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
+    DBGridEh2->resizeColumnsToContents(); // whole codes and dates
     if (DBGridEh2->rowCount() > 0) {
         DBGridEh2->setFooterText(0, QStringLiteral("合计"));
         for (const char *field : {"进货数量", "合计", "已付金额", "欠款金额"})
@@ -331,6 +339,7 @@ void TFrmGHSqkhk::loadRecords(const SqlCondition &condition)
                      condition.andClause() + QStringLiteral(" ORDER BY HKRQ DESC"),
                  QVariantList{QString::fromUtf8(purchasing::SupplierRepaymentKind)} + condition.values);
     DBhkjl->setColumnHidden(QStringLiteral("id"), true);
+    DBhkjl->resizeColumnsToContents();
     DBhkjl->setFooterText(DBhkjl->column(QStringLiteral("供货商")), QStringLiteral("合计"));
     DBhkjl->setFooterSum(DBhkjl->column(QStringLiteral("还款金额")));
 }

@@ -9,7 +9,7 @@ namespace {
 
 bool isAmountText(const QString &text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; });
 }
 
 QString stopsNormalised(QString text)
@@ -17,6 +17,9 @@ QString stopsNormalised(QString text)
     text.replace(QChar(0x3002), QLatin1Char('.')); // 。
     text.replace(QChar(0xFF0E), QLatin1Char('.')); // ．
     text.replace(QChar(0x00A1), QLatin1Char('.')); // the first byte of a full-width stop
+    for (QChar &c : text)
+        if (c >= QChar(0xFF10) && c <= QChar(0xFF19)) // full-width digits
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
     return text;
 }
 

@@ -1,5 +1,5 @@
-// The keys an amount field takes: digits and the stop, with the full-width stops typed
-// through an input method taken as "."; Backspace, Delete, Enter and the editing keys pass,
+// The keys an amount field takes: digits and the stop, with the full-width stops and digits
+// typed through an input method taken as "." and "0"…"9"; Backspace, Delete, Enter and the editing keys pass,
 // every other character is dropped (a minus cannot be typed).
 #pragma once
 #include <QObject>

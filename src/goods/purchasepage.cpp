@@ -219,7 +219,10 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     m_completer->setObjectName(QStringLiteral("Com_GhsMatches"));
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
-    Com_Ghs->setCompleter(m_completer);
+    // The page opens and closes the list of matches itself: a completer owned by the line
+    // edit would open it again after every key, even on a full match.
+    Com_Ghs->setCompleter(nullptr);
+    m_completer->setWidget(Com_Ghs->lineEdit());
     spSkinButton15 = button(QStringLiteral("新添供货商"), "spSkinButton15", g);
     BTGHSGL = button(QStringLiteral("供货商管理"), "BTGHSGL", g);
     Com_jhr = named(new StaffCombo(g), "Com_jhr");
@@ -277,6 +280,13 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
         grid->addWidget(Com_jhr, 5, c++);
         grid->addWidget(spSkinLabel7, 4, c);
         grid->addWidget(memo_rk, 5, c, 1, 2);
+        // The fields share the width; the stock and debt texts keep a column of their own,
+        // so the fields do not move when those texts come and go.
+        for (int column = 0; column < 5; ++column)
+            grid->setColumnStretch(column, 1);
+        const int owed = fontMetrics().horizontalAdvance(QStringLiteral("该供货商累计欠款：0000000.00")) + 8;
+        grid->setColumnMinimumWidth(5, owed);
+        Labghsqkje->setWordWrap(true);
     }
 
     // ---- commands ------------------------------------------------------------------------
@@ -360,7 +370,11 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     names.from = QStringLiteral("DateEditFromJH");
     names.to = QStringLiteral("DateEditToJH");
     RB_SeltimeType1 = new PeriodFilter(names, period::Kind::All, Panel_find1);
-    RB_SeltimeType1->setYearSource([] {
+    // A month is offered in the years with sales or purchases, a whole year in the years
+    // with purchases.
+    RB_SeltimeType1->setYearSource([this] {
+        if (RB_SeltimeType1->kind() == period::Kind::Year)
+            return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
         return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
     });
     PLJHandTH = named(new QWidget(Panel_find1), "PLJHandTH");
@@ -377,32 +391,40 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     But_find1 = button(QStringLiteral("查询"), "But_find1", Panel_find1);
     spSkinButton7 = button(QStringLiteral("全部记录"), "spSkinButton7", Panel_find1);
     spSkinButton1 = button(QStringLiteral("取消"), "spSkinButton1", Panel_find1);
+    for (QComboBox *box : {goodsFilter->categoryBox(), goodsFilter->nameBox(), goodsFilter->specBox(), goodsFilter->codeBox(),
+                           static_cast<QComboBox *>(Com_Ghs1), static_cast<QComboBox *>(Com_jhr1)})
+        box->setMinimumContentsLength(10);
     {
         auto *l = new QGridLayout(Panel_find1);
-        l->addWidget(goodsFilter, 0, 0, 2, 2);
-        l->addWidget(new QLabel(QStringLiteral("供货商"), Panel_find1), 0, 2);
-        l->addWidget(Com_Ghs1, 0, 3);
-        l->addWidget(spSkinLabel51, 1, 2);
-        l->addWidget(Com_jhr1, 1, 3);
-        l->addWidget(new QLabel(QStringLiteral("备注"), Panel_find1), 0, 4);
-        l->addWidget(BZCG, 0, 5, 2, 1);
-        l->addWidget(RB_SeltimeType1, 2, 0, 1, 6);
-        l->addWidget(RBCGQK, 3, 0, 1, 2);
-        l->addWidget(PLJHandTH, 3, 2, 1, 4);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(But_find1);
-        buttons->addWidget(spSkinButton7);
-        buttons->addWidget(spSkinButton1);
-        l->addLayout(buttons, 4, 0, 1, 6);
+        l->addWidget(goodsFilter, 0, 0, 2, 1);
+        l->addWidget(new QLabel(QStringLiteral("供货商"), Panel_find1), 0, 1);
+        l->addWidget(Com_Ghs1, 0, 2);
+        l->addWidget(spSkinLabel51, 1, 1);
+        l->addWidget(Com_jhr1, 1, 2);
+        l->addWidget(new QLabel(QStringLiteral("备注"), Panel_find1), 0, 3);
+        l->addWidget(BZCG, 0, 4, 2, 1);
+        l->setColumnStretch(4, 1);
+        l->addWidget(RB_SeltimeType1, 2, 0, 1, 5);
+        auto *last = new QHBoxLayout;
+        last->addWidget(RBCGQK);
+        last->addWidget(PLJHandTH);
+        last->addStretch();
+        last->addWidget(But_find1);
+        last->addWidget(spSkinButton7);
+        last->addWidget(spSkinButton1);
+        l->addLayout(last, 3, 0, 1, 5);
     }
     Panel_find1->hide();
 
     // ---- list ----------------------------------------------------------------------------
     GPCG = named(new QGroupBox(this), "GPCG");
     DBGridEh1 = named(new ListGrid(GPCG), "DBGridEh1");
-    DBGridEh1->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, 94}, {5, 75}, {6, 50}, {7, 50}, {8, 68}, {9, 65},
-                                 {10, 50}, {11, 60}, {12, 80}, {13, 60}, {14, 120}});
+    // The code and date columns are wide enough for a whole bar code and date in the font
+    // in use.
+    const int codeWidth = qMax(94, fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
+    const int dateWidth = qMax(75, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    DBGridEh1->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, codeWidth}, {5, dateWidth}, {6, 50}, {7, 50}, {8, 68},
+                                 {9, 65}, {10, 50}, {11, 60}, {12, 80}, {13, 60}, {14, 120}});
     (new QVBoxLayout(GPCG))->addWidget(DBGridEh1);
 
     auto *layout = new QVBoxLayout(this);
@@ -459,7 +481,10 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     connect(cgdkqk, &QPushButton::clicked, this, guarded([this] { cgdkqkClick(); }));
     connect(Com_Ghs, &QComboBox::editTextChanged, this, guarded([this] { Com_GhsChange(); }));
     connect(Com_Ghs, &QComboBox::activated, this, [this] { ReloadSupplierList = true; });
-    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this] { ReloadSupplierList = true; });
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, guarded([this](const QString &name) {
+                Com_Ghs->setEditText(name);
+                ReloadSupplierList = true;
+            }));
     supplierBox->beforePopup = [this] { Com_GhsDropDown(); };
     connect(spSkinButton15, &QPushButton::clicked, this, guarded([this] { spSkinButton15Click(); }));
     connect(BTGHSGL, &QPushButton::clicked, this, guarded([this] { m_main.trigger(QStringLiteral("BTGHSGLClick")); }));
@@ -834,7 +859,9 @@ void PurchasePage::BtnEditRKClick()
     const QString supplier = Com_Ghs->currentText().trimmed();
     if (ret) {
         SupplierDebt = purchasing::supplierDebt(supplier);
-        const double base = Numbers::roundTo(qAbs(stored->debt) + SupplierDebt, 6);
+        // The line's earlier offset is back in the debt of its own supplier only.
+        const double earlier = stored->supplier.compare(supplier, Qt::CaseInsensitive) == 0 ? qAbs(stored->debt) : 0.0;
+        const double base = Numbers::roundTo(earlier + SupplierDebt, 6);
         if (qAbs(e->debt.toDouble()) > qAbs(base)) {
             ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + cgqkje->text().trimmed() +
                             QStringLiteral("大于该供货商的累计欠款金额") + debtText(base) +
@@ -923,6 +950,11 @@ void PurchasePage::Button_delClick()
         for (int r = 0; r < DBGridEh1->rowCount(); ++r)
             if (DBGridEh1->value(r, QStringLiteral("id")).toString() == m_main.CurrentRowId)
                 rows << r;
+    if (rows.isEmpty()) {
+        // The line clicked last is gone already: nothing to delete, nothing to report.
+        ui::showMessage(QStringLiteral("当前表记录为空。"));
+        return;
+    }
     if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
         return;
     QList<qint64> ids;
@@ -1066,7 +1098,8 @@ void PurchasePage::ShowEntryDebt()
     if (returnMode()) {
         const QString before = QStringLiteral("该供货商原有欠款：") + owed;
         Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单退货抵扣欠款:") + line + QLatin1Char('\n') + before : before);
-        setOffsetButtonVisible(true);
+        // A supplier who is owed nothing has no debt to offset a return against.
+        setOffsetButtonVisible(Numbers::roundTo(SupplierDebt, 6) != 0);
     } else {
         const QString before = QStringLiteral("该供货商原有欠款:") + owed;
         Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单欠款:") + line + QLatin1Char('\n') + before : before);

@@ -124,11 +124,12 @@ void purchasing::deleteLines(const QList<qint64> &ids)
 std::optional<purchasing::Stored> purchasing::storedLine(qint64 id)
 {
     QSqlQuery q = db::exec(QStringLiteral("SELECT IFNULL(商品编码, ''), IFNULL(商品规格, ''), IFNULL(入库数量, 0), "
-                                          "IFNULL(欠款金额, 0) FROM ypRk WHERE ID = ?"),
+                                          "IFNULL(欠款金额, 0), IFNULL(供货商, '') FROM ypRk WHERE ID = ?"),
                            {id});
     if (!q.next())
         return std::nullopt;
-    return Stored{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble()};
+    return Stored{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                  q.value(4).toString()};
 }
 
 QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money amount)

@@ -61,11 +61,12 @@ void updateLine(qint64 id, const Line &line);
 // Deletes the lines in one transaction.
 void deleteLines(const QList<qint64> &ids);
 
-// The stored quantity and debt of a line; none when it no longer exists.
+// The stored goods, quantity, debt and supplier of a line; none when it no longer exists.
 struct Stored {
     QString code, spec;
     double quantity = 0;
     double debt = 0;
+    QString supplier;
 };
 std::optional<Stored> storedLine(qint64 id);
 

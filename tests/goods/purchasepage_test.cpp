@@ -4,6 +4,8 @@
 #include "widgets/listgrid.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -73,11 +75,12 @@ TEST_F(PurchaseTest, AReturnIsStoredWithItsSignsAndOffsetsNoMoreThanTheSupplierO
     EXPECT_TRUE(p.PLJHandTH->isHidden());
 
     // A supplier owing nothing: no offset, everything refunded.
-    enter(p, Tea, "2", "5");
+    enter(p, Tea, "2", "5", "新华");
     EXPECT_EQ(p.Edit_sumYF->text(), "10");
+    EXPECT_FALSE(p.cgdkqk->isVisibleTo(&p));
     p.Button_in->click();
     EXPECT_EQ(messages(), QStringList{"退货登记成功！"});
-    EXPECT_EQ(stored(lastLineId()), QVariantList({-2.0, 5.0, -10.0, -10.0, 0.0, QString()}));
+    EXPECT_EQ(stored(lastLineId()), QVariantList({-2.0, 5.0, -10.0, -10.0, 0.0, QString("新华")}));
     // The return list shows the quantity as a positive number.
     EXPECT_EQ(p.DBGridEh1->value(0, "退货数量").toDouble(), 2.0);
     EXPECT_EQ(p.DBGridEh1->value(0, "退货合计").toDouble(), 10.0);
@@ -92,8 +95,20 @@ TEST_F(PurchaseTest, AReturnIsStoredWithItsSignsAndOffsetsNoMoreThanTheSupplierO
     EXPECT_EQ(p.cgqkje->text(), "30");
     p.Button_in->click();
     EXPECT_EQ(messages().last(), "退货登记成功！");
-    EXPECT_EQ(stored(lastLineId()), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
+    const qint64 offset = lastLineId();
+    EXPECT_EQ(stored(offset), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
     EXPECT_EQ(db::scalar("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = '华润'").toDouble(), 0.0);
+
+    // Moved to a supplier who is owed nothing, the return has no debt to offset.
+    ASSERT_EQ(p.DBGridEh1->value(0, "id").toLongLong(), offset);
+    p.DBGridEh1CellClick(0);
+    EXPECT_EQ(p.cgqkje->text(), "30");
+    p.Com_Ghs->setEditText("新华");
+    p.Edit_productmoney->setText("5"); // over the last price the supplier brings
+    p.Edit_sumYF->setText("70");
+    p.BtnEditRK->click();
+    EXPECT_EQ(messages().last(), "此记录的欠款金额(抵扣欠款)30大于该供货商的累计欠款金额0，系统将自动产生正确的欠款金额");
+    EXPECT_EQ(stored(offset), QVariantList({-20.0, 5.0, -100.0, -70.0, -30.0, QString("华润")}));
 }
 
 TEST_F(PurchaseTest, WithAutomaticOffsetAReturnOffsetsTheDebtAndTheButtonTakesItBack)
@@ -230,6 +245,10 @@ TEST_F(PurchaseTest, FunctionKeysOfDisabledButtonsDoNothingAndRightsAreChecked)
     EXPECT_EQ(ui->texts(), QStringList({"您确定要删除这条记录吗？！", "删除入库记录成功！"}));
     EXPECT_FALSE(stored(id).size());
     EXPECT_EQ(p.DBGridEh1->rowCount(), 0);
+    // The button stays on, but a second press has nothing left to delete.
+    ui->clear();
+    p.Button_del->click();
+    EXPECT_EQ(ui->texts(), QStringList{"当前表记录为空。"});
 
     // An operator barred from editing and deleting is told so, and the button goes off.
     line("华润", 1, 100, 100);
@@ -278,9 +297,10 @@ TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritt
     // Letters never get into an amount field; the full-width stop is a stop.
     p.Edit_productcount->clear();
     QTest::keyClicks(p.Edit_productcount, "2a");
-    QKeyEvent stop(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("。"));
-    QApplication::sendEvent(p.Edit_productcount, &stop);
-    QTest::keyClick(p.Edit_productcount, Qt::Key_5);
+    for (const char *typed : {"。", "٣", "５"}) { // a stop, a digit of another script, a full-width digit
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(p.Edit_productcount, &key);
+    }
     EXPECT_EQ(p.Edit_productcount->text(), "2.5");
 }
 
@@ -300,7 +320,15 @@ TEST_F(PurchaseTest, TheSearchPanelFiltersByGoodsSupplierAndDebt)
     EXPECT_EQ(p.DBGridEh1->value(0, "欠款金额").toDouble(), 60.0);
     EXPECT_FALSE(p.Panel_find1->isVisibleTo(&p));
 
+    // A month may be sought in a year of sales only, a whole year only in a year of purchases.
+    db::exec("INSERT INTO ypck (商品编码, 出库数量, 出库日期, 是否出库) VALUES (?, 1, '2020-05-05', 1)", {Tea});
     p.Button_findClick();
+    p.RB_SeltimeType1->setKind(period::Kind::Year);
+    EXPECT_EQ(p.RB_SeltimeType1->monthOrYearBox()->findText("2020"), -1);
+    EXPECT_GE(p.RB_SeltimeType1->monthOrYearBox()->findText("2026"), 0);
+    p.RB_SeltimeType1->setKind(period::Kind::Month);
+    EXPECT_GE(p.RB_SeltimeType1->yearBox()->findText("2020"), 0);
+    p.RB_SeltimeType1->setKind(period::Kind::All);
     p.RBCGQK->setChecked(false);
     p.goodsFilter->codeBox()->setEditText(Tea);
     p.Com_Ghs1->setEditText("");
@@ -336,6 +364,27 @@ TEST_F(PurchaseTest, TheSupplierBoxOffersTheSuppliersThatContainWhatIsTyped)
     EXPECT_TRUE(p.supplierMatches().isEmpty());
     EXPECT_EQ(p.Edit_productmoney->text(), "7"); // an unknown name keeps the price
     EXPECT_EQ(p.SupplierDebt, 0.0);
+
+    // Typed keys open the list of matches; a full name closes it, and a match taken from
+    // the list goes into the box.
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->trigger("SBCgjhClick");
+    auto type = [&](const QString &text) { QTest::sendKeyEvent(QTest::Click, p.Com_Ghs, Qt::Key_unknown, text, Qt::NoModifier); };
+    p.Com_Ghs->setEditText("");
+    p.Com_Ghs->setFocus();
+    type("华");
+    EXPECT_TRUE(p.supplierCompleter()->popup()->isVisible());
+    type("润");
+    EXPECT_FALSE(p.supplierCompleter()->popup()->isVisible());
+    p.Com_Ghs->setEditText("");
+    type("新");
+    ASSERT_TRUE(p.supplierCompleter()->popup()->isVisible());
+    QTest::keyClick(p.supplierCompleter()->popup(), Qt::Key_Down);
+    QTest::keyClick(p.supplierCompleter()->popup(), Qt::Key_Return);
+    EXPECT_EQ(p.Com_Ghs->currentText(), "新华");
+    EXPECT_FALSE(p.supplierCompleter()->popup()->isVisible());
 }
 
 TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
