@@ -20,6 +20,7 @@
 #include "widgets/uiservices.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -66,11 +67,22 @@ QDateTime wholeSecond(const QDateTime &t) { return t.addMSecs(-t.time().msec());
 
 // The tab row of the page control draws its visible tabs only: while a working page (whose
 // tab is hidden) is active, no scrap of that page's tab shows and no tab looks chosen.
+// The navigation tab carries the opener's hint line, which can be longer than the window is
+// wide: the tab keeps to a readable width, elides the rest and shows the whole line as its
+// tooltip.
 class PageTabBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    explicit PageTabBar(QWidget *parent) : QTabBar(parent) { setElideMode(Qt::ElideRight); }
 
 protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        const int widest = fontMetrics().horizontalAdvance(QStringLiteral("界")) * 40;
+        size.setWidth(std::min(size.width(), widest));
+        return size;
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         const int current = currentIndex();
@@ -225,7 +237,9 @@ QString TFrm_shopmanage::navigationCaption() const { return pagecontrol_xz->tabT
 
 void TFrm_shopmanage::setNavigationCaption(const QString &caption)
 {
-    pagecontrol_xz->setTabText(pagecontrol_xz->indexOf(TabJMDH), caption);
+    const int index = pagecontrol_xz->indexOf(TabJMDH);
+    pagecontrol_xz->setTabText(index, caption);
+    pagecontrol_xz->setTabToolTip(index, caption);
 }
 
 void TFrm_shopmanage::pageShown(int index)
