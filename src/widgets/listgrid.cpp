@@ -571,6 +571,8 @@ public:
     QSize sizeHint() const override { return {100, fontMetrics().height() + 8}; }
 
 protected:
+    // A caption wider than its column runs on over the next columns that show nothing in
+    // the footer, and is elided only when it still does not fit.
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -580,21 +582,36 @@ protected:
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
-        for (int v = 0; v < h->count(); ++v) {
-            const int logical = h->logicalIndex(v);
-            if (h->isSectionHidden(logical))
-                continue;
-            const QRect cell(h->sectionViewportPosition(logical), 0, h->sectionSize(logical), height());
+        const QFontMetrics metrics(bold);
+        QList<int> shown;
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                shown << h->logicalIndex(v);
+        const auto cellOf = [&](int logical) {
+            return QRect(h->sectionViewportPosition(logical), 0, h->sectionSize(logical), height());
+        };
+        for (int i = 0; i < shown.size(); ++i) {
+            const int logical = shown[i];
+            const QString text = m_grid->footerText(logical);
+            QRect cell = cellOf(logical);
+            Qt::Alignment a = m_grid->listModel()->alignment(logical) & Qt::AlignHorizontal_Mask;
+            const bool caption = !text.isEmpty() && !m_grid->m_footers.value(logical).sum;
+            if (caption && metrics.horizontalAdvance(text) > cell.width() - 8) {
+                while (i + 1 < shown.size() && m_grid->footerText(shown[i + 1]).isEmpty() &&
+                       metrics.horizontalAdvance(text) > cell.width() - 8)
+                    cell.setRight(cellOf(shown[++i]).right());
+                a = Qt::AlignLeft;
+            }
             if (cell.right() < 0 || cell.left() > width())
                 continue;
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(cell.right(), 0, cell.right(), height());
-            const QString text = m_grid->footerText(logical);
             if (text.isEmpty())
                 continue;
-            const Qt::Alignment a = m_grid->listModel()->alignment(logical);
+            const QRect room = cell.adjusted(4, 0, -4, 0);
             p.setPen(palette().color(QPalette::ButtonText));
-            p.drawText(cell.adjusted(4, 0, -4, 0), int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);
+            p.drawText(room, int(a | Qt::AlignVCenter),
+                       caption ? metrics.elidedText(text, Qt::ElideRight, room.width()) : text);
         }
     }
 
