@@ -242,6 +242,8 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
 
     {
         auto *grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setVerticalSpacing(2);
         int c = 0;
         grid->addWidget(new QLabel(QStringLiteral("商品编码（必填）"), g), 0, c);
         grid->addWidget(Com_number, 1, c++);
@@ -339,6 +341,7 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     {
         auto *row = new QHBoxLayout(p);
         row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2); // eleven commands in one row, within a 1024 pixel wide window
         for (QWidget *w : std::initializer_list<QWidget *>{Button_in, BtnEditRK, Button_del, Button_find, But_findall1,
                                                            btnsavecgcolumn, BCGPL, cgprint, spSkinButton16, btncghk,
                                                            Btn_ExcelRK})
@@ -395,16 +398,20 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
                            static_cast<QComboBox *>(Com_Ghs1), static_cast<QComboBox *>(Com_jhr1)})
         box->setMinimumContentsLength(10);
     {
+        // The goods, the people and remark, and the period side by side, the choices and
+        // commands under them: the panel stays low and leaves the list its rows.
         auto *l = new QGridLayout(Panel_find1);
-        l->addWidget(goodsFilter, 0, 0, 2, 1);
+        l->setContentsMargins(6, 4, 6, 4);
+        l->setVerticalSpacing(2);
+        l->addWidget(goodsFilter, 0, 0, 3, 1);
         l->addWidget(new QLabel(QStringLiteral("供货商"), Panel_find1), 0, 1);
         l->addWidget(Com_Ghs1, 0, 2);
         l->addWidget(spSkinLabel51, 1, 1);
         l->addWidget(Com_jhr1, 1, 2);
-        l->addWidget(new QLabel(QStringLiteral("备注"), Panel_find1), 0, 3);
-        l->addWidget(BZCG, 0, 4, 2, 1);
-        l->setColumnStretch(4, 1);
-        l->addWidget(RB_SeltimeType1, 2, 0, 1, 5);
+        l->addWidget(new QLabel(QStringLiteral("备注"), Panel_find1), 2, 1, Qt::AlignTop);
+        l->addWidget(BZCG, 2, 2);
+        l->addWidget(RB_SeltimeType1, 0, 3, 3, 1);
+        l->setColumnStretch(3, 1);
         auto *last = new QHBoxLayout;
         last->addWidget(RBCGQK);
         last->addWidget(PLJHandTH);
@@ -412,7 +419,7 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
         last->addWidget(But_find1);
         last->addWidget(spSkinButton7);
         last->addWidget(spSkinButton1);
-        l->addLayout(last, 3, 0, 1, 5);
+        l->addLayout(last, 3, 0, 1, 4);
     }
     Panel_find1->hide();
 
@@ -425,9 +432,13 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     const int dateWidth = qMax(75, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
     DBGridEh1->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, codeWidth}, {5, dateWidth}, {6, 50}, {7, 50}, {8, 68},
                                  {9, 65}, {10, 50}, {11, 60}, {12, 80}, {13, 60}, {14, 120}});
-    (new QVBoxLayout(GPCG))->addWidget(DBGridEh1);
+    auto *listLayout = new QVBoxLayout(GPCG);
+    listLayout->setContentsMargins(4, 4, 4, 4);
+    listLayout->addWidget(DBGridEh1);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(spSkinGroupBox12);
     layout->addWidget(spSkinPanel16);
     layout->addWidget(Panel_find1);
