@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QHBoxLayout>
+#include <QStyleOptionGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,9 +94,22 @@ TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent)
     spSkinMemo1 = named(new QPlainTextEdit(spSkinExPanel1), "spSkinMemo1");
     spSkinMemo1->setReadOnly(true);
     spSkinMemo1->setMaximumHeight(90);
-    spSkinMemo1->hide();
-    (new QVBoxLayout(spSkinExPanel1))->addWidget(spSkinMemo1);
-    connect(spSkinExPanel1, &QGroupBox::toggled, spSkinMemo1, &QWidget::setVisible);
+    auto *hintLayout = new QVBoxLayout(spSkinExPanel1);
+    hintLayout->addWidget(spSkinMemo1);
+    // Folded, the box is its title line alone: no empty frame under it.
+    const auto fold = [this](bool open) {
+        spSkinMemo1->setVisible(open);
+        QStyleOptionGroupBox option;
+        option.initFrom(spSkinExPanel1);
+        option.text = spSkinExPanel1->title();
+        option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        QStyle *style = spSkinExPanel1->style();
+        const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, spSkinExPanel1) |
+                            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, spSkinExPanel1);
+        spSkinExPanel1->setMaximumHeight(open ? QWIDGETSIZE_MAX : title.bottom() + 1);
+    };
+    fold(false);
+    connect(spSkinExPanel1, &QGroupBox::toggled, this, fold);
 
     btnbc = named(new QPushButton(QStringLiteral("还款"), this), "btnbc");
     But_findcancel = named(new QPushButton(QStringLiteral("关闭"), this), "But_findcancel");
