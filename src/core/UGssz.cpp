@@ -1,6 +1,7 @@
 #include "core/UGssz.h"
 
 #include "platform/settings.h"
+#include "widgets/instances.h"
 #include "widgets/guard.h"
 
 #include <QCoreApplication>
@@ -16,39 +17,12 @@ namespace {
 
 const QString Sys = QStringLiteral("Sys");
 
-// Deletes the dialog while the application still exists (when it quits, or when tests start
-// again); one left at the very end of the program is not deleted after the application.
-struct DeleteWhileAppRuns {
-    void operator()(QWidget *w) const
-    {
-        if (QCoreApplication::instance())
-            delete w;
-    }
-};
-
-std::unique_ptr<TFrmGSSZ, DeleteWhileAppRuns> &slot()
-{
-    static std::unique_ptr<TFrmGSSZ, DeleteWhileAppRuns> dialog;
-    return dialog;
-}
 
 } // namespace
 
-TFrmGSSZ &TFrmGSSZ::instance()
-{
-    if (!slot()) {
-        slot().reset(new TFrmGSSZ);
-        static bool connected = false;
-        if (!connected && QCoreApplication::instance()) {
-            connected = true;
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                             [] { resetInstance(); });
-        }
-    }
-    return *slot();
-}
+TFrmGSSZ &TFrmGSSZ::instance() { return instances::get<TFrmGSSZ>(); }
 
-void TFrmGSSZ::resetInstance() { slot().reset(); }
+void TFrmGSSZ::resetInstance() { instances::drop<TFrmGSSZ>(); }
 
 TFrmGSSZ::TFrmGSSZ(QWidget *parent) : QDialog(parent)
 {

@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
+#include "widgets/instances.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
@@ -22,22 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Deletes the host while the application still exists (when it quits, or when tests start
-// again); one left at the very end of the program is not deleted after the application.
-struct DeleteWhileAppRuns {
-    void operator()(QWidget *w) const
-    {
-        if (QCoreApplication::instance())
-            delete w;
-    }
-};
-
-std::unique_ptr<Tfpreview, DeleteWhileAppRuns> &hostSlot()
-{
-    static std::unique_ptr<Tfpreview, DeleteWhileAppRuns> host;
-    return host;
-}
 
 bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 
@@ -221,24 +206,11 @@ private:
 
 // ---------------------------------------------------------------- host
 
-Tfpreview &Tfpreview::instance()
-{
-    auto &slot = hostSlot();
-    if (!slot) {
-        slot.reset(new Tfpreview);
-        static bool connected = false;
-        if (!connected && QCoreApplication::instance()) {
-            connected = true;
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                             [] { resetInstance(); });
-        }
-    }
-    return *slot;
-}
+Tfpreview &Tfpreview::instance() { return instances::get<Tfpreview>(); }
 
-bool Tfpreview::exists() { return hostSlot() != nullptr; }
+bool Tfpreview::exists() { return instances::existing<Tfpreview>() != nullptr; }
 
-void Tfpreview::resetInstance() { hostSlot().reset(); }
+void Tfpreview::resetInstance() { instances::drop<Tfpreview>(); }
 
 Tfpreview::Tfpreview(QWidget *parent) : QWidget(parent), m_printer(QPrinter::HighResolution)
 {

@@ -1,6 +1,7 @@
 #include "core/Udysz.h"
 
 #include "platform/settings.h"
+#include "widgets/instances.h"
 #include "widgets/guard.h"
 
 #include <QButtonGroup>
@@ -29,21 +30,6 @@ const QStringList kStyles = {QStringLiteral("小票打印机（固定样式）")
 const QStringList kDrawerModes = {QStringLiteral("钱箱连接LPT口或COM口"), QStringLiteral("钱箱连接在RS-232接口"),
                                   QStringLiteral("钱箱连接在USB口打印机上")};
 
-// Deletes the dialog while the application still exists (when it quits, or when tests start
-// again); one left at the very end of the program is not deleted after the application.
-struct DeleteWhileAppRuns {
-    void operator()(QWidget *w) const
-    {
-        if (QCoreApplication::instance())
-            delete w;
-    }
-};
-
-std::unique_ptr<TFrmDysz, DeleteWhileAppRuns> &slot()
-{
-    static std::unique_ptr<TFrmDysz, DeleteWhileAppRuns> dialog;
-    return dialog;
-}
 
 QStringList portItems(int interfaceIndex)
 {
@@ -105,21 +91,9 @@ QRadioButton *RadioGroup::button(int index) const { return static_cast<QRadioBut
 
 // ---------------------------------------------------------------- TFrmDysz
 
-TFrmDysz &TFrmDysz::instance()
-{
-    if (!slot()) {
-        slot().reset(new TFrmDysz);
-        static bool connected = false;
-        if (!connected && QCoreApplication::instance()) {
-            connected = true;
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                             [] { resetInstance(); });
-        }
-    }
-    return *slot();
-}
+TFrmDysz &TFrmDysz::instance() { return instances::get<TFrmDysz>(); }
 
-void TFrmDysz::resetInstance() { slot().reset(); }
+void TFrmDysz::resetInstance() { instances::drop<TFrmDysz>(); }
 
 TFrmDysz::TFrmDysz(QWidget *parent) : QDialog(parent)
 {

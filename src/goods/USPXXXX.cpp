@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
+#include "widgets/instances.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
@@ -34,12 +35,6 @@ namespace {
 const QString Registered = QStringLiteral("商品登记成功！");
 const QString Changed = QStringLiteral("商品修改成功！");
 const QString SpecListed = QStringLiteral("该规格已在规格列表中");
-
-QPointer<TFrmSPXXXX> &theEditor()
-{
-    static QPointer<TFrmSPXXXX> editor;
-    return editor;
-}
 
 QLabel *label(const QString &text, QWidget *parent)
 {
@@ -227,17 +222,9 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent)
 
 TFrmSPXXXX::~TFrmSPXXXX() = default;
 
-TFrmSPXXXX &TFrmSPXXXX::instance()
-{
-    QPointer<TFrmSPXXXX> &editor = theEditor();
-    if (!editor) {
-        editor = new TFrmSPXXXX;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, editor, [] { delete theEditor(); });
-    }
-    return *editor;
-}
+TFrmSPXXXX &TFrmSPXXXX::instance() { return instances::get<TFrmSPXXXX>(); }
 
-void TFrmSPXXXX::resetInstance() { delete theEditor(); }
+void TFrmSPXXXX::resetInstance() { instances::drop<TFrmSPXXXX>(); }
 
 // ---- opening -------------------------------------------------------------------------
 

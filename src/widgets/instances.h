@@ -29,6 +29,13 @@ T *existing()
     return static_cast<T *>(detail::find(typeid(T)));
 }
 
+// Destroys the instance of T, if any (tests; a window made afresh for each use).
+template <class T>
+void drop()
+{
+    delete detail::find(typeid(T));
+}
+
 // Destroys every instance (tests; the program's end does the same).
 void reset();
 
