@@ -35,21 +35,6 @@ bool textField(const QString &field)
     return names.contains(field);
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString textOf(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
@@ -189,12 +174,12 @@ bool TOLEExcel::ExportDataSource(const ListModel &rows)
                 const QVariant v = rows.value(r, f.column);
                 if (v.isNull() || !v.isValid())
                     continue;
-                if (f.yesNo && (isNumber(v) || v.typeId() == QMetaType::Bool))
+                if (f.yesNo && (Numbers::isNumericValue(v) || v.typeId() == QMetaType::Bool))
                     s.writer.writeText(s.row, i, v.toBool() ? QStringLiteral("是") : QStringLiteral("否"),
                                        f.text || f.date ? xlsx::Style::Text : xlsx::Style::Normal);
                 else if (f.text || f.date)
                     s.writer.writeText(s.row, i, textOf(v), xlsx::Style::Text);
-                else if (isNumber(v))
+                else if (Numbers::isNumericValue(v))
                     s.writer.writeNumber(s.row, i, v.toDouble());
                 else
                     s.writer.writeText(s.row, i, textOf(v));
@@ -223,7 +208,7 @@ bool TOLEExcel::ExportGrid(const ListGrid &grid)
                     continue;
                 if (text.at(i))
                     s.writer.writeText(s.row, i, textOf(v), xlsx::Style::Text);
-                else if (isNumber(v) || v.typeId() == QMetaType::Bool)
+                else if (Numbers::isNumericValue(v) || v.typeId() == QMetaType::Bool)
                     s.writer.writeNumber(s.row, i, v.toDouble());
                 else
                     s.writer.writeText(s.row, i, textOf(v));

@@ -168,3 +168,20 @@ std::optional<double> Numbers::parse(const QString &text)
 }
 
 bool Numbers::isNumber(const QString &text) { return parse(text).has_value(); }
+
+bool Numbers::isNumericValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -2,6 +2,7 @@
 // digits, fixed formats such as "0.00", and typed numbers that may use full-width stops.
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace Numbers {
@@ -21,6 +22,9 @@ double roundTo(double value, int decimals);
 // else than an optional sign, digits and one stop is accepted. Empty text is no number.
 std::optional<double> parse(const QString &text);
 bool isNumber(const QString &text);
+
+// Whether a stored value is a number (integer or floating), not a text that looks like one.
+bool isNumericValue(const QVariant &value);
 QString normaliseTyped(const QString &text);
 
 }

@@ -290,26 +290,11 @@ private:
 
 // ---------------------------------------------------------------- evaluation
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool truth(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    if (isNumeric(v))
+    if (Numbers::isNumericValue(v))
         return v.toDouble() != 0;
     const QString t = v.toString().trimmed();
     return !t.isEmpty() && t != QLatin1String("0") && t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
@@ -390,7 +375,7 @@ QVariant binaryOp(const QString &op, const QVariant &a, const QVariant &b)
         return QString(valueToText(a) + valueToText(b));
     if (op == QLatin1String("+")) {
         const bool text = a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString;
-        if (text && !(isNumeric(a) && b.toString().isEmpty()) && !(isNumeric(b) && a.toString().isEmpty()))
+        if (text && !(Numbers::isNumericValue(a) && b.toString().isEmpty()) && !(Numbers::isNumericValue(b) && a.toString().isEmpty()))
             return QString(valueToText(a) + valueToText(b));
         return num(a) + num(b);
     }
@@ -626,7 +611,7 @@ QString evaluateText(const QList<TextPart> &parts, Context &ctx, const QString &
             continue;
         }
         out += valueToText(v, format);
-        if (number && parts.size() == 1 && isNumeric(v))
+        if (number && parts.size() == 1 && Numbers::isNumericValue(v))
             *number = v.toDouble();
     }
     return out;
@@ -634,7 +619,7 @@ QString evaluateText(const QList<TextPart> &parts, Context &ctx, const QString &
 
 bool toNumber(const QVariant &v, double *out)
 {
-    if (isNumeric(v)) {
+    if (Numbers::isNumericValue(v)) {
         *out = v.toDouble();
         return true;
     }
@@ -669,7 +654,7 @@ QString valueToText(const QVariant &v, const QString &format)
     default:
         break;
     }
-    if (isNumeric(v)) {
+    if (Numbers::isNumericValue(v)) {
         if (!format.isEmpty())
             return formatNumber(v.toDouble(), format);
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)

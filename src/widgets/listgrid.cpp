@@ -29,23 +29,6 @@
 
 namespace {
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isEmptyValue(const QVariant &v)
 {
     return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
@@ -53,7 +36,7 @@ bool isEmptyValue(const QVariant &v)
 
 std::optional<double> numberOf(const QVariant &v)
 {
-    if (isNumeric(v))
+    if (Numbers::isNumericValue(v))
         return v.toDouble();
     if (v.typeId() == QMetaType::QString)
         return Numbers::parse(v.toString());
@@ -289,7 +272,7 @@ Qt::Alignment ListModel::alignment(int column) const
         for (const auto &row : m_rows) {
             const QVariant &v = row.at(column);
             if (!isEmptyValue(v)) {
-                numeric = isNumeric(v);
+                numeric = Numbers::isNumericValue(v);
                 break;
             }
         }
@@ -382,7 +365,7 @@ QString ListModel::displayText(int row, int column) const
     if (isEmptyValue(v))
         return QString();
     const QString &format = m_fields.at(column).format;
-    if (isNumeric(v)) {
+    if (Numbers::isNumericValue(v)) {
         if (format.isEmpty() && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
             return v.toString();
         return formatNumber(format, v.toDouble());
@@ -432,7 +415,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
         if (isEmptyValue(v)) {
             kind[r] = 0;
             keys.push_back(emptyKey);
-        } else if (isNumeric(v) || v.typeId() == QMetaType::Bool) {
+        } else if (Numbers::isNumericValue(v) || v.typeId() == QMetaType::Bool) {
             kind[r] = 1;
             number[r] = v.toDouble();
             keys.push_back(emptyKey);
@@ -503,7 +486,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole: {
         Qt::Alignment a = m_fields.at(c).alignment;
         if (!a)
-            a = isNumeric(value(r, c)) ? Qt::AlignRight : Qt::AlignLeft;
+            a = Numbers::isNumericValue(value(r, c)) ? Qt::AlignRight : Qt::AlignLeft;
         return int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
     default:
@@ -529,7 +512,7 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
         return false;
     const bool checked = value.toInt() == Qt::Checked;
     const QVariant old = m_rows.at(r).at(c);
-    m_rows[r][c] = isNumeric(old) ? QVariant(checked ? 1 : 0) : QVariant(checked);
+    m_rows[r][c] = Numbers::isNumericValue(old) ? QVariant(checked ? 1 : 0) : QVariant(checked);
     changed();
     Q_EMIT dataChanged(index, index);
     Q_EMIT checkToggled(r, c, checked);
