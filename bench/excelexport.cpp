@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "support/medians.h"
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -103,18 +105,6 @@ void FillAndSortGrid(benchmark::State &state)
         benchmark::DoNotOptimize(grid.rowCount());
     }
 }
-
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    QMap<QString, double> medians;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                medians[QString::fromStdString(r.run_name.str()).section(QStringLiteral("/repeats"), 0, 0)] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }
 

@@ -7,6 +7,7 @@
 #include "goods/USPXX.h"
 #include "platform/database.h"
 #include "support/baresql.h"
+#include "support/medians.h"
 #include "support/shopgen.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
@@ -178,7 +179,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("GoodsSearch/query alone", QueryAlone)
         ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(runs)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
-    baresql::MedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "support/medians.h"
 #include <cstdio>
 
 namespace {
@@ -97,18 +99,6 @@ void PlainPainter(benchmark::State &state)
         p.end();
     }
 }
-
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    QMap<QString, double> medians;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                medians[QString::fromStdString(r.run_name.str()).section(QStringLiteral("/repeats"), 0, 0)] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }
 

@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "support/medians.h"
 #include <cstdio>
 
 namespace {
@@ -36,19 +38,6 @@ QString makeShop(const QTemporaryDir &root, const QString &name, int megabytes)
     dbfile::StampFileMagic(dbfile::databasePath());
     return folder;
 }
-
-// Keeps the median of each benchmark to compare the two sizes.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    QMap<QString, double> medians;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                medians[QString::fromStdString(r.run_name.str()).section(QStringLiteral("/repeats"), 0, 0)] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 QTemporaryDir *root = nullptr;
 QString small, large;

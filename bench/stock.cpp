@@ -2,6 +2,7 @@
 // same SQL run bare by the sqlite3 tool on the same file in the same run.
 #include "goods/stock.h"
 #include "support/baresql.h"
+#include "support/medians.h"
 #include "support/shopgen.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("StockOnHand/all", StockOnHandOfAllGoods)
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
-    baresql::MedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

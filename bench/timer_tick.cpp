@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include "support/medians.h"
 #include <cstdio>
 
 namespace {
@@ -80,18 +82,6 @@ void TimerTick(benchmark::State &state)
     }
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    double median = 0;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                median = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char **argv)
@@ -125,6 +115,7 @@ int main(int argc, char **argv)
     instances::reset();
     ui::setServices(nullptr);
     db::close();
-    std::printf("median tick: %.1f us (must stay below 2000 us); reminder windows shown: %d\n", reporter.median, closing.windows);
-    return reporter.median > 0 && reporter.median < 2000 ? 0 : 1;
+    const double median = reporter.medians.value(QStringLiteral("TimerTick/10000reminders")) * 1e6;
+    std::printf("median tick: %.1f us (must stay below 2000 us); reminder windows shown: %d\n", median, closing.windows);
+    return median > 0 && median < 2000 ? 0 : 1;
 }

@@ -34,12 +34,5 @@ private:
 // statement of the program opens it again.
 double cliSeconds(const QString &databasePath, const QStringList &statements, int extra = 2, int samples = 5);
 
-// Prints as the console reporter does and keeps the median real time of every benchmark
-// run with repetitions, in seconds, by its name.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    QMap<QString, double> medians;
-    void ReportRuns(const std::vector<Run> &runs) override;
-};
 
 }
