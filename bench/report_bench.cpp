@@ -59,45 +59,66 @@ QString pdfPath()
     return dir.filePath(QStringLiteral("list.pdf"));
 }
 
+// The report layer: lays the list out and writes the pages to PDF.
+class ReportRun {
+public:
+    ReportRun()
+    {
+        m_report.setDesign(listTemplate());
+        m_report.bind(QStringLiteral("RMDBDataSet1"), &lines());
+    }
+    bool operator()()
+    {
+        const report::PreparedReport pages = m_report.prepare();
+        return pages.exportPdf(pdfPath());
+    }
+
+private:
+    report::Report m_report;
+};
+
+// The plain loop: the same texts in the same font, in the same boxes (the layer keeps 0.8 mm
+// between a box's sides and its text), 31 lines to a landscape A4 page as the layer lays them.
+bool plainRun()
+{
+    const report::DataSet &d = lines();
+    static const QFont font = listTemplate().font.toFont();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath());
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    QPainter p(&printer);
+    p.setFont(font);
+    const double dpm = printer.resolution() / 25.4;
+    const double pad = 0.8;
+    const int perPage = int((210 - 20) / kRow);
+    for (int row = 0; row < d.rowCount(); ++row) {
+        if (row > 0 && row % perPage == 0)
+            printer.newPage();
+        const double y = 10 + (row % perPage) * kRow;
+        double x = 10;
+        for (int c = 0; c < kFields.size(); ++c) {
+            const QVariant v = d.value(row, c);
+            const QString t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+            p.drawText(QRectF((x + pad) * dpm, y * dpm, (kWidths[c] - 2 * pad) * dpm, kRow * dpm), Qt::AlignLeft | Qt::AlignVCenter, t);
+            x += kWidths[c];
+        }
+    }
+    return p.end();
+}
+
 void ReportLayer(benchmark::State &state)
 {
-    report::Report r;
-    r.setDesign(listTemplate());
-    r.bind(QStringLiteral("RMDBDataSet1"), &lines());
-    for (auto _ : state) {
-        const report::PreparedReport pages = r.prepare();
-        benchmark::DoNotOptimize(pages.exportPdf(pdfPath()));
-    }
+    ReportRun run;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run());
 }
 
 void PlainPainter(benchmark::State &state)
 {
-    const report::DataSet &d = lines();
-    const QFont font = report::FontSpec().toFont();
-    for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath());
-        printer.setFullPage(true);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-        QPainter p(&printer);
-        p.setFont(QFont(font, &printer));
-        const double dpm = printer.resolution() / 25.4;
-        const int perPage = int((210 - 20) / kRow);
-        for (int row = 0; row < d.rowCount(); ++row) {
-            if (row > 0 && row % perPage == 0)
-                printer.newPage();
-            const double y = 10 + (row % perPage) * kRow;
-            double x = 10;
-            for (int c = 0; c < kFields.size(); ++c) {
-                const QVariant v = d.value(row, c);
-                const QString t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-                p.drawText(QRectF(x * dpm, y * dpm, kWidths[c] * dpm, kRow * dpm), Qt::AlignLeft | Qt::AlignVCenter, t);
-                x += kWidths[c];
-            }
-        }
-        p.end();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRun());
 }
 
 }
@@ -107,8 +128,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
-    benchmark::RegisterBenchmark("ListReportToPdf/report", ReportLayer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("ListReportToPdf/plain", PlainPainter)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    // Both sides once before timing: the fonts, their glyph caches and the PDF writer are
+    // loaded on first use, and neither side should pay for that in its measured runs.
+    ReportRun()();
+    plainRun();
+    benchmark::RegisterBenchmark("ListReportToPdf/report", ReportLayer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("ListReportToPdf/plain", PlainPainter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
