@@ -167,8 +167,14 @@ public:
     // Context
     QVariant field(const QString &dataSet, const QString &name) override
     {
-        const DataSet *d = m_r.dataSet(dataSet);
-        return d ? d->currentValue(name) : QVariant();
+        // Every row asks for the same few fields: each one's data set and column are found once.
+        auto it = m_fields.constFind(qMakePair(dataSet, name));
+        if (it == m_fields.constEnd()) {
+            const DataSet *d = m_r.dataSet(dataSet);
+            it = m_fields.insert(qMakePair(dataSet, name), qMakePair(d, d ? d->columnIndex(name) : -1));
+        }
+        const DataSet *d = it.value().first;
+        return d ? d->value(d->current(), it.value().second) : QVariant();
     }
 
     QVariant variable(const QString &name) override
@@ -267,8 +273,10 @@ private:
         m_out.pages.append(PreparedPage());
         m_pageOpen = true;
         m_y = contentTop();
-        if (m_r.onBeginPage)
+        if (m_r.onBeginPage) {
             m_r.onBeginPage();
+            m_fields.clear(); // the owner may have bound other data
+        }
         const Band *ph = band(BandKind::PageHeader);
         if (ph)
             emitBand(*ph, m_t.margins.left());
@@ -462,8 +470,10 @@ private:
     // Puts one band's objects at the current position (and moves on unless told not to).
     void emitBand(const Band &b, double x0, bool advance = true)
     {
-        if (m_r.onBeginBand)
+        if (m_r.onBeginBand) {
             m_r.onBeginBand(b);
+            m_fields.clear();
+        }
         PreparedPage &page = m_out.pages.last();
         for (const Placed &placed : m_objects.value(&b)) {
             const ReportObject &o = *placed.object;
@@ -522,6 +532,7 @@ private:
     QList<FontSpec> m_fontSpecs;
     QHash<int, const Band *> m_bands;
     QHash<QString, QList<TextPart>> m_parsed;
+    QHash<QPair<QString, QString>, QPair<const DataSet *, int>> m_fields; // (data set, field) as written
     QHash<QString, std::shared_ptr<const QImage>> m_pictures;
     const Band *m_header = nullptr;
     bool m_pageOpen = false;
