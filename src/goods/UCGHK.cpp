@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/money.h"
 #include "platform/numbers.h"
+#include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/sqlcondition.h"
@@ -39,13 +40,6 @@ const QString ReturnHint = QStringLiteral("提示：下表中的负数代表退�
 // The suppliers the shop owes something, or who owe the shop through their returns.
 const QString OwingSuppliers = QStringLiteral("SELECT 供货商 FROM ypRk GROUP BY 供货商 "
                                               "HAVING sum(欠款金额) > 0.0000001 OR sum(欠款金额) < 0");
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
 

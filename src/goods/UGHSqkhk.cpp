@@ -4,6 +4,7 @@
 #include "core/Udjdy.h"
 #include "goods/purchasing.h"
 #include "platform/database.h"
+#include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/periodfilter.h"
@@ -31,21 +32,6 @@ const QString DetailColumns = QStringLiteral(
     "SELECT 供货商, 入库日期 AS 进货日期, 商品大类, 商品名称, 商品规格, 商品编码, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
     "合计, 已付金额, 欠款金额, 入库人 AS 进货人, 单据号, 备注 FROM ypRk WHERE 欠款金额 <> 0");
 const QString DetailOrder = QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QStringList firstColumn(const QString &sql)
 {
@@ -80,11 +66,11 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
 
     // ---- debts -------------------------------------------------------------------------
     QWidget *t1 = spSkinTabSheet1;
-    btqbhyqk = button(QStringLiteral("全部欠款记录"), "btqbhyqk", t1);
-    spSkinButton10 = button(QStringLiteral("查询"), "spSkinButton10", t1);
-    spSkinButton8 = button(QStringLiteral("打印"), "spSkinButton8", t1);
-    spSkinButton6 = button(QStringLiteral("导出EXCEL"), "spSkinButton6", t1);
-    spSkinButton9 = button(QStringLiteral("关闭(ESC)"), "spSkinButton9", t1);
+    btqbhyqk = commandButton("btqbhyqk", QStringLiteral("全部欠款记录"), t1);
+    spSkinButton10 = commandButton("spSkinButton10", QStringLiteral("查询"), t1);
+    spSkinButton8 = commandButton("spSkinButton8", QStringLiteral("打印"), t1);
+    spSkinButton6 = commandButton("spSkinButton6", QStringLiteral("导出EXCEL"), t1);
+    spSkinButton9 = commandButton("spSkinButton9", QStringLiteral("关闭(ESC)"), t1);
     LabHint = named(new QLabel(QStringLiteral("操作提示：点击上表中的供货商行，下表即列出该供货商的欠款明细记录"), t1), "LabHint");
     DBGridEh1 = named(new ListGrid(t1), "DBGridEh1");
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -115,9 +101,9 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
     Com_Kh1->setEditable(true);
     Com_Kh1->setInsertPolicy(QComboBox::NoInsert);
     Com_Kh1->setMinimumContentsLength(14);
-    But_find1 = button(QStringLiteral("查询"), "But_find1", plqkcx);
-    spSkinButton1 = button(QStringLiteral("取消"), "spSkinButton1", plqkcx);
-    spSkinButton4 = button(QStringLiteral("全部欠款记录"), "spSkinButton4", plqkcx);
+    But_find1 = commandButton("But_find1", QStringLiteral("查询"), plqkcx);
+    spSkinButton1 = commandButton("spSkinButton1", QStringLiteral("取消"), plqkcx);
+    spSkinButton4 = commandButton("spSkinButton4", QStringLiteral("全部欠款记录"), plqkcx);
     {
         auto *l = new QGridLayout(plqkcx);
         l->addWidget(RB_SeltimeType1, 0, 0, 1, 6);
@@ -145,12 +131,12 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
 
     // ---- repayment records ---------------------------------------------------------------
     QWidget *t2 = spSkinTabSheet2;
-    BTNXFALL = button(QStringLiteral("全部还款记录"), "BTNXFALL", t2);
-    spSkinButton3 = button(QStringLiteral("查询"), "spSkinButton3", t2);
-    btxfprint = button(QStringLiteral("打印"), "btxfprint", t2);
-    btxfexcel = button(QStringLiteral("导出EXCEL"), "btxfexcel", t2);
-    BTNSCHKJL = button(QStringLiteral("删除历史还款记录"), "BTNSCHKJL", t2);
-    spSkinButton2 = button(QStringLiteral("关闭(ESC)"), "spSkinButton2", t2);
+    BTNXFALL = commandButton("BTNXFALL", QStringLiteral("全部还款记录"), t2);
+    spSkinButton3 = commandButton("spSkinButton3", QStringLiteral("查询"), t2);
+    btxfprint = commandButton("btxfprint", QStringLiteral("打印"), t2);
+    btxfexcel = commandButton("btxfexcel", QStringLiteral("导出EXCEL"), t2);
+    BTNSCHKJL = commandButton("BTNSCHKJL", QStringLiteral("删除历史还款记录"), t2);
+    spSkinButton2 = commandButton("spSkinButton2", QStringLiteral("关闭(ESC)"), t2);
     DBhkjl = named(new ListGrid(t2), "DBhkjl");
 
     plhkjl = named(new QFrame(t2), "plhkjl");
@@ -164,9 +150,9 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
     Com_Kh->setMinimumContentsLength(14);
     EDDJH = named(new QLineEdit(plhkjl), "EDDJH");
     edbz = named(new QLineEdit(plhkjl), "edbz");
-    btnczcx = button(QStringLiteral("查询"), "btnczcx", plhkjl);
-    BtnCZALLCX = button(QStringLiteral("全部还款记录"), "BtnCZALLCX", plhkjl);
-    blhkcxqx = button(QStringLiteral("取消"), "blhkcxqx", plhkjl);
+    btnczcx = commandButton("btnczcx", QStringLiteral("查询"), plhkjl);
+    BtnCZALLCX = commandButton("BtnCZALLCX", QStringLiteral("全部还款记录"), plhkjl);
+    blhkcxqx = commandButton("blhkcxqx", QStringLiteral("取消"), plhkjl);
     {
         auto *l = new QGridLayout(plhkjl);
         l->addWidget(RB_SeltimeType, 0, 0, 1, 9);

@@ -6,6 +6,7 @@
 #include "goods/dbtree.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
+#include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
@@ -40,21 +41,6 @@ const QString GoodsColumns = QStringLiteral(
     "SELECT ID AS id, pid AS PID, 商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 采购单价, 销售单价, 会员单价, "
     "生产商, 备注 FROM spxx");
 
-template <typename T>
-T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 }
 
 TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent)
@@ -76,11 +62,11 @@ TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent)
     DBGridEh7->setToolTip(QStringLiteral("按 CTRL 或 SHIFT 键实现隔行选取多条记录"));
     (new QVBoxLayout(GroupGoods))->addWidget(DBGridEh7);
 
-    btnadd = button("btnadd", QStringLiteral("增加商品(F2)"), this);
-    BtnDel = button("BtnDel", QStringLiteral("删除商品(F3)"), this);
-    btnedit = button("btnedit", QStringLiteral("修改商品(F4)"), this);
-    BtnSelSP = button("BtnSelSP", QStringLiteral("选中商品(Enter)"), this);
-    sbcancel = button("sbcancel", QStringLiteral("关闭（Esc）"), this);
+    btnadd = commandButton("btnadd", QStringLiteral("增加商品(F2)"), this);
+    BtnDel = commandButton("BtnDel", QStringLiteral("删除商品(F3)"), this);
+    btnedit = commandButton("btnedit", QStringLiteral("修改商品(F4)"), this);
+    BtnSelSP = commandButton("BtnSelSP", QStringLiteral("选中商品(Enter)"), this);
+    sbcancel = commandButton("sbcancel", QStringLiteral("关闭（Esc）"), this);
 
     cButton_spint = named(new QToolButton(this), "cButton_spint");
     cButton_spint->setText(QStringLiteral("商品条行码打印"));

@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
+#include "widgets/controls.h"
 #include "widgets/instances.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
@@ -40,13 +41,6 @@ QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     return l;
-}
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 // Only digits and the stop may be typed into a price; the full-width stops count as ".".

@@ -6,6 +6,7 @@
 #include "goods/Uwldw.h"
 #include "goods/partners.h"
 #include "platform/database.h"
+#include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/staffcombo.h"
@@ -34,14 +35,6 @@ const QString NoRight = QStringLiteral("对不起，您无此权限");
 const QString Restricted = QStringLiteral("您无此权限。");
 const QString NoRow = QStringLiteral("当前表记录为空。");
 
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }
 
 PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), m_main(main)
@@ -56,12 +49,12 @@ PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), m
     (new QVBoxLayout(spSkinGroupBox1))->addWidget(form);
     spSkinGroupBox1->layout()->addWidget(RBIsHY);
 
-    SBKHGLAdd = button("SBKHGLAdd", QStringLiteral("增加"), this);
-    SBKHGLEdit = button("SBKHGLEdit", QStringLiteral("修改"), this);
-    SBKHGLAll = button("SBKHGLAll", QStringLiteral("全部记录"), this);
-    SBKHGLDel = button("SBKHGLDel", QStringLiteral("删除"), this);
-    SBKHGLQuery = button("SBKHGLQuery", QStringLiteral("查询"), this);
-    SBKHGLPrint = button("SBKHGLPrint", QStringLiteral("打印"), this);
+    SBKHGLAdd = commandButton("SBKHGLAdd", QStringLiteral("增加"), this);
+    SBKHGLEdit = commandButton("SBKHGLEdit", QStringLiteral("修改"), this);
+    SBKHGLAll = commandButton("SBKHGLAll", QStringLiteral("全部记录"), this);
+    SBKHGLDel = commandButton("SBKHGLDel", QStringLiteral("删除"), this);
+    SBKHGLQuery = commandButton("SBKHGLQuery", QStringLiteral("查询"), this);
+    SBKHGLPrint = commandButton("SBKHGLPrint", QStringLiteral("打印"), this);
     SBKHGLExcel = new QToolButton(this);
     SBKHGLExcel->setObjectName(QStringLiteral("SBKHGLExcel"));
     SBKHGLExcel->setText(QStringLiteral("导入/出EXCEL(F7)"));
@@ -74,10 +67,10 @@ PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), m
     MenuKhglImport->setObjectName(QStringLiteral("MenuKhglImport"));
     MenuKhglImport->setEnabled(false); // the workbook import of partners is not part of this program yet
     SBKHGLExcel->setMenu(PopKhglExcel);
-    BTdxqf = button("BTdxqf", QStringLiteral("短信群发"), this);
-    spSkinButton30 = button("spSkinButton30", QStringLiteral("供货商管理"), this);
-    spSkinButton31 = button("spSkinButton31", QStringLiteral("往来单位管理"), this);
-    spSkinButton53 = button("spSkinButton53", QStringLiteral("员工管理"), this);
+    BTdxqf = commandButton("BTdxqf", QStringLiteral("短信群发"), this);
+    spSkinButton30 = commandButton("spSkinButton30", QStringLiteral("供货商管理"), this);
+    spSkinButton31 = commandButton("spSkinButton31", QStringLiteral("往来单位管理"), this);
+    spSkinButton53 = commandButton("spSkinButton53", QStringLiteral("员工管理"), this);
 
     PalKhgl = new QGroupBox(this);
     PalKhgl->setObjectName(QStringLiteral("PalKhgl"));
@@ -86,9 +79,9 @@ PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), m
     EdfindKh->setToolTip(QStringLiteral("可以是人名或公司简称"));
     RBHY = new QCheckBox(QStringLiteral("为会员的客户"), PalKhgl);
     RBHY->setObjectName(QStringLiteral("RBHY"));
-    SBFindKH = button("SBFindKH", QStringLiteral("查询"), PalKhgl);
-    SBCANCELFIND = button("SBCANCELFIND", QStringLiteral("取消"), PalKhgl);
-    SBFINDKhglALL = button("SBFINDKhglALL", QStringLiteral("全部记录"), PalKhgl);
+    SBFindKH = commandButton("SBFindKH", QStringLiteral("查询"), PalKhgl);
+    SBCANCELFIND = commandButton("SBCANCELFIND", QStringLiteral("取消"), PalKhgl);
+    SBFINDKhglALL = commandButton("SBFINDKhglALL", QStringLiteral("全部记录"), PalKhgl);
     Memokhfind = new QPlainTextEdit(PalKhgl);
     Memokhfind->setObjectName(QStringLiteral("Memokhfind"));
     Memokhfind->setReadOnly(true);

@@ -17,6 +17,7 @@
 #include "platform/money.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
+#include "widgets/controls.h"
 #include "widgets/goodscascade.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
@@ -68,21 +69,6 @@ const QString ReturnColumns = QStringLiteral(
     "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
     "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0");
 const QString ListOrder = QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QToolButton *menuButton(const QString &caption, const char *name, QMenu *menu, QWidget *parent)
 {
@@ -190,8 +176,8 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
         l->setMinimumWidth(120);
     }
     Com_model = named(new QComboBox(g), "Com_model");
-    BTNCGFINDCODE = button(QStringLiteral("选择商品(F2)"), "BTNCGFINDCODE", g);
-    Btnaddxsp = button(QStringLiteral("新添商品(F3)"), "Btnaddxsp", g);
+    BTNCGFINDCODE = commandButton("BTNCGFINDCODE", QStringLiteral("选择商品(F2)"), g);
+    Btnaddxsp = commandButton("Btnaddxsp", QStringLiteral("新添商品(F3)"), g);
     labkccg = named(new QLabel(g), "labkccg");
     Edit_productcount = named(new QLineEdit(QStringLiteral("1"), g), "Edit_productcount");
     Edit_productcount->setMaxLength(10);
@@ -201,7 +187,7 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     Edit_sumYF = named(new QLineEdit(g), "Edit_sumYF");
     Edit_sumYF->setMaxLength(20);
     cgqkje = named(new QLabel(QStringLiteral("0"), g), "cgqkje");
-    cgdkqk = button(Offset, "cgdkqk", g);
+    cgdkqk = commandButton("cgdkqk", Offset, g);
     cgdkqk->hide();
     Labghsqkje = named(new QLabel(g), "Labghsqkje");
     Labghsqkje->setStyleSheet(QStringLiteral("color: red"));
@@ -223,8 +209,8 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     // edit would open it again after every key, even on a full match.
     Com_Ghs->setCompleter(nullptr);
     m_completer->setWidget(Com_Ghs->lineEdit());
-    spSkinButton15 = button(QStringLiteral("新添供货商"), "spSkinButton15", g);
-    BTGHSGL = button(QStringLiteral("供货商管理"), "BTGHSGL", g);
+    spSkinButton15 = commandButton("spSkinButton15", QStringLiteral("新添供货商"), g);
+    BTGHSGL = commandButton("BTGHSGL", QStringLiteral("供货商管理"), g);
     Com_jhr = named(new StaffCombo(g), "Com_jhr");
     memo_rk = named(new QPlainTextEdit(g), "memo_rk");
     memo_rk->setMaximumHeight(44);
@@ -294,12 +280,12 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     // ---- commands ------------------------------------------------------------------------
     spSkinPanel16 = named(new QWidget(this), "spSkinPanel16");
     QWidget *p = spSkinPanel16;
-    Button_in = button(QStringLiteral("增加(F5)"), "Button_in", p);
-    BtnEditRK = button(QStringLiteral("修改(F6)"), "BtnEditRK", p);
-    Button_del = button(QStringLiteral("删除(F4)"), "Button_del", p);
+    Button_in = commandButton("Button_in", QStringLiteral("增加(F5)"), p);
+    BtnEditRK = commandButton("BtnEditRK", QStringLiteral("修改(F6)"), p);
+    Button_del = commandButton("Button_del", QStringLiteral("删除(F4)"), p);
     BtnEditRK->setEnabled(false);
     Button_del->setEnabled(false);
-    Button_find = button(QStringLiteral("查询(F8)"), "Button_find", p);
+    Button_find = commandButton("Button_find", QStringLiteral("查询(F8)"), p);
 
     POPCGJL = named(new QMenu(p), "POPCGJL");
     qbcgjl = menuItem(POPCGJL, QStringLiteral("全部记录"), "qbcgjl");
@@ -324,9 +310,9 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
     INITCOLUMN = menuItem(SPSAVECOLUMN, QStringLiteral("恢复初始列宽"), "INITCOLUMN");
     btnsavecgcolumn = menuButton(QStringLiteral("保存列宽"), "btnsavecgcolumn", SPSAVECOLUMN, p);
 
-    BCGPL = button(QStringLiteral("批量增加/修改"), "BCGPL", p);
-    cgprint = button(QStringLiteral("打印(F11)"), "cgprint", p);
-    spSkinButton16 = button(QStringLiteral("设计报表(F12)"), "spSkinButton16", p);
+    BCGPL = commandButton("BCGPL", QStringLiteral("批量增加/修改"), p);
+    cgprint = commandButton("cgprint", QStringLiteral("打印(F11)"), p);
+    spSkinButton16 = commandButton("spSkinButton16", QStringLiteral("设计报表(F12)"), p);
 
     POPGHSHK = named(new QMenu(p), "POPGHSHK");
     MenuItem18 = menuItem(POPGHSHK, QStringLiteral("还供货商款"), "MenuItem18");
@@ -391,9 +377,9 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page
         l->addWidget(RGJHandTH);
         l->addStretch();
     }
-    But_find1 = button(QStringLiteral("查询"), "But_find1", Panel_find1);
-    spSkinButton7 = button(QStringLiteral("全部记录"), "spSkinButton7", Panel_find1);
-    spSkinButton1 = button(QStringLiteral("取消"), "spSkinButton1", Panel_find1);
+    But_find1 = commandButton("But_find1", QStringLiteral("查询"), Panel_find1);
+    spSkinButton7 = commandButton("spSkinButton7", QStringLiteral("全部记录"), Panel_find1);
+    spSkinButton1 = commandButton("spSkinButton1", QStringLiteral("取消"), Panel_find1);
     for (QComboBox *box : {goodsFilter->categoryBox(), goodsFilter->nameBox(), goodsFilter->specBox(), goodsFilter->codeBox(),
                            static_cast<QComboBox *>(Com_Ghs1), static_cast<QComboBox *>(Com_jhr1)})
         box->setMinimumContentsLength(10);
