@@ -1,6 +1,7 @@
 #include "core/Udysz.h"
 
 #include "platform/settings.h"
+#include "widgets/controls.h"
 #include "widgets/instances.h"
 #include "widgets/guard.h"
 
@@ -54,13 +55,6 @@ QSpinBox *spin(QWidget *parent, const char *name, int value)
     s->setRange(-999999, 999999);
     s->setValue(value);
     return s;
-}
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 } // namespace

@@ -1011,20 +1011,19 @@ void PurchasePage::Edit_productcountExit()
 
 void PurchasePage::Edit_productmoneyChange()
 {
-    if (RowLoading)
-        return;
-    if (!checkPrice())
-        return;
-    priceTimesQuantity();
-    if (!returnMode())
-        Edit_sumYF->setText(Edit_sum->text());
+    if (!RowLoading)
+        priceOrQuantityTyped(checkPrice());
 }
 
 void PurchasePage::Edit_productcountChange()
 {
-    if (RowLoading)
-        return;
-    if (!checkQuantity())
+    if (!RowLoading)
+        priceOrQuantityTyped(checkQuantity());
+}
+
+void PurchasePage::priceOrQuantityTyped(bool valid)
+{
+    if (!valid)
         return;
     priceTimesQuantity();
     if (!returnMode())

@@ -165,6 +165,8 @@ private:
     void refreshStock(const QString &code, const QString &spec);
     void showStock();
     void priceTimesQuantity();
+    // A typed price or quantity that checked out: the total, and for a purchase the paid amount.
+    void priceOrQuantityTyped(bool valid);
     bool checkPrice();
     bool checkQuantity();
     void selectSpec(const QString &spec);
