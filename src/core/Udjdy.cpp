@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
+#include "widgets/controls.h"
 #include "widgets/instances.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
@@ -74,9 +75,7 @@ public:
 
         auto *bar = new QHBoxLayout;
         auto button = [&](const char *name, const QString &caption) {
-            auto *b = new QPushButton(caption, this);
-            b->setObjectName(QLatin1String(name));
-            b->setAutoDefault(false);
+            auto *b = commandButton(name, caption, this);
             bar->addWidget(b);
             return b;
         };

@@ -1,5 +1,6 @@
 #include "core/reportdesigner.h"
 
+#include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
@@ -139,12 +140,7 @@ TemplateDesigner::TemplateDesigner(report::Report &report, Prepare prepare, QWid
     split->setStretchFactor(1, 1);
     split->setSizes({220, 560, 320});
 
-    auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char *name, const QString &caption) { return commandButton(name, caption, this); };
     btnAddText = button("btnAddText", QStringLiteral("添加文本"));
     btnAddLine = button("btnAddLine", QStringLiteral("添加线条"));
     btnDelete = button("btnDelete", QStringLiteral("删除对象"));
