@@ -188,7 +188,9 @@ void serialport::writePortFile(const QString &portName, const QByteArray &bytes)
     const QString path = devicePath(portName.trimmed());
     if (path.isEmpty())
         throw AppError(QStringLiteral("没有端口 %1").arg(portName));
-    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+    // A device that is not there is never made as a plain file in its place.
+    const int create = path.startsWith(QLatin1String("/dev/")) ? 0 : O_CREAT;
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | create | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         throw AppError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
     configureLine(fd, 9600);
