@@ -1,12 +1,18 @@
 #include "platform/clock.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 QDateTime &frozen()
 {
     static QDateTime t;
     return t;
+}
+std::function<void(int)> &sleeper()
+{
+    static std::function<void(int)> s;
+    return s;
 }
 std::function<int(int)> &source()
 {
@@ -29,6 +35,20 @@ void Clock::advance(qint64 seconds)
 }
 
 bool Clock::isFrozen() { return frozen().isValid(); }
+
+void Clock::sleep(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (sleeper())
+        sleeper()(milliseconds);
+    else if (frozen().isValid())
+        frozen() = frozen().addMSecs(milliseconds);
+    else
+        QThread::msleep(ulong(milliseconds));
+}
+
+void Clock::setSleeper(std::function<void(int)> s) { sleeper() = std::move(s); }
 
 int Random::bounded(int bound)
 {
