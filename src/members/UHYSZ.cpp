@@ -17,7 +17,7 @@ TFrmhysz::TFrmhysz(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     ui->pghysz->setCurrentWidget(ui->spskntbsht1);
-    connect(ui->pghysz, &QTabWidget::currentChanged, this, guarded([this] {
+    connect(ui->pghysz, &QTabWidget::currentChanged, this, datafailure::guarded(this, [this] {
                 if (isVisible())
                     tabShown();
             }));
@@ -67,7 +67,7 @@ void TFrmhysz::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    guard::run([this] {
+    datafailure::runGuarded(this, [this] {
         FormShow();
         tabShown();
     });
@@ -91,14 +91,14 @@ void TFrmhysz::tabShown()
 void TFrmhysz::connectLevels()
 {
     ListGrid *grid = ui->DBGridEh1;
-    connect(grid, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh1CellClick(row); }));
-    connect(grid, &ListGrid::rowDoubleClicked, this, guarded([this](int row) {
+    connect(grid, &ListGrid::rowClicked, this, datafailure::guarded(this, [this](int row) { DBGridEh1CellClick(row); }));
+    connect(grid, &ListGrid::rowDoubleClicked, this, datafailure::guarded(this, [this](int row) {
                 DBGridEh1CellClick(row);
                 btnEDITDJClick();
             }));
-    connect(ui->btnADDHY, &QPushButton::clicked, this, guarded([this] { btnADDHYClick(); }));
-    connect(ui->btnEDITDJ, &QPushButton::clicked, this, guarded([this] { btnEDITDJClick(); }));
-    connect(ui->btnDELDJ, &QPushButton::clicked, this, guarded([this] { btnDELDJClick(); }));
+    connect(ui->btnADDHY, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnADDHYClick(); }));
+    connect(ui->btnEDITDJ, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnEDITDJClick(); }));
+    connect(ui->btnDELDJ, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnDELDJClick(); }));
 }
 
 void TFrmhysz::spskntbsht1Show()
@@ -192,6 +192,8 @@ void TFrmhysz::loadGoods(ListGrid *grid, const QString &condition, const QString
     }
     grid->load(sql + QStringLiteral(" ORDER BY 商品大类"), values);
     grid->setColumnHidden(QStringLiteral("ID"), true);
+    grid->setDefaultWidths({{1, 60}, {2, 100}, {3, 80}, {4, 110}, {5, 64}});
+    grid->applyDefaultWidths();
 }
 
 int TFrmhysz::actionRow(const ListGrid *grid)

@@ -33,7 +33,7 @@ TFrmHYDJSZXX::TFrmHYDJSZXX(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     for (QLineEdit *e : {ui->Edzkl, ui->edjfqjx, ui->Edjfqjs})
         AmountKeys::install(e);
     ui->Edzkl->installEventFilter(this);
-    connect(ui->sbok, &QPushButton::clicked, this, guarded([this] { sbokClick(); }));
+    connect(ui->sbok, &QPushButton::clicked, this, datafailure::guarded(this, [this] { sbokClick(); }));
     connect(ui->spSkinButton1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -59,7 +59,7 @@ bool TFrmHYDJSZXX::eventFilter(QObject *watched, QEvent *event)
         // window losing the focus is no leaving of the field.
         QWidget *next = QApplication::focusWidget();
         if (isVisible() && (next == ui->edhykjb || next == ui->edjfqjx || next == ui->Edjfqjs))
-            QTimer::singleShot(0, this, guarded([this] { EdzklExit(); }));
+            QTimer::singleShot(0, this, datafailure::guarded(this, [this] { EdzklExit(); }));
     }
     return QDialog::eventFilter(watched, event);
 }

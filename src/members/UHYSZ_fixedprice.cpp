@@ -17,10 +17,10 @@ const QString Columns = QStringLiteral("销售单价, 折扣率");
 
 void TFrmhysz::connectFixedPrice()
 {
-    connect(ui->EDgdjgxs, &QLineEdit::textChanged, this, guarded([this] { EDgdjgxsChange(); }));
-    connect(ui->DBGridEh5, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh5CellClick(row); }));
-    connect(ui->BTNADDGDJ, &QPushButton::clicked, this, guarded([this] { BTNADDGDJClick(); }));
-    connect(ui->btndelgdjg, &QPushButton::clicked, this, guarded([this] { btndelgdjgClick(); }));
+    connect(ui->EDgdjgxs, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { EDgdjgxsChange(); }));
+    connect(ui->DBGridEh5, &ListGrid::rowClicked, this, datafailure::guarded(this, [this](int row) { DBGridEh5CellClick(row); }));
+    connect(ui->BTNADDGDJ, &QPushButton::clicked, this, datafailure::guarded(this, [this] { BTNADDGDJClick(); }));
+    connect(ui->btndelgdjg, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btndelgdjgClick(); }));
 }
 
 void TFrmhysz::SPGDJGXSShow() { loadFixedGoods(true); }

@@ -24,18 +24,18 @@ void TFrmhysz::connectPoints()
     for (QLineEdit *e : {ui->edmxfjf, ui->edjsrjf, ui->edhyjsr})
         AmountKeys::install(e);
     connect(ui->ckmxfjf, &QCheckBox::toggled, ui->edmxfjf, &QLineEdit::setEnabled);
-    connect(ui->btnbc, &QPushButton::clicked, this, guarded([this] { btnbcClick(); }));
+    connect(ui->btnbc, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnbcClick(); }));
     connect(ui->But_findcancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->Edbh, &QLineEdit::textChanged, this, guarded([this] { EdbhChange(); }));
-    connect(ui->DBGridEh2, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh2CellClick(row); }));
-    connect(ui->DBGridEh3, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh3CellClick(row); }));
-    connect(ui->DBGridEh3, &ListGrid::rowDoubleClicked, this, guarded([this](int row) {
+    connect(ui->Edbh, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { EdbhChange(); }));
+    connect(ui->DBGridEh2, &ListGrid::rowClicked, this, datafailure::guarded(this, [this](int row) { DBGridEh2CellClick(row); }));
+    connect(ui->DBGridEh3, &ListGrid::rowClicked, this, datafailure::guarded(this, [this](int row) { DBGridEh3CellClick(row); }));
+    connect(ui->DBGridEh3, &ListGrid::rowDoubleClicked, this, datafailure::guarded(this, [this](int row) {
                 DBGridEh3CellClick(row);
                 btneditClick();
             }));
-    connect(ui->btnadd, &QPushButton::clicked, this, guarded([this] { btnaddClick(); }));
-    connect(ui->btnedit, &QPushButton::clicked, this, guarded([this] { btneditClick(); }));
-    connect(ui->btndel, &QPushButton::clicked, this, guarded([this] { btndelClick(); }));
+    connect(ui->btnadd, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnaddClick(); }));
+    connect(ui->btnedit, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btneditClick(); }));
+    connect(ui->btndel, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btndelClick(); }));
 }
 
 void TFrmhysz::loadRules()

@@ -55,6 +55,8 @@ TFrmHYXX::TFrmHYXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->PeoHYsxrq->setDate(today.addDays(365));
     ui->PeoHYCSrq->setDate(today);
     ui->PeoHYJRRq->setDate(today);
+    for (QDateEdit *d : {ui->PeoHYsxrq, ui->PeoHYCSrq, ui->PeoHYJRRq})
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     ui->edPeoywy->lineEdit()->setMaxLength(60);
     ui->edpeojob->lineEdit()->setMaxLength(60);
     limitCharacters(ui->MemoPeoMemo, RemarkLength);
@@ -69,12 +71,12 @@ TFrmHYXX::TFrmHYXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
 
-    connect(ui->PeoHYdj, &QComboBox::currentIndexChanged, this, guarded([this] { PeoHYdjChange(); }));
-    connect(ui->PeoHYdj, &QComboBox::activated, this, guarded([this] { PeoHYdjClick(); }));
-    connect(ui->PeoHYISSj, &QCheckBox::toggled, this, guarded([this] { PeoHYISSjClick(); }));
-    connect(ui->jsrkh, &QLineEdit::textChanged, this, guarded([this] { jsrkhChange(); }));
-    connect(ui->But_FCode, &QPushButton::clicked, this, guarded([this] { But_FCodeClick(); }));
-    connect(ui->btnsave, &QPushButton::clicked, this, guarded([this] { btnsaveClick(); }));
+    connect(ui->PeoHYdj, &QComboBox::currentIndexChanged, this, datafailure::guarded(this, [this] { PeoHYdjChange(); }));
+    connect(ui->PeoHYdj, &QComboBox::activated, this, datafailure::guarded(this, [this] { PeoHYdjClick(); }));
+    connect(ui->PeoHYISSj, &QCheckBox::toggled, this, datafailure::guarded(this, [this] { PeoHYISSjClick(); }));
+    connect(ui->jsrkh, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { jsrkhChange(); }));
+    connect(ui->But_FCode, &QPushButton::clicked, this, datafailure::guarded(this, [this] { But_FCodeClick(); }));
+    connect(ui->btnsave, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnsaveClick(); }));
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -94,7 +96,7 @@ void TFrmHYXX::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guard::run([this] { FormShow(); });
+        datafailure::runGuarded(this, [this] { FormShow(); });
 }
 
 bool TFrmHYXX::eventFilter(QObject *watched, QEvent *event)
@@ -103,7 +105,7 @@ bool TFrmHYXX::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_F5:
-        guard::run([this] { btnsaveClick(); });
+        datafailure::runGuarded(this, [this] { btnsaveClick(); });
         return true;
     case Qt::Key_Escape:
         reject();

@@ -34,10 +34,10 @@ TFrmfindhy::TFrmfindhy(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->setupUi(this);
     for (QWidget *w : std::initializer_list<QWidget *>{ui->EdHY, ui->DBGridEh5, ui->btnALLHY, ui->Btnxzhy, ui->BtnCancel})
         w->installEventFilter(this);
-    connect(ui->btnALLHY, &QPushButton::clicked, this, guarded([this] { btnALLHYClick(); }));
-    connect(ui->EdHY, &QLineEdit::textChanged, this, guarded([this] { EdHYChange(); }));
-    connect(ui->DBGridEh5, &ListGrid::rowDoubleClicked, this, guarded([this] { BtnxzhyClick(); }));
-    connect(ui->Btnxzhy, &QPushButton::clicked, this, guarded([this] { BtnxzhyClick(); }));
+    connect(ui->btnALLHY, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnALLHYClick(); }));
+    connect(ui->EdHY, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { EdHYChange(); }));
+    connect(ui->DBGridEh5, &ListGrid::rowDoubleClicked, this, datafailure::guarded(this, [this] { BtnxzhyClick(); }));
+    connect(ui->Btnxzhy, &QPushButton::clicked, this, datafailure::guarded(this, [this] { BtnxzhyClick(); }));
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -58,7 +58,7 @@ void TFrmfindhy::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guard::run([this] { FormShow(); });
+        datafailure::runGuarded(this, [this] { FormShow(); });
 }
 
 bool TFrmfindhy::eventFilter(QObject *watched, QEvent *event)
@@ -68,13 +68,13 @@ bool TFrmfindhy::eventFilter(QObject *watched, QEvent *event)
     switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        guard::run([this] { BtnxzhyClick(); });
+        datafailure::runGuarded(this, [this] { BtnxzhyClick(); });
         return true;
     case Qt::Key_Escape:
         reject();
         return true;
     case Qt::Key_F5:
-        guard::run([this] { btnALLHYClick(); });
+        datafailure::runGuarded(this, [this] { btnALLHYClick(); });
         return true;
     default:
         return QDialog::eventFilter(watched, event);

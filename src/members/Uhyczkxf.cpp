@@ -45,9 +45,9 @@ TFrmhyczkxf::TFrmhyczkxf(QWidget *parent) : QDialog(parent), ui(std::make_unique
 
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Lhykh, ui->Edczje, ui->SZJSR, ui->edbz, ui->SBSure, ui->But_findcancel})
         w->installEventFilter(this);
-    connect(ui->Lhykh, &QLineEdit::textChanged, this, guarded([this] { LhykhChange(); }));
-    connect(ui->btnfinxfhy, &QPushButton::clicked, this, guarded([this] { btnfinxfhyClick(); }));
-    connect(ui->SBSure, &QPushButton::clicked, this, guarded([this] { SBSureClick(); }));
+    connect(ui->Lhykh, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { LhykhChange(); }));
+    connect(ui->btnfinxfhy, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnfinxfhyClick(); }));
+    connect(ui->SBSure, &QPushButton::clicked, this, datafailure::guarded(this, [this] { SBSureClick(); }));
     connect(ui->But_findcancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -58,7 +58,11 @@ TFrmhyczkxf &TFrmhyczkxf::instance() { return instances::get<TFrmhyczkxf>(); }
 int TFrmhyczkxf::open(const Preset &preset)
 {
     TFrmhyczkxf &d = instance();
-    d.ui->Lhykh->setText(preset.card);
+    // The card is looked up even when it is the last one: its balance may have changed.
+    if (d.ui->Lhykh->text() == preset.card)
+        datafailure::runGuarded(&d, [&d] { d.LhykhChange(); });
+    else
+        d.ui->Lhykh->setText(preset.card);
     if (!preset.name.isEmpty())
         d.ui->lhyxm->setText(preset.name);
     if (!preset.balance.isEmpty())
@@ -75,7 +79,7 @@ void TFrmhyczkxf::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guard::run([this] { FormShow(); });
+        datafailure::runGuarded(this, [this] { FormShow(); });
 }
 
 bool TFrmhyczkxf::eventFilter(QObject *watched, QEvent *event)
@@ -87,7 +91,7 @@ bool TFrmhyczkxf::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            guard::run([this] { SBSureClick(); });
+            datafailure::runGuarded(this, [this] { SBSureClick(); });
             return true;
         default:
             break;

@@ -5,6 +5,7 @@
 #include "goods/amountkeys.h"
 #include "members/numberinput.h"
 #include "platform/numbers.h"
+#include "members/datafailure.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -16,7 +17,7 @@ TFrmxfspjf::TFrmxfspjf(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->setupUi(this);
     AmountKeys::install(ui->edxfjf);
     AmountKeys::install(ui->EDXSJG);
-    connect(ui->Button_in, &QPushButton::clicked, this, guarded([this] { Button_inClick(); }));
+    connect(ui->Button_in, &QPushButton::clicked, this, datafailure::guarded(this, [this] { Button_inClick(); }));
     connect(ui->spSkinButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
