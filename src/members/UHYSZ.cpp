@@ -5,7 +5,6 @@
 #include "members/UHYSZXX.h"
 #include "members/datafailure.h"
 #include "members/levels.h"
-#include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/sqlcondition.h"
@@ -46,9 +45,8 @@ int TFrmhysz::openSettings(bool canMemberSettings, bool canEditGoods, QWidget *p
     return ui::runModal(w);
 }
 
-int TFrmhysz::openGifts(bool canEditGoods, QWidget *parent)
+int TFrmhysz::openGifts(bool canEditGoods)
 {
-    Q_UNUSED(parent);
     TFrmhysz &w = instance();
     QTabWidget *tabs = w.ui->pghysz;
     const int gifts = tabs->indexOf(w.ui->spskntbsht3);

@@ -6,7 +6,7 @@
 //
 //     TFrmhysz::openSettings(canMemberSettings, canEditGoods, this);  // F2: all four tabs,
 //                                                                    // refused without the right
-//     TFrmhysz::openGifts(canEditGoods, this);                       // "赠品设置": gifts only
+//     TFrmhysz::openGifts(canEditGoods);                             // "赠品设置": gifts only
 //
 // Both show the window modally and return its modal result (QDialog::Accepted after the
 // points rules were saved); nothing else is read back.
@@ -33,7 +33,7 @@ public:
     static TFrmhysz &instance();
 
     static int openSettings(bool canMemberSettings, bool canEditGoods, QWidget *parent = nullptr);
-    static int openGifts(bool canEditGoods, QWidget *parent = nullptr);
+    static int openGifts(bool canEditGoods);
 
     const Ui::TFrmhysz &form() const { return *ui; }
 

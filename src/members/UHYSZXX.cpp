@@ -8,7 +8,6 @@
 #include "members/levels.h"
 #include "members/numberinput.h"
 #include "platform/numbers.h"
-#include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
@@ -23,7 +22,6 @@ const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 �
 bool rateInRange(double rate) { return rate > 0 && rate <= 1; }
 
 QString numberText(double v) { return Numbers::floatToText(v); }
-
 
 }
 

@@ -7,7 +7,6 @@
 #include "members/Uxfspjf.h"
 #include "members/datafailure.h"
 #include "members/specialgoods.h"
-#include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 

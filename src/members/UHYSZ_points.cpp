@@ -9,7 +9,6 @@
 #include "members/pointsrules.h"
 #include "members/specialgoods.h"
 #include "platform/numbers.h"
-#include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 

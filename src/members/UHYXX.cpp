@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
-#include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
@@ -211,7 +210,7 @@ void TFrmHYXX::jsrkhChange()
 
 void TFrmHYXX::But_FCodeClick()
 {
-    if (const auto picked = TFrmfindhy::pickMember(this))
+    if (const auto picked = TFrmfindhy::pickMember())
         ui->jsrkh->setText(*picked);
 }
 

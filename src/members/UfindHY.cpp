@@ -3,7 +3,6 @@
 #include "ui_UfindHY.h"
 
 #include "members/datafailure.h"
-#include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/sqlcondition.h"
@@ -45,9 +44,8 @@ TFrmfindhy::~TFrmfindhy() = default;
 
 TFrmfindhy &TFrmfindhy::instance() { return instances::get<TFrmfindhy>(); }
 
-std::optional<QString> TFrmfindhy::pickMember(QWidget *parent)
+std::optional<QString> TFrmfindhy::pickMember()
 {
-    Q_UNUSED(parent);
     TFrmfindhy &d = instance();
     if (ui::runModal(d) != QDialog::Accepted)
         return std::nullopt;

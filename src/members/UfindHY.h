@@ -3,7 +3,7 @@
 //
 // Openers (introducer lookup, recharge, repayment, queries, checkout, statistics):
 //
-//     if (const auto card = TFrmfindhy::pickMember(this)) use(*card);
+//     if (const auto card = TFrmfindhy::pickMember()) use(*card);
 //
 // The pick counts only when the picker closes with OK (Enter, "选中会员(ENTER)" or a double
 // click); the card is that of the row under the grid's cursor, empty when the list was empty.
@@ -26,7 +26,7 @@ public:
     // The one picker, made on first use.
     static TFrmfindhy &instance();
 
-    static std::optional<QString> pickMember(QWidget *parent = nullptr);
+    static std::optional<QString> pickMember();
 
     const Ui::TFrmfindhy &form() const { return *ui; }
 

@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
-#include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
@@ -153,7 +152,7 @@ void TFrmhyczkxf::loadHistory(bool withHandler)
 
 void TFrmhyczkxf::btnfinxfhyClick()
 {
-    if (const auto card = TFrmfindhy::pickMember(this))
+    if (const auto card = TFrmfindhy::pickMember())
         ui->Lhykh->setText(*card);
 }
 

@@ -6,7 +6,6 @@
 #include "members/numberinput.h"
 #include "platform/numbers.h"
 #include "members/datafailure.h"
-#include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
