@@ -4,9 +4,7 @@
 #include "goods/amountkeys.h"
 #include "goods/purchasecontrols.h"
 #include "goods/purchasing.h"
-#include "goods/stock.h"
 #include "platform/clock.h"
-#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/money.h"
 #include "platform/numbers.h"
@@ -42,13 +40,11 @@ struct PurchaseEntry::Entry {
 PurchaseEntry::PurchaseEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::PurchaseEntry>())
 {
     ui->setupUi(this);
-    // What the form cannot hold: the goods box starts empty and completes nothing by itself,
-    // the boxes' own edits take their lengths, the date is today's, and the stock and debt
-    // texts keep a column wide enough for the longest debt in the font in use, so the fields
-    // do not move when those texts come and go.
+    // What the form cannot hold: the goods box completes nothing by itself, the boxes' own
+    // edits take their lengths, the date is today's, and the stock and debt texts keep a
+    // column wide enough for the longest debt in the font in use, so the fields do not move
+    // when those texts come and go.
     ui->Com_number->setCompleter(nullptr);
-    ui->Com_number->setCurrentIndex(-1);
-    ui->Com_number->setEditText(QString());
     ui->Com_number->lineEdit()->setMaxLength(30);
     ui->Com_Ghs->lineEdit()->setMaxLength(20);
     ui->Edit_Date->setDate(Clock::today());

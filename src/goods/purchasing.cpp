@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "widgets/periodfilter.h"
 #include "widgets/sqlcondition.h"
 
 #include <QSqlQuery>

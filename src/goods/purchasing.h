@@ -3,7 +3,6 @@
 // entry and list share: typed amounts, signs, offsets, and what the list shows for a period.
 #pragma once
 #include "platform/money.h"
-#include "widgets/periodfilter.h"
 #include "widgets/sqlcondition.h"
 
 #include <QDate>
@@ -11,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace period {
+struct DateRange;
+}
 
 namespace purchasing {
 

@@ -503,3 +503,42 @@ TEST_F(PurchaseTest, AReturnRowOfTheCombinedListAsksToGoToTheReturnPage)
     EXPECT_EQ(list(p).DBGridEh1->rowCount(), 1);
     EXPECT_EQ(count("SELECT count(*) FROM ypRk WHERE 入库数量 = -1"), 1); // nothing rewritten
 }
+
+TEST_F(PurchaseTest, EnterMovesAlongTheEntryPastHiddenFieldsAndFunctionKeysWorkInEveryPart)
+{
+    addStaff("xl", "小李", {"rkright", "cgdjright"}); // purchase prices hidden
+    const struct {
+        const char *login;
+        QStringList chain;
+    } cases[] = {
+        {"超级用户", {"Com_number", "Com_model", "Edit_productcount", "Edit_productmoney", "Edit_sum", "Com_Ghs", "Edit_Date", "Com_jhr", "memo_rk"}},
+        {"超级用户", {"Edit_sumYF", "Com_Ghs"}},
+        {"xl", {"Edit_productcount", "Com_Ghs"}},
+    };
+    for (const auto &c : cases) {
+        PurchasePage &p = openPage(c.login);
+        show();
+        for (int i = 0; i + 1 < c.chain.size(); ++i) {
+            QWidget *from = p.findChild<QWidget *>(c.chain[i]);
+            QWidget *to = p.findChild<QWidget *>(c.chain[i + 1]);
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            QWidget *focused = window->focusWidget();
+            EXPECT_TRUE(focused == to || to->isAncestorOf(focused)) << c.login << ": " << c.chain[i].toStdString();
+        }
+    }
+
+    // F7 in the search panel lists every line and closes the panel.
+    line("华润", 1, 100, 100);
+    PurchasePage &p = openPage();
+    QTest::keyClick(entry(p).Com_number, Qt::Key_F8);
+    ASSERT_TRUE(list(p).Panel_find1->isVisibleTo(&p));
+    list(p).Com_Ghs1->setEditText("无此供货商");
+    list(p).But_find1->click();
+    ASSERT_EQ(list(p).DBGridEh1->rowCount(), 0);
+    QTest::keyClick(entry(p).Com_number, Qt::Key_F8);
+    QTest::keyClick(list(p).Com_Ghs1, Qt::Key_F7);
+    EXPECT_EQ(list(p).GPCG->title(), "全部采购进货记录合计");
+    EXPECT_EQ(list(p).DBGridEh1->rowCount(), 1);
+    EXPECT_FALSE(list(p).Panel_find1->isVisibleTo(&p));
+}
