@@ -42,7 +42,7 @@ protected:
             result = dialog.result();
             return result;
         };
-        QTest::keyClick(p.Com_number, Qt::Key_F9);
+        QTest::keyClick(entry(p).Com_number, Qt::Key_F9);
         return result;
     }
 };
@@ -109,7 +109,7 @@ TEST_F(SupplierRepaymentTest, AReturnLowersTheTickedTotalButTakesNoPayment)
 TEST_F(SupplierRepaymentTest, NothingOwedNoRightAndUntickedLinesAreRefused)
 {
     PurchasePage &p = openPage();
-    QTest::keyClick(p.Com_number, Qt::Key_F9);
+    QTest::keyClick(entry(p).Com_number, Qt::Key_F9);
     EXPECT_EQ(ui->texts(), QStringList{"没有需要还款的供货商"});
 
     line("华润", 1, 100, 0);
@@ -127,7 +127,7 @@ TEST_F(SupplierRepaymentTest, NothingOwedNoRightAndUntickedLinesAreRefused)
     addStaff("xl", "小李", {"rkright", "NoHKright"});
     PurchasePage &staff = openPage("xl");
     ui->clear();
-    staff.btncghk->click();
+    commands(staff).btncghk->click();
     EXPECT_EQ(ui->texts(), QStringList{"您无此权限。"});
 }
 
