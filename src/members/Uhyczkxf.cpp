@@ -7,7 +7,6 @@
 #include "members/datafailure.h"
 #include "members/numberinput.h"
 #include "payment/UWxZfbSK.h"
-#include "ui_UWxZfbSK.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -163,7 +162,7 @@ std::optional<QString> TFrmhyczkxf::takePayment(double amount)
         return chosen ? chosen->text() : ui->rbCash->text();
     TFrmsk &scan = TFrmsk::instance();
     scan.setWindowTitle(TFrmsk::payCaption()); // a refund may have left its caption
-    scan.form().edtTotal->setText(Numbers::floatToText(amount));
+    scan.setAmount(Numbers::floatToText(amount));
     if (ui::runModal(scan) != QDialog::Accepted)
         return std::nullopt;
     return scan.PayWallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");

@@ -25,6 +25,16 @@ TFrmsk &TFrmsk::instance()
     return instances::get<TFrmsk>();
 }
 
+void TFrmsk::setAmount(const QString &amount)
+{
+    ui->edtTotal->setText(amount);
+}
+
+QString TFrmsk::amount() const
+{
+    return ui->edtTotal->text();
+}
+
 QString TFrmsk::orderNumber() const
 {
     return ui->edtOutTradeNO->text();

@@ -24,6 +24,11 @@ public:
 
     const Ui::TFrmsk &form() const { return *ui; }
 
+    // The amount as text, set by the opener before each showing (the checkout reads it back
+    // as the amount paid).
+    void setAmount(const QString &amount);
+    QString amount() const;
+
     // After OK in pay mode: "wx" (WeChat Pay) or "zfb" (Alipay), the provider that took it.
     QString PayWallet;
     // The merchant order number of the last submission (the refund number in refund mode).
