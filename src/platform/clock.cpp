@@ -1,8 +1,15 @@
 #include "platform/clock.h"
 
+#include <QMutex>
 #include <QRandomGenerator>
 
 namespace {
+// Worker threads (the payment polling) read the clock too.
+QMutex &clockMutex()
+{
+    static QMutex m;
+    return m;
+}
 QDateTime &frozen()
 {
     static QDateTime t;
@@ -17,18 +24,28 @@ std::function<int(int)> &source()
 
 QDateTime Clock::now()
 {
+    QMutexLocker lock(&clockMutex());
     return frozen().isValid() ? frozen() : QDateTime::currentDateTime();
 }
 
-void Clock::setNow(const QDateTime &moment) { frozen() = moment; }
+void Clock::setNow(const QDateTime &moment)
+{
+    QMutexLocker lock(&clockMutex());
+    frozen() = moment;
+}
 
 void Clock::advance(qint64 seconds)
 {
+    QMutexLocker lock(&clockMutex());
     if (frozen().isValid())
         frozen() = frozen().addSecs(seconds);
 }
 
-bool Clock::isFrozen() { return frozen().isValid(); }
+bool Clock::isFrozen()
+{
+    QMutexLocker lock(&clockMutex());
+    return frozen().isValid();
+}
 
 int Random::bounded(int bound)
 {
