@@ -77,10 +77,12 @@ void TFrmsk::showEvent(QShowEvent *event)
     ui->edtTotal->setReadOnly(true);
     ui->lbltkts->hide();
     ui->mmotm->hide();
+    ui->edtUserQrCode->setPlaceholderText(QStringLiteral("用扫描枪扫描顾客的付款码"));
     if (isRefundMode()) {
         ui->lbltkts->setText(QStringLiteral("1.给客户退款需扫描客户手机账单里的付款订单条形码;\n2.微信退款需到商户平台下载api证书到本地电脑"));
         ui->lbltkts->show();
         ui->mmotm->show();
+        ui->edtUserQrCode->setPlaceholderText(QStringLiteral("扫描顾客账单里的付款订单条形码"));
     }
     m_settings = scanpay::Settings::read(IniFile());
     WxSubMchId = m_settings.wxSubMchId;
@@ -92,6 +94,9 @@ void TFrmsk::showEvent(QShowEvent *event)
     ui->mmoOrder->clear();
     ui->edtUserQrCode->clear();
     ui->edtUserQrCode->setFocus();
+    // The refund hints take room that the pay mode gives back.
+    layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 void TFrmsk::hideEvent(QHideEvent *event)
