@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <mutex>
 
 namespace scanpay {
@@ -167,13 +166,6 @@ QString amountRefusal(const QString &text)
 namespace {
 std::mutex numberMutex;
 QDateTime lastStamp;
-std::function<void(int)> sleeper;
-}
-
-void setSleep(std::function<void(int ms)> sleep)
-{
-    std::lock_guard lock(numberMutex);
-    sleeper = std::move(sleep);
 }
 
 QString nextOrderNumber(const QString &prefix)
@@ -192,11 +184,7 @@ QString nextOrderNumber(const QString &prefix)
             lastStamp = lastStamp.addSecs(1);
             break;
         }
-        const int ms = 1000 - now.time().msec();
-        if (sleeper)
-            sleeper(ms);
-        else
-            QThread::msleep(ulong(ms));
+        Clock::sleep(1000 - now.time().msec());
     }
     return prefix + lastStamp.toString(format);
 }

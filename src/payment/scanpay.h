@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <exception>
-#include <functional>
 #include <optional>
 
 class IniFile;
@@ -50,10 +49,8 @@ QString amountRefusal(const QString &text);
 std::optional<qint64> amountInFen(const QString &text);
 
 // prefix + yyyyMMddHHmmss of now; never the same stamp twice in one run: a second number
-// within the same second waits for the next second.
+// within the same second waits for the next second (through the clock's sleep).
 QString nextOrderNumber(const QString &prefix);
-// How the wait for the next second sleeps (tests move a frozen clock on instead).
-void setSleep(std::function<void(int ms)> sleep);
 
 enum class Wallet { None, Wx, Zfb };
 // "28" Alipay; "10" to "15" WeChat Pay.

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 // Worker threads (the payment polling) read the clock too.
@@ -14,6 +15,11 @@ QDateTime &frozen()
 {
     static QDateTime t;
     return t;
+}
+std::function<void(int)> &sleeper()
+{
+    static std::function<void(int)> s;
+    return s;
 }
 std::function<int(int)> &source()
 {
@@ -46,6 +52,26 @@ bool Clock::isFrozen()
     QMutexLocker lock(&clockMutex());
     return frozen().isValid();
 }
+
+void Clock::sleep(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (sleeper()) {
+        sleeper()(milliseconds);
+        return;
+    }
+    {
+        QMutexLocker lock(&clockMutex());
+        if (frozen().isValid()) {
+            frozen() = frozen().addMSecs(milliseconds);
+            return;
+        }
+    }
+    QThread::msleep(ulong(milliseconds));
+}
+
+void Clock::setSleeper(std::function<void(int)> s) { sleeper() = std::move(s); }
 
 int Random::bounded(int bound)
 {

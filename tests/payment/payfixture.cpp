@@ -17,7 +17,6 @@ void PayTest::SetUp()
     wx = std::make_unique<FakeWeChatPay>(wxKey);
     ali = std::make_unique<FakeAlipay>(Pki::alipayPublicKeyPem());
     TKivTradeStateObserveThread::setTiming({10, 10});
-    scanpay::setSleep([](int) { Clock::advance(1); });
     voice::setPlayer([this](const QString &file) { voices << file; });
 
     IniFile ini;
@@ -42,7 +41,6 @@ void PayTest::TearDown()
 {
     instances::reset();
     voice::setPlayer({});
-    scanpay::setSleep({});
     TKivTradeStateObserveThread::setTiming({});
     wx.reset();
     ali.reset();
