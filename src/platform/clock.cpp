@@ -1,9 +1,16 @@
 #include "platform/clock.h"
 
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
 
 namespace {
+// Worker threads (the payment polling) read the clock too.
+QMutex &clockMutex()
+{
+    static QMutex m;
+    return m;
+}
 QDateTime &frozen()
 {
     static QDateTime t;
@@ -23,29 +30,45 @@ std::function<int(int)> &source()
 
 QDateTime Clock::now()
 {
+    QMutexLocker lock(&clockMutex());
     return frozen().isValid() ? frozen() : QDateTime::currentDateTime();
 }
 
-void Clock::setNow(const QDateTime &moment) { frozen() = moment; }
+void Clock::setNow(const QDateTime &moment)
+{
+    QMutexLocker lock(&clockMutex());
+    frozen() = moment;
+}
 
 void Clock::advance(qint64 seconds)
 {
+    QMutexLocker lock(&clockMutex());
     if (frozen().isValid())
         frozen() = frozen().addSecs(seconds);
 }
 
-bool Clock::isFrozen() { return frozen().isValid(); }
+bool Clock::isFrozen()
+{
+    QMutexLocker lock(&clockMutex());
+    return frozen().isValid();
+}
 
 void Clock::sleep(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    if (sleeper())
+    if (sleeper()) {
         sleeper()(milliseconds);
-    else if (frozen().isValid())
-        frozen() = frozen().addMSecs(milliseconds);
-    else
-        QThread::msleep(ulong(milliseconds));
+        return;
+    }
+    {
+        QMutexLocker lock(&clockMutex());
+        if (frozen().isValid()) {
+            frozen() = frozen().addMSecs(milliseconds);
+            return;
+        }
+    }
+    QThread::msleep(ulong(milliseconds));
 }
 
 void Clock::setSleeper(std::function<void(int)> s) { sleeper() = std::move(s); }
