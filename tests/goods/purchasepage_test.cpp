@@ -1,6 +1,10 @@
 #include "goods/USPXX.h"
 #include "goods/Uwldw.h"
 #include "purchasefixture.h"
+#include "ui_USPXX.h"
+#include "ui_USPXXXX.h"
+#include "ui_Uwldw.h"
+#include "ui_partnerform.h"
 #include "widgets/listgrid.h"
 
 #include <QAction>
@@ -394,10 +398,11 @@ TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
     // The picker: its pick counts only with OK.
     ui->dialogs["FrmSPXX"] = [&](QDialog &d) {
         auto &list = static_cast<TFrmSPXX &>(d);
-        for (int r = 0; r < list.DBGridEh7->rowCount(); ++r)
-            if (list.DBGridEh7->value(r, "商品规格").toString() == "1L") {
-                const QRect cell = list.DBGridEh7->visualRect(list.DBGridEh7->model()->index(r, list.DBGridEh7->column("商品名称")));
-                QTest::mouseClick(list.DBGridEh7->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ListGrid *grid = list.form().DBGridEh7;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->value(r, "商品规格").toString() == "1L") {
+                const QRect cell = grid->visualRect(grid->model()->index(r, grid->column("商品名称")));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
                 list.BtnSelSPClick();
             }
         return list.result();
@@ -414,7 +419,7 @@ TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
     // A new supplier goes into the box.
     ui->dialogs["FrmWLDW"] = [](QDialog &d) {
         auto &w = static_cast<TFrmWLDW &>(d);
-        w.form->EdPeoName->setText("远行");
+        w.form().partner->form().EdPeoName->setText("远行");
         w.spSkinButton7Click();
         return w.result();
     };
@@ -425,12 +430,12 @@ TEST_F(PurchaseTest, GoodsAndSuppliersComeFromTheirOwnDialogs)
     // New goods (F3) with a five-digit internal code come back into the entry.
     ui->dialogs["FrmSPXXXX"] = [](QDialog &d) {
         auto &e = static_cast<TFrmSPXXXX &>(d);
-        EXPECT_EQ(e.Com_numbernbbm->text(), "00004");
-        e.Com_productClass->setEditText("饮料");
-        e.Com_product->setText("新茶");
-        e.Com_number->setText("690000000001");
-        e.Com_model->setText("250ML");
-        e.Edcgdj->setText("2");
+        EXPECT_EQ(e.form().Com_numbernbbm->text(), "00004");
+        e.form().Com_productClass->setEditText("饮料");
+        e.form().Com_product->setText("新茶");
+        e.form().Com_number->setText("690000000001");
+        e.form().Com_model->setText("250ML");
+        e.form().Edcgdj->setText("2");
         e.SBSAVEClick();
         return e.result();
     };
