@@ -26,11 +26,14 @@ const QString Sys = QStringLiteral("Sys");
 QString text(Money m) { return m.toText(); }
 QString fixed2(Money m) { return m.toFixed(2); }
 
-// An assignment that leaves the text as it is runs no change rule.
-void assign(QLineEdit *field, const QString &value)
+// A rule's assignment to another field. One that leaves the amount as it is changes
+// nothing, so the rules come to rest once the fields agree and never rewrite what the
+// cashier is typing ("7" on the way to "70" stays "7", not "7.00").
+void assign(QLineEdit *field, Money value, const QString &text)
 {
-    if (field->text() != value)
-        field->setText(value);
+    const std::optional<Money> now = checkoutpay::amountFromText(field->text());
+    if (!now || *now != value)
+        field->setText(text);
 }
 
 QString dueRefusal() { return QStringLiteral("应付金额有误,应为数字！"); }
@@ -301,12 +304,15 @@ void TFrmhyfukuan::LHEDCZKJZChange()
         return;
     const Money rest = *due - *stored - *bank;
     if (RefundMode) {
-        assign(ui->LHEDXJJZ, fixed2(rest));
+        assign(ui->LHEDXJJZ, rest, fixed2(rest));
         return;
     }
-    assign(ui->LHEDXJJZ, rest > Money() ? fixed2(rest) : QStringLiteral("0"));
+    if (rest > Money())
+        assign(ui->LHEDXJJZ, rest, fixed2(rest));
+    else
+        assign(ui->LHEDXJJZ, Money(), QStringLiteral("0"));
     const Money cash = amountFromText(ui->LHEDXJJZ->text()).value_or(Money());
-    assign(ui->LHEDZLJE, fixed2(*bank + *stored + cash - *due));
+    assign(ui->LHEDZLJE, *bank + *stored + cash - *due, fixed2(*bank + *stored + cash - *due));
 }
 
 void TFrmhyfukuan::LHEDXJJZChange()
@@ -325,9 +331,9 @@ void TFrmhyfukuan::LHEDXJJZChange()
     if (!bank)
         return; // told by the bank field's own rule
     if (RefundMode)
-        assign(ui->LHEDCZKJZ, fixed2(*due - *cash - *bank));
+        assign(ui->LHEDCZKJZ, *due - *cash - *bank, fixed2(*due - *cash - *bank));
     else
-        assign(ui->LHEDZLJE, fixed2(*bank + *cash + *stored - *due));
+        assign(ui->LHEDZLJE, *bank + *cash + *stored - *due, fixed2(*bank + *cash + *stored - *due));
 }
 
 // ---------------------------------------------------------------- OK
