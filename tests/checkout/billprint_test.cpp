@@ -210,11 +210,24 @@ TEST_F(BillPrintTest, CustomReceiptGetsPhoneAndAddressAloneAndCopiesRepeatThePri
 {
     recordPreviews();
     set("Sys", "topdyfs", CustomStyle);
-    PrintBill(reprint("202612120001A"), 3);
+    set("Sys", "topdysl", "3");
+    PrintBill(reprint("202612120001A"));
     EXPECT_EQ(previewed, QStringList(3, "HYSJDJ.chm"));
     EXPECT_EQ(fpreview().RMReport1.text("Mcaption1"), "88886666");
     EXPECT_EQ(fpreview().RMReport1.text("Mcaption2"), "中山路1号");
     EXPECT_EQ(fpreview().RMReport1.text("Mcaption"), "小铺");
+
+    // The lines print newest first, or in the order the bill's list shows them; a column
+    // the list does not have is no order.
+    auto firstLine = [] { return fpreview().RMDBDataSet1.value(0, "商品名称").toString(); };
+    EXPECT_EQ(firstLine(), "电饭煲");
+    BillPrint sorted = reprint("202612120001A");
+    sorted.order = {QStringLiteral("合计"), false};
+    PrintBill(sorted, 1);
+    EXPECT_EQ(firstLine(), "洗衣粉");
+    sorted.order = {QStringLiteral("合计 ASC; DROP TABLE ypck"), false};
+    PrintBill(sorted, 1);
+    EXPECT_EQ(firstLine(), "电饭煲");
 
     previewed.clear();
     set("Sys", "topdysl", "0");
