@@ -31,12 +31,8 @@ bool failed(const QString &why, QWidget *parent)
 
 QString receipts::failureText() { return QStringLiteral("打印失败，请检查打印机！"); }
 
-bool receipts::PrintSaleReceiptCom(const SaleReceipt &r, QWidget *parent)
+bool receipts::PrintSerialPieces(const QString &port, const QList<QByteArray> &pieces, QWidget *parent)
 {
-    const IniFile ini;
-    const ReceiptSettings s = ReceiptSettings::read(ini);
-    const QString port = ini.readString(Sys, QStringLiteral("topdj11"), QStringLiteral("COM1"));
-    const QList<QByteArray> pieces = serialPieces(r, s);
     if (const int n = serialport::comNumber(port)) {
         QString why;
         if (!serialport::com_init(n, 9600, &why))
@@ -49,6 +45,13 @@ bool receipts::PrintSaleReceiptCom(const SaleReceipt &r, QWidget *parent)
         }
     serialport::com_rest();
     return true;
+}
+
+bool receipts::PrintSaleReceiptCom(const SaleReceipt &r, QWidget *parent)
+{
+    const IniFile ini;
+    const ReceiptSettings s = ReceiptSettings::read(ini);
+    return PrintSerialPieces(ini.readString(Sys, QStringLiteral("topdj11"), QStringLiteral("COM1")), serialPieces(r, s), parent);
 }
 
 bool receipts::PrintSaleReceiptLpt(const SaleReceipt &r, QWidget *parent)
@@ -72,7 +75,11 @@ bool receipts::PrintSaleReceiptDriver(const SaleReceipt &r, QWidget *parent)
 
 bool receipts::PrintSaleReceiptDriver(const SaleReceipt &r, QPrinter &printer, QWidget *parent)
 {
-    const QList<DrawnText> texts = drawnTexts(r, ReceiptSettings::read());
+    return PrintDrawnTexts(drawnTexts(r, ReceiptSettings::read()), printer, parent);
+}
+
+bool receipts::PrintDrawnTexts(const QList<DrawnText> &texts, QPrinter &printer, QWidget *parent)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         return failed(QStringLiteral("the printer did not start the job"), parent);

@@ -27,6 +27,12 @@ bool PrintSaleReceiptDriver(const SaleReceipt &r, QPrinter &printer, QWidget *pa
 // system's printing; any other text prints nothing.
 bool PrintSaleReceipt(const SaleReceipt &r, QWidget *parent = nullptr);
 
+// The pieces of a receipt as one serial job on the port text: com_init only for
+// "COM1".."COM4", the pieces in order, com_rest.
+bool PrintSerialPieces(const QString &port, const QList<QByteArray> &pieces, QWidget *parent = nullptr);
+// Texts at places (203 units to the inch) on the printer, in one job.
+bool PrintDrawnTexts(const QList<DrawnText> &texts, QPrinter &printer, QWidget *parent = nullptr);
+
 // Each of them shows failureText() when the port cannot be opened or written or the
 // printer fails, stops there and returns false; true otherwise.
 
