@@ -1,9 +1,11 @@
 #include "checkout/USZfkfs.h"
 
+#include "payment/Uskpz.h"
 #include "platform/settings.h"
 #include "ui_USZfkfs.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/uiservices.h"
 
 #include <QButtonGroup>
 #include <QShowEvent>
@@ -12,12 +14,6 @@ namespace {
 
 const QString Sys = QStringLiteral("Sys");
 const QString Key = QStringLiteral("FKFS");
-
-std::function<void(QWidget *)> &merchantSettings()
-{
-    static std::function<void(QWidget *)> opener;
-    return opener;
-}
 
 }
 
@@ -37,8 +33,6 @@ TFrmSZFKFS::~TFrmSZFKFS() = default;
 
 TFrmSZFKFS &TFrmSZFKFS::instance() { return instances::get<TFrmSZFKFS>(); }
 
-void TFrmSZFKFS::setMerchantSettingsOpener(std::function<void(QWidget *)> opener) { merchantSettings() = std::move(opener); }
-
 int TFrmSZFKFS::itemIndex() const { return m_items->checkedId(); }
 
 void TFrmSZFKFS::showEvent(QShowEvent *event)
@@ -54,7 +48,6 @@ void TFrmSZFKFS::FormShow()
     if (!m_items->button(stored))
         stored = 0;
     m_items->button(stored)->setChecked(true);
-    ui->btn2->setEnabled(bool(merchantSettings()));
 }
 
 void TFrmSZFKFS::btnSUREClick()
@@ -70,6 +63,5 @@ void TFrmSZFKFS::btnSUREClick()
 
 void TFrmSZFKFS::btn2Click()
 {
-    if (const auto &open = merchantSettings())
-        open(this);
+    ui::runModal(Tfrmskpz::instance());
 }

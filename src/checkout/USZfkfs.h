@@ -2,7 +2,6 @@
 // opens ([Sys] FKFS), and the way to the merchant scan-to-pay settings.
 #pragma once
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -24,14 +23,10 @@ public:
     // The chosen entry of GPFKFS (0 cash … 5 bank card).
     int itemIndex() const;
 
-    // The merchant scan-to-pay settings live with the payment subsystem, which hands its
-    // opener in when the program starts; "扫码收款配置" is disabled until then.
-    static void setMerchantSettingsOpener(std::function<void(QWidget *)> opener);
-
     void FormShow();
     // "确定": stores the choice when it changed, closes.
     void btnSUREClick();
-    // "扫码收款配置".
+    // "扫码收款配置": the merchant scan-to-pay settings.
     void btn2Click();
 
 protected:

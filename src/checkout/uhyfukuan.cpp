@@ -3,7 +3,6 @@
 #include "checkout/USZfkfs.h"
 #include "checkout/cashdrawer.h"
 #include "payment/UWxZfbSK.h"
-#include "ui_UWxZfbSK.h"
 #include "platform/settings.h"
 #include "ui_uhyfukuan.h"
 #include "widgets/guard.h"
@@ -422,11 +421,11 @@ bool TFrmhyfukuan::runMerchantScan()
 {
     TFrmsk &scan = TFrmsk::instance();
     scan.setWindowTitle(RefundMode ? TFrmsk::refundCaption() : TFrmsk::payCaption());
-    scan.form().edtTotal->setText(ui->LHEdsfje->text().trimmed());
+    scan.setAmount(ui->LHEdsfje->text().trimmed());
     if (ui::runModal(scan) != QDialog::Accepted)
         return false;
     ScanWallet = scan.PayWallet;
-    ScanAmount = scan.form().edtTotal->text().trimmed();
+    ScanAmount = scan.amount().trimmed();
     // The provider moved the money: it is kept whatever happens next.
     const Money moved = amountFromText(ScanAmount).value_or(amountFromText(ui->LHEdsfje->text()).value_or(AmountDue));
     m_scan = checkoutpay::ScanConfirmation{ScanWallet, moved, scan.orderNumber()};
