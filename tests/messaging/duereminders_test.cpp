@@ -1,6 +1,7 @@
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "messaging/Utx.h"
+#include "ui_Utx.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/settings.h"
@@ -25,13 +26,13 @@ protected:
             auto &tx = static_cast<TFrmTX &>(d);
             Opening o;
             o.timerRunning = window->Timer1->isActive();
-            o.tab = tx.PCTX->currentWidget()->objectName();
-            o.birthdaysShown = tx.PCTX->isTabVisible(0);
+            o.tab = tx.form().PCTX->currentWidget()->objectName();
+            o.birthdaysShown = tx.form().PCTX->isTabVisible(0);
             for (int r = 0; r < tx.list()->rowCount(); ++r)
                 o.rows << tx.list()->index(r, 2).data().toString();
             openings << o;
             Clock::advance(secondsOpen);
-            tx.SBOK->click();
+            tx.form().SBOK->click();
             return d.result();
         };
     }
