@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
+#include "support/focuschain.h"
 #include "widgets/instances.h"
 
 #include <QPushButton>
@@ -124,4 +125,10 @@ TEST_F(DueRemindersTest, TodaysRemindersOpenAtStartUnlessSwitchedOff)
     openings.clear();
     open().FormShow();
     EXPECT_TRUE(openings.isEmpty());
+}
+
+TEST_F(DueRemindersTest, TabReachesEveryControlOfTheRemindersWindow)
+{
+    TFrmTX tx;
+    EXPECT_EQ(offTabChain(tx), QStringList());
 }
