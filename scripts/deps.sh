@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config git
  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev
- libqt6serialport6-dev libqt6opengl6-dev libqt6svg6 libgl-dev
+ libqt6serialport6-dev libqt6opengl6-dev libqt6svg6 libgl-dev qt6-multimedia-dev
  libxlsxwriter-dev libminizip-dev libzint-dev libcurl4-openssl-dev libssl-dev
  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
  fonts-noto-cjk sqlite3 poppler-utils xdg-utils"
