@@ -2,6 +2,7 @@
 #include "core/startup.h"
 #include "core/tillwick.h"
 #include "core/uniLogin.h"
+#include "ui_uniLogin.h"
 #include "platform/database.h"
 #include "platform/dbfile.h"
 #include "platform/singleinstance.h"
@@ -104,8 +105,8 @@ TEST_F(InstanceTest, ASecondCopyBesideAMainWindowIsToldItIsRunning)
     ASSERT_TRUE(instance.acquire());
     Tfrmhylogin login;
     login.show();
-    login.Com_user->setEditText(QStringLiteral("超级用户"));
-    QTest::keyClick(login.Edit_Password, Qt::Key_Return);
+    login.form().Com_user->setEditText(QStringLiteral("超级用户"));
+    QTest::keyClick(login.form().Edit_Password, Qt::Key_Return);
     ASSERT_TRUE(login.mainWindow() && login.mainWindow()->isVisible());
     const QByteArray before = fileHash(dbfile::databasePath());
 
