@@ -50,6 +50,7 @@ TFrmHK::TFrmHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmH
     methods->setId(ui->rbMerchantScan, MerchantScan);
     methods->setId(ui->rbBankCard, BankCard);
     ui->SZJSR->lineEdit()->setMaxLength(20);
+    ui->btnqbhq->setMinimumWidth(ui->btnqbhq->fontMetrics().horizontalAdvance(UnpayAll) + 24);
     ui->HKRQ->setMinimumWidth(ui->HKRQ->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     AmountKeys::install(ui->hkje);
     ui->hkje->installEventFilter(this); // after the key filter, so it sees every key first
@@ -178,6 +179,11 @@ void TFrmHK::loadBills()
     // Ticks belong to the list the operator sees now.
     memberrepayment::clearTicks();
     ui->btnqbhq->setText(PayAll);
+    showBills();
+}
+
+void TFrmHK::showBills()
+{
     ListGrid *grid = ui->DBqkhk;
     grid->load(memberrepayment::billsStatement(side()), {card()});
     grid->setColumnHidden(QStringLiteral("id"), true);
@@ -248,7 +254,7 @@ void TFrmHK::btnqbhqClick()
     for (int r = 0; r < grid->rowCount(); ++r)
         owed += moneyOf(grid->value(r, QStringLiteral("欠款金额")));
     memberrepayment::setTicks(card(), side(), payAll);
-    grid->reload();
+    showBills();
     ui->hkje->setText(payAll ? moneyText(owed) : QStringLiteral("0"));
     ui->btnqbhq->setText(payAll ? UnpayAll : PayAll);
 }

@@ -75,7 +75,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The bills of the member and side with their ticks cleared, or as they stand.
     void loadBills();
+    void showBills();
     void clearAmount();
     bool ticked(int row) const;
     void setTick(int row, bool on);

@@ -156,6 +156,9 @@ TEST_F(RepaymentTest, TenthsThatDoNotAddUpInBinaryArePaidInFull)
         EXPECT_EQ(d.form().btnqbhq->text(), "取消全部还清");
         EXPECT_EQ(d.form().hkje->text(), "0.3");
         EXPECT_EQ(ticks(), 2);
+        ListGrid *grid = d.form().DBqkhk; // the list shown anew keeps its presentation
+        EXPECT_TRUE(grid->isColumnHidden(grid->column("id")));
+        EXPECT_TRUE(grid->listModel()->isCheckColumn(grid->column("是否还款")));
         d.form().btnbc->click();
     });
     EXPECT_EQ(messages(), QStringList{"还款成功"});
