@@ -54,6 +54,7 @@ TFrmHK::TFrmHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmH
     ui->HKRQ->setMinimumWidth(ui->HKRQ->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     AmountKeys::install(ui->hkje);
     ui->hkje->installEventFilter(this); // after the key filter, so it sees every key first
+    ui->hyKH->installEventFilter(this);
 
     connect(ui->hyKH, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { hyKHChange(); }));
     connect(ui->EDHDLX, &QComboBox::currentIndexChanged, this, datafailure::guarded(this, [this] { EDHDLXChange(); }));
@@ -108,6 +109,14 @@ void TFrmHK::hideEvent(QHideEvent *event)
 
 bool TFrmHK::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == ui->hyKH || watched == ui->hkje)) {
+        const int pressed = static_cast<QKeyEvent *>(event)->key();
+        if (pressed == Qt::Key_Return || pressed == Qt::Key_Enter) {
+            // Enter goes on from the card to the amount, and from the amount to the date.
+            (watched == ui->hyKH ? static_cast<QWidget *>(ui->hkje) : ui->HKRQ)->setFocus();
+            return true;
+        }
+    }
     if (watched == ui->hkje && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // The amount follows the ticks until the operator types over it.
