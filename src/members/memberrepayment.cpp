@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace {
