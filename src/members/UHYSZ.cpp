@@ -23,6 +23,7 @@ TFrmhysz::TFrmhysz(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     connectLevels();
     connectPoints();
     connectFixedPrice();
+    connectGifts();
 }
 
 TFrmhysz::~TFrmhysz() = default;
@@ -80,6 +81,8 @@ void TFrmhysz::tabShown()
         spskntbsht1Show();
     else if (page == ui->spskntbsht2)
         spskntbsht2Show();
+    else if (page == ui->spskntbsht3)
+        spskntbsht3Show();
     else if (page == ui->SPGDJGXS)
         SPGDJGXSShow();
 }

@@ -63,6 +63,13 @@ public:
     void btneditClick();
     void btndelClick();
 
+    // ---- gifts ---------------------------------------------------------------------------
+    void spskntbsht3Show();
+    void DBGridEh4CellClick(int row);
+    void btnzpaddClick();
+    void btnzpeditClick();
+    void btnzpdelClick();
+
     // ---- fixed-price goods -------------------------------------------------------------
     void SPGDJGXSShow();
     void EDgdjgxsChange();
@@ -77,6 +84,7 @@ private:
     void connectLevels();
     void connectPoints();
     void connectFixedPrice();
+    void connectGifts();
     void loadPointsGoods();
     void loadFixedGoods(bool both);
     // The goods lists of both goods tabs, filtered by a search text (all goods when empty).

@@ -1,0 +1,69 @@
+// Gifts that members take for their points (table zpxx): a goods item of the catalogue,
+// named by its category, name, spec and code as they were when it was registered, with the
+// points one piece costs. A code and spec pair is registered once.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace gifts {
+
+struct Gift {
+    QString category; // 赠品大类
+    QString name;     // 赠品名称
+    QString spec;     // 赠品规格
+    QString code;     // 赠品编码
+    QString points;   // 赠品所需积分, the number's shortest text ("100", "12.5")
+};
+
+struct Registered {
+    qint64 id = 0;
+    Gift gift;
+};
+
+// The columns every gift list shows (ID first, hidden in every list) and their order there.
+QString listStatement();
+
+// The refusals of a gift save.
+QString duplicateText();   // "该赠品积分设置已经登记"
+QString wrongPointsText(); // "赠品所需积分输入有误,应为数字！"
+
+// The catalogue goods behind a typed code: the rows whose 商品编码 is the text, else those
+// whose 商品内部编码 is (then `code` is their 商品编码). Specs in the order the rows were
+// added; category and name of the first row.
+struct Goods {
+    QString code;
+    QString category;
+    QString name;
+    QStringList specs;
+};
+std::optional<Goods> findGoods(const QString &typed);
+
+// The stock on hand of the goods a gift names, as the gift windows show it: rounded to two
+// decimals, 0 for goods without records.
+double stockShown(const Gift &gift);
+
+// Typed points as they are stored: the shortest text of a number of 0 or more (full-width
+// digits and stops count); nothing for anything else.
+std::optional<QString> pointsText(const QString &typed);
+
+// The gifts registered under a code, in the order they were added.
+QList<Registered> giftsWithCode(const QString &code);
+std::optional<Gift> giftById(qint64 id);
+// Whether a gift of this code and spec is registered, the row `exceptId` left out.
+bool isRegistered(const QString &code, const QString &spec, std::optional<qint64> exceptId = std::nullopt);
+
+// Why the gift cannot be saved as a new one, or as the change of the row `editedId` whose
+// stored values are `before` (the duplicate check runs only when the code or the spec
+// changed, and never counts the row itself); empty when it can. `typedPoints` is checked,
+// and on success the gift's points are set from it.
+QString refusal(Gift &gift, const QString &typedPoints, std::optional<qint64> editedId = std::nullopt,
+                const std::optional<Gift> &before = std::nullopt);
+
+qint64 add(const Gift &gift);
+void change(qint64 id, const Gift &gift);
+// Deletes the rows in one transaction; past exchanges keep their records.
+void remove(const QList<qint64> &ids);
+
+}
