@@ -58,9 +58,9 @@ Table olderGoodsTable()
     Table t = *schema::find(QStringLiteral("spxx"));
     std::vector<Column> cols;
     for (const Column &c : t.columns) {
-        if (c.name == QLatin1String("商品内部编码"))
+        if (c.name == QStringLiteral("商品内部编码"))
             continue;
-        if (c.name == QLatin1String("商品编码"))
+        if (c.name == QStringLiteral("商品编码"))
             cols.push_back({QStringLiteral("商品内部编码"), QStringLiteral("varchar(30)")});
         cols.push_back(c);
     }
