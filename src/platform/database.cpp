@@ -28,6 +28,11 @@ std::function<void()> &progressTick()
     static std::function<void()> tick;
     return tick;
 }
+int &progressSteps()
+{
+    static int steps = 4000;
+    return steps;
+}
 
 int onProgress(void *)
 {
@@ -46,7 +51,7 @@ void installProgressHandler(const QSqlDatabase &c)
     if (!handle)
         return;
     if (progressTick())
-        sqlite3_progress_handler(handle, 4000, onProgress, nullptr);
+        sqlite3_progress_handler(handle, progressSteps(), onProgress, nullptr);
     else
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
@@ -186,9 +191,10 @@ void db::Transaction::commit()
     --transactionDepth();
 }
 
-void db::setProgressHandler(std::function<void()> tick)
+void db::setProgressHandler(std::function<void()> tick, int everySteps)
 {
     progressTick() = std::move(tick);
+    progressSteps() = qMax(1, everySteps);
     if (isOpen())
         installProgressHandler(QSqlDatabase::database(ConnectionName, false));
 }

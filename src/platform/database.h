@@ -48,10 +48,10 @@ private:
     bool m_done = false;
 };
 
-// Calls `tick` every few thousand steps of the database engine while a statement runs on
+// Calls `tick` every `everySteps` steps of the database engine while a statement runs on
 // the shared connection, so that a long statement (an index built over a large file) can
 // keep a window moving. The tick must not use the connection. Empty: no calls.
-void setProgressHandler(std::function<void()> tick);
+void setProgressHandler(std::function<void()> tick, int everySteps = 4000);
 
 // Table names of the database compared without regard to case.
 bool tableExists(const QString &name);
