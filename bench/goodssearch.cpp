@@ -9,6 +9,7 @@
 #include "support/baresql.h"
 #include "support/medians.h"
 #include "support/shopgen.h"
+#include "ui_USPXX.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
@@ -60,7 +61,7 @@ void typeAndErase(const QString &word)
 
 void press(const QString &from, const QString &to)
 {
-    QWidget *box = list->Edbh;
+    QWidget *box = list->form().Edbh;
     if (to.size() > from.size()) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, to.right(1));
         QApplication::sendEvent(box, &key);
@@ -80,8 +81,8 @@ void Keystroke_(benchmark::State &state)
     const Keystroke &k = strokes[nextStroke];
     nextStroke = (nextStroke + 1) % strokes.size();
     for (auto _ : state)
-        press(list->Edbh->text(), k.text);
-    if (list->Edbh->text() != k.text)
+        press(list->form().Edbh->text(), k.text);
+    if (list->form().Edbh->text() != k.text)
         state.SkipWithError("the search box did not follow the keystrokes");
 }
 
@@ -157,14 +158,14 @@ int main(int argc, char **argv)
     // must be exactly the rows it gives.
     std::printf("%d keystrokes; rows listed after each:", int(strokes.size()));
     for (Keystroke &k : strokes) {
-        press(list->Edbh->text(), k.text);
-        const ListModel &model = *list->DBGridEh7->listModel();
+        press(list->form().Edbh->text(), k.text);
+        const ListModel &model = *list->form().DBGridEh7->listModel();
         k.sql = model.statement();
         k.values = model.statementValues();
         QList<qint64> listed;
         for (int r = 0; r < model.rows(); ++r)
             listed << model.value(r, QStringLiteral("id")).toLongLong();
-        if (list->Edbh->text() != k.text || listed != idsOf(k.sql, k.values)) {
+        if (list->form().Edbh->text() != k.text || listed != idsOf(k.sql, k.values)) {
             std::printf("\nthe list after \"%s\" is not what its query gives\n", qPrintable(k.text));
             return 1;
         }

@@ -2,10 +2,11 @@
 // every printed document ([Sys] top1, top2, top3 of filename.ini).
 #pragma once
 #include <QDialog>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class TFrmGSSZ;
+}
 
 class TFrmGSSZ : public QDialog {
     Q_OBJECT
@@ -15,6 +16,9 @@ public:
     static void resetInstance();
 
     explicit TFrmGSSZ(QWidget *parent = nullptr);
+    ~TFrmGSSZ() override;
+
+    const Ui::TFrmGSSZ &form() const { return *ui; }
 
     // The three keys into the edits (runs when the dialog is shown).
     void FormShow();
@@ -23,12 +27,11 @@ public:
     // "取消": closes without writing.
     void spSkinButton11Click();
 
-    QLineEdit *edtop1, *edtop2, *edtop3;
-    QLabel *lbNote;
-    QPushButton *btn1, *spSkinButton11;
-
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TFrmGSSZ> ui;
 };
 
 // The dialog as the program names it.

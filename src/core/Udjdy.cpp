@@ -1,27 +1,22 @@
 #include "core/Udjdy.h"
+#include "ui_Udjdy.h"
 
 #include "core/reportdesigner.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
-#include "widgets/controls.h"
 #include "widgets/instances.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintPreviewWidget>
-#include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -66,73 +61,45 @@ QString paperOf(const QPageLayout &layout)
 class ReportPreviewDialog : public QDialog {
 public:
     ReportPreviewDialog(Tfpreview &host, report::Report &report)
-        : QDialog(&host), m_host(host), m_report(report), m_printer(QPrinter::HighResolution)
+        : QDialog(&host), ui(std::make_unique<Ui::ReportPreviewDialog>()), m_host(host), m_report(report),
+          m_printer(QPrinter::HighResolution)
     {
-        setObjectName(QStringLiteral("ReportPreview"));
-        setWindowTitle(QStringLiteral("打印预览"));
+        ui->setupUi(this);
         setWindowFlag(Qt::WindowMaximizeButtonHint);
-        resize(900, 700);
 
-        auto *bar = new QHBoxLayout;
-        auto button = [&](const char *name, const QString &caption) {
-            auto *b = commandButton(name, caption, this);
-            bar->addWidget(b);
-            return b;
-        };
-        btnPrint = button("btnPrint", QStringLiteral("打印"));
-        btnPageSetup = button("btnPageSetup", QStringLiteral("页面设置"));
-        btnZoomIn = button("btnZoomIn", QStringLiteral("放大"));
-        btnZoomOut = button("btnZoomOut", QStringLiteral("缩小"));
-        btnFit = button("btnFit", QStringLiteral("整页"));
-        btnPrev = button("btnPrev", QStringLiteral("上一页"));
-        btnNext = button("btnNext", QStringLiteral("下一页"));
-        pageLabel = new QLabel(this);
-        pageLabel->setObjectName(QStringLiteral("pageLabel"));
-        bar->addWidget(pageLabel);
-        bar->addStretch();
-        btnDesign = button("btnDesign", QStringLiteral("设计"));
-        btnExcel = button("btnExcel", QStringLiteral("导出Excel"));
-        btnClose = button("btnClose", QStringLiteral("退出"));
-
+        // The pages are shown on the dialog's own printer, whose page follows the template.
         m_printer.setFullPage(true);
         preview = new QPrintPreviewWidget(&m_printer, this);
         preview->setObjectName(QStringLiteral("preview"));
-        auto *layout = new QVBoxLayout(this);
-        layout->addLayout(bar);
-        layout->addWidget(preview, 1);
+        ui->layoutMain->addWidget(preview, 1);
 
         connect(preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
             QPainter painter(printer);
             m_pages.paintAll(painter, *printer);
         });
         connect(preview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
-        connect(btnPrint, &QPushButton::clicked, this, guarded([this] { printClick(); }));
-        connect(btnPageSetup, &QPushButton::clicked, this, guarded([this] { pageSetupClick(); }));
-        connect(btnZoomIn, &QPushButton::clicked, this, guarded([this] { preview->zoomIn(); }));
-        connect(btnZoomOut, &QPushButton::clicked, this, guarded([this] { preview->zoomOut(); }));
-        connect(btnFit, &QPushButton::clicked, this, guarded([this] { preview->fitInView(); }));
-        connect(btnPrev, &QPushButton::clicked, this, guarded([this] {
+        connect(ui->btnPrint, &QPushButton::clicked, this, guarded([this] { printClick(); }));
+        connect(ui->btnPageSetup, &QPushButton::clicked, this, guarded([this] { pageSetupClick(); }));
+        connect(ui->btnZoomIn, &QPushButton::clicked, this, guarded([this] { preview->zoomIn(); }));
+        connect(ui->btnZoomOut, &QPushButton::clicked, this, guarded([this] { preview->zoomOut(); }));
+        connect(ui->btnFit, &QPushButton::clicked, this, guarded([this] { preview->fitInView(); }));
+        connect(ui->btnPrev, &QPushButton::clicked, this, guarded([this] {
             preview->setCurrentPage(preview->currentPage() - 1);
             showPageNumber();
         }));
-        connect(btnNext, &QPushButton::clicked, this, guarded([this] {
+        connect(ui->btnNext, &QPushButton::clicked, this, guarded([this] {
             preview->setCurrentPage(preview->currentPage() + 1);
             showPageNumber();
         }));
-        connect(btnDesign, &QPushButton::clicked, this, guarded([this] { designClick(); }));
-        connect(btnExcel, &QPushButton::clicked, this, guarded([this] { excelClick(); }));
-        connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui->btnDesign, &QPushButton::clicked, this, guarded([this] { designClick(); }));
+        connect(ui->btnExcel, &QPushButton::clicked, this, guarded([this] { excelClick(); }));
+        connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
         refresh();
     }
 
     // The pages shown (tests read them).
     const report::PreparedReport &pages() const { return m_pages; }
-
-    QPushButton *btnPrint, *btnPageSetup, *btnZoomIn, *btnZoomOut, *btnFit, *btnPrev, *btnNext, *btnDesign, *btnExcel,
-        *btnClose;
-    QLabel *pageLabel;
-    QPrintPreviewWidget *preview;
 
 private:
     void refresh()
@@ -145,7 +112,7 @@ private:
 
     void showPageNumber()
     {
-        pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(qMax(1, preview->currentPage())).arg(m_pages.pageCount()));
+        ui->pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(qMax(1, preview->currentPage())).arg(m_pages.pageCount()));
     }
 
     void printClick()
@@ -197,6 +164,8 @@ private:
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 
+    std::unique_ptr<Ui::ReportPreviewDialog> ui;
+    QPrintPreviewWidget *preview;
     Tfpreview &m_host;
     report::Report &m_report;
     QPrinter m_printer;

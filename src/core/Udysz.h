@@ -3,33 +3,11 @@
 // the weighing-scale barcode layout, kept in [Sys] of filename.ini.
 #pragma once
 #include <QDialog>
-#include <QGroupBox>
+#include <memory>
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-
-// A titled group of radio buttons with an item index, as the settings keep it.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    RadioGroup(const QString &title, const QStringList &items, QWidget *parent = nullptr);
-    int itemIndex() const;
-    void setItemIndex(int index); // does not run the click handler
-    QRadioButton *button(int index) const;
-
-Q_SIGNALS:
-    // The operator chose an item.
-    void clicked(int index);
-
-private:
-    QButtonGroup *m_group;
-};
+namespace Ui {
+class TFrmDysz;
+}
 
 class TFrmDysz : public QDialog {
     Q_OBJECT
@@ -39,6 +17,11 @@ public:
     static void resetInstance();
 
     explicit TFrmDysz(QWidget *parent = nullptr);
+    ~TFrmDysz() override;
+
+    // The controls. The radio groups rbjk (interface) and rbkd (receipt width) number their
+    // items from 0 in rbjkItems and rbkdItems, as the settings keep them.
+    const Ui::TFrmDysz &form() const { return *ui; }
 
     // The settings into the controls (runs when the dialog is shown).
     void FormShow();
@@ -51,39 +34,14 @@ public:
     // "取消（Esc）": closes without writing.
     void SBCANCELClick();
 
-    QTabWidget *pages;
-    // 打印机设置
-    QComboBox *comdyfs;
-    QLineEdit *eddysl;
-    QCheckBox *RBCHECK, *rbzjdy;
-    QWidget *PLXPSZ; // receipt printer panel
-    RadioGroup *rbjk;
-    QComboBox *Com_jk;
-    RadioGroup *rbkd;
-    QLineEdit *edtop1, *edtop2, *edtop3, *edtop4;
-    QCheckBox *RBDYHYJG, *RBgz;
-    QWidget *plptdy; // shop panel
-    QLineEdit *edtopdj1, *edtopdj2, *edtopdj3;
-    // 钱箱设置
-    QCheckBox *RBqx;
-    QComboBox *CBQXLJFS, *QXJK;
-    QSpinBox *QXBTL;
-    // 顾客显示屏设置
-    QCheckBox *RBGX;
-    QComboBox *GXJK;
-    // 电子称设置
-    QCheckBox *RBDZC;
-    QLineEdit *DZCBZW;
-    QSpinBox *DZCBZWbeg, *DZCBZWend, *DZCspbmbeg, *DZCspbmend, *DZCzljebeg, *DZCzljeend, *DZCzljexsw;
-
-    QPushButton *SBOK, *SBCANCEL;
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillPorts(int interfaceIndex);
+
+    std::unique_ptr<Ui::TFrmDysz> ui;
 };
 
 // The dialog as the program names it.

@@ -1,41 +1,16 @@
 #include "core/reportdesigner.h"
+#include "ui_reportdesigner.h"
 
-#include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFontComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QSplitter>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
-
-QDoubleSpinBox *lengthBox(QWidget *parent, const char *name, double max = 2000)
-{
-    auto *b = new QDoubleSpinBox(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setRange(-max, max);
-    b->setDecimals(1);
-    b->setSingleStep(0.5);
-    b->setSuffix(QStringLiteral(" mm"));
-    return b;
-}
 
 QString kindCaption(report::ObjectKind k)
 {
@@ -55,154 +30,63 @@ QString kindCaption(report::ObjectKind k)
 } // namespace
 
 TemplateDesigner::TemplateDesigner(report::Report &report, Prepare prepare, QWidget *parent)
-    : QDialog(parent), m_report(report), m_prepare(std::move(prepare)), m_work(report.design())
+    : QDialog(parent), ui(std::make_unique<Ui::TemplateDesigner>()), m_report(report), m_prepare(std::move(prepare)),
+      m_work(report.design())
 {
-    setObjectName(QStringLiteral("TemplateDesigner"));
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1100, 720);
-
-    objectList = new QTreeWidget(this);
-    objectList->setObjectName(QStringLiteral("objectList"));
-    objectList->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("类型")});
-    objectList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-
-    pageView = new QLabel(this);
-    pageView->setObjectName(QStringLiteral("pageView"));
-    pageView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    pageView->installEventFilter(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidget(pageView);
-    scroll->setWidgetResizable(true);
-    scroll->setBackgroundRole(QPalette::Dark);
-
-    auto *props = new QWidget(this);
-    auto *form = new QFormLayout(props);
-    edName = new QLineEdit(props);
-    edName->setObjectName(QStringLiteral("edName"));
-    edName->setReadOnly(true);
-    cbBand = new QComboBox(props);
-    cbBand->setObjectName(QStringLiteral("cbBand"));
-    edX = lengthBox(props, "edX");
-    edY = lengthBox(props, "edY");
-    edW = lengthBox(props, "edW");
-    edH = lengthBox(props, "edH");
-    edText = new QPlainTextEdit(props);
-    edText->setObjectName(QStringLiteral("edText"));
-    edText->setTabChangesFocus(true);
-    cbFont = new QFontComboBox(props);
-    cbFont->setObjectName(QStringLiteral("cbFont"));
-    edFontSize = new QDoubleSpinBox(props);
-    edFontSize->setObjectName(QStringLiteral("edFontSize"));
-    edFontSize->setRange(4, 96);
-    edFontSize->setDecimals(1);
-    cbBold = new QCheckBox(QStringLiteral("粗体"), props);
-    cbBold->setObjectName(QStringLiteral("cbBold"));
-    cbItalic = new QCheckBox(QStringLiteral("斜体"), props);
-    cbItalic->setObjectName(QStringLiteral("cbItalic"));
-    cbWrap = new QCheckBox(QStringLiteral("自动换行"), props);
-    cbWrap->setObjectName(QStringLiteral("cbWrap"));
-    cbAlign = new QComboBox(props);
-    cbAlign->setObjectName(QStringLiteral("cbAlign"));
-    cbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
-    edFormat = new QLineEdit(props);
-    edFormat->setObjectName(QStringLiteral("edFormat"));
-    edFormat->setPlaceholderText(QStringLiteral("数字格式，如 0.00"));
-    edBandHeight = lengthBox(props, "edBandHeight");
-    edBandHeight->setMinimum(0);
-
-    auto *styleRow = new QHBoxLayout;
-    styleRow->addWidget(cbBold);
-    styleRow->addWidget(cbItalic);
-    styleRow->addWidget(cbWrap);
-    form->addRow(QStringLiteral("名称"), edName);
-    form->addRow(QStringLiteral("所在区域"), cbBand);
-    form->addRow(QStringLiteral("左"), edX);
-    form->addRow(QStringLiteral("上"), edY);
-    form->addRow(QStringLiteral("宽"), edW);
-    form->addRow(QStringLiteral("高"), edH);
-    form->addRow(QStringLiteral("文本/表达式"), edText);
-    form->addRow(QStringLiteral("字体"), cbFont);
-    form->addRow(QStringLiteral("字号"), edFontSize);
-    form->addRow(QString(), styleRow);
-    form->addRow(QStringLiteral("对齐"), cbAlign);
-    form->addRow(QStringLiteral("格式"), edFormat);
-    form->addRow(QStringLiteral("区域高度"), edBandHeight);
-    auto *hint = new QLabel(QStringLiteral("表达式写在方括号中，如 [RMDBDataSet1.\"合计\"]、"
-                                           "[Sum(RMDBDataSet1.\"合计\",MasterData1)]、[CurrToBigNum(...)]、[PAGE#]"),
-                            props);
-    hint->setWordWrap(true);
-    form->addRow(hint);
-
-    auto *split = new QSplitter(this);
-    split->addWidget(objectList);
-    split->addWidget(scroll);
-    split->addWidget(props);
-    split->setStretchFactor(1, 1);
-    split->setSizes({220, 560, 320});
-
-    auto button = [this](const char *name, const QString &caption) { return commandButton(name, caption, this); };
-    btnAddText = button("btnAddText", QStringLiteral("添加文本"));
-    btnAddLine = button("btnAddLine", QStringLiteral("添加线条"));
-    btnDelete = button("btnDelete", QStringLiteral("删除对象"));
-    btnSave = button("btnSave", QStringLiteral("保存"));
-    btnClose = button("btnClose", QStringLiteral("关闭"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnAddText);
-    buttons->addWidget(btnAddLine);
-    buttons->addWidget(btnDelete);
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+    ui->objectList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->pageView->installEventFilter(this);
+    ui->splitter->setStretchFactor(1, 1);
+    ui->splitter->setSizes({220, 560, 320});
 
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(200);
     connect(m_refresh, &QTimer::timeout, this, guarded([this] { refreshNow(); }));
 
-    connect(objectList, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem *item, QTreeWidgetItem *) {
+    connect(ui->objectList, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem *item, QTreeWidgetItem *) {
         m_selected = item ? item->text(0) : QString();
         showSelection();
         scheduleRefresh();
     }));
     auto edited = guarded([this] { applyEdits(); });
-    for (QDoubleSpinBox *b : {edX, edY, edW, edH, edFontSize, edBandHeight})
+    for (QDoubleSpinBox *b : {ui->edX, ui->edY, ui->edW, ui->edH, ui->edFontSize, ui->edBandHeight})
         connect(b, &QDoubleSpinBox::valueChanged, this, edited);
-    connect(edText, &QPlainTextEdit::textChanged, this, edited);
-    connect(edFormat, &QLineEdit::textChanged, this, edited);
-    connect(cbFont, &QFontComboBox::currentFontChanged, this, edited);
-    connect(cbBand, &QComboBox::currentIndexChanged, this, edited);
-    connect(cbAlign, &QComboBox::currentIndexChanged, this, edited);
-    for (QCheckBox *c : {cbBold, cbItalic, cbWrap})
+    connect(ui->edText, &QPlainTextEdit::textChanged, this, edited);
+    connect(ui->edFormat, &QLineEdit::textChanged, this, edited);
+    connect(ui->cbFont, &QFontComboBox::currentFontChanged, this, edited);
+    connect(ui->cbBand, &QComboBox::currentIndexChanged, this, edited);
+    connect(ui->cbAlign, &QComboBox::currentIndexChanged, this, edited);
+    for (QCheckBox *c : {ui->cbBold, ui->cbItalic, ui->cbWrap})
         connect(c, &QCheckBox::toggled, this, edited);
-    connect(btnAddText, &QPushButton::clicked, this, guarded([this] { addObject(report::ObjectKind::Text); }));
-    connect(btnAddLine, &QPushButton::clicked, this, guarded([this] { addObject(report::ObjectKind::Line); }));
-    connect(btnDelete, &QPushButton::clicked, this, guarded([this] { deleteObject(); }));
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { save(); }));
-    connect(btnClose, &QPushButton::clicked, this, guarded([this] { reject(); }));
+    connect(ui->btnAddText, &QPushButton::clicked, this, guarded([this] { addObject(report::ObjectKind::Text); }));
+    connect(ui->btnAddLine, &QPushButton::clicked, this, guarded([this] { addObject(report::ObjectKind::Line); }));
+    connect(ui->btnDelete, &QPushButton::clicked, this, guarded([this] { deleteObject(); }));
+    connect(ui->btnSave, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(ui->btnClose, &QPushButton::clicked, this, guarded([this] { reject(); }));
 
     fillList();
-    if (objectList->topLevelItemCount() > 0)
-        objectList->setCurrentItem(objectList->topLevelItem(0));
+    if (ui->objectList->topLevelItemCount() > 0)
+        ui->objectList->setCurrentItem(ui->objectList->topLevelItem(0));
     showSelection();
     refreshNow();
 }
 
+TemplateDesigner::~TemplateDesigner() = default;
+
 void TemplateDesigner::fillList()
 {
     m_loading = true;
-    objectList->clear();
-    cbBand->clear();
+    ui->objectList->clear();
+    ui->cbBand->clear();
     for (const report::Band &b : m_work.bands) {
-        auto *bandItem = new QTreeWidgetItem(objectList, {b.name, QStringLiteral("区域：") + report::bandKindName(b.kind)});
-        cbBand->addItem(b.name);
+        auto *bandItem = new QTreeWidgetItem(ui->objectList, {b.name, QStringLiteral("区域：") + report::bandKindName(b.kind)});
+        ui->cbBand->addItem(b.name);
         for (const report::ReportObject *o : m_work.objectsOf(b.name))
             new QTreeWidgetItem(bandItem, {o->name, kindCaption(o->kind)});
     }
-    objectList->expandAll();
+    ui->objectList->expandAll();
     m_loading = false;
 }
 
@@ -219,10 +103,10 @@ report::Band *TemplateDesigner::currentBand()
 
 bool TemplateDesigner::select(const QString &name)
 {
-    const auto found = objectList->findItems(name, Qt::MatchFixedString | Qt::MatchRecursive, 0);
+    const auto found = ui->objectList->findItems(name, Qt::MatchFixedString | Qt::MatchRecursive, 0);
     if (found.isEmpty())
         return false;
-    objectList->setCurrentItem(found.first());
+    ui->objectList->setCurrentItem(found.first());
     return true;
 }
 
@@ -232,37 +116,37 @@ void TemplateDesigner::showSelection()
     const report::ReportObject *o = currentObject();
     const report::Band *b = currentBand();
     const bool text = o && (o->kind == report::ObjectKind::Text || o->kind == report::ObjectKind::Barcode);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbBand, edX, edY, edW, edH})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->cbBand, ui->edX, ui->edY, ui->edW, ui->edH})
         w->setEnabled(o != nullptr);
-    for (QWidget *w : std::initializer_list<QWidget *>{edText, cbFont, edFontSize, cbBold, cbItalic})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->edText, ui->cbFont, ui->edFontSize, ui->cbBold, ui->cbItalic})
         w->setEnabled(text);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbWrap, cbAlign, edFormat})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->cbWrap, ui->cbAlign, ui->edFormat})
         w->setEnabled(o && o->kind == report::ObjectKind::Text);
-    edBandHeight->setEnabled(b != nullptr);
-    btnDelete->setEnabled(o != nullptr);
+    ui->edBandHeight->setEnabled(b != nullptr);
+    ui->btnDelete->setEnabled(o != nullptr);
 
-    edName->setText(m_selected);
+    ui->edName->setText(m_selected);
     if (o) {
-        cbBand->setCurrentIndex(cbBand->findText(o->band, Qt::MatchFixedString));
-        edX->setValue(o->rect.x());
-        edY->setValue(o->rect.y());
-        edW->setValue(o->rect.width());
-        edH->setValue(o->rect.height());
-        edText->setPlainText(o->text);
+        ui->cbBand->setCurrentIndex(ui->cbBand->findText(o->band, Qt::MatchFixedString));
+        ui->edX->setValue(o->rect.x());
+        ui->edY->setValue(o->rect.y());
+        ui->edW->setValue(o->rect.width());
+        ui->edH->setValue(o->rect.height());
+        ui->edText->setPlainText(o->text);
         const report::FontSpec f = o->font.value_or(m_work.font);
-        cbFont->setCurrentFont(f.toFont());
-        edFontSize->setValue(f.size);
-        cbBold->setChecked(f.bold);
-        cbItalic->setChecked(f.italic);
-        cbWrap->setChecked(o->wrap);
-        cbAlign->setCurrentIndex((o->align & Qt::AlignHCenter) ? 1 : ((o->align & Qt::AlignRight) ? 2 : 0));
-        edFormat->setText(o->format);
+        ui->cbFont->setCurrentFont(f.toFont());
+        ui->edFontSize->setValue(f.size);
+        ui->cbBold->setChecked(f.bold);
+        ui->cbItalic->setChecked(f.italic);
+        ui->cbWrap->setChecked(o->wrap);
+        ui->cbAlign->setCurrentIndex((o->align & Qt::AlignHCenter) ? 1 : ((o->align & Qt::AlignRight) ? 2 : 0));
+        ui->edFormat->setText(o->format);
     } else {
-        edText->clear();
-        edFormat->clear();
+        ui->edText->clear();
+        ui->edFormat->clear();
     }
     if (b)
-        edBandHeight->setValue(b->height);
+        ui->edBandHeight->setValue(b->height);
     m_loading = false;
 }
 
@@ -271,37 +155,37 @@ void TemplateDesigner::applyEdits()
     if (m_loading)
         return;
     if (report::ReportObject *o = currentObject()) {
-        if (cbBand->currentIndex() >= 0 && o->band.compare(cbBand->currentText(), Qt::CaseInsensitive) != 0) {
-            o->band = cbBand->currentText();
+        if (ui->cbBand->currentIndex() >= 0 && o->band.compare(ui->cbBand->currentText(), Qt::CaseInsensitive) != 0) {
+            o->band = ui->cbBand->currentText();
             const QString keep = o->name;
             fillList();
             select(keep);
         }
-        o->rect = QRectF(edX->value(), edY->value(), edW->value(), edH->value());
+        o->rect = QRectF(ui->edX->value(), ui->edY->value(), ui->edW->value(), ui->edH->value());
         if (o->kind == report::ObjectKind::Text || o->kind == report::ObjectKind::Barcode) {
-            if (o->text != edText->toPlainText()) {
-                o->text = edText->toPlainText();
+            if (o->text != ui->edText->toPlainText()) {
+                o->text = ui->edText->toPlainText();
                 m_report.resetText(o->name); // the edit shows instead of a text filled for the print
             }
             report::FontSpec f = o->font.value_or(m_work.font);
-            const QString family = cbFont->currentFont().family();
+            const QString family = ui->cbFont->currentFont().family();
             if (family != f.toFont().families().value(0))
                 f.family = family;
-            f.size = edFontSize->value();
-            f.bold = cbBold->isChecked();
-            f.italic = cbItalic->isChecked();
+            f.size = ui->edFontSize->value();
+            f.bold = ui->cbBold->isChecked();
+            f.italic = ui->cbItalic->isChecked();
             if (o->font || !(f == m_work.font))
                 o->font = f;
         }
         if (o->kind == report::ObjectKind::Text) {
             static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-            o->align = horizontal[qBound(0, cbAlign->currentIndex(), 2)] | (o->align & Qt::AlignVertical_Mask);
-            o->wrap = cbWrap->isChecked();
-            o->format = edFormat->text().trimmed();
+            o->align = horizontal[qBound(0, ui->cbAlign->currentIndex(), 2)] | (o->align & Qt::AlignVertical_Mask);
+            o->wrap = ui->cbWrap->isChecked();
+            o->format = ui->edFormat->text().trimmed();
         }
     }
     if (report::Band *b = currentBand())
-        b->height = edBandHeight->value();
+        b->height = ui->edBandHeight->value();
     m_modified = true;
     setWindowTitle(windowTitle().endsWith(QLatin1Char('*')) ? windowTitle() : windowTitle() + QLatin1Char('*'));
     scheduleRefresh();
@@ -336,12 +220,12 @@ void TemplateDesigner::refreshNow()
         painter.drawRect(QRectF(r.x() * m_scale, r.y() * m_scale, qMax(1.0, r.width() * m_scale), qMax(1.0, r.height() * m_scale)));
     }
     painter.end();
-    pageView->setPixmap(QPixmap::fromImage(image));
+    ui->pageView->setPixmap(QPixmap::fromImage(image));
 }
 
 bool TemplateDesigner::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pageView && event->type() == QEvent::MouseButtonPress && !m_pages.pages.isEmpty()) {
+    if (watched == ui->pageView && event->type() == QEvent::MouseButtonPress && !m_pages.pages.isEmpty()) {
         const QPointF at = static_cast<QMouseEvent *>(event)->position() / m_scale;
         const auto &items = m_pages.pages.first().items;
         for (auto it = items.crbegin(); it != items.crend(); ++it)

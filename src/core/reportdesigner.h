@@ -6,18 +6,13 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QFontComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+
+namespace Ui {
+class TemplateDesigner;
+}
 
 class TemplateDesigner : public QDialog {
     Q_OBJECT
@@ -26,6 +21,9 @@ public:
     using Prepare = std::function<report::PreparedReport(int maxPages)>;
 
     TemplateDesigner(report::Report &report, Prepare prepare, QWidget *parent = nullptr);
+    ~TemplateDesigner() override;
+
+    const Ui::TemplateDesigner &form() const { return *ui; }
 
     // Selects an object or band by name; false when there is none.
     bool select(const QString &name);
@@ -35,20 +33,6 @@ public:
     // Shows the current state at once (edits refresh after a short pause otherwise).
     void refreshNow();
     const report::PreparedReport &shownPages() const { return m_pages; }
-
-    QTreeWidget *objectList;
-    QLineEdit *edName;
-    QComboBox *cbBand;
-    QDoubleSpinBox *edX, *edY, *edW, *edH;
-    QPlainTextEdit *edText;
-    QFontComboBox *cbFont;
-    QDoubleSpinBox *edFontSize;
-    QCheckBox *cbBold, *cbItalic, *cbWrap;
-    QComboBox *cbAlign;
-    QLineEdit *edFormat;
-    QDoubleSpinBox *edBandHeight;
-    QLabel *pageView;
-    QPushButton *btnAddText, *btnAddLine, *btnDelete, *btnSave, *btnClose;
 
 protected:
     void reject() override;
@@ -65,6 +49,7 @@ private:
     report::Band *currentBand();
     QString uniqueName(const QString &stem) const;
 
+    std::unique_ptr<Ui::TemplateDesigner> ui;
     report::Report &m_report;
     Prepare m_prepare;
     report::Template m_work;

@@ -46,9 +46,8 @@ bool isSuperUser(const QString &loginText);
 struct Right {
     const char *column;       // the `userinfo` column
     bool OperatorRights::*flag;
-    const char *caption;      // the staff page's caption of its control
     bool granting;            // one of the first thirteen
-    const char *control;      // the staff page's check box of a restricting right
+    const char *control;      // the staff page's check box of the right
 };
 
 // All 22 rights: the 13 granting ones in the order of the staff page's check group, then

@@ -121,6 +121,7 @@ const Index indexes[] = {
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     {"ix_ypck_goods", "ypck", {"商品编码", "商品规格", "商品大类", "商品名称", "是否出库", "出库数量"}},
     {"ix_ypck_bill", "ypck", {"单据号"}},
+    {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
     {"ix_hysdzpb_goods", "hysdzpb", {"spbm", "spgg", "spDL", "spmc", "ZSSL"}},
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},

@@ -1,4 +1,5 @@
 #include "core/staffpage.h"
+#include "ui_staffpage.h"
 
 #include "core/tillwick.h"
 #include "platform/database.h"
@@ -9,16 +10,8 @@
 #include "widgets/uiservices.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSqlRecord>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -58,156 +51,53 @@ const GridColumn Columns[] = {
     {"ggrqright", "不允许更改出货日期"},
 };
 
-QLabel *label(const QString &text, QWidget *parent)
+} // namespace
+
+StaffPage::StaffPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::StaffPage>())
 {
-    auto *l = new QLabel(text, parent);
-    return l;
-}
+    ui->setupUi(this);
+    // Every right has its check box on the page, named in the rights table.
+    for (const rights::Right &r : rights::all()) {
+        auto *box = findChild<QCheckBox *>(QLatin1String(r.control));
+        if (!box)
+            qFatal("The staff page has no check box %s for the right %s", r.control, r.column);
+        if (r.granting)
+            m_userRightItems << box;
+    }
 
-}
-
-StaffPage::StaffPage(TFrm_shopmanage &main) : m_main(main)
-{
-    setObjectName(QStringLiteral("spSkinTabSheet4"));
-
-    DBGridEh4 = new ListGrid(this);
-    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
     // Grouped titles: the rights a staff member enjoys stand under one band.
-    auto *header = new GroupedHeader(DBGridEh4);
+    auto *header = new GroupedHeader(ui->DBGridEh4);
     header->setSectionsMovable(true);
     header->setSortIndicatorShown(true);
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-    DBGridEh4->setHorizontalHeader(header);
-    connect(header, &QHeaderView::sectionClicked, DBGridEh4, guarded([this](int column) { DBGridEh4->titleClick(column); }));
+    ui->DBGridEh4->setHorizontalHeader(header);
+    connect(header, &QHeaderView::sectionClicked, ui->DBGridEh4, guarded([this](int column) { ui->DBGridEh4->titleClick(column); }));
 
-    Button_add = new QPushButton(QStringLiteral("增加"), this);
-    Button_add->setObjectName(QStringLiteral("Button_add"));
-    Button_change = new QPushButton(QStringLiteral("修改"), this);
-    Button_change->setObjectName(QStringLiteral("Button_change"));
-    Button_dele = new QPushButton(QStringLiteral("删除"), this);
-    Button_dele->setObjectName(QStringLiteral("Button_dele"));
-    CheckFKC = new QCheckBox(QStringLiteral("不允许负库存出货"), this);
-    CheckFKC->setObjectName(QStringLiteral("CheckFKC"));
-    ckdkqk = new QCheckBox(QStringLiteral("退货自动抵扣欠款"), this);
-    ckdkqk->setObjectName(QStringLiteral("ckdkqk"));
-
-    pan_usermaneage = new QFrame(this);
-    pan_usermaneage->setObjectName(QStringLiteral("pan_usermaneage"));
-    pan_usermaneage->setFrameShape(QFrame::StyledPanel);
-    Edit_userId = new QLineEdit(pan_usermaneage);
-    Edit_userId->setObjectName(QStringLiteral("Edit_userId"));
-    Edit_userName = new QLineEdit(pan_usermaneage);
-    Edit_userName->setObjectName(QStringLiteral("Edit_userName"));
-    Edit_userPass = new QLineEdit(pan_usermaneage);
-    Edit_userPass->setObjectName(QStringLiteral("Edit_userPass"));
-    Edit_userPass->setEchoMode(QLineEdit::Password);
-    // The columns hold 20 characters.
-    for (QLineEdit *e : {Edit_userId, Edit_userName, Edit_userPass})
-        e->setMaxLength(20);
-
-    Group_UserRight = new QGroupBox(QStringLiteral("员工享有权限"), pan_usermaneage);
-    Group_UserRight->setObjectName(QStringLiteral("Group_UserRight"));
-    auto *rightsGrid = new QGridLayout(Group_UserRight);
-    const auto granting = rights::granting();
-    for (size_t i = 0; i < granting.size(); ++i) {
-        auto *box = new QCheckBox(QString::fromUtf8(granting[i].caption), Group_UserRight);
-        box->setObjectName(QStringLiteral("Group_UserRight%1").arg(i));
-        UserRightItems << box;
-        rightsGrid->addWidget(box, int(i) / 5, int(i) % 5);
-    }
-    auto restrictingBox = [this](const char *name) {
-        for (const rights::Right &r : rights::restricting())
-            if (qstrcmp(r.control, name) == 0) {
-                auto *box = new QCheckBox(QString::fromUtf8(r.caption), pan_usermaneage);
-                box->setObjectName(QLatin1String(name));
-                return box;
-            }
-        return static_cast<QCheckBox *>(nullptr);
-    };
-    checkysxsjg = restrictingBox("checkysxsjg");
-    Checkggyh = restrictingBox("Checkggyh");
-    Checkggrq = restrictingBox("Checkggrq");
-    ChectEdit = restrictingBox("ChectEdit");
-    CheckHK = restrictingBox("CheckHK");
-    Checkcgdj = restrictingBox("Checkcgdj");
-    Checkckqtyh = restrictingBox("Checkckqtyh");
-    checkDRexcel = restrictingBox("checkDRexcel");
-    checkDCexcel = restrictingBox("checkDCexcel");
-    but_sure = new QPushButton(QStringLiteral("确认"), pan_usermaneage);
-    but_sure->setObjectName(QStringLiteral("but_sure"));
-    but_cancel = new QPushButton(QStringLiteral("取消"), pan_usermaneage);
-    but_cancel->setObjectName(QStringLiteral("but_cancel"));
-
-    auto *fields = new QGridLayout;
-    const QString required = QStringLiteral(" (*必填字段)");
-    fields->addWidget(label(QStringLiteral("登录名"), pan_usermaneage), 0, 0);
-    fields->addWidget(Edit_userId, 0, 1);
-    fields->addWidget(label(required, pan_usermaneage), 0, 2);
-    fields->addWidget(label(QStringLiteral("员工姓名"), pan_usermaneage), 0, 3);
-    fields->addWidget(Edit_userName, 0, 4);
-    fields->addWidget(label(required, pan_usermaneage), 0, 5);
-    fields->addWidget(label(QStringLiteral("员工密码"), pan_usermaneage), 0, 6);
-    fields->addWidget(Edit_userPass, 0, 7);
-    auto *restrictions = new QGridLayout;
-    const QList<QCheckBox *> restricting = {checkysxsjg, Checkggyh, Checkggrq, ChectEdit, CheckHK,
-                                            Checkcgdj, Checkckqtyh, checkDRexcel, checkDCexcel};
-    for (int i = 0; i < restricting.size(); ++i)
-        restrictions->addWidget(restricting[i], i / 2, i % 2);
-    auto *panelButtons = new QHBoxLayout;
-    panelButtons->addStretch();
-    panelButtons->addWidget(but_sure);
-    panelButtons->addWidget(but_cancel);
-    auto *panel = new QVBoxLayout(pan_usermaneage);
-    panel->addLayout(fields);
-    panel->addWidget(Group_UserRight);
-    panel->addLayout(restrictions);
-    panel->addLayout(panelButtons);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button_add);
-    buttons->addWidget(Button_change);
-    buttons->addWidget(Button_dele);
-    buttons->addSpacing(24);
-    buttons->addWidget(CheckFKC);
-    buttons->addWidget(ckdkqk);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(DBGridEh4, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(pan_usermaneage);
-    pan_usermaneage->hide();
-
-    connect(DBGridEh4, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh4CellClick(row); }));
-    connect(Button_add, &QPushButton::clicked, this, guarded([this] { Button_addClick(); }));
-    connect(Button_change, &QPushButton::clicked, this, guarded([this] { Button_changeClick(); }));
-    connect(Button_dele, &QPushButton::clicked, this, guarded([this] { Button_deleClick(); }));
-    connect(but_sure, &QPushButton::clicked, this, guarded([this] { but_sureClick(); }));
-    connect(but_cancel, &QPushButton::clicked, this, guarded([this] { but_cancelClick(); }));
-    connect(CheckFKC, &QCheckBox::clicked, this, guarded([this] { CheckFKCClick(); }));
-    connect(ckdkqk, &QCheckBox::clicked, this, guarded([this] { ckdkqkClick(); }));
+    connect(ui->DBGridEh4, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh4CellClick(row); }));
+    connect(ui->Button_add, &QPushButton::clicked, this, guarded([this] { Button_addClick(); }));
+    connect(ui->Button_change, &QPushButton::clicked, this, guarded([this] { Button_changeClick(); }));
+    connect(ui->Button_dele, &QPushButton::clicked, this, guarded([this] { Button_deleClick(); }));
+    connect(ui->but_sure, &QPushButton::clicked, this, guarded([this] { but_sureClick(); }));
+    connect(ui->but_cancel, &QPushButton::clicked, this, guarded([this] { but_cancelClick(); }));
+    connect(ui->CheckFKC, &QCheckBox::clicked, this, guarded([this] { CheckFKCClick(); }));
+    connect(ui->ckdkqk, &QCheckBox::clicked, this, guarded([this] { ckdkqkClick(); }));
 }
 
-QCheckBox *StaffPage::boxFor(const rights::Right &right) const
-{
-    if (right.granting) {
-        const auto granting = rights::granting();
-        for (size_t i = 0; i < granting.size(); ++i)
-            if (granting[i].flag == right.flag)
-                return UserRightItems[int(i)];
-        return nullptr;
-    }
-    return findChild<QCheckBox *>(QLatin1String(right.control));
-}
+StaffPage::~StaffPage() = default;
+
+void StaffPage::attach(TFrm_shopmanage &main) { m_main = &main; }
+
+QCheckBox *StaffPage::boxFor(const rights::Right &right) const { return findChild<QCheckBox *>(QLatin1String(right.control)); }
 
 void StaffPage::spSkinTabSheet4Show()
 {
-    m_main.clearcolumns();
+    m_main->clearcolumns();
     loadList();
-    pan_usermaneage->hide();
+    ui->pan_usermaneage->hide();
     m_mode = Mode::None;
     const QVariant fkc = db::scalar(QStringLiteral("SELECT fkc FROM cjyhpwd"));
-    CheckFKC->setChecked(fkc.isValid() && fkc.toBool());
-    ckdkqk->setChecked(m_main.iniFile().readBool(QStringLiteral("Sys"), QStringLiteral("zddkqk"), false));
+    ui->CheckFKC->setChecked(fkc.isValid() && fkc.toBool());
+    ui->ckdkqk->setChecked(m_main->iniFile().readBool(QStringLiteral("Sys"), QStringLiteral("zddkqk"), false));
 }
 
 void StaffPage::loadList()
@@ -219,42 +109,42 @@ void StaffPage::loadList()
         const QString field = QString::fromUtf8(c.field);
         select << (present.contains(field, Qt::CaseInsensitive) ? db::quoteName(field) : QStringLiteral("NULL AS ") + db::quoteName(field));
     }
-    DBGridEh4->load(QStringLiteral("SELECT %1 FROM userinfo ORDER BY rowid").arg(select.join(QLatin1Char(','))));
+    ui->DBGridEh4->load(QStringLiteral("SELECT %1 FROM userinfo ORDER BY rowid").arg(select.join(QLatin1Char(','))));
     // Every title stays readable: a grouped caption on its one line, a long title of its own
     // over the header's two lines.
-    const QFontMetrics metrics = DBGridEh4->horizontalHeader()->fontMetrics();
+    const QFontMetrics metrics = ui->DBGridEh4->horizontalHeader()->fontMetrics();
     for (int c = 0; c < int(std::size(Columns)); ++c) {
         const QString title = QString::fromUtf8(Columns[c].title);
-        DBGridEh4->setTitle(c, title);
+        ui->DBGridEh4->setTitle(c, title);
         if (c >= 2)
-            DBGridEh4->setCheckColumn(c, false);
+            ui->DBGridEh4->setCheckColumn(c, false);
         const int text = metrics.horizontalAdvance(GroupedHeader::captionOf(title));
         const bool twoLines = GroupedHeader::groupOf(title).isEmpty() && text > 120;
-        DBGridEh4->setColumnWidth(c, std::max(c < 2 ? 90 : 70, (twoLines ? text / 2 + 2 * metrics.averageCharWidth() : text) + 16));
+        ui->DBGridEh4->setColumnWidth(c, std::max(c < 2 ? 90 : 70, (twoLines ? text / 2 + 2 * metrics.averageCharWidth() : text) + 16));
     }
     // A reloaded list has no chosen row: a stale choice must not pick another account.
-    m_main.SelectedUserId.clear();
-    DBGridEh4->setCurrentIndex(QModelIndex());
-    DBGridEh4->clearSelection();
+    m_main->SelectedUserId.clear();
+    ui->DBGridEh4->setCurrentIndex(QModelIndex());
+    ui->DBGridEh4->clearSelection();
 }
 
 QStringList StaffPage::listedIds() const
 {
     QStringList ids;
-    for (int r = 0; r < DBGridEh4->rowCount(); ++r)
+    for (int r = 0; r < ui->DBGridEh4->rowCount(); ++r)
         ids << rowId(r);
     return ids;
 }
 
-QString StaffPage::rowId(int row) const { return DBGridEh4->listModel()->value(row, 0).toString(); }
+QString StaffPage::rowId(int row) const { return ui->DBGridEh4->listModel()->value(row, 0).toString(); }
 
 void StaffPage::DBGridEh4CellClick(int row)
 {
     if (row < 0)
         return;
-    m_main.SelectedUserId = rowId(row);
-    if (pan_usermaneage->isVisible() && m_mode == Mode::Change)
-        loadAccount(m_main.SelectedUserId);
+    m_main->SelectedUserId = rowId(row);
+    if (ui->pan_usermaneage->isVisible() && m_mode == Mode::Change)
+        loadAccount(m_main->SelectedUserId);
 }
 
 void StaffPage::loadAccount(const QString &userId)
@@ -262,42 +152,42 @@ void StaffPage::loadAccount(const QString &userId)
     QSqlQuery q = db::exec(QStringLiteral("SELECT * FROM userinfo WHERE userId = ?"), {userId});
     if (!q.next())
         return;
-    Edit_userId->setText(q.value(QStringLiteral("userId")).toString());
-    Edit_userPass->setText(q.value(QStringLiteral("userPass")).toString());
-    Edit_userName->setText(q.value(QStringLiteral("userName")).toString());
+    ui->Edit_userId->setText(q.value(QStringLiteral("userId")).toString());
+    ui->Edit_userPass->setText(q.value(QStringLiteral("userPass")).toString());
+    ui->Edit_userName->setText(q.value(QStringLiteral("userName")).toString());
     const OperatorRights flags = rights::fromRecord(q.record());
     for (const rights::Right &r : rights::all())
         boxFor(r)->setChecked(flags.*r.flag);
-    m_main.SelectedUserId = Edit_userId->text();
+    m_main->SelectedUserId = ui->Edit_userId->text();
 }
 
 void StaffPage::Button_changeClick()
 {
-    const int current = DBGridEh4->currentRow();
-    if (m_main.SelectedUserId.isEmpty() || current < 0) {
+    const int current = ui->DBGridEh4->currentRow();
+    if (m_main->SelectedUserId.isEmpty() || current < 0) {
         ui::showMessage(QStringLiteral("请指定您要修改的记录！"));
         return;
     }
     m_mode = Mode::Change;
-    but_sure->setText(QStringLiteral("修改"));
+    ui->but_sure->setText(QStringLiteral("修改"));
     loadAccount(rowId(current));
-    pan_usermaneage->show();
+    ui->pan_usermaneage->show();
 }
 
 void StaffPage::Button_addClick()
 {
     m_mode = Mode::Add;
-    but_sure->setText(QStringLiteral("增加"));
-    pan_usermaneage->show();
+    ui->but_sure->setText(QStringLiteral("增加"));
+    ui->pan_usermaneage->show();
     // A new account may sell, nothing more; the login, name, password and the other
     // restrictions keep what they showed.
-    for (int i = 0; i < UserRightItems.size(); ++i)
-        UserRightItems[i]->setChecked(i == 1);
-    for (QCheckBox *box : {ChectEdit, Checkckqtyh, Checkcgdj, Checkggyh, checkysxsjg})
+    for (int i = 0; i < m_userRightItems.size(); ++i)
+        m_userRightItems[i]->setChecked(i == 1);
+    for (QCheckBox *box : {ui->ChectEdit, ui->Checkckqtyh, ui->Checkcgdj, ui->Checkggyh, ui->checkysxsjg})
         box->setChecked(false);
 }
 
-void StaffPage::but_cancelClick() { pan_usermaneage->hide(); }
+void StaffPage::but_cancelClick() { ui->pan_usermaneage->hide(); }
 
 void StaffPage::but_sureClick()
 {
@@ -317,16 +207,16 @@ OperatorRights StaffPage::rightsShown() const
 
 void StaffPage::clearEdits()
 {
-    Edit_userId->clear();
-    Edit_userPass->clear();
-    Edit_userName->clear();
+    ui->Edit_userId->clear();
+    ui->Edit_userPass->clear();
+    ui->Edit_userName->clear();
 }
 
 bool StaffPage::refuseName(const QString &login, const QString &except)
 {
     if (rights::isSuperUser(login)) {
         ui::showMessage(SuperUserTaken);
-        Edit_userId->setFocus();
+        ui->Edit_userId->setFocus();
         return true;
     }
     // Letter case does not tell two logins apart; an account keeps its own name.
@@ -335,7 +225,7 @@ bool StaffPage::refuseName(const QString &login, const QString &except)
         : db::count(QStringLiteral("SELECT 1 FROM userinfo WHERE userId = ? AND userId <> ?"), {login, except});
     if (taken > 0) {
         ui::showMessage(NameTaken);
-        Edit_userId->setFocus();
+        ui->Edit_userId->setFocus();
         return true;
     }
     return false;
@@ -370,18 +260,18 @@ QVariantList accountValues(const QStringList &columns, const QString &login, con
 
 void StaffPage::saveNew()
 {
-    const QString login = Edit_userId->text().trimmed();
-    const QString name = Edit_userName->text().trimmed();
+    const QString login = ui->Edit_userId->text().trimmed();
+    const QString name = ui->Edit_userName->text().trimmed();
     if (refuseName(login, QString()))
         return;
     if (login.isEmpty()) {
         ui::showMessage(EmptyLogin);
-        Edit_userId->setFocus();
+        ui->Edit_userId->setFocus();
         return;
     }
     if (name.isEmpty()) {
         ui::showMessage(EmptyName);
-        Edit_userName->setFocus();
+        ui->Edit_userName->setFocus();
         return;
     }
     try {
@@ -392,7 +282,7 @@ void StaffPage::saveNew()
             marks << QStringLiteral("?");
         }
         db::exec(QStringLiteral("INSERT INTO userinfo (%1) VALUES (%2)").arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                 accountValues(columns, login, Edit_userPass->text().trimmed(), name, rightsShown()));
+                 accountValues(columns, login, ui->Edit_userPass->text().trimmed(), name, rightsShown()));
         clearEdits();
         ui::showMessage(QStringLiteral("数据处理成功！"));
     } catch (const DbError &) {
@@ -403,13 +293,13 @@ void StaffPage::saveNew()
 
 void StaffPage::saveChange()
 {
-    const QString login = Edit_userId->text().trimmed();
-    const QString name = Edit_userName->text().trimmed();
-    const QString original = m_main.SelectedUserId;
+    const QString login = ui->Edit_userId->text().trimmed();
+    const QString name = ui->Edit_userName->text().trimmed();
+    const QString original = m_main->SelectedUserId;
     if (login != original) {
         if (login.isEmpty()) {
             ui::showMessage(EmptyLogin);
-            Edit_userId->setFocus();
+            ui->Edit_userId->setFocus();
             return;
         }
         if (refuseName(login, original))
@@ -418,7 +308,7 @@ void StaffPage::saveChange()
     // The display name is how every record names the staff member: it cannot be blank.
     if (name.isEmpty()) {
         ui::showMessage(EmptyName);
-        Edit_userName->setFocus();
+        ui->Edit_userName->setFocus();
         return;
     }
     try {
@@ -426,7 +316,7 @@ void StaffPage::saveChange()
         QStringList sets;
         for (const QString &c : columns)
             sets << db::quoteName(c) + QStringLiteral(" = ?");
-        QVariantList values = accountValues(columns, login, Edit_userPass->text().trimmed(), name, rightsShown());
+        QVariantList values = accountValues(columns, login, ui->Edit_userPass->text().trimmed(), name, rightsShown());
         values << original;
         db::Transaction tx;
         const int changed = db::exec(QStringLiteral("UPDATE userinfo SET %1 WHERE userId = ?").arg(sets.join(QLatin1Char(','))), values)
@@ -444,21 +334,21 @@ void StaffPage::saveChange()
 
 void StaffPage::Button_deleClick()
 {
-    if (DBGridEh4->rowCount() == 0) {
+    if (ui->DBGridEh4->rowCount() == 0) {
         ui::showMessage(QStringLiteral("当前用户表中记录为空"));
         return;
     }
     // Exactly the rows the question names are deleted: the selected ones.
-    QList<int> rows = DBGridEh4->selectedRowNumbers();
+    QList<int> rows = ui->DBGridEh4->selectedRowNumbers();
     std::sort(rows.begin(), rows.end());
-    if (m_main.SelectedUserId.isEmpty() || rows.isEmpty()) {
+    if (m_main->SelectedUserId.isEmpty() || rows.isEmpty()) {
         ui::showMessage(QStringLiteral("请指定您要删除的记录！"));
         return;
     }
     QString question;
     if (rows.size() == 1)
         question = QStringLiteral("您确定要删除用户") + rowId(rows[0]) + QStringLiteral(" ( ") +
-                   DBGridEh4->listModel()->value(rows[0], 1).toString() + QStringLiteral(")吗！");
+                   ui->DBGridEh4->listModel()->value(rows[0], 1).toString() + QStringLiteral(")吗！");
     else
         question = ListGrid::deleteQuestion(int(rows.size()));
     if (!ui::ask(question))
@@ -475,16 +365,16 @@ void StaffPage::Button_deleClick()
         ui::showMessage(Failed);
         return;
     }
-    DBGridEh4->listModel()->removeRowNumbers(rows);
-    if (ids.contains(m_main.SelectedUserId))
-        m_main.SelectedUserId.clear();
+    ui->DBGridEh4->listModel()->removeRowNumbers(rows);
+    if (ids.contains(m_main->SelectedUserId))
+        m_main->SelectedUserId.clear();
     ui::showMessage(QStringLiteral("删除成功！"));
 }
 
 void StaffPage::CheckFKCClick()
 {
     const QVariant stored = db::scalar(QStringLiteral("SELECT fkc FROM cjyhpwd"));
-    const bool wanted = CheckFKC->isChecked();
+    const bool wanted = ui->CheckFKC->isChecked();
     if (stored.isValid() && stored.toBool() == wanted)
         return;
     // The settings table holds one row at most; a new database has none yet.
@@ -496,7 +386,7 @@ void StaffPage::CheckFKCClick()
 
 void StaffPage::ckdkqkClick()
 {
-    IniFile &ini = m_main.iniFile();
-    ini.writeBool(QStringLiteral("Sys"), QStringLiteral("zddkqk"), ckdkqk->isChecked());
+    IniFile &ini = m_main->iniFile();
+    ini.writeBool(QStringLiteral("Sys"), QStringLiteral("zddkqk"), ui->ckdkqk->isChecked());
     ini.sync();
 }

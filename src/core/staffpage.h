@@ -5,29 +5,27 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class ListGrid;
 class TFrm_shopmanage;
+
+namespace Ui {
+class StaffPage;
+}
 
 class StaffPage : public QWidget {
     Q_OBJECT
 public:
-    explicit StaffPage(TFrm_shopmanage &main);
+    // The main window's form makes the page; the window then attaches itself, whose shared
+    // state (the chosen account, the settings) the page works with.
+    explicit StaffPage(QWidget *parent = nullptr);
+    ~StaffPage() override;
+    void attach(TFrm_shopmanage &main);
 
-    ListGrid *DBGridEh4;
-    QPushButton *Button_add, *Button_change, *Button_dele;
-    QCheckBox *CheckFKC, *ckdkqk;
-    QFrame *pan_usermaneage;
-    QLineEdit *Edit_userId, *Edit_userName, *Edit_userPass;
-    QGroupBox *Group_UserRight;
-    QList<QCheckBox *> UserRightItems; // items 0..12 of the check group
-    QCheckBox *checkysxsjg, *Checkggyh, *Checkggrq, *ChectEdit, *CheckHK, *Checkcgdj, *Checkckqtyh, *checkDRexcel, *checkDCexcel;
-    QPushButton *but_sure, *but_cancel;
+    const Ui::StaffPage &form() const { return *ui; }
+    // The check boxes of the granting rights, items 0..12 of the check group.
+    const QList<QCheckBox *> &userRightItems() const { return m_userRightItems; }
 
     // The login ids of the grid's rows, in the order shown.
     QStringList listedIds() const;
@@ -54,6 +52,8 @@ private:
     void saveChange();
     bool refuseName(const QString &login, const QString &except);
 
-    TFrm_shopmanage &m_main;
+    std::unique_ptr<Ui::StaffPage> ui;
+    QList<QCheckBox *> m_userRightItems;
+    TFrm_shopmanage *m_main = nullptr;
     Mode m_mode = Mode::None;
 };

@@ -1,6 +1,9 @@
 #include "core/tillwick.h"
+#include "ui_tillwick.h"
 
 #include "core/mainhooks.h"
+#include "core/navigationpage.h"
+#include "ui_navigationpage.h"
 #include "core/schema.h"
 #include "core/UGssz.h"
 #include "core/Udjdy.h"
@@ -19,34 +22,20 @@
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
-#include <QAbstractItemView>
-#include <algorithm>
-#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QSqlRecord>
-#include <QStatusBar>
-#include <QStyleOptionTab>
-#include <QStylePainter>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString NoRight = QStringLiteral("对不起，您无此权限");
-const QString NavigationCaption = QStringLiteral("界面导航");
 
 // Seconds of missed ticks that are still looked at for due reminders; after a longer gap
 // (the computer slept, the clock was set) only the current second counts.
@@ -65,52 +54,12 @@ bool isReminderWindow(const QString &handler)
 
 QDateTime wholeSecond(const QDateTime &t) { return t.addMSecs(-t.time().msec()); }
 
-// The tab row of the page control draws its visible tabs only: while a working page (whose
-// tab is hidden) is active, no scrap of that page's tab shows and no tab looks chosen.
-// The navigation tab carries the opener's hint line, which can be longer than the window is
-// wide: the tab keeps to a readable width, elides the rest and shows the whole line as its
-// tooltip.
-class PageTabBar : public QTabBar {
-public:
-    explicit PageTabBar(QWidget *parent) : QTabBar(parent) { setElideMode(Qt::ElideRight); }
-
-protected:
-    QSize tabSizeHint(int index) const override
-    {
-        QSize size = QTabBar::tabSizeHint(index);
-        const int widest = fontMetrics().horizontalAdvance(QStringLiteral("界")) * 40;
-        size.setWidth(std::min(size.width(), widest));
-        return size;
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        const int current = currentIndex();
-        if (current < 0 || isTabVisible(current)) {
-            QTabBar::paintEvent(event);
-            return;
-        }
-        QStylePainter painter(this);
-        for (int i = 0; i < count(); ++i) {
-            if (!isTabVisible(i))
-                continue;
-            QStyleOptionTab tab;
-            initStyleOption(&tab, i);
-            painter.drawControl(QStyle::CE_TabBarTab, tab);
-        }
-    }
-};
-
-class PageControl : public QTabWidget {
-public:
-    explicit PageControl(QWidget *parent) : QTabWidget(parent) { setTabBar(new PageTabBar(this)); }
-};
-
 }
 
-TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent) : QMainWindow(parent)
+TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFrm_shopmanage>())
 {
-    setObjectName(QStringLiteral("Frm_shopmanage"));
+    ui->setupUi(this);
     // The program formats its own dates as yyyy-MM-dd; the system's regional settings stay
     // as they are.
     m_ini = std::make_unique<IniFile>();
@@ -142,38 +91,33 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent) : QMai
     if (LoginId == rights::superUser())
         OperatorName = rights::superUser();
 
-    pagecontrol_xz = new PageControl(this);
-    pagecontrol_xz->setObjectName(QStringLiteral("pagecontrol_xz"));
-    spSkinTabSheet1 = makePage(QStringLiteral("spSkinTabSheet1"), QStringLiteral("采购进货"));
-    spSkinTabSheet2 = makePage(QStringLiteral("spSkinTabSheet2"), QStringLiteral("销售出货"));
-    spSkinTabSheet3 = makePage(QStringLiteral("spSkinTabSheet3"), QStringLiteral("库存利润"));
-    spSkinTabSheet6 = makePage(QStringLiteral("spSkinTabSheet6"), QStringLiteral("月销售统计"));
-    spSkinTabSheet4 = new StaffPage(*this);
-    pagecontrol_xz->addTab(spSkinTabSheet4, QStringLiteral("员工管理"));
-    spSkinTabSheet5 = makePage(QStringLiteral("spSkinTabSheet5"), QStringLiteral("员工销售统计"));
-    spSkinTabSheet7 = makePage(QStringLiteral("spSkinTabSheet7"), QStringLiteral("客户管理"));
-    spSkinTabSheet8 = makePage(QStringLiteral("spSkinTabSheet8"), QStringLiteral("收入支出"));
-    spSkinTabSheet9 = makePage(QStringLiteral("spSkinTabSheet9"), QStringLiteral("客户销售统计"));
-    TabSheetKHLR = makePage(QStringLiteral("TabSheetKHLR"), QStringLiteral("客户利润"));
-    spSkinTabSheet10 = makePage(QStringLiteral("spSkinTabSheet10"), QStringLiteral("日销售统计"));
-    TabSheetYGLR = makePage(QStringLiteral("TabSheetYGLR"), QStringLiteral("员工销售业绩"));
-    TabJMDH = makePage(QStringLiteral("TabJMDH"), NavigationCaption);
-    buildNavigationPage();
+    pagecontrol_xz = ui->pagecontrol_xz;
+    spSkinTabSheet1 = ui->spSkinTabSheet1;
+    spSkinTabSheet2 = ui->spSkinTabSheet2;
+    spSkinTabSheet3 = ui->spSkinTabSheet3;
+    spSkinTabSheet4 = ui->spSkinTabSheet4;
+    spSkinTabSheet5 = ui->spSkinTabSheet5;
+    spSkinTabSheet6 = ui->spSkinTabSheet6;
+    spSkinTabSheet7 = ui->spSkinTabSheet7;
+    spSkinTabSheet8 = ui->spSkinTabSheet8;
+    spSkinTabSheet9 = ui->spSkinTabSheet9;
+    spSkinTabSheet10 = ui->spSkinTabSheet10;
+    TabSheetKHLR = ui->TabSheetKHLR;
+    TabSheetYGLR = ui->TabSheetYGLR;
+    TabJMDH = ui->TabJMDH;
+    spSkinTabSheet4->attach(*this);
     // Only the navigation page shows its tab: the working pages are reached through the
     // toolbar, the menus and the navigation page.
     for (int i = 0; i < pagecontrol_xz->count(); ++i)
         pagecontrol_xz->setTabVisible(i, pagecontrol_xz->widget(i) == TabJMDH);
     pagecontrol_xz->setCurrentWidget(TabJMDH);
-    setCentralWidget(pagecontrol_xz);
+    connectEntries();
 
-    buildToolbar();
-    buildMenus();
-
-    StatusBar = new QLabel(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setTextFormat(Qt::PlainText); // the news line is shown as it is, never as markup
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->addWidget(StatusBar, 1);
+    // The status line fills the status bar (a status bar takes its widgets at run time).
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("StatusBar"));
+    m_statusLine->setTextFormat(Qt::PlainText); // the news line is shown as it is, never as markup
+    ui->StatusBar1->addWidget(m_statusLine, 1);
 
     // The pages of the other subsystems put their controls in place.
     for (int i = 0; i < pagecontrol_xz->count(); ++i) {
@@ -209,14 +153,6 @@ TFrm_shopmanage::~TFrm_shopmanage() = default;
 
 IniFile &TFrm_shopmanage::iniFile() { return *m_ini; }
 
-QWidget *TFrm_shopmanage::makePage(const QString &name, const QString &caption)
-{
-    auto *page = new QWidget;
-    page->setObjectName(name);
-    pagecontrol_xz->addTab(page, caption);
-    return page;
-}
-
 QWidget *TFrm_shopmanage::page(const QString &name) const
 {
     for (int i = 0; i < pagecontrol_xz->count(); ++i)
@@ -250,179 +186,78 @@ void TFrm_shopmanage::pageShown(int index)
     if (page == spSkinTabSheet4) {
         spSkinTabSheet4->spSkinTabSheet4Show();
     } else if (page == TabJMDH) {
-        BBHYXF->setFocus();
+        ui->TabJMDH->focusFirst();
     } else {
         mainhooks::runAction(page->objectName() + QStringLiteral("Show"), *this);
     }
 }
 
-QAction *TFrm_shopmanage::addEntry(QMenu *menu, const QString &objectName, const QString &caption, const QString &handler)
+void TFrm_shopmanage::connectEntries()
 {
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(objectName);
-    if (handler.isEmpty()) {
-        action->setVisible(false);
-    } else {
+    const Ui::TFrm_shopmanage &f = *ui;
+    // The handler each toolbar button and menu entry runs.
+    const std::pair<QAction *, const char *> actions[] = {
+        {f.SBXSTJ, "N1Click"}, {f.SBCgjh, "SBCgjhClick"}, {f.SBKhgl, "MenuItem6Click"}, {f.SBSPgl, "SBSPglClick"},
+        {f.SBSZ, "SBSZClick"}, {f.SBKCCK, "SBKCCKClick"}, {f.SBHYGL, "SBHYGLClick"}, {f.SBHYXf, "SBHYXfClick"},
+        {f.SBKCLR, "SBKCLRClick"},
+        // the toolbar's drop-down lists
+        {f.N1, "N1Click"}, {f.N42, "NRXSTJClick"}, {f.N2, "N2Click"}, {f.N11, "NKHXSTJClick"}, {f.KHQKTJ, "KHQKTJClick"},
+        {f.GHSQKTJ, "GHSQKTJClick"}, {f.MenuItem1, "MenuItem1Click"}, {f.MenuItem2, "MenuItem2Click"},
+        {f.MenuItem6a, "MenuItem6Click"}, {f.Menuwldwa, "MenuwldwClick"}, {f.nyggla, "nygglClick"},
+        {f.MenuHYXFa, "SBHYXfClick"}, {f.MHYXFCXa, "MHYXFCXClick"}, {f.MenuSPLR, "SBKCLRClick"},
+        {f.MenuKHLR, "MenuKHLRClick"}, {f.MenuYGLR, "MenuYGLRClick"}, {f.MENUYGTC, "BTYGTCClick"},
+        // the menus
+        {f.MenuSPGL, "SBSPglClick"}, {f.N12, "MenuItem1Click"}, {f.N13, "MenuItem2Click"}, {f.MenuHYXF, "SBHYXfClick"},
+        {f.MHYXFCX, "MHYXFCXClick"}, {f.N18, "SBKCCKClick"}, {f.N20, "SBKCLRClick"}, {f.N32, "MenuKHLRClick"},
+        {f.NYGXSYJ, "MenuYGLRClick"}, {f.NYGTC, "BTYGTCClick"}, {f.NQTSZ, "SBSZClick"}, {f.Nxsjlhz, "NxsjlhzClick"},
+        {f.N37, "N1Click"}, {f.NRXSTJ, "NRXSTJClick"}, {f.N28, "N2Click"}, {f.NKHXSTJ, "NKHXSTJClick"},
+        {f.NKHQKTJ, "KHQKTJClick"}, {f.NGHSQKTJ, "GHSQKTJClick"}, {f.nyggl, "nygglClick"}, {f.NKHGL, "SBKhglClick"},
+        {f.MenuItem6, "MenuItem6Click"}, {f.Menuwldw, "MenuwldwClick"}, {f.NSJBF, "BackupClick"}, {f.NSJHY, "RestoreClick"},
+        {f.N10, "N10Click"}, {f.NJRTX, "NJRTXClick"}, {f.NSJTX, "NSJTXClick"}, {f.NHYLSTX, "NHYLSTXClick"},
+        {f.NZXSJ, "upgradeClick"}, {f.NABOUT, "NABOUTClick"}, {f.NHELP, "helpClick"}, {f.NQFDX, "NQFDXClick"},
+        {f.NXTSZ, "NXTSZClick"}, {f.NDYSZ, "NDYSZClick"}, {f.N3, "N3Click"}, {f.N27, "N27Click"}, {f.NJSQ, "calculatorClick"},
+        {f.NWNL, "calendarClick"}, {f.NGSWZ, "websiteClick"},
+    };
+    for (const auto &[action, name] : actions) {
+        const QString handler = QString::fromUtf8(name);
         connect(action, &QAction::triggered, this, guarded([this, handler] { trigger(handler); }));
         m_entries.append({action, nullptr, handler});
     }
-    return action;
-}
 
-QToolButton *TFrm_shopmanage::addToolButton(const QString &objectName, const QString &caption, const QString &handler)
-{
-    auto *button = new QToolButton(spSkinToolBar1);
-    button->setObjectName(objectName);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    spSkinToolBar1->addWidget(button);
-    if (!handler.isEmpty()) {
-        connect(button, &QToolButton::clicked, this, guarded([this, handler] { trigger(handler); }));
+    // The toolbar's buttons take the Tab key's focus like the window's other buttons.
+    for (QAction *action : f.spSkinToolBar1->actions())
+        if (QWidget *button = f.spSkinToolBar1->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
+    addDropDown(f.SBXSTJ, {f.N1, f.N42, f.N2, f.N11, f.KHQKTJ, f.GHSQKTJ});
+    addDropDown(f.SBCgjh, {f.MenuItem1, f.MenuItem2});
+    addDropDown(f.SBKhgl, {f.MenuItem6a, f.Menuwldwa, f.nyggla});
+    addDropDown(f.SBHYXf, {f.MenuHYXFa, f.MHYXFCXa});
+    addDropDown(f.SBKCLR, {f.MenuSPLR, f.MenuKHLR, f.MenuYGLR, f.MENUYGTC});
+
+    // The handler each navigation button runs.
+    const Ui::NavigationPage &navigation = ui->TabJMDH->form();
+    const std::pair<QPushButton *, const char *> buttons[] = {
+        {navigation.SBBCGJH, "SBCgjhClick"}, {navigation.spSkinButton47, "SBKCCKClick"},
+        {navigation.spSkinButton48, "SBKCLRClick"}, {navigation.spSkinButton49, "N1Click"},
+        {navigation.spSkinButton50, "SBSZClick"}, {navigation.spSkinButton51, "nygglClick"},
+        {navigation.spSkinButton43, "SBSPglClick"}, {navigation.spSkinButton46, "SBHYGLClick"},
+        {navigation.BBHYXF, "SBHYXfClick"}, {navigation.spSkinButton52, "MenuItem6Click"},
+    };
+    for (const auto &[button, name] : buttons) {
+        const QString handler = QString::fromUtf8(name);
+        connect(button, &QPushButton::clicked, this, guarded([this, handler] { trigger(handler); }));
         m_entries.append({nullptr, button, handler});
     }
-    return button;
 }
 
-QPushButton *TFrm_shopmanage::addNavigationButton(const QString &objectName, const QString &caption, const QString &handler)
+void TFrm_shopmanage::addDropDown(QAction *toolbarEntry, const QList<QAction *> &items)
 {
-    auto *button = new QPushButton(caption, TabJMDH);
-    button->setObjectName(objectName);
-    button->setMinimumSize(120, 48);
-    connect(button, &QPushButton::clicked, this, guarded([this, handler] { trigger(handler); }));
-    m_entries.append({nullptr, button, handler});
-    return button;
-}
-
-void TFrm_shopmanage::buildToolbar()
-{
-    spSkinToolBar1 = new QToolBar(this);
-    spSkinToolBar1->setObjectName(QStringLiteral("spSkinToolBar1"));
-    spSkinToolBar1->setMovable(false);
-    addToolBar(Qt::TopToolBarArea, spSkinToolBar1);
-
-    auto dropDown = [this](QToolButton *button, const QList<QStringList> &items) {
-        auto *menu = new QMenu(button);
-        for (const QStringList &item : items)
-            addEntry(menu, item[0], item[1], item[2]);
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-    };
-
-    SBXSTJ = addToolButton(QStringLiteral("SBXSTJ"), QStringLiteral("销售统计"), QStringLiteral("N1Click"));
-    dropDown(SBXSTJ, {{"N1", "月销售统计", "N1Click"},
-                      {"N42", "日销售统计", "NRXSTJClick"},
-                      {"N2", "员工销售统计", "N2Click"},
-                      {"N11", "会员销售统计", "NKHXSTJClick"},
-                      {"KHQKTJ", "会员欠款还款统计", "KHQKTJClick"},
-                      {"GHSQKTJ", "供货商欠款还款统计", "GHSQKTJClick"}});
-    SBCgjh = addToolButton(QStringLiteral("SBCgjh"), QStringLiteral("采购进货"), QStringLiteral("SBCgjhClick"));
-    dropDown(SBCgjh, {{"MenuItem1", "采购进货", "MenuItem1Click"}, {"MenuItem2", "采购退货", "MenuItem2Click"}});
-    SBXsch = addToolButton(QStringLiteral("SBXsch"), QStringLiteral("销售出货"), QString());
-    spSkinToolBar1->actions().last()->setVisible(false);
-    SBKhgl = addToolButton(QStringLiteral("SBKhgl"), QStringLiteral("人员管理"), QStringLiteral("MenuItem6Click"));
-    dropDown(SBKhgl, {{"MenuItem6a", "供货商管理", "MenuItem6Click"},
-                      {"Menuwldwa", "往来单位管理", "MenuwldwClick"},
-                      {"nyggla", "员工管理", "nygglClick"}});
-    SBSPgl = addToolButton(QStringLiteral("SBSPgl"), QStringLiteral("商品管理"), QStringLiteral("SBSPglClick"));
-    SBSZ = addToolButton(QStringLiteral("SBSZ"), QStringLiteral("其他收支"), QStringLiteral("SBSZClick"));
-    SBKCCK = addToolButton(QStringLiteral("SBKCCK"), QStringLiteral("库存查看"), QStringLiteral("SBKCCKClick"));
-    SBHYGL = addToolButton(QStringLiteral("SBHYGL"), QStringLiteral("会员管理"), QStringLiteral("SBHYGLClick"));
-    SBHYXf = addToolButton(QStringLiteral("SBHYXf"), QStringLiteral("会员消费"), QStringLiteral("SBHYXfClick"));
-    dropDown(SBHYXf, {{"MenuHYXFa", "会员消费", "SBHYXfClick"}, {"MHYXFCXa", "会员消费记录查询", "MHYXFCXClick"}});
-    SBKCLR = addToolButton(QStringLiteral("SBKCLR"), QStringLiteral("商品利润"), QStringLiteral("SBKCLRClick"));
-    dropDown(SBKCLR, {{"MenuSPLR", "商品利润", "SBKCLRClick"},
-                      {"MenuKHLR", "客户利润", "MenuKHLRClick"},
-                      {"MenuYGLR", "员工销售业绩", "MenuYGLRClick"},
-                      {"MENUYGTC", "员工提成", "BTYGTCClick"}});
-}
-
-void TFrm_shopmanage::buildMenus()
-{
-    struct Item {
-        const char *object, *caption, *handler;
-        QKeySequence shortcut = {};
-    };
-    auto menu = [this](const char *caption, const std::vector<Item> &items) {
-        QMenu *m = menuBar()->addMenu(QString::fromUtf8(caption));
-        for (const Item &i : items) {
-            QAction *a = addEntry(m, QString::fromUtf8(i.object), QString::fromUtf8(i.caption), QString::fromUtf8(i.handler));
-            if (!i.shortcut.isEmpty())
-                a->setShortcut(i.shortcut);
-        }
-        return m;
-    };
-    menu("商品管理", {{"MenuSPGL", "商品管理", "SBSPglClick"}});
-    menu("采购管理", {{"N12", "采购进货", "MenuItem1Click"}, {"N13", "采购退货", "MenuItem2Click"}});
-    menu("会员消费", {{"MenuHYXF", "会员消费", "SBHYXfClick"}, {"MHYXFCX", "会员消费记录查询", "MHYXFCXClick"}});
-    menu("库存管理", {{"N18", "库存查看", "SBKCCKClick"}, {"NPDBD", "盘点比对", ""}});
-    menu("利润统计", {{"N20", "商品利润", "SBKCLRClick"},
-                      {"N32", "客户利润", "MenuKHLRClick"},
-                      {"NYGXSYJ", "员工销售业绩", "MenuYGLRClick"},
-                      {"NYGTC", "员工提成", "BTYGTCClick"},
-                      {"NQTSZ", "其他收支", "SBSZClick"}});
-    menu("销售统计", {{"Nxsjlhz", "销售记录汇总", "NxsjlhzClick"},
-                      {"N37", "月销售统计", "N1Click"},
-                      {"NRXSTJ", "日销售统计", "NRXSTJClick"},
-                      {"N28", "员工销售统计", "N2Click"},
-                      {"NKHXSTJ", "会员销售统计", "NKHXSTJClick"},
-                      {"NKHQKTJ", "会员欠款还款统计", "KHQKTJClick"},
-                      {"NGHSQKTJ", "供货商欠款还款统计", "GHSQKTJClick"}});
-    menu("人员管理", {{"nyggl", "员工管理", "nygglClick"},
-                      {"NKHGL", "客户/会员管理", "SBKhglClick"},
-                      {"MenuItem6", "供货商管理", "MenuItem6Click"},
-                      {"Menuwldw", "往来单位管理", "MenuwldwClick"}});
-    menu("数据管理", {{"NSJBF", "数据备份", "BackupClick"}, {"NSJHY", "数据还原", "RestoreClick"}, {"N10", "数据盘点新建", "N10Click"}});
-    menu("提醒管理", {{"NJRTX", "今日提醒", "NJRTXClick"},
-                      {"NSJTX", "事件提醒管理", "NSJTXClick"},
-                      {"NHYLSTX", "会员流失提醒", "NHYLSTXClick"}});
-    menu("在线升级", {{"NZXSJ", "在线升级", "upgradeClick", QKeySequence(Qt::CTRL | Qt::Key_S)}});
-    menu("帮助", {{"NABOUT", "关于", "NABOUTClick", QKeySequence(Qt::CTRL | Qt::Key_T)},
-                  {"NHELP", "帮助手册", "helpClick", QKeySequence(Qt::CTRL | Qt::Key_F1)}});
-    menu("系统工具", {{"NQFDX", "短信群发", "NQFDXClick"},
-                      {"NXTSZ", "系统设置", "NXTSZClick"},
-                      {"NDYSZ", "打印设置", "NDYSZClick"},
-                      {"N3", "打印信息设置（输入贵公司名称，联系方式等，将在打印的单据上体现）", "N3Click"},
-                      {"N27", "打印设计器（根据自己的需求任意调整打印后的单据样式）", "N27Click"},
-                      {"NJSQ", "计算器", "calculatorClick"},
-                      {"NWNL", "万年历", "calendarClick"}});
-    menu("公司网站", {{"NGSWZ", "公司网站", "websiteClick"}});
-}
-
-void TFrm_shopmanage::buildNavigationPage()
-{
-    auto *title = new QLabel(QStringLiteral("欢迎使用") + startup::programTitle(), TabJMDH);
-    title->setObjectName(QStringLiteral("LabJMDH"));
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    title->setFont(big);
-    auto *hint = new QLabel(QStringLiteral("请点击下面的按钮进入相应的功能界面，也可以从上方的工具栏和菜单进入。"), TabJMDH);
-    hint->setObjectName(QStringLiteral("LabJMDHHint"));
-
-    SBBCGJH = addNavigationButton(QStringLiteral("SBBCGJH"), QStringLiteral("采购进货"), QStringLiteral("SBCgjhClick"));
-    spSkinButton47 = addNavigationButton(QStringLiteral("spSkinButton47"), QStringLiteral("库存查看"), QStringLiteral("SBKCCKClick"));
-    spSkinButton48 = addNavigationButton(QStringLiteral("spSkinButton48"), QStringLiteral("商品利润"), QStringLiteral("SBKCLRClick"));
-    spSkinButton49 = addNavigationButton(QStringLiteral("spSkinButton49"), QStringLiteral("销售统计"), QStringLiteral("N1Click"));
-    spSkinButton50 = addNavigationButton(QStringLiteral("spSkinButton50"), QStringLiteral("其他收支"), QStringLiteral("SBSZClick"));
-    spSkinButton51 = addNavigationButton(QStringLiteral("spSkinButton51"), QStringLiteral("员工管理"), QStringLiteral("nygglClick"));
-    spSkinButton43 = addNavigationButton(QStringLiteral("spSkinButton43"), QStringLiteral("商品管理"), QStringLiteral("SBSPglClick"));
-    spSkinButton46 = addNavigationButton(QStringLiteral("spSkinButton46"), QStringLiteral("会员管理"), QStringLiteral("SBHYGLClick"));
-    BBHYXF = addNavigationButton(QStringLiteral("BBHYXF"), QStringLiteral("会员消费"), QStringLiteral("SBHYXfClick"));
-    BBHYXF->setMinimumSize(160, 96);
-    spSkinButton52 = addNavigationButton(QStringLiteral("spSkinButton52"), QStringLiteral("供货商管理"), QStringLiteral("MenuItem6Click"));
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(BBHYXF, 0, 0, 2, 1);
-    const QList<QPushButton *> buttons = {SBBCGJH, spSkinButton47, spSkinButton48, spSkinButton49, spSkinButton50,
-                                          spSkinButton51, spSkinButton43, spSkinButton46, spSkinButton52};
-    for (int i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], i / 5, 1 + i % 5);
-    auto *layout = new QVBoxLayout(TabJMDH);
-    layout->addWidget(title);
-    layout->addWidget(hint);
-    layout->addSpacing(24);
-    layout->addLayout(grid);
-    layout->addStretch();
+    // Designer gives a toolbar button no list of its own: the button takes it here.
+    auto *button = qobject_cast<QToolButton *>(ui->spSkinToolBar1->widgetForAction(toolbarEntry));
+    auto *menu = new QMenu(button);
+    menu->addActions(items);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void TFrm_shopmanage::refreshEntries()
@@ -431,8 +266,8 @@ void TFrm_shopmanage::refreshEntries()
         const bool on = available(e.handler);
         if (e.action)
             e.action->setEnabled(on);
-        if (e.widget)
-            e.widget->setEnabled(on);
+        if (e.button)
+            e.button->setEnabled(on);
     }
 }
 
@@ -510,7 +345,7 @@ void TFrm_shopmanage::FormShow()
     if (m_ini->readBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true))
         showReminders(QStringLiteral("FrmTXStart"));
     setActivePage(TabJMDH);
-    BBHYXF->setFocus(); // also when the navigation page was active all along
+    ui->TabJMDH->focusFirst(); // also when the navigation page was active all along
 }
 
 void TFrm_shopmanage::applyPurchasePriceVisibility()
@@ -576,7 +411,7 @@ void TFrm_shopmanage::Timer1Timer()
     QString status = QStringLiteral("用户:  ") + userId + QStringLiteral("  姓名:  ") + OperatorName + QStringLiteral("  时间:  ") + ClockText;
     if (!NewsLine.isEmpty())
         status += QStringLiteral("  新闻中心: ") + NewsLine;
-    StatusBar->setText(status);
+    m_statusLine->setText(status);
     checkDueReminders(now);
 }
 
@@ -597,7 +432,7 @@ void TFrm_shopmanage::checkDueReminders(const QDateTime &now)
         showReminders(QStringLiteral("FrmTXDue"));
 }
 
-QString TFrm_shopmanage::statusText() const { return StatusBar->text(); }
+QString TFrm_shopmanage::statusText() const { return m_statusLine->text(); }
 
 void TFrm_shopmanage::clearcolumns()
 {

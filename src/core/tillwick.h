@@ -13,13 +13,14 @@
 class IniFile;
 class QAction;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class QToolBar;
-class QToolButton;
 class StaffPage;
+
+namespace Ui {
+class TFrm_shopmanage;
+}
 
 namespace http {
 struct Response;
@@ -60,16 +61,16 @@ public:
     IniFile &iniFile();
     OperatorRights &rightsFlags() { return *this; }
 
-    // Controls.
-    QToolBar *spSkinToolBar1;
-    QToolButton *SBXSTJ, *SBCgjh, *SBXsch, *SBKhgl, *SBSPgl, *SBSZ, *SBKCCK, *SBHYGL, *SBHYXf, *SBKCLR;
+    // The toolbar, menus, pages and status bar.
+    const Ui::TFrm_shopmanage &form() const { return *ui; }
+
+    // The page control and its pages, through which the openers of every subsystem switch
+    // the window to their page.
     QTabWidget *pagecontrol_xz;
     QWidget *spSkinTabSheet1, *spSkinTabSheet2, *spSkinTabSheet3, *spSkinTabSheet6, *spSkinTabSheet5,
         *spSkinTabSheet7, *spSkinTabSheet8, *spSkinTabSheet9, *TabSheetKHLR, *spSkinTabSheet10, *TabSheetYGLR, *TabJMDH;
     StaffPage *spSkinTabSheet4;
-    QPushButton *SBBCGJH, *spSkinButton47, *spSkinButton48, *spSkinButton49, *spSkinButton50, *spSkinButton51,
-        *spSkinButton43, *spSkinButton46, *BBHYXF, *spSkinButton52;
-    QLabel *StatusBar;
+    // The program's one timer: the status bar's clock and news, and due reminders.
     QTimer *Timer1;
 
     // The page control: activating another page runs its show handler.
@@ -125,18 +126,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A toolbar button, menu entry or navigation button and the handler it runs.
     struct Entry {
         QAction *action = nullptr;
-        QWidget *widget = nullptr;
+        QPushButton *button = nullptr;
         QString handler;
     };
-    QWidget *makePage(const QString &name, const QString &caption);
-    void buildToolbar();
-    void buildMenus();
-    void buildNavigationPage();
-    QAction *addEntry(QMenu *menu, const QString &objectName, const QString &caption, const QString &handler);
-    QToolButton *addToolButton(const QString &objectName, const QString &caption, const QString &handler);
-    QPushButton *addNavigationButton(const QString &objectName, const QString &caption, const QString &handler);
+    void connectEntries();
+    void addDropDown(QAction *toolbarEntry, const QList<QAction *> &items);
     void pageShown(int index);
     void fetchNews();
     void newsArrived(const http::Response &response);
@@ -144,6 +141,8 @@ private:
     void applyPurchasePriceVisibility();
     void startTool(const QString &program, const QString &shownName);
 
+    std::unique_ptr<Ui::TFrm_shopmanage> ui;
+    QLabel *m_statusLine;
     std::unique_ptr<IniFile> m_ini;
     QList<Entry> m_entries;
     QHash<QString, std::function<void()>> m_own;

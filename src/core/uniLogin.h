@@ -2,12 +2,13 @@
 // and opens the main window; closing it ends the program.
 #pragma once
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class TFrm_shopmanage;
+
+namespace Ui {
+class Tfrmhylogin;
+}
 
 class Tfrmhylogin : public QDialog {
     Q_OBJECT
@@ -21,13 +22,7 @@ public:
     bool databaseReady() const { return m_databaseReady; }
     TFrm_shopmanage *mainWindow() const { return m_main; }
 
-    QLabel *spSkinStdLabel1;
-    QLabel *spSkinLabel1;
-    QComboBox *Com_user;
-    QLabel *spSkinLabel2;
-    QLineEdit *Edit_Password;
-    QPushButton *Button_in;
-    QPushButton *spSkinButton2;
+    const Ui::Tfrmhylogin &form() const { return *ui; }
 
     void FormShow();
     void Button_inClick();
@@ -44,6 +39,7 @@ protected:
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::Tfrmhylogin> ui;
     bool m_databaseReady = false;
     bool m_ended = false;
     TFrm_shopmanage *m_main = nullptr;

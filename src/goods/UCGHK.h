@@ -2,21 +2,17 @@
 // and pays an amount that is spread over them, each line paid logged in the repayment log.
 #pragma once
 #include <QDialog>
+#include <memory>
 
-class ListGrid;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class StaffCombo;
+namespace Ui {
+class FrmcgHK;
+}
 
 class TFrmcgHK : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmcgHK(QWidget *parent = nullptr);
+    ~TFrmcgHK() override;
 
     // ---- set by the opener -------------------------------------------------------------
     bool SupplierMode = true;
@@ -26,20 +22,9 @@ public:
     // While true a tick adds the line's debt to the amount and an untick takes it off.
     bool AutoAmount = true;
 
-    // ---- controls ----------------------------------------------------------------------
-    QLabel *Labfb, *LQKKH, *labbz, *LKHHJQK, *LABTHDXQK;
-    QComboBox *hykh;
-    QPushButton *btmhcxkh, *btmhcx;
-    QPlainTextEdit *edbz;
-    QLineEdit *hkje;
-    QDateEdit *HKRQ;
-    StaffCombo *SZJSR;
-    QPlainTextEdit *BZ;
-    QPushButton *btnqbhq;
-    ListGrid *DBqkhk;
-    QGroupBox *spSkinExPanel1;
-    QPlainTextEdit *spSkinMemo1;
-    QPushButton *btnbc, *But_findcancel;
+    // The controls: the supplier (hykh) and note (edbz) searches, the lines (DBqkhk), the
+    // amount (hkje), date (HKRQ), handler (SZJSR) and note (BZ) of the repayment.
+    const Ui::FrmcgHK &form() const { return *ui; }
 
     // ---- handlers ----------------------------------------------------------------------
     void FormShow();
@@ -67,5 +52,6 @@ private:
     QString supplierText() const;
     void clearAmount();
 
+    std::unique_ptr<Ui::FrmcgHK> ui;
     Match m_match = Match::Exact;
 };

@@ -4,24 +4,14 @@
 #include "core/Udjdy.h"
 #include "goods/purchasing.h"
 #include "platform/database.h"
-#include "widgets/controls.h"
+#include "ui_UGHSqkhk.h"
 #include "widgets/guard.h"
-#include "widgets/listgrid.h"
 #include "widgets/periodfilter.h"
 #include "widgets/uiservices.h"
 
-#include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QSqlQuery>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -42,6 +32,20 @@ QStringList firstColumn(const QString &sql)
     return out;
 }
 
+// Puts the controls of a group made after the form into the tab order right after `before`,
+// in their own order.
+void tabAfter(QWidget *before, QWidget *group)
+{
+    QList<QWidget *> inside;
+    for (QWidget *w = group->nextInFocusChain(); w != group && group->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            inside << w;
+    for (QWidget *w : inside) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
 void fillBox(QComboBox *box, const QStringList &items)
 {
     const QString text = box->currentText();
@@ -53,31 +57,11 @@ void fillBox(QComboBox *box, const QStringList &items)
 
 }
 
-TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
+TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::FrmGHSqkhk>())
 {
-    setObjectName(QStringLiteral("FrmGHSqkhk"));
-    setWindowTitle(QStringLiteral("供货商欠款还款统计"));
+    ui->setupUi(this);
 
-    pgqkhk = named(new QTabWidget(this), "pgqkhk");
-    spSkinTabSheet1 = named(new QWidget, "spSkinTabSheet1");
-    spSkinTabSheet2 = named(new QWidget, "spSkinTabSheet2");
-    pgqkhk->addTab(spSkinTabSheet1, QStringLiteral("欠款统计"));
-    pgqkhk->addTab(spSkinTabSheet2, QStringLiteral("还款统计"));
-
-    // ---- debts -------------------------------------------------------------------------
-    QWidget *t1 = spSkinTabSheet1;
-    btqbhyqk = commandButton("btqbhyqk", QStringLiteral("全部欠款记录"), t1);
-    spSkinButton10 = commandButton("spSkinButton10", QStringLiteral("查询"), t1);
-    spSkinButton8 = commandButton("spSkinButton8", QStringLiteral("打印"), t1);
-    spSkinButton6 = commandButton("spSkinButton6", QStringLiteral("导出EXCEL"), t1);
-    spSkinButton9 = commandButton("spSkinButton9", QStringLiteral("关闭(ESC)"), t1);
-    LabHint = named(new QLabel(QStringLiteral("操作提示：点击上表中的供货商行，下表即列出该供货商的欠款明细记录"), t1), "LabHint");
-    DBGridEh1 = named(new ListGrid(t1), "DBGridEh1");
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh2 = named(new ListGrid(t1), "DBGridEh2");
-
-    plqkcx = named(new QFrame(t1), "plqkcx");
-    plqkcx->setFrameShape(QFrame::StyledPanel);
+    // Each query panel names the controls of its time choice after itself.
     PeriodFilter::Names debtNames;
     debtNames.kind = QStringLiteral("RB_SeltimeType1");
     debtNames.day = QStringLiteral("com_selday1");
@@ -88,7 +72,9 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
     debtNames.from = QStringLiteral("DateEditFrom1");
     debtNames.to = QStringLiteral("DateEditTo1");
     debtNames.prompt = QStringLiteral("LABQXZ1");
-    RB_SeltimeType1 = new PeriodFilter(debtNames, period::Kind::All, plqkcx);
+    RB_SeltimeType1 = new PeriodFilter(debtNames, period::Kind::All, ui->plqkcx);
+    ui->layoutDebtQuery->insertWidget(0, RB_SeltimeType1);
+    tabAfter(ui->spSkinButton9, RB_SeltimeType1);
     // A month is offered in the years with sales or purchases, a whole year in the years
     // with purchases.
     RB_SeltimeType1->setYearSource([this] {
@@ -96,130 +82,52 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent)
             return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
         return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
     });
-    LabKh1 = named(new QLabel(QStringLiteral("供货商"), plqkcx), "LabKh1");
-    Com_Kh1 = named(new QComboBox(plqkcx), "Com_Kh1");
-    Com_Kh1->setEditable(true);
-    Com_Kh1->setInsertPolicy(QComboBox::NoInsert);
-    Com_Kh1->setMinimumContentsLength(14);
-    But_find1 = commandButton("But_find1", QStringLiteral("查询"), plqkcx);
-    spSkinButton1 = commandButton("spSkinButton1", QStringLiteral("取消"), plqkcx);
-    spSkinButton4 = commandButton("spSkinButton4", QStringLiteral("全部欠款记录"), plqkcx);
-    {
-        auto *l = new QGridLayout(plqkcx);
-        l->addWidget(RB_SeltimeType1, 0, 0, 1, 6);
-        l->addWidget(LabKh1, 1, 0);
-        l->addWidget(Com_Kh1, 1, 1);
-        l->setColumnStretch(2, 1);
-        l->addWidget(But_find1, 1, 3);
-        l->addWidget(spSkinButton4, 1, 4);
-        l->addWidget(spSkinButton1, 1, 5);
-    }
-    plqkcx->hide();
-    {
-        auto *bar = new QHBoxLayout;
-        for (QPushButton *b : {btqbhyqk, spSkinButton10, spSkinButton8, spSkinButton6})
-            bar->addWidget(b);
-        bar->addStretch();
-        bar->addWidget(spSkinButton9);
-        auto *l = new QVBoxLayout(t1);
-        l->addLayout(bar);
-        l->addWidget(plqkcx);
-        l->addWidget(LabHint);
-        l->addWidget(DBGridEh1, 3);
-        l->addWidget(DBGridEh2, 2);
-    }
 
-    // ---- repayment records ---------------------------------------------------------------
-    QWidget *t2 = spSkinTabSheet2;
-    BTNXFALL = commandButton("BTNXFALL", QStringLiteral("全部还款记录"), t2);
-    spSkinButton3 = commandButton("spSkinButton3", QStringLiteral("查询"), t2);
-    btxfprint = commandButton("btxfprint", QStringLiteral("打印"), t2);
-    btxfexcel = commandButton("btxfexcel", QStringLiteral("导出EXCEL"), t2);
-    BTNSCHKJL = commandButton("BTNSCHKJL", QStringLiteral("删除历史还款记录"), t2);
-    spSkinButton2 = commandButton("spSkinButton2", QStringLiteral("关闭(ESC)"), t2);
-    DBhkjl = named(new ListGrid(t2), "DBhkjl");
-
-    plhkjl = named(new QFrame(t2), "plhkjl");
-    plhkjl->setFrameShape(QFrame::StyledPanel);
-    RB_SeltimeType = new PeriodFilter(PeriodFilter::Names(), period::Kind::All, plhkjl);
+    RB_SeltimeType = new PeriodFilter(PeriodFilter::Names(), period::Kind::All, ui->plhkjl);
+    ui->layoutRecordQuery->insertWidget(0, RB_SeltimeType);
+    tabAfter(ui->spSkinButton2, RB_SeltimeType);
     RB_SeltimeType->setYearSource([] { return period::yearsIn({{QStringLiteral("hkjl"), QStringLiteral("HKRQ")}}); });
-    LabKh = named(new QLabel(QStringLiteral("    供货商"), plhkjl), "LabKh");
-    Com_Kh = named(new QComboBox(plhkjl), "Com_Kh");
-    Com_Kh->setEditable(true);
-    Com_Kh->setInsertPolicy(QComboBox::NoInsert);
-    Com_Kh->setMinimumContentsLength(14);
-    EDDJH = named(new QLineEdit(plhkjl), "EDDJH");
-    edbz = named(new QLineEdit(plhkjl), "edbz");
-    btnczcx = commandButton("btnczcx", QStringLiteral("查询"), plhkjl);
-    BtnCZALLCX = commandButton("BtnCZALLCX", QStringLiteral("全部还款记录"), plhkjl);
-    blhkcxqx = commandButton("blhkcxqx", QStringLiteral("取消"), plhkjl);
-    {
-        auto *l = new QGridLayout(plhkjl);
-        l->addWidget(RB_SeltimeType, 0, 0, 1, 9);
-        l->addWidget(LabKh, 1, 0);
-        l->addWidget(Com_Kh, 1, 1);
-        l->addWidget(new QLabel(QStringLiteral("单据号"), plhkjl), 1, 2);
-        l->addWidget(EDDJH, 1, 3);
-        l->addWidget(new QLabel(QStringLiteral("备注"), plhkjl), 1, 4);
-        l->addWidget(edbz, 1, 5);
-        l->addWidget(btnczcx, 1, 6);
-        l->addWidget(BtnCZALLCX, 1, 7);
-        l->addWidget(blhkcxqx, 1, 8);
-    }
-    plhkjl->hide();
-    {
-        auto *bar = new QHBoxLayout;
-        for (QPushButton *b : {BTNXFALL, spSkinButton3, btxfprint, btxfexcel, BTNSCHKJL})
-            bar->addWidget(b);
-        bar->addStretch();
-        bar->addWidget(spSkinButton2);
-        auto *l = new QVBoxLayout(t2);
-        l->addLayout(bar);
-        l->addWidget(plhkjl);
-        l->addWidget(DBhkjl, 1);
-    }
 
-    (new QVBoxLayout(this))->addWidget(pgqkhk);
-    resize(980, 620);
-
-    connect(btqbhyqk, &QPushButton::clicked, this, guarded([this] { btqbhyqkClick(); }));
-    connect(spSkinButton4, &QPushButton::clicked, this, guarded([this] { btqbhyqkClick(); }));
-    connect(spSkinButton10, &QPushButton::clicked, this, guarded([this] { btnqkcxClick(); }));
-    connect(But_find1, &QPushButton::clicked, this, guarded([this] { But_find1Click(); }));
-    connect(spSkinButton1, &QPushButton::clicked, plqkcx, &QWidget::hide);
-    connect(spSkinButton8, &QPushButton::clicked, this, guarded([this] { btqkprintClick(); }));
-    connect(spSkinButton6, &QPushButton::clicked, this, guarded([this] { bthkexcelClick(); }));
-    connect(spSkinButton9, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui->btqbhyqk, &QPushButton::clicked, this, guarded([this] { btqbhyqkClick(); }));
+    connect(ui->spSkinButton4, &QPushButton::clicked, this, guarded([this] { btqbhyqkClick(); }));
+    connect(ui->spSkinButton10, &QPushButton::clicked, this, guarded([this] { btnqkcxClick(); }));
+    connect(ui->But_find1, &QPushButton::clicked, this, guarded([this] { But_find1Click(); }));
+    connect(ui->spSkinButton1, &QPushButton::clicked, ui->plqkcx, &QWidget::hide);
+    connect(ui->spSkinButton8, &QPushButton::clicked, this, guarded([this] { btqkprintClick(); }));
+    connect(ui->spSkinButton6, &QPushButton::clicked, this, guarded([this] { bthkexcelClick(); }));
+    connect(ui->spSkinButton9, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             guarded([this](const QModelIndex &current, const QModelIndex &) {
-                loadDetail(current.isValid() ? DBGridEh1->value(current.row(), QStringLiteral("供货商")).toString() : QString());
+                loadDetail(current.isValid() ? ui->DBGridEh1->value(current.row(), QStringLiteral("供货商")).toString() : QString());
             }));
-    connect(DBGridEh1, &ListGrid::rowClicked, this,
-            guarded([this](int row) { loadDetail(DBGridEh1->value(row, QStringLiteral("供货商")).toString()); }));
+    connect(ui->DBGridEh1, &ListGrid::rowClicked, this,
+            guarded([this](int row) { loadDetail(ui->DBGridEh1->value(row, QStringLiteral("供货商")).toString()); }));
 
-    connect(pgqkhk, &QTabWidget::currentChanged, this, guarded([this](int index) {
-                if (pgqkhk->widget(index) == spSkinTabSheet2)
+    connect(ui->pgqkhk, &QTabWidget::currentChanged, this, guarded([this](int index) {
+                if (ui->pgqkhk->widget(index) == ui->spSkinTabSheet2)
                     spSkinTabSheet2Show();
             }));
-    connect(BTNXFALL, &QPushButton::clicked, this, guarded([this] { BTNXFALLClick(); }));
-    connect(BtnCZALLCX, &QPushButton::clicked, this, guarded([this] { BTNXFALLClick(); }));
-    connect(spSkinButton3, &QPushButton::clicked, this, guarded([this] { spSkinButton3Click(); }));
-    connect(btnczcx, &QPushButton::clicked, this, guarded([this] { btnczcxClick(); }));
-    connect(blhkcxqx, &QPushButton::clicked, plhkjl, &QWidget::hide);
-    connect(DBhkjl, &ListGrid::rowClicked, this, guarded([this](int row) { DBhkjlCellClick(row); }));
-    connect(btxfprint, &QPushButton::clicked, this, guarded([this] { btxfprintClick(); }));
-    connect(btxfexcel, &QPushButton::clicked, this, guarded([this] { btxfexcelClick(); }));
-    connect(BTNSCHKJL, &QPushButton::clicked, this, guarded([this] { BTNSCHKJLClick(); }));
-    connect(spSkinButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->BTNXFALL, &QPushButton::clicked, this, guarded([this] { BTNXFALLClick(); }));
+    connect(ui->BtnCZALLCX, &QPushButton::clicked, this, guarded([this] { BTNXFALLClick(); }));
+    connect(ui->spSkinButton3, &QPushButton::clicked, this, guarded([this] { spSkinButton3Click(); }));
+    connect(ui->btnczcx, &QPushButton::clicked, this, guarded([this] { btnczcxClick(); }));
+    connect(ui->blhkcxqx, &QPushButton::clicked, ui->plhkjl, &QWidget::hide);
+    connect(ui->DBhkjl, &ListGrid::rowClicked, this, guarded([this](int row) { DBhkjlCellClick(row); }));
+    connect(ui->btxfprint, &QPushButton::clicked, this, guarded([this] { btxfprintClick(); }));
+    connect(ui->btxfexcel, &QPushButton::clicked, this, guarded([this] { btxfexcelClick(); }));
+    connect(ui->BTNSCHKJL, &QPushButton::clicked, this, guarded([this] { BTNSCHKJLClick(); }));
+    connect(ui->spSkinButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+TFrmGHSqkhk::~TFrmGHSqkhk() = default;
 
 int TFrmGHSqkhk::open(bool withDelete)
 {
-    BTNSCHKJL->setVisible(withDelete);
+    ui->BTNSCHKJL->setVisible(withDelete);
     {
         // The debt tab comes first; its records tab loads when brought to the front.
-        const QSignalBlocker block(pgqkhk);
-        pgqkhk->setCurrentIndex(0);
+        const QSignalBlocker block(ui->pgqkhk);
+        ui->pgqkhk->setCurrentIndex(0);
     }
     return ui::runModal(*this);
 }
@@ -234,11 +142,11 @@ void TFrmGHSqkhk::showEvent(QShowEvent *event)
 void TFrmGHSqkhk::FormShow()
 {
     {
-        const QSignalBlocker block(pgqkhk);
-        pgqkhk->setCurrentWidget(spSkinTabSheet1);
+        const QSignalBlocker block(ui->pgqkhk);
+        ui->pgqkhk->setCurrentWidget(ui->spSkinTabSheet1);
     }
-    plqkcx->hide();
-    plhkjl->hide();
+    ui->plqkcx->hide();
+    ui->plhkjl->hide();
     btqbhyqkClick();
 }
 
@@ -249,53 +157,53 @@ void TFrmGHSqkhk::btqbhyqkClick() { loadDebts({}); }
 void TFrmGHSqkhk::loadDebts(const SqlCondition &condition)
 {
     m_debtCondition = condition;
-    DBGridEh1->load(QStringLiteral("SELECT * FROM (SELECT 供货商, round(sum(合计), 4) AS 合计, round(sum(已付金额), 4) AS 已付金额, "
-                                   "round(sum(欠款金额), 4) AS 欠款金额 FROM ypRk WHERE 欠款金额 <> 0") +
-                        condition.andClause() + QStringLiteral(" GROUP BY 供货商) WHERE 欠款金额 <> 0"),
-                    condition.values);
-    DBGridEh1->setFooterText(DBGridEh1->column(QStringLiteral("供货商")), QStringLiteral("合计"));
+    ui->DBGridEh1->load(QStringLiteral("SELECT * FROM (SELECT 供货商, round(sum(合计), 4) AS 合计, round(sum(已付金额), 4) AS 已付金额, "
+                                       "round(sum(欠款金额), 4) AS 欠款金额 FROM ypRk WHERE 欠款金额 <> 0") +
+                            condition.andClause() + QStringLiteral(" GROUP BY 供货商) WHERE 欠款金额 <> 0"),
+                        condition.values);
+    ui->DBGridEh1->setFooterText(ui->DBGridEh1->column(QStringLiteral("供货商")), QStringLiteral("合计"));
     for (const char *field : {"合计", "已付金额", "欠款金额"})
-        DBGridEh1->setFooterSum(DBGridEh1->column(QString::fromUtf8(field)));
-    DBGridEh1->setColumnWidth(0, 160);
-    if (DBGridEh1->rowCount() > 0)
-        DBGridEh1->selectRow(0, false);
-    loadDetail(DBGridEh1->rowCount() > 0 ? DBGridEh1->value(0, QStringLiteral("供货商")).toString() : QString());
+        ui->DBGridEh1->setFooterSum(ui->DBGridEh1->column(QString::fromUtf8(field)));
+    ui->DBGridEh1->setColumnWidth(0, 160);
+    if (ui->DBGridEh1->rowCount() > 0)
+        ui->DBGridEh1->selectRow(0, false);
+    loadDetail(ui->DBGridEh1->rowCount() > 0 ? ui->DBGridEh1->value(0, QStringLiteral("供货商")).toString() : QString());
 }
 
 void TFrmGHSqkhk::loadDetail(const QString &supplier)
 {
     m_detailSupplier = supplier;
-    DBGridEh2->load(DetailColumns + QStringLiteral(" AND IFNULL(供货商, '') = ?") + m_debtCondition.andClause() + DetailOrder,
-                    QVariantList{supplier} + m_debtCondition.values);
-    DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
-    DBGridEh2->resizeColumnsToContents(); // whole codes and dates
-    if (DBGridEh2->rowCount() > 0) {
-        DBGridEh2->setFooterText(0, QStringLiteral("合计"));
+    ui->DBGridEh2->load(DetailColumns + QStringLiteral(" AND IFNULL(供货商, '') = ?") + m_debtCondition.andClause() + DetailOrder,
+                        QVariantList{supplier} + m_debtCondition.values);
+    ui->DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
+    ui->DBGridEh2->resizeColumnsToContents(); // whole codes and dates
+    if (ui->DBGridEh2->rowCount() > 0) {
+        ui->DBGridEh2->setFooterText(0, QStringLiteral("合计"));
         for (const char *field : {"进货数量", "合计", "已付金额", "欠款金额"})
-            DBGridEh2->setFooterSum(DBGridEh2->column(QString::fromUtf8(field)));
+            ui->DBGridEh2->setFooterSum(ui->DBGridEh2->column(QString::fromUtf8(field)));
     }
 }
 
 void TFrmGHSqkhk::btnqkcxClick()
 {
-    LabKh1->setText(QStringLiteral("供货商"));
-    fillBox(Com_Kh1, firstColumn(QStringLiteral("SELECT * FROM (SELECT 供货商, sum(欠款金额) AS 欠款金额 FROM ypRk "
+    ui->LabKh1->setText(QStringLiteral("供货商"));
+    fillBox(ui->Com_Kh1, firstColumn(QStringLiteral("SELECT * FROM (SELECT 供货商, sum(欠款金额) AS 欠款金额 FROM ypRk "
                                                 "WHERE 欠款金额 <> 0 GROUP BY 供货商) WHERE 欠款金额 <> 0")));
-    plqkcx->show();
+    ui->plqkcx->show();
 }
 
 void TFrmGHSqkhk::But_find1Click()
 {
     SqlCondition condition = RB_SeltimeType1->condition(QStringLiteral("入库日期"));
-    condition &= SqlCondition::containsIfGiven(QStringLiteral("供货商"), Com_Kh1->currentText());
-    plqkcx->hide();
+    condition &= SqlCondition::containsIfGiven(QStringLiteral("供货商"), ui->Com_Kh1->currentText());
+    ui->plqkcx->hide();
     loadDebts(condition);
 }
 
 void TFrmGHSqkhk::btqkprintClick()
 {
     // Every supplier listed, each with all of its open lines.
-    report::DataSet master = report::DataSet::fromModel(*DBGridEh1->listModel());
+    report::DataSet master = report::DataSet::fromModel(*ui->DBGridEh1->listModel());
     report::DataSet detail = report::DataSet::fromSql(DetailColumns + m_debtCondition.andClause() + DetailOrder, m_debtCondition.values);
     if (HidePurchasePrice)
         for (int r = 0; r < detail.rowCount(); ++r)
@@ -311,7 +219,7 @@ void TFrmGHSqkhk::btqkprintClick()
     host.ShowReport(host.RMReport1);
 }
 
-void TFrmGHSqkhk::bthkexcelClick() { TOLEExcel::exportGrid(*DBGridEh1, DebtReportTitle); }
+void TFrmGHSqkhk::bthkexcelClick() { TOLEExcel::exportGrid(*ui->DBGridEh1, DebtReportTitle); }
 
 // ---- repayment records ---------------------------------------------------------------
 
@@ -319,51 +227,51 @@ void TFrmGHSqkhk::spSkinTabSheet2Show() { BTNXFALLClick(); }
 
 void TFrmGHSqkhk::loadRecords(const SqlCondition &condition)
 {
-    DBhkjl->load(QStringLiteral("SELECT ID AS id, PeoHYcode AS 供货商, HKRQ AS 还款日期, HKJE AS 还款金额, JSR AS 经手人, spmc AS 商品名称, "
-                                "spgg AS 商品规格, spbm AS 商品编码, rq AS 进货日期, djh AS 单据号, bz AS 备注 FROM hkjl "
-                                "WHERE HDLX = ?") +
-                     condition.andClause() + QStringLiteral(" ORDER BY HKRQ DESC"),
-                 QVariantList{QString::fromUtf8(purchasing::SupplierRepaymentKind)} + condition.values);
-    DBhkjl->setColumnHidden(QStringLiteral("id"), true);
-    DBhkjl->resizeColumnsToContents();
-    DBhkjl->setFooterText(DBhkjl->column(QStringLiteral("供货商")), QStringLiteral("合计"));
-    DBhkjl->setFooterSum(DBhkjl->column(QStringLiteral("还款金额")));
+    ui->DBhkjl->load(QStringLiteral("SELECT ID AS id, PeoHYcode AS 供货商, HKRQ AS 还款日期, HKJE AS 还款金额, JSR AS 经手人, spmc AS 商品名称, "
+                                    "spgg AS 商品规格, spbm AS 商品编码, rq AS 进货日期, djh AS 单据号, bz AS 备注 FROM hkjl "
+                                    "WHERE HDLX = ?") +
+                         condition.andClause() + QStringLiteral(" ORDER BY HKRQ DESC"),
+                     QVariantList{QString::fromUtf8(purchasing::SupplierRepaymentKind)} + condition.values);
+    ui->DBhkjl->setColumnHidden(QStringLiteral("id"), true);
+    ui->DBhkjl->resizeColumnsToContents();
+    ui->DBhkjl->setFooterText(ui->DBhkjl->column(QStringLiteral("供货商")), QStringLiteral("合计"));
+    ui->DBhkjl->setFooterSum(ui->DBhkjl->column(QStringLiteral("还款金额")));
 }
 
 void TFrmGHSqkhk::BTNXFALLClick()
 {
-    plhkjl->hide();
+    ui->plhkjl->hide();
     loadRecords({});
     ClickedLogId.clear();
 }
 
 void TFrmGHSqkhk::spSkinButton3Click()
 {
-    LabKh->setText(QStringLiteral("    供货商"));
-    fillBox(Com_Kh, firstColumn(QStringLiteral("SELECT PeoHYcode FROM hkjl WHERE HDLX = '还供货商款' GROUP BY PeoHYcode")));
-    plhkjl->show();
+    ui->LabKh->setText(QStringLiteral("    供货商"));
+    fillBox(ui->Com_Kh, firstColumn(QStringLiteral("SELECT PeoHYcode FROM hkjl WHERE HDLX = '还供货商款' GROUP BY PeoHYcode")));
+    ui->plhkjl->show();
 }
 
 void TFrmGHSqkhk::btnczcxClick()
 {
     SqlCondition condition = RB_SeltimeType->condition(QStringLiteral("HKRQ"));
-    condition &= SqlCondition::containsIfGiven(QStringLiteral("PeoHYcode"), Com_Kh->currentText());
-    condition &= SqlCondition::containsIfGiven(QStringLiteral("djh"), EDDJH->text());
-    condition &= SqlCondition::containsIfGiven(QStringLiteral("bz"), edbz->text());
+    condition &= SqlCondition::containsIfGiven(QStringLiteral("PeoHYcode"), ui->Com_Kh->currentText());
+    condition &= SqlCondition::containsIfGiven(QStringLiteral("djh"), ui->EDDJH->text());
+    condition &= SqlCondition::containsIfGiven(QStringLiteral("bz"), ui->edbz->text());
     loadRecords(condition);
-    plhkjl->hide();
+    ui->plhkjl->hide();
 }
 
-void TFrmGHSqkhk::DBhkjlCellClick(int row) { ClickedLogId = DBhkjl->value(row, QStringLiteral("id")).toString(); }
+void TFrmGHSqkhk::DBhkjlCellClick(int row) { ClickedLogId = ui->DBhkjl->value(row, QStringLiteral("id")).toString(); }
 
-void TFrmGHSqkhk::btxfprintClick() { DBhkjl->printPreview(QStringLiteral("还供货商款记录")); }
+void TFrmGHSqkhk::btxfprintClick() { ui->DBhkjl->printPreview(QStringLiteral("还供货商款记录")); }
 
-void TFrmGHSqkhk::btxfexcelClick() { TOLEExcel::exportGrid(*DBhkjl, QStringLiteral("还款记录")); }
+void TFrmGHSqkhk::btxfexcelClick() { TOLEExcel::exportGrid(*ui->DBhkjl, QStringLiteral("还款记录")); }
 
 void TFrmGHSqkhk::BTNSCHKJLClick()
 {
     if (NoEditDelete) {
-        BTNSCHKJL->setEnabled(false);
+        ui->BTNSCHKJL->setEnabled(false);
         ui::showMessage(QStringLiteral("您无此权限。"), QString(), this);
         return;
     }
@@ -372,10 +280,10 @@ void TFrmGHSqkhk::BTNSCHKJLClick()
         return;
     }
     // The rows selected; without a selection, the record clicked last.
-    QList<int> rows = DBhkjl->selectedRowNumbers();
+    QList<int> rows = ui->DBhkjl->selectedRowNumbers();
     if (rows.isEmpty())
-        for (int r = 0; r < DBhkjl->rowCount(); ++r)
-            if (DBhkjl->value(r, QStringLiteral("id")).toString() == ClickedLogId)
+        for (int r = 0; r < ui->DBhkjl->rowCount(); ++r)
+            if (ui->DBhkjl->value(r, QStringLiteral("id")).toString() == ClickedLogId)
                 rows << r;
     if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
         return;
@@ -383,9 +291,9 @@ void TFrmGHSqkhk::BTNSCHKJLClick()
         db::Transaction tx;
         for (int r : rows)
             db::exec(QStringLiteral("DELETE FROM hkjl WHERE ID = ? AND HDLX = ?"),
-                     {DBhkjl->value(r, QStringLiteral("id")), QString::fromUtf8(purchasing::SupplierRepaymentKind)});
+                     {ui->DBhkjl->value(r, QStringLiteral("id")), QString::fromUtf8(purchasing::SupplierRepaymentKind)});
         tx.commit();
     }
-    DBhkjl->listModel()->removeRowNumbers(rows);
+    ui->DBhkjl->listModel()->removeRowNumbers(rows);
     ClickedLogId.clear();
 }

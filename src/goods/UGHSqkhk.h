@@ -4,21 +4,19 @@
 #include "widgets/sqlcondition.h"
 
 #include <QDialog>
+#include <memory>
 
-class ListGrid;
 class PeriodFilter;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
+
+namespace Ui {
+class FrmGHSqkhk;
+}
 
 class TFrmGHSqkhk : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmGHSqkhk(QWidget *parent = nullptr);
+    ~TFrmGHSqkhk() override;
 
     // ---- set by the opener -------------------------------------------------------------
     QString OperatorName;      // printed as the report's issuer
@@ -30,28 +28,13 @@ public:
     // after a delete.
     QString ClickedLogId;
 
-    // ---- controls ----------------------------------------------------------------------
-    QTabWidget *pgqkhk;
-    QWidget *spSkinTabSheet1, *spSkinTabSheet2;
-    // debts
-    QPushButton *btqbhyqk, *spSkinButton4, *spSkinButton10, *spSkinButton8, *spSkinButton6, *spSkinButton9;
-    QLabel *LabHint;
-    ListGrid *DBGridEh1, *DBGridEh2;
-    QFrame *plqkcx;
+    // The controls: the debt tab (spSkinTabSheet1) with the debts per supplier (DBGridEh1),
+    // the open lines of one (DBGridEh2) and its query panel (plqkcx); the records tab
+    // (spSkinTabSheet2) with the repayment records (DBhkjl) and their query panel (plhkjl).
+    const Ui::FrmGHSqkhk &form() const { return *ui; }
+    // The time choices of the two query panels, each named after its panel.
     PeriodFilter *RB_SeltimeType1;
-    QLabel *LabKh1;
-    QComboBox *Com_Kh1;
-    QPushButton *But_find1, *spSkinButton1;
-    // repayment records
-    QPushButton *BTNXFALL, *BtnCZALLCX, *spSkinButton3, *btxfprint, *btxfexcel, *BTNSCHKJL, *spSkinButton2;
-    ListGrid *DBhkjl;
-    QFrame *plhkjl;
     PeriodFilter *RB_SeltimeType;
-    QLabel *LabKh;
-    QComboBox *Com_Kh;
-    QLineEdit *EDDJH;
-    QLineEdit *edbz;
-    QPushButton *btnczcx, *blhkcxqx;
 
     // ---- openings ----------------------------------------------------------------------
     // Shows the window modally on its debt tab, with or without the delete button.
@@ -84,6 +67,7 @@ private:
     void loadDetail(const QString &supplier);
     void loadRecords(const SqlCondition &condition);
 
+    std::unique_ptr<Ui::FrmGHSqkhk> ui;
     SqlCondition m_debtCondition;
     QString m_detailSupplier;
 };

@@ -6,28 +6,20 @@
 #include "goods/dbtree.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
-#include "widgets/controls.h"
+#include "ui_USPXX.h"
+#include "ui_dbtree.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
-#include "widgets/listgrid.h"
 #include "widgets/sqlcondition.h"
 #include "widgets/uiservices.h"
 
-#include <QAction>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -43,87 +35,39 @@ const QString GoodsColumns = QStringLiteral(
 
 }
 
-TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent)
+TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::FrmSPXX>())
 {
-    setObjectName(QStringLiteral("FrmSPXX"));
-    setWindowTitle(QStringLiteral("商品信息"));
-
-    categories = new CategoryPanel(this);
-
-    GroupSearch = named(new QGroupBox(QStringLiteral("商品快速搜索"), this), "GroupSearch");
-    Edbh = named(new QLineEdit(GroupSearch), "Edbh");
-    Edbh->setMaxLength(16);
-    auto *searchLayout = new QHBoxLayout(GroupSearch);
-    searchLayout->addWidget(new QLabel(QStringLiteral("输入商品编码或名称或规格快速查询："), GroupSearch));
-    searchLayout->addWidget(Edbh, 1);
-
-    GroupGoods = named(new QGroupBox(QStringLiteral("商品列表"), this), "GroupGoods");
-    DBGridEh7 = named(new ListGrid(GroupGoods), "DBGridEh7");
-    DBGridEh7->setToolTip(QStringLiteral("按 CTRL 或 SHIFT 键实现隔行选取多条记录"));
-    (new QVBoxLayout(GroupGoods))->addWidget(DBGridEh7);
-
-    btnadd = commandButton("btnadd", QStringLiteral("增加商品(F2)"), this);
-    BtnDel = commandButton("BtnDel", QStringLiteral("删除商品(F3)"), this);
-    btnedit = commandButton("btnedit", QStringLiteral("修改商品(F4)"), this);
-    BtnSelSP = commandButton("BtnSelSP", QStringLiteral("选中商品(Enter)"), this);
-    sbcancel = commandButton("sbcancel", QStringLiteral("关闭（Esc）"), this);
-
-    cButton_spint = named(new QToolButton(this), "cButton_spint");
-    cButton_spint->setText(QStringLiteral("商品条行码打印"));
-    cButton_spint->setPopupMode(QToolButton::MenuButtonPopup);
-    MenutxmPrint = named(new QMenu(cButton_spint), "MenutxmPrint");
-    N1 = named(MenutxmPrint->addAction(QStringLiteral("条码打印（不打印销售单价）")), "N1");
-    objectN1TMenuItem1 = named(MenutxmPrint->addAction(QStringLiteral("条码打印（打印销售单价）")), "objectN1TMenuItem1");
-    N2 = named(MenutxmPrint->addAction(QStringLiteral("条码打印（打印销售单价和会员价格）")), "N2");
-    cButton_spint->setMenu(MenutxmPrint);
-
-    btn_Excel = named(new QToolButton(this), "btn_Excel");
-    btn_Excel->setText(QStringLiteral("导入/出EXCEL"));
-    btn_Excel->setPopupMode(QToolButton::MenuButtonPopup);
-    PopEXCEL = named(new QMenu(btn_Excel), "PopEXCEL");
-    MenuItem3 = named(PopEXCEL->addAction(QStringLiteral("导出EXCEL")), "MenuItem3");
-    MenuDREXECEL = named(PopEXCEL->addAction(QStringLiteral("导入EXCEL")), "MenuDREXECEL");
-    MenuDREXECEL->setEnabled(false); // the workbook import of goods is not part of this program yet
-    btn_Excel->setMenu(PopEXCEL);
-
-    rgif = named(new QLabel(this), "rgif");
-    rgif->hide();
-
-    auto *buttons = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnadd, btnedit, BtnDel, BtnSelSP, cButton_spint, btn_Excel})
-        buttons->addWidget(w);
-    buttons->addStretch();
-    buttons->addWidget(rgif);
-    buttons->addWidget(sbcancel);
-    auto *right = new QVBoxLayout;
-    right->addWidget(GroupSearch);
-    right->addWidget(GroupGoods, 1);
-    right->addLayout(buttons);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(categories);
-    layout->addLayout(right, 1);
+    ui->setupUi(this);
+    MenutxmPrint = new QMenu(ui->cButton_spint);
+    MenutxmPrint->setObjectName(QStringLiteral("MenutxmPrint"));
+    MenutxmPrint->addActions({ui->N1, ui->objectN1TMenuItem1, ui->N2});
+    ui->cButton_spint->setMenu(MenutxmPrint);
+    PopEXCEL = new QMenu(ui->btn_Excel);
+    PopEXCEL->setObjectName(QStringLiteral("PopEXCEL"));
+    PopEXCEL->addActions({ui->MenuItem3, ui->MenuDREXECEL}); // the workbook import of goods is not part of this program yet
+    ui->btn_Excel->setMenu(PopEXCEL);
     // Wide enough for every column of the goods on a counter screen, never beyond it.
     QSize size(1180, 660);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     resize(size.expandedTo(QSize(760, 480)));
 
-    connect(Edbh, &QLineEdit::textChanged, this, guarded([this] { EdbhChange(); }));
-    connect(DBGridEh7, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh7CellClick(row); }));
-    connect(DBGridEh7, &ListGrid::rowDoubleClicked, this, guarded([this] { DBGridEh7DblClick(); }));
-    connect(btnadd, &QPushButton::clicked, this, guarded([this] { btnaddClick(); }));
-    connect(btnedit, &QPushButton::clicked, this, guarded([this] { btneditClick(); }));
-    connect(BtnDel, &QPushButton::clicked, this, guarded([this] { BtnDelClick(); }));
-    connect(BtnSelSP, &QPushButton::clicked, this, guarded([this] { BtnSelSPClick(); }));
-    connect(sbcancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cButton_spint, &QToolButton::clicked, this, guarded([this] { printLabels(QStringLiteral("TMDY.chm")); }));
-    connect(N1, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDY.chm")); }));
-    connect(objectN1TMenuItem1, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDYDJ.chm")); }));
-    connect(N2, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDYHYDJ.chm")); }));
-    connect(btn_Excel, &QToolButton::clicked, this, guarded([this] { exportClick(); }));
-    connect(MenuItem3, &QAction::triggered, this, guarded([this] { exportClick(); }));
-    connect(MenuDREXECEL, &QAction::triggered, this, guarded([this] { importClick(); }));
-    CategoryTree *tree = categories->TreeView1;
+    connect(ui->Edbh, &QLineEdit::textChanged, this, guarded([this] { EdbhChange(); }));
+    connect(ui->DBGridEh7, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh7CellClick(row); }));
+    connect(ui->DBGridEh7, &ListGrid::rowDoubleClicked, this, guarded([this] { DBGridEh7DblClick(); }));
+    connect(ui->btnadd, &QPushButton::clicked, this, guarded([this] { btnaddClick(); }));
+    connect(ui->btnedit, &QPushButton::clicked, this, guarded([this] { btneditClick(); }));
+    connect(ui->BtnDel, &QPushButton::clicked, this, guarded([this] { BtnDelClick(); }));
+    connect(ui->BtnSelSP, &QPushButton::clicked, this, guarded([this] { BtnSelSPClick(); }));
+    connect(ui->sbcancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->cButton_spint, &QToolButton::clicked, this, guarded([this] { printLabels(QStringLiteral("TMDY.chm")); }));
+    connect(ui->N1, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDY.chm")); }));
+    connect(ui->objectN1TMenuItem1, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDYDJ.chm")); }));
+    connect(ui->N2, &QAction::triggered, this, guarded([this] { printLabels(QStringLiteral("TMDYHYDJ.chm")); }));
+    connect(ui->btn_Excel, &QToolButton::clicked, this, guarded([this] { exportClick(); }));
+    connect(ui->MenuItem3, &QAction::triggered, this, guarded([this] { exportClick(); }));
+    connect(ui->MenuDREXECEL, &QAction::triggered, this, guarded([this] { importClick(); }));
+    CategoryTree *tree = ui->categories->form().TreeView1;
     connect(tree, &CategoryTree::categorySelected, this,
             guarded([this](const QString &name, bool isRoot) { categoryChosen(name, isRoot); }));
     // A renamed category's goods carry the new name: the list shows them again.
@@ -132,14 +76,16 @@ TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent)
                 if (m_listing == Listing::Category)
                     listCategory(newName);
                 else {
-                    DBGridEh7->reload();
+                    ui->DBGridEh7->reload();
                     applyColumns();
                 }
             }));
 
-    for (QWidget *w : std::initializer_list<QWidget *>{DBGridEh7, tree, categories->SBAddLB, categories->SBEditLB,
-                                                       categories->SBDelLB, btnadd, BtnDel, btnedit, BtnSelSP,
-                                                       cButton_spint, btn_Excel, sbcancel, Edbh})
+    // The keys of the list work wherever the focus is.
+    const Ui::CategoryPanel &panel = ui->categories->form();
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->DBGridEh7, tree, panel.SBAddLB, panel.SBEditLB, panel.SBDelLB,
+                                                       ui->btnadd, ui->BtnDel, ui->btnedit, ui->BtnSelSP, ui->cButton_spint,
+                                                       ui->btn_Excel, ui->sbcancel, ui->Edbh})
         w->installEventFilter(this);
 }
 
@@ -206,24 +152,24 @@ void TFrmSPXX::FormShow()
 
     const QString picture = ProgramFolder::file(QStringLiteral("rgif.gif"));
     if (QFileInfo::exists(picture))
-        rgif->setPixmap(QPixmap(picture));
-    rgif->hide();
+        ui->rgif->setPixmap(QPixmap(picture));
+    ui->rgif->hide();
     {
-        const QSignalBlocker quiet(Edbh);
-        Edbh->clear();
+        const QSignalBlocker quiet(ui->Edbh);
+        ui->Edbh->clear();
     }
-    BtnDel->setEnabled(false);
-    btnedit->setEnabled(false);
-    BtnSelSP->setEnabled(true);
+    ui->BtnDel->setEnabled(false);
+    ui->btnedit->setEnabled(false);
+    ui->BtnSelSP->setEnabled(true);
 
-    BtnSelSP->setVisible(PickMode);
-    btnadd->setVisible(CanEditGoods);
-    BtnDel->setVisible(canChange());
-    btnedit->setVisible(canChange());
-    btn_Excel->setVisible(canChange());
-    categories->setEditingAllowed(CanEditGoods);
+    ui->BtnSelSP->setVisible(PickMode);
+    ui->btnadd->setVisible(CanEditGoods);
+    ui->BtnDel->setVisible(canChange());
+    ui->btnedit->setVisible(canChange());
+    ui->btn_Excel->setVisible(canChange());
+    ui->categories->setEditingAllowed(CanEditGoods);
 
-    CategoryTree *tree = categories->TreeView1;
+    CategoryTree *tree = ui->categories->form().TreeView1;
     {
         const QSignalBlocker quiet(tree);
         tree->LoadCategoryTree();
@@ -232,7 +178,7 @@ void TFrmSPXX::FormShow()
     }
     forgetSearches();
     listAll();
-    Edbh->setFocus();
+    ui->Edbh->setFocus();
 }
 
 // ---- listing -----------------------------------------------------------------------------
@@ -240,22 +186,22 @@ void TFrmSPXX::FormShow()
 void TFrmSPXX::showGoods(const QString &where, const QVariantList &values, const QList<QVariantList> *known)
 {
     if (known)
-        DBGridEh7->listModel()->replaceRows(*known, GoodsColumns + where, values);
+        ui->DBGridEh7->listModel()->replaceRows(*known, GoodsColumns + where, values);
     else
-        DBGridEh7->load(GoodsColumns + where, values);
+        ui->DBGridEh7->load(GoodsColumns + where, values);
     applyColumns();
 }
 
 void TFrmSPXX::applyColumns()
 {
-    DBGridEh7->setColumnHidden(QStringLiteral("id"), true);
-    DBGridEh7->setColumnHidden(QStringLiteral("PID"), true);
-    DBGridEh7->setColumnHidden(QStringLiteral("会员单价"), true);
-    DBGridEh7->setColumnHidden(QStringLiteral("采购单价"), HidePurchasePrice || SalesSidePick);
-    DBGridEh7->setDefaultWidths({{2, 80}, {3, 140}, {4, 90}, {5, 120}, {6, 90}, {7, 70}, {8, 70}, {10, 90}, {11, 120}});
-    DBGridEh7->applyDefaultWidths();
+    ui->DBGridEh7->setColumnHidden(QStringLiteral("id"), true);
+    ui->DBGridEh7->setColumnHidden(QStringLiteral("PID"), true);
+    ui->DBGridEh7->setColumnHidden(QStringLiteral("会员单价"), true);
+    ui->DBGridEh7->setColumnHidden(QStringLiteral("采购单价"), HidePurchasePrice || SalesSidePick);
+    ui->DBGridEh7->setDefaultWidths({{2, 80}, {3, 140}, {4, 90}, {5, 120}, {6, 90}, {7, 70}, {8, 70}, {10, 90}, {11, 120}});
+    ui->DBGridEh7->applyDefaultWidths();
     // The code column shows the descending marker; the rows stay in the order they came.
-    DBGridEh7->setSortMarker(DBGridEh7->column(QStringLiteral("商品编码")), Qt::DescendingOrder);
+    ui->DBGridEh7->setSortMarker(ui->DBGridEh7->column(QStringLiteral("商品编码")), Qt::DescendingOrder);
 }
 
 void TFrmSPXX::listAll()
@@ -263,7 +209,7 @@ void TFrmSPXX::listAll()
     m_listing = Listing::All;
     const auto known = m_searchRows.constFind(QString());
     showGoods(QString(), {}, known != m_searchRows.cend() ? &*known : nullptr);
-    m_searchRows.insert(QString(), DBGridEh7->listModel()->allRows());
+    m_searchRows.insert(QString(), ui->DBGridEh7->listModel()->allRows());
 }
 
 void TFrmSPXX::listCategory(const QString &category)
@@ -317,7 +263,7 @@ void TFrmSPXX::listSearch(const QString &text)
 
     // The rows of a search text already listed that this one contains hold every row this
     // one finds: it is narrowed from the fewest of them instead of reading all goods again.
-    const ListModel &model = *DBGridEh7->listModel();
+    const ListModel &model = *ui->DBGridEh7->listModel();
     const int columns[] = {model.fieldIndex(QStringLiteral("商品名称")), model.fieldIndex(QStringLiteral("商品编码")),
                            model.fieldIndex(QStringLiteral("商品规格"))};
     const QList<QVariantList> *base = nullptr;
@@ -345,7 +291,7 @@ void TFrmSPXX::listSearch(const QString &text)
         if (!all.isEmpty())
             m_searchRows.insert(QString(), all);
     }
-    m_searchRows.insert(text, DBGridEh7->listModel()->allRows());
+    m_searchRows.insert(text, ui->DBGridEh7->listModel()->allRows());
 }
 
 void TFrmSPXX::categoryChosen(const QString &name, bool isRoot)
@@ -356,15 +302,15 @@ void TFrmSPXX::categoryChosen(const QString &name, bool isRoot)
         listCategory(name);
 }
 
-void TFrmSPXX::EdbhChange() { listSearch(Edbh->text()); }
+void TFrmSPXX::EdbhChange() { listSearch(ui->Edbh->text()); }
 
 void TFrmSPXX::EdbhEnter()
 {
-    DBGridEh7->setFocus();
-    int row = DBGridEh7->currentRow();
-    if (row < 0 && DBGridEh7->rowCount() > 0) {
+    ui->DBGridEh7->setFocus();
+    int row = ui->DBGridEh7->currentRow();
+    if (row < 0 && ui->DBGridEh7->rowCount() > 0) {
         row = 0;
-        DBGridEh7->selectRow(0, false);
+        ui->DBGridEh7->selectRow(0, false);
     }
     if (row >= 0)
         DBGridEh7CellClick(row);
@@ -372,9 +318,9 @@ void TFrmSPXX::EdbhEnter()
 
 int TFrmSPXX::rowOfId(qint64 id) const
 {
-    const int c = DBGridEh7->column(QStringLiteral("id"));
-    for (int r = 0; r < DBGridEh7->rowCount(); ++r)
-        if (DBGridEh7->listModel()->value(r, c).toLongLong() == id)
+    const int c = ui->DBGridEh7->column(QStringLiteral("id"));
+    for (int r = 0; r < ui->DBGridEh7->rowCount(); ++r)
+        if (ui->DBGridEh7->listModel()->value(r, c).toLongLong() == id)
             return r;
     return -1;
 }
@@ -384,35 +330,35 @@ void TFrmSPXX::selectRowById(qint64 id)
     const int row = rowOfId(id);
     if (row < 0)
         return;
-    DBGridEh7->selectRow(row, false);
-    DBGridEh7->scrollTo(DBGridEh7->model()->index(row, 0));
+    ui->DBGridEh7->selectRow(row, false);
+    ui->DBGridEh7->scrollTo(ui->DBGridEh7->model()->index(row, 0));
 }
 
 // ---- the grid ----------------------------------------------------------------------------
 
 void TFrmSPXX::DBGridEh7CellClick(int row)
 {
-    if (row < 0 || row >= DBGridEh7->rowCount())
+    if (row < 0 || row >= ui->DBGridEh7->rowCount())
         return;
-    CurrentRowId = DBGridEh7->value(row, QStringLiteral("id")).toString();
+    CurrentRowId = ui->DBGridEh7->value(row, QStringLiteral("id")).toString();
     if (!CurrentRowId.isEmpty()) {
-        btnedit->setEnabled(true);
-        BtnDel->setEnabled(true);
+        ui->btnedit->setEnabled(true);
+        ui->BtnDel->setEnabled(true);
     }
-    if (!rgif->pixmap().isNull())
-        rgif->show();
+    if (!ui->rgif->pixmap().isNull())
+        ui->rgif->show();
 }
 
 void TFrmSPXX::DBGridEh7DblClick()
 {
-    const int row = DBGridEh7->currentRow();
+    const int row = ui->DBGridEh7->currentRow();
     if (PickMode) {
-        CurrentRowId = row >= 0 ? DBGridEh7->value(row, QStringLiteral("id")).toString() : QString();
+        CurrentRowId = row >= 0 ? ui->DBGridEh7->value(row, QStringLiteral("id")).toString() : QString();
         if (CurrentRowId.isEmpty()) {
             ui::showMessage(NotChosen, QString(), this);
             return;
         }
-        BtnSelSP->setEnabled(true);
+        ui->BtnSelSP->setEnabled(true);
         pickRow(row);
         return;
     }
@@ -427,7 +373,7 @@ void TFrmSPXX::BtnSelSPClick()
     if (!PickMode)
         return;
     // The row the operator made current in this showing; nothing is picked on his behalf.
-    const int row = DBGridEh7->currentRow();
+    const int row = ui->DBGridEh7->currentRow();
     if (CurrentRowId.isEmpty() || row < 0) {
         ui::showMessage(NotChosen, QString(), this);
         return;
@@ -437,14 +383,14 @@ void TFrmSPXX::BtnSelSPClick()
 
 void TFrmSPXX::pickRow(int row)
 {
-    if (row < 0 || row >= DBGridEh7->rowCount())
+    if (row < 0 || row >= ui->DBGridEh7->rowCount())
         return;
     Pick pick;
-    pick.id = DBGridEh7->value(row, QStringLiteral("id")).toLongLong();
-    pick.code = DBGridEh7->value(row, QStringLiteral("商品编码")).toString();
-    pick.spec = DBGridEh7->value(row, QStringLiteral("商品规格")).toString();
-    pick.key = {DBGridEh7->value(row, QStringLiteral("商品大类")).toString(),
-                DBGridEh7->value(row, QStringLiteral("商品名称")).toString(), pick.spec, pick.code};
+    pick.id = ui->DBGridEh7->value(row, QStringLiteral("id")).toLongLong();
+    pick.code = ui->DBGridEh7->value(row, QStringLiteral("商品编码")).toString();
+    pick.spec = ui->DBGridEh7->value(row, QStringLiteral("商品规格")).toString();
+    pick.key = {ui->DBGridEh7->value(row, QStringLiteral("商品大类")).toString(),
+                ui->DBGridEh7->value(row, QStringLiteral("商品名称")).toString(), pick.spec, pick.code};
     m_pick = pick;
     PickedCode = pick.code;
     PickedSpec = pick.spec;
@@ -453,9 +399,9 @@ void TFrmSPXX::pickRow(int row)
 
 void TFrmSPXX::codeTitleClick()
 {
-    const int c = DBGridEh7->column(QStringLiteral("商品编码"));
+    const int c = ui->DBGridEh7->column(QStringLiteral("商品编码"));
     if (c >= 0)
-        DBGridEh7->titleClick(c);
+        ui->DBGridEh7->titleClick(c);
 }
 
 // ---- goods -------------------------------------------------------------------------------
@@ -464,7 +410,7 @@ void TFrmSPXX::btnaddClick()
 {
     if (!canAdd())
         return;
-    CategoryTree *tree = categories->TreeView1;
+    CategoryTree *tree = ui->categories->form().TreeView1;
     tree->setFocus();
     tree->expandAll();
     TFrmSPXXXX &editor = TFrmSPXXXX::instance();
@@ -484,9 +430,9 @@ void TFrmSPXX::btnaddClick()
         if (!tree->SelectCategoryNode(editor.SavedCategory.trimmed()))
             listAll();
     }
-    DBGridEh7->setFocus();
-    BtnDel->setEnabled(false);
-    btnedit->setEnabled(false);
+    ui->DBGridEh7->setFocus();
+    ui->BtnDel->setEnabled(false);
+    ui->btnedit->setEnabled(false);
 }
 
 void TFrmSPXX::btneditClick()
@@ -507,7 +453,7 @@ void TFrmSPXX::btneditClick()
         return;
     forgetSearches();
     const QString category = db::scalar(QStringLiteral("SELECT 商品大类 FROM spxx WHERE ID = ?"), {id}).toString();
-    CategoryTree *tree = categories->TreeView1;
+    CategoryTree *tree = ui->categories->form().TreeView1;
     // A category the edit brought in shows in the tree; the tree keeps its selection.
     bool known = false;
     for (QTreeWidgetItemIterator it(tree); *it && !known; ++it)
@@ -523,7 +469,7 @@ void TFrmSPXX::btneditClick()
     // The edited goods show in the list afterwards, under their category if they moved.
     const bool moved = m_listing == Listing::Category && category != m_category && tree->SelectCategoryNode(category);
     if (!moved) {
-        DBGridEh7->reload();
+        ui->DBGridEh7->reload();
         applyColumns();
     }
     selectRowById(id);
@@ -533,16 +479,16 @@ void TFrmSPXX::BtnDelClick()
 {
     if (!canChange())
         return;
-    if (CurrentRowId.isEmpty() || DBGridEh7->rowsToDelete().isEmpty()) {
+    if (CurrentRowId.isEmpty() || ui->DBGridEh7->rowsToDelete().isEmpty()) {
         ui::showMessage(NoRow, QString(), this);
         return;
     }
-    if (!DBGridEh7->confirmDelete())
+    if (!ui->DBGridEh7->confirmDelete())
         return;
-    const QList<int> rows = DBGridEh7->rowsToDelete();
+    const QList<int> rows = ui->DBGridEh7->rowsToDelete();
     QList<qint64> ids;
     for (int r : rows)
-        ids << DBGridEh7->value(r, QStringLiteral("id")).toLongLong();
+        ids << ui->DBGridEh7->value(r, QStringLiteral("id")).toLongLong();
     try {
         db::Transaction tx;
         for (qint64 id : ids)
@@ -553,11 +499,11 @@ void TFrmSPXX::BtnDelClick()
         return;
     }
     forgetSearches();
-    DBGridEh7->listModel()->removeRowNumbers(rows);
+    ui->DBGridEh7->listModel()->removeRowNumbers(rows);
     if (ids.contains(CurrentRowId.toLongLong())) {
         CurrentRowId.clear();
-        BtnDel->setEnabled(false);
-        btnedit->setEnabled(false);
+        ui->BtnDel->setEnabled(false);
+        ui->btnedit->setEnabled(false);
     }
     ui::showMessage(QStringLiteral("删除记录成功！"), QString(), this);
 }
@@ -566,15 +512,15 @@ void TFrmSPXX::BtnDelClick()
 
 void TFrmSPXX::printLabels(const QString &templateName)
 {
-    if (DBGridEh7->rowCount() == 0)
+    if (ui->DBGridEh7->rowCount() == 0)
         return;
     // The selected goods in the order listed, or every goods item listed.
-    QList<int> rows = DBGridEh7->selectedRowNumbers();
+    QList<int> rows = ui->DBGridEh7->selectedRowNumbers();
     std::sort(rows.begin(), rows.end());
     if (rows.isEmpty())
-        for (int r = 0; r < DBGridEh7->rowCount(); ++r)
+        for (int r = 0; r < ui->DBGridEh7->rowCount(); ++r)
             rows << r;
-    const ListModel &listed = *DBGridEh7->listModel();
+    const ListModel &listed = *ui->DBGridEh7->listModel();
     const bool pricesHidden = HidePurchasePrice || SalesSidePick;
     QList<int> columns;
     QStringList fields;
@@ -604,10 +550,10 @@ void TFrmSPXX::printLabels(const QString &templateName)
 
     // Afterwards the list shows every goods item again, under the root.
     {
-        const QSignalBlocker quiet(Edbh);
-        Edbh->clear();
+        const QSignalBlocker quiet(ui->Edbh);
+        ui->Edbh->clear();
     }
-    CategoryTree *tree = categories->TreeView1;
+    CategoryTree *tree = ui->categories->form().TreeView1;
     if (tree->rootNode() && tree->currentItem() != tree->rootNode())
         tree->setCurrentItem(tree->rootNode()); // lists all goods as it is selected
     else
@@ -622,7 +568,7 @@ void TFrmSPXX::exportClick()
         ui::showMessage(NoRight, QString(), this);
         return;
     }
-    TOLEExcel::exportGrid(*DBGridEh7, windowTitle());
+    TOLEExcel::exportGrid(*ui->DBGridEh7, windowTitle());
 }
 
 void TFrmSPXX::importClick()
@@ -640,7 +586,7 @@ bool TFrmSPXX::handleKey(QObject *watched, int key)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (watched == Edbh)
+        if (watched == ui->Edbh)
             EdbhEnter();
         else if (PickMode)
             BtnSelSPClick();
@@ -649,8 +595,8 @@ bool TFrmSPXX::handleKey(QObject *watched, int key)
         reject();
         return true;
     case Qt::Key_F5:
-        if (watched != Edbh) {
-            Edbh->setFocus();
+        if (watched != ui->Edbh) {
+            ui->Edbh->setFocus();
             return true;
         }
         return false;
@@ -660,7 +606,7 @@ bool TFrmSPXX::handleKey(QObject *watched, int key)
         return true;
     case Qt::Key_F3:
         if (canChange()) {
-            if (BtnDel->isEnabled())
+            if (ui->BtnDel->isEnabled())
                 BtnDelClick();
             else
                 ui::showMessage(QStringLiteral("请先在表格中选中要删除的商品"), QString(), this);
@@ -668,7 +614,7 @@ bool TFrmSPXX::handleKey(QObject *watched, int key)
         return true;
     case Qt::Key_F4:
         if (canChange()) {
-            if (btnedit->isEnabled())
+            if (ui->btnedit->isEnabled())
                 btneditClick();
             else
                 ui::showMessage(QStringLiteral("请先在表格中选中要修改的商品"), QString(), this);

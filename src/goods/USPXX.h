@@ -22,22 +22,19 @@
 #include <QDialog>
 #include <QHash>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
-class CategoryPanel;
-class ListGrid;
-class QAction;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QToolButton;
+
+namespace Ui {
+class FrmSPXX;
+}
 
 class TFrmSPXX : public QDialog {
     Q_OBJECT
 public:
-    TFrmSPXX(QWidget *parent = nullptr);
+    explicit TFrmSPXX(QWidget *parent = nullptr);
     ~TFrmSPXX() override;
 
     // The one goods list, made on first use.
@@ -80,19 +77,11 @@ public:
     std::optional<Pick> lastPick() const { return m_pick; }
 
     // ---- controls -------------------------------------------------------------------
-    CategoryPanel *categories; // TreeView1 and its buttons, group "商品类别"
-    QGroupBox *GroupGoods;     // "商品列表"
-    ListGrid *DBGridEh7;
-    QPushButton *btnadd, *BtnDel, *btnedit, *BtnSelSP, *sbcancel;
-    QToolButton *cButton_spint;
-    QMenu *MenutxmPrint;
-    QAction *N1, *objectN1TMenuItem1, *N2;
-    QToolButton *btn_Excel;
-    QMenu *PopEXCEL;
-    QAction *MenuItem3, *MenuDREXECEL;
-    QGroupBox *GroupSearch; // "商品快速搜索"
-    QLineEdit *Edbh;
-    QLabel *rgif;
+    // The categories (categories: the tree and its buttons, group "商品类别"), the search
+    // (GroupSearch: Edbh), the goods (GroupGoods: DBGridEh7), the buttons (btnadd, btnedit,
+    // BtnDel, BtnSelSP, sbcancel), labels (cButton_spint with N1, objectN1TMenuItem1, N2)
+    // and workbooks (btn_Excel with MenuItem3, MenuDREXECEL).
+    const Ui::FrmSPXX &form() const { return *ui; }
 
     // ---- handlers -------------------------------------------------------------------
     void FormShow();
@@ -129,6 +118,9 @@ private:
     void selectRowById(qint64 id);
     bool handleKey(QObject *watched, int key);
 
+    std::unique_ptr<Ui::FrmSPXX> ui;
+    QMenu *MenutxmPrint;
+    QMenu *PopEXCEL;
     std::optional<Pick> m_pick;
     // Loads a statement of the goods columns, or shows rows already known for it.
     void showGoods(const QString &where, const QVariantList &values, const QList<QVariantList> *known = nullptr);

@@ -4,29 +4,14 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
-#include "widgets/controls.h"
-#include "widgets/instances.h"
+#include "ui_USPXXXX.h"
 #include "widgets/guard.h"
+#include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 #include <algorithm>
 
 using goodsrules::GoodsKey;
@@ -36,12 +21,6 @@ namespace {
 const QString Registered = QStringLiteral("商品登记成功！");
 const QString Changed = QStringLiteral("商品修改成功！");
 const QString SpecListed = QStringLiteral("该规格已在规格列表中");
-
-QLabel *label(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    return l;
-}
 
 // Only digits and the stop may be typed into a price; the full-width stops count as ".".
 bool isPriceText(const QString &text)
@@ -59,159 +38,47 @@ QString stopsNormalised(QString text)
 
 }
 
-TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent)
+TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::FrmSPXXXX>())
 {
-    setObjectName(QStringLiteral("FrmSPXXXX"));
-    setWindowTitle(QStringLiteral("商品管理"));
+    ui->setupUi(this);
+    Com_number = ui->Com_number;
+    ui->Com_productClass->lineEdit()->setMaxLength(goodsrules::CategoryNameLength);
+    ui->Com_Ghs->lineEdit()->setMaxLength(20);
 
-    Com_number = named(new QLineEdit(this), "Com_number");
-    Com_number->setMaxLength(30);
-    Com_number->setToolTip(QStringLiteral("商品编码为自编码，可以用做商品内部编码 "));
-    Com_productClass = named(new QComboBox(this), "Com_productClass");
-    Com_productClass->setEditable(true);
-    Com_productClass->setInsertPolicy(QComboBox::NoInsert);
-    Com_productClass->lineEdit()->setMaxLength(goodsrules::CategoryNameLength);
-    Com_product = named(new QLineEdit(this), "Com_product");
-    Com_product->setMaxLength(30);
-
-    RGGG = named(new QGroupBox(this), "RGGG");
-    RGGGOne = named(new QRadioButton(QStringLiteral("该商品编码仅有一种规格"), RGGG), "RGGGOne");
-    RGGGMany = named(new QRadioButton(QStringLiteral("该商品编码下有很多规格"), RGGG), "RGGGMany");
-    m_specChoice = new QButtonGroup(this);
-    m_specChoice->addButton(RGGGOne, 0);
-    m_specChoice->addButton(RGGGMany, 1);
-    RGGGOne->setChecked(true);
-    auto *choiceLayout = new QHBoxLayout(RGGG);
-    choiceLayout->addWidget(RGGGOne);
-    choiceLayout->addWidget(RGGGMany);
-
-    PLGG = named(new QWidget(this), "PLGG");
-    Com_model = named(new QLineEdit(PLGG), "Com_model");
-    Com_model->setMaxLength(30);
-    auto *oneLayout = new QHBoxLayout(PLGG);
-    oneLayout->setContentsMargins(0, 0, 0, 0);
-    oneLayout->addWidget(label(QStringLiteral("规格(型号颜色)"), PLGG));
-    oneLayout->addWidget(Com_model, 1);
-
-    PLDZGG = named(new QWidget(this), "PLDZGG");
-    EDNewGG = named(new QLineEdit(PLDZGG), "EDNewGG");
-    EDNewGG->setMaxLength(30);
-    LBGG = named(new QListWidget(PLDZGG), "LBGG");
-    btnadd = named(new QPushButton(QStringLiteral("增加规格(F2)"), PLDZGG), "btnadd");
-    BtnEdit = named(new QPushButton(QStringLiteral("修改规格(F3)"), PLDZGG), "BtnEdit");
-    BtnDel = named(new QPushButton(QStringLiteral("删除规格(F4)"), PLDZGG), "BtnDel");
-    YYPlgg = named(new QGroupBox(QStringLiteral("已有商品规格列表"), PLDZGG), "YYPlgg");
-    YYLbgg = named(new QListWidget(YYPlgg), "YYLbgg");
-    (new QVBoxLayout(YYPlgg))->addWidget(YYLbgg);
-    // Six specs show at once; more scroll.
-    for (QListWidget *list : {LBGG, YYLbgg})
-        list->setMaximumHeight(list->fontMetrics().lineSpacing() * 6 + 2 * list->frameWidth() + 4);
-    auto *entry = new QVBoxLayout;
-    entry->addWidget(label(QStringLiteral("录入新商品规格"), PLDZGG));
-    entry->addWidget(EDNewGG);
-    entry->addWidget(LBGG);
-    auto *specButtons = new QVBoxLayout;
-    specButtons->addWidget(btnadd);
-    specButtons->addWidget(BtnEdit);
-    specButtons->addWidget(BtnDel);
-    specButtons->addStretch();
-    auto *manyLayout = new QHBoxLayout(PLDZGG);
-    manyLayout->setContentsMargins(0, 0, 0, 0);
-    manyLayout->addLayout(entry, 1);
-    manyLayout->addLayout(specButtons);
-    manyLayout->addWidget(YYPlgg, 1);
-
-    Label_cgdj = named(label(QStringLiteral("进货单价"), this), "Label_cgdj");
-    Edcgdj = named(new QLineEdit(this), "Edcgdj");
-    Edcgdj->setMaxLength(10);
-    m_xsdjLabel = label(QStringLiteral("销售单价"), this);
-    Edxsdj = named(new QLineEdit(this), "Edxsdj");
-    Edxsdj->setMaxLength(10);
-    Com_numbernbbm = named(new QLineEdit(this), "Com_numbernbbm");
-    Com_numbernbbm->setMaxLength(20);
-    Com_Ghs = named(new QComboBox(this), "Com_Ghs");
-    Com_Ghs->setEditable(true);
-    Com_Ghs->setInsertPolicy(QComboBox::NoInsert);
-    Com_Ghs->lineEdit()->setMaxLength(20);
-    memo_rk = named(new QPlainTextEdit(this), "memo_rk");
-    memo_rk->setTabChangesFocus(true);
-    memo_rk->setMaximumHeight(60);
-    RBLXBC = named(new QCheckBox(QStringLiteral("连续增加商品（按“增加(F5)”按钮此窗口不关闭，继续增加下一商品）"), this),
-                   "RBLXBC");
-    SBSAVE = named(new QPushButton(QStringLiteral("增加（F5）"), this), "SBSAVE");
-    sbexit = named(new QPushButton(QStringLiteral("退出（ESC）"), this), "sbexit");
-
-    // The upper and lower fields in two grids around the spec panels, so that a hidden
-    // panel leaves no gap; every caption has the width of the widest, so that the fields of
-    // the grids and of the one-spec panel line up.
-    const auto grid = [this](const QList<QPair<QWidget *, QWidget *>> &rows) {
-        auto *g = new QGridLayout;
-        for (int r = 0; r < rows.size(); ++r) {
-            g->addWidget(rows[r].first, r, 0);
-            g->addWidget(rows[r].second, r, 1);
-        }
-        return g;
-    };
-    QLabel *specLabel = PLGG->findChild<QLabel *>();
-    const QList<QLabel *> captions{label(QStringLiteral("商品编码（条形码）"), this), label(QStringLiteral("商品大类（必填）"), this),
-                                   label(QStringLiteral("商品名称（必填）"), this),   Label_cgdj,
-                                   m_xsdjLabel,
-                                   label(QStringLiteral("商品内部编码"), this),       label(QStringLiteral("生产商"), this),
-                                   label(QStringLiteral("备注"), this),               specLabel};
+    // The upper and lower fields stand in two grids around the spec panels, so that a
+    // hidden panel leaves no gap; every caption takes the width of the widest, so that the
+    // fields of the grids and of the one-spec panel line up.
+    const QList<QLabel *> captions{ui->labelCode,      ui->labelCategory,  ui->labelName,
+                                   ui->labelSpec,      ui->Label_cgdj,     ui->labelSalePrice,
+                                   ui->labelInnerCode, ui->labelMaker,     ui->labelNote};
     int captionWidth = 0;
     for (QLabel *c : captions)
         captionWidth = std::max(captionWidth, c->sizeHint().width());
     for (QLabel *c : captions)
         c->setFixedWidth(captionWidth);
-    QGridLayout *upper = grid({{captions[0], Com_number}, {captions[1], Com_productClass}, {captions[2], Com_product}});
-    QGridLayout *lower = grid({{Label_cgdj, Edcgdj},
-                               {m_xsdjLabel, Edxsdj},
-                               {captions[5], Com_numbernbbm},
-                               {captions[6], Com_Ghs},
-                               {captions[7], memo_rk}});
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SBSAVE);
-    buttons->addWidget(sbexit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(upper);
-    layout->addWidget(RGGG);
-    layout->addWidget(PLGG);
-    layout->addWidget(PLDZGG);
-    layout->addLayout(lower);
-    layout->addStretch(); // room gained by hiding a spec panel falls below the fields
-    layout->addWidget(RBLXBC);
-    layout->addLayout(buttons);
-    setMinimumWidth(560);
+    // Six specs show at once; more scroll.
+    for (QListWidget *list : {ui->LBGG, ui->YYLbgg})
+        list->setMaximumHeight(list->fontMetrics().lineSpacing() * 6 + 2 * list->frameWidth() + 4);
 
-    for (QPushButton *b : {btnadd, BtnEdit, BtnDel, SBSAVE, sbexit}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    BtnEdit->setEnabled(false);
-    BtnDel->setEnabled(false);
-    YYPlgg->hide();
-    PLDZGG->hide();
-
-    const QList<QWidget *> inputs{Com_number, Com_productClass, Com_productClass->lineEdit(), Com_product, RGGGOne,
-                                  RGGGMany, Com_model, EDNewGG, LBGG, YYLbgg, btnadd, BtnEdit, BtnDel, Edcgdj, Edxsdj,
-                                  Com_numbernbbm, Com_Ghs, Com_Ghs->lineEdit(), memo_rk, RBLXBC, SBSAVE, sbexit};
+    const QList<QWidget *> inputs{ui->Com_number, ui->Com_productClass, ui->Com_productClass->lineEdit(), ui->Com_product,
+                                  ui->RGGGOne, ui->RGGGMany, ui->Com_model, ui->EDNewGG, ui->LBGG, ui->YYLbgg, ui->btnadd,
+                                  ui->BtnEdit, ui->BtnDel, ui->Edcgdj, ui->Edxsdj, ui->Com_numbernbbm, ui->Com_Ghs,
+                                  ui->Com_Ghs->lineEdit(), ui->memo_rk, ui->RBLXBC, ui->SBSAVE, ui->sbexit};
     for (QWidget *w : inputs)
         w->installEventFilter(this);
 
-    connect(m_specChoice, &QButtonGroup::idClicked, this, guarded([this] { RGGGClick(); }));
-    connect(btnadd, &QPushButton::clicked, this, guarded([this] { btnaddClick(); }));
-    connect(BtnEdit, &QPushButton::clicked, this, guarded([this] { BtnEditClick(); }));
-    connect(BtnDel, &QPushButton::clicked, this, guarded([this] { BtnDelClick(); }));
-    connect(SBSAVE, &QPushButton::clicked, this, guarded([this] { SBSAVEClick(); }));
-    connect(sbexit, &QPushButton::clicked, this, guarded([this] { sbexitClick(); }));
-    connect(LBGG, &QListWidget::itemSelectionChanged, this, guarded([this] { updateSpecButtons(); }));
-    connect(LBGG, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
-    connect(YYLbgg, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
-
-    // Continuous adding starts unticked with every start of the program; within it the box
-    // keeps its state from one showing to the next.
-    RBLXBC->setChecked(false);
+    connect(ui->RGGGOne, &QRadioButton::clicked, this, guarded([this] { RGGGClick(); }));
+    connect(ui->RGGGMany, &QRadioButton::clicked, this, guarded([this] { RGGGClick(); }));
+    connect(ui->btnadd, &QPushButton::clicked, this, guarded([this] { btnaddClick(); }));
+    connect(ui->BtnEdit, &QPushButton::clicked, this, guarded([this] { BtnEditClick(); }));
+    connect(ui->BtnDel, &QPushButton::clicked, this, guarded([this] { BtnDelClick(); }));
+    connect(ui->SBSAVE, &QPushButton::clicked, this, guarded([this] { SBSAVEClick(); }));
+    connect(ui->sbexit, &QPushButton::clicked, this, guarded([this] { sbexitClick(); }));
+    connect(ui->LBGG, &QListWidget::itemSelectionChanged, this, guarded([this] { updateSpecButtons(); }));
+    connect(ui->LBGG, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
+    connect(ui->YYLbgg, &QListWidget::itemClicked, this, guarded([this] { updateSpecButtons(); }));
+    // Continuous adding starts unticked with every start of the program, as the form has
+    // it; within it the box keeps its state from one showing to the next.
 }
 
 TFrmSPXXXX::~TFrmSPXXXX() = default;
@@ -225,9 +92,9 @@ void TFrmSPXXXX::resetInstance() { instances::drop<TFrmSPXXXX>(); }
 void TFrmSPXXXX::prepareAdd()
 {
     EditMode = 0;
-    PLGG->show();
-    RGGG->show();
-    PLDZGG->show();
+    ui->PLGG->show();
+    ui->RGGG->show();
+    ui->PLDZGG->show();
     setSpecChoice(0);
 }
 
@@ -235,9 +102,9 @@ void TFrmSPXXXX::prepareEdit()
 {
     EditMode = 1;
     setSpecChoice(0);
-    PLGG->show();
-    RGGG->hide();
-    PLDZGG->hide();
+    ui->PLGG->show();
+    ui->RGGG->hide();
+    ui->PLDZGG->hide();
 }
 
 int TFrmSPXXXX::openForAdd(const QString &category, const QString &nextInnerCode, bool hidePurchasePrice)
@@ -245,7 +112,7 @@ int TFrmSPXXXX::openForAdd(const QString &category, const QString &nextInnerCode
     prepareAdd();
     NextInnerCode = nextInnerCode;
     HidePurchasePrice = hidePurchasePrice;
-    Com_productClass->setEditText(category);
+    ui->Com_productClass->setEditText(category);
     return ui::runModal(*this);
 }
 
@@ -257,15 +124,15 @@ bool TFrmSPXXXX::fillFromRow(qint64 id)
     if (!q.next())
         return false;
     EditRowId = id;
-    Com_productClass->setEditText(q.value(0).toString());
-    Com_product->setText(q.value(1).toString());
-    Com_model->setText(q.value(2).toString());
-    Com_number->setText(q.value(3).toString());
-    Com_numbernbbm->setText(q.value(4).toString());
-    Edcgdj->setText(Numbers::floatToText(q.value(5).toDouble()));
-    Edxsdj->setText(Numbers::floatToText(q.value(6).toDouble()));
-    Com_Ghs->setEditText(q.value(7).toString());
-    memo_rk->setPlainText(q.value(8).toString());
+    ui->Com_productClass->setEditText(q.value(0).toString());
+    ui->Com_product->setText(q.value(1).toString());
+    ui->Com_model->setText(q.value(2).toString());
+    ui->Com_number->setText(q.value(3).toString());
+    ui->Com_numbernbbm->setText(q.value(4).toString());
+    ui->Edcgdj->setText(Numbers::floatToText(q.value(5).toDouble()));
+    ui->Edxsdj->setText(Numbers::floatToText(q.value(6).toDouble()));
+    ui->Com_Ghs->setEditText(q.value(7).toString());
+    ui->memo_rk->setPlainText(q.value(8).toString());
     return true;
 }
 
@@ -287,32 +154,32 @@ void TFrmSPXXXX::showEvent(QShowEvent *event)
 
 void TFrmSPXXXX::FormShow()
 {
-    YYPlgg->hide();
-    YYLbgg->clear();
+    ui->YYPlgg->hide();
+    ui->YYLbgg->clear();
     m_lastSaveText.clear();
-    EDNewGG->clear();
+    ui->EDNewGG->clear();
     if (EditMode == 0) {
-        RBLXBC->show();
-        SBSAVE->setText(QStringLiteral("增加（F5）"));
-        Com_product->clear();
-        Com_model->clear();
-        Com_number->clear();
-        Edcgdj->clear();
-        Edxsdj->clear();
-        LBGG->clear();
-        Com_Ghs->setEditText(QString());
-        memo_rk->clear();
-        Com_numbernbbm->setText(NextInnerCode);
+        ui->RBLXBC->show();
+        ui->SBSAVE->setText(QStringLiteral("增加（F5）"));
+        ui->Com_product->clear();
+        ui->Com_model->clear();
+        ui->Com_number->clear();
+        ui->Edcgdj->clear();
+        ui->Edxsdj->clear();
+        ui->LBGG->clear();
+        ui->Com_Ghs->setEditText(QString());
+        ui->memo_rk->clear();
+        ui->Com_numbernbbm->setText(NextInnerCode);
     } else {
-        SBSAVE->setText(QStringLiteral("修改（F5）"));
-        RBLXBC->hide();
+        ui->SBSAVE->setText(QStringLiteral("修改（F5）"));
+        ui->RBLXBC->hide();
     }
-    Edcgdj->setVisible(!HidePurchasePrice);
-    Label_cgdj->setVisible(!HidePurchasePrice);
+    ui->Edcgdj->setVisible(!HidePurchasePrice);
+    ui->Label_cgdj->setVisible(!HidePurchasePrice);
     updateSpecButtons();
     fillChoices();
     fitHeight();
-    Com_number->setFocus();
+    ui->Com_number->setFocus();
 }
 
 void TFrmSPXXXX::fitHeight()
@@ -325,41 +192,41 @@ void TFrmSPXXXX::fitHeight()
 
 void TFrmSPXXXX::fillChoices()
 {
-    const QString category = Com_productClass->currentText();
-    Com_productClass->clear();
+    const QString category = ui->Com_productClass->currentText();
+    ui->Com_productClass->clear();
     QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类 FROM spdlxx WHERE 商品大类 <> ? GROUP BY 商品大类"),
                            {QString::fromUtf8(goodsrules::RootCategoryName)});
     while (q.next())
-        Com_productClass->addItem(q.value(0).toString());
-    Com_productClass->setEditText(category);
+        ui->Com_productClass->addItem(q.value(0).toString());
+    ui->Com_productClass->setEditText(category);
 
-    const QString maker = Com_Ghs->currentText();
-    Com_Ghs->clear();
+    const QString maker = ui->Com_Ghs->currentText();
+    ui->Com_Ghs->clear();
     QSqlQuery m = db::exec(QStringLiteral("SELECT 生产商 FROM spxx WHERE IFNULL(生产商, '') <> '' GROUP BY 生产商"));
     while (m.next())
-        Com_Ghs->addItem(m.value(0).toString());
-    Com_Ghs->setEditText(maker);
+        ui->Com_Ghs->addItem(m.value(0).toString());
+    ui->Com_Ghs->setEditText(maker);
 }
 
 // ---- the spec choice --------------------------------------------------------
 
-int TFrmSPXXXX::specChoice() const { return RGGGMany->isChecked() ? 1 : 0; }
+int TFrmSPXXXX::specChoice() const { return ui->RGGGMany->isChecked() ? 1 : 0; }
 
 void TFrmSPXXXX::setSpecChoice(int choice)
 {
-    (choice == 1 ? RGGGMany : RGGGOne)->setChecked(true);
+    (choice == 1 ? ui->RGGGMany : ui->RGGGOne)->setChecked(true);
     RGGGClick();
 }
 
 void TFrmSPXXXX::RGGGClick()
 {
     if (specChoice() == 0) {
-        PLGG->show();
-        PLDZGG->hide();
+        ui->PLGG->show();
+        ui->PLDZGG->hide();
     } else {
-        PLDZGG->show();
-        PLGG->hide();
-        EDNewGG->setFocus();
+        ui->PLDZGG->show();
+        ui->PLGG->hide();
+        ui->EDNewGG->setFocus();
     }
     if (isVisible())
         fitHeight();
@@ -368,8 +235,8 @@ void TFrmSPXXXX::RGGGClick()
 QStringList TFrmSPXXXX::specList() const
 {
     QStringList out;
-    for (int i = 0; i < LBGG->count(); ++i)
-        out << LBGG->item(i)->text();
+    for (int i = 0; i < ui->LBGG->count(); ++i)
+        out << ui->LBGG->item(i)->text();
     return out;
 }
 
@@ -379,33 +246,33 @@ bool TFrmSPXXXX::specListed(const QString &spec) const
     return specList().contains(spec, Qt::CaseInsensitive);
 }
 
-bool TFrmSPXXXX::severalSpecs() const { return !RGGG->isHidden() && specChoice() == 1; }
+bool TFrmSPXXXX::severalSpecs() const { return !ui->RGGG->isHidden() && specChoice() == 1; }
 
 void TFrmSPXXXX::updateSpecButtons()
 {
-    const bool selected = LBGG->currentItem() && LBGG->currentItem()->isSelected();
-    BtnEdit->setEnabled(selected);
-    BtnDel->setEnabled(selected);
+    const bool selected = ui->LBGG->currentItem() && ui->LBGG->currentItem()->isSelected();
+    ui->BtnEdit->setEnabled(selected);
+    ui->BtnDel->setEnabled(selected);
 }
 
 void TFrmSPXXXX::btnaddClick()
 {
-    const QString spec = EDNewGG->text().trimmed();
+    const QString spec = ui->EDNewGG->text().trimmed();
     if (specListed(spec)) {
         refuse(SpecListed);
         return;
     }
-    LBGG->addItem(spec);
-    EDNewGG->clear();
-    EDNewGG->setFocus();
+    ui->LBGG->addItem(spec);
+    ui->EDNewGG->clear();
+    ui->EDNewGG->setFocus();
 }
 
 void TFrmSPXXXX::BtnEditClick()
 {
-    QListWidgetItem *item = LBGG->currentItem();
+    QListWidgetItem *item = ui->LBGG->currentItem();
     if (!item || !item->isSelected())
         return;
-    const QString spec = EDNewGG->text().trimmed();
+    const QString spec = ui->EDNewGG->text().trimmed();
     if (specListed(spec)) {
         refuse(SpecListed);
         return;
@@ -415,11 +282,11 @@ void TFrmSPXXXX::BtnEditClick()
 
 void TFrmSPXXXX::BtnDelClick()
 {
-    QListWidgetItem *item = LBGG->currentItem();
+    QListWidgetItem *item = ui->LBGG->currentItem();
     if (!item || !item->isSelected())
         return;
-    delete LBGG->takeItem(LBGG->row(item));
-    LBGG->clearSelection();
+    delete ui->LBGG->takeItem(ui->LBGG->row(item));
+    ui->LBGG->clearSelection();
     updateSpecButtons();
 }
 
@@ -427,11 +294,11 @@ void TFrmSPXXXX::BtnDelClick()
 
 void TFrmSPXXXX::Com_numberEnter()
 {
-    const QString code = Com_number->text().trimmed();
+    const QString code = ui->Com_number->text().trimmed();
     if (code.isEmpty())
         return;
     if (EditMode == 1) {
-        Com_productClass->setFocus();
+        ui->Com_productClass->setFocus();
         return;
     }
     QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类, 商品名称, 商品规格, 采购单价, 销售单价, 生产商, 备注 "
@@ -444,40 +311,40 @@ void TFrmSPXXXX::Com_numberEnter()
             r << q.value(i);
         rows << r;
     }
-    YYLbgg->clear();
-    LBGG->clear();
+    ui->YYLbgg->clear();
+    ui->LBGG->clear();
     if (rows.isEmpty()) {
-        YYPlgg->hide();
+        ui->YYPlgg->hide();
         setSpecChoice(0);
-        Com_product->clear();
-        Com_model->clear();
-        Edcgdj->clear();
-        Edxsdj->clear();
-        Com_Ghs->setEditText(QString());
-        memo_rk->clear();
-        Com_productClass->setFocus();
+        ui->Com_product->clear();
+        ui->Com_model->clear();
+        ui->Edcgdj->clear();
+        ui->Edxsdj->clear();
+        ui->Com_Ghs->setEditText(QString());
+        ui->memo_rk->clear();
+        ui->Com_productClass->setFocus();
         updateSpecButtons();
         return;
     }
-    Com_productClass->setEditText(rows.first()[0].toString());
-    Com_product->setText(rows.first()[1].toString());
+    ui->Com_productClass->setEditText(rows.first()[0].toString());
+    ui->Com_product->setText(rows.first()[1].toString());
     if (rows.size() == 1) {
-        YYPlgg->hide();
+        ui->YYPlgg->hide();
         setSpecChoice(0);
-        Com_model->setText(rows.first()[2].toString());
-        Com_model->setFocus();
+        ui->Com_model->setText(rows.first()[2].toString());
+        ui->Com_model->setFocus();
     } else {
-        YYPlgg->show();
+        ui->YYPlgg->show();
         setSpecChoice(1);
-        Com_model->clear();
+        ui->Com_model->clear();
         for (const QVariantList &r : rows)
-            YYLbgg->addItem(r[2].toString());
+            ui->YYLbgg->addItem(r[2].toString());
     }
     const QVariantList &last = rows.last();
-    Edcgdj->setText(Numbers::floatToText(last[3].toDouble()));
-    Edxsdj->setText(Numbers::floatToText(last[4].toDouble()));
-    Com_Ghs->setEditText(last[5].toString());
-    memo_rk->setPlainText(last[6].toString());
+    ui->Edcgdj->setText(Numbers::floatToText(last[3].toDouble()));
+    ui->Edxsdj->setText(Numbers::floatToText(last[4].toDouble()));
+    ui->Com_Ghs->setEditText(last[5].toString());
+    ui->memo_rk->setPlainText(last[6].toString());
     updateSpecButtons();
 }
 
@@ -493,23 +360,23 @@ void TFrmSPXXXX::refuse(const QString &text, QWidget *focus)
 void TFrmSPXXXX::SBSAVEClick()
 {
     IniFile ini;
-    ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("lxbc"), RBLXBC->isChecked());
+    ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("lxbc"), ui->RBLXBC->isChecked());
     ini.sync();
 
-    const QString typedSpec = EDNewGG->text();
+    const QString typedSpec = ui->EDNewGG->text();
     if (!typedSpec.isEmpty() && !specListed(typedSpec.trimmed())) {
         refuse(QStringLiteral("录入的新商品规格:") + typedSpec +
                QStringLiteral("尚未增加到左边的规格列表中，请先按\"增加规格\"按钮！"));
         return;
     }
     const bool several = severalSpecs();
-    if (several && LBGG->count() == 0) {
-        refuse(QStringLiteral("规格列表中还没有规格，请先录入新商品规格并按\"增加规格\"按钮！"), EDNewGG);
+    if (several && ui->LBGG->count() == 0) {
+        refuse(QStringLiteral("规格列表中还没有规格，请先录入新商品规格并按\"增加规格\"按钮！"), ui->EDNewGG);
         return;
     }
-    const QString category = Com_productClass->currentText().trimmed();
-    const QString name = Com_product->text().trimmed();
-    const QString code = Com_number->text().trimmed();
+    const QString category = ui->Com_productClass->currentText().trimmed();
+    const QString name = ui->Com_product->text().trimmed();
+    const QString code = ui->Com_number->text().trimmed();
     if (category.isEmpty()) {
         refuse(QStringLiteral("商品大类不能为空！"));
         return;
@@ -522,23 +389,23 @@ void TFrmSPXXXX::SBSAVEClick()
         refuse(QStringLiteral("商品编码不能为空！"));
         return;
     }
-    if (Edcgdj->text().trimmed().isEmpty())
-        Edcgdj->setText(QStringLiteral("0"));
-    if (Edxsdj->text().trimmed().isEmpty())
-        Edxsdj->setText(QStringLiteral("0"));
-    const std::optional<double> purchasePrice = Numbers::parse(Edcgdj->text());
+    if (ui->Edcgdj->text().trimmed().isEmpty())
+        ui->Edcgdj->setText(QStringLiteral("0"));
+    if (ui->Edxsdj->text().trimmed().isEmpty())
+        ui->Edxsdj->setText(QStringLiteral("0"));
+    const std::optional<double> purchasePrice = Numbers::parse(ui->Edcgdj->text());
     if (!purchasePrice) {
-        refuse(QStringLiteral("采购单价输入有误,应为合法的数字值"), Edcgdj);
+        refuse(QStringLiteral("采购单价输入有误,应为合法的数字值"), ui->Edcgdj);
         return;
     }
-    const std::optional<double> salePrice = Numbers::parse(Edxsdj->text());
+    const std::optional<double> salePrice = Numbers::parse(ui->Edxsdj->text());
     if (!salePrice) {
-        refuse(QStringLiteral("销售单价输入有误,应为合法的数字值"), Edxsdj);
+        refuse(QStringLiteral("销售单价输入有误,应为合法的数字值"), ui->Edxsdj);
         return;
     }
-    if (Com_numbernbbm->text().trimmed().isEmpty())
-        Com_numbernbbm->setText(Com_number->text());
-    const QString internalCode = Com_numbernbbm->text().trimmed();
+    if (ui->Com_numbernbbm->text().trimmed().isEmpty())
+        ui->Com_numbernbbm->setText(ui->Com_number->text());
+    const QString internalCode = ui->Com_numbernbbm->text().trimmed();
 
     // The row being edited never counts against itself, so one other row is one too many.
     const std::optional<qint64> edited = EditMode == 1 ? std::optional<qint64>(EditRowId) : std::nullopt;
@@ -547,7 +414,7 @@ void TFrmSPXXXX::SBSAVEClick()
         for (const QString &s : specList())
             specs << s.trimmed();
     } else {
-        specs << Com_model->text().trimmed();
+        specs << ui->Com_model->text().trimmed();
     }
     for (const QString &spec : specs) {
         if (goodsrules::countSameKey({category, name, spec, code}, edited) > 0) {
@@ -557,17 +424,17 @@ void TFrmSPXXXX::SBSAVEClick()
     }
     if (goodsrules::countCodeHeldElsewhere(code, category, name, edited) > 0) {
         refuse(QStringLiteral("该商品编码已存在！"));
-        Com_number->clear();
+        ui->Com_number->clear();
         return;
     }
     if (goodsrules::countInternalCodeHeldElsewhere(internalCode, category, name, edited) > 0) {
         refuse(QStringLiteral("该商品内部编码已存在！"));
-        Com_numbernbbm->clear();
+        ui->Com_numbernbbm->clear();
         return;
     }
 
-    const QString maker = Com_Ghs->currentText().trimmed();
-    const QString note = memo_rk->toPlainText();
+    const QString maker = ui->Com_Ghs->currentText().trimmed();
+    const QString note = ui->memo_rk->toPlainText();
     try {
         db::Transaction tx;
         goodsrules::ensureCategory(category);
@@ -603,26 +470,26 @@ void TFrmSPXXXX::SBSAVEClick()
         SavedCategory = category;
         SavedSpec = specs.first();
     }
-    if (EditMode == 0 && RBLXBC->isChecked()) {
-        Com_product->clear();
-        Com_model->clear();
-        Edcgdj->clear();
-        Edxsdj->clear();
-        LBGG->clear();
-        Com_Ghs->setEditText(QString());
-        memo_rk->clear();
-        YYPlgg->hide();
-        YYLbgg->clear();
-        Com_number->clear();
-        Com_numbernbbm->setText(goodsrules::NextInternalCode(5));
+    if (EditMode == 0 && ui->RBLXBC->isChecked()) {
+        ui->Com_product->clear();
+        ui->Com_model->clear();
+        ui->Edcgdj->clear();
+        ui->Edxsdj->clear();
+        ui->LBGG->clear();
+        ui->Com_Ghs->setEditText(QString());
+        ui->memo_rk->clear();
+        ui->YYPlgg->hide();
+        ui->YYLbgg->clear();
+        ui->Com_number->clear();
+        ui->Com_numbernbbm->setText(goodsrules::NextInternalCode(5));
         fillChoices(); // a category or maker just added is offered for the next item
         updateSpecButtons();
-        Com_number->setFocus();
+        ui->Com_number->setFocus();
     } else {
         accept();
     }
     ui::showMessage(m_lastSaveText, QString(), this);
-    EDNewGG->clear();
+    ui->EDNewGG->clear();
 }
 
 void TFrmSPXXXX::sbexitClick()
@@ -641,8 +508,8 @@ void TFrmSPXXXX::reject() { sbexitClick(); }
 
 void TFrmSPXXXX::focusNextAfter(QWidget *current)
 {
-    const QList<QWidget *> order{Com_productClass, Com_product, Com_model, Edcgdj, Edxsdj,
-                                 Com_numbernbbm,   Com_Ghs,     memo_rk,   Com_number};
+    const QList<QWidget *> order{ui->Com_productClass, ui->Com_product, ui->Com_model, ui->Edcgdj,    ui->Edxsdj,
+                                 ui->Com_numbernbbm,   ui->Com_Ghs,     ui->memo_rk,   ui->Com_number};
     const int at = order.indexOf(current);
     if (at < 0)
         return;
@@ -684,7 +551,7 @@ bool TFrmSPXXXX::filterPriceKey(QLineEdit *edit, QEvent *event)
 
 bool TFrmSPXXXX::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edcgdj || watched == Edxsdj) {
+    if (watched == ui->Edcgdj || watched == ui->Edxsdj) {
         if (filterPriceKey(static_cast<QLineEdit *>(watched), event))
             return true;
     }
@@ -697,33 +564,33 @@ bool TFrmSPXXXX::eventFilter(QObject *watched, QEvent *event)
     };
     switch (key->key()) {
     case Qt::Key_F2:
-        clickIfOffered(btnadd);
+        clickIfOffered(ui->btnadd);
         return true;
     case Qt::Key_F3:
-        clickIfOffered(BtnEdit);
+        clickIfOffered(ui->BtnEdit);
         return true;
     case Qt::Key_F4:
-        clickIfOffered(BtnDel);
+        clickIfOffered(ui->BtnDel);
         return true;
     case Qt::Key_F5:
-        clickIfOffered(SBSAVE);
+        clickIfOffered(ui->SBSAVE);
         return true;
     case Qt::Key_Escape:
-        sbexit->click();
+        ui->sbexit->click();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         QWidget *w = qobject_cast<QWidget *>(watched);
-        if (w == Com_productClass->lineEdit())
-            w = Com_productClass;
-        else if (w == Com_Ghs->lineEdit())
-            w = Com_Ghs;
-        if (w == Com_number) {
+        if (w == ui->Com_productClass->lineEdit())
+            w = ui->Com_productClass;
+        else if (w == ui->Com_Ghs->lineEdit())
+            w = ui->Com_Ghs;
+        if (w == ui->Com_number) {
             guard::run([this] { Com_numberEnter(); });
             return true;
         }
-        if (w == Com_productClass || w == Com_product || w == Com_model || w == Edcgdj || w == Edxsdj ||
-            w == Com_numbernbbm || w == Com_Ghs || w == memo_rk) {
+        if (w == ui->Com_productClass || w == ui->Com_product || w == ui->Com_model || w == ui->Edcgdj || w == ui->Edxsdj ||
+            w == ui->Com_numbernbbm || w == ui->Com_Ghs || w == ui->memo_rk) {
             focusNextAfter(w);
             return true;
         }

@@ -3,18 +3,14 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
+
+namespace Ui {
+class FrmSPXXXX;
+}
 
 class TFrmSPXXXX : public QDialog {
     Q_OBJECT
@@ -52,31 +48,15 @@ public:
     void prepareEdit();
 
     // ---- controls ------------------------------------------------------------------
-    QLineEdit *Com_number;
-    QComboBox *Com_productClass;
-    QLineEdit *Com_product;
-    QGroupBox *RGGG;
-    QRadioButton *RGGGOne;  // "该商品编码仅有一种规格"
-    QRadioButton *RGGGMany; // "该商品编码下有很多规格"
-    QWidget *PLGG;
-    QLineEdit *Com_model;
-    QWidget *PLDZGG;
-    QLineEdit *EDNewGG;
-    QListWidget *LBGG;
-    QPushButton *btnadd;
-    QPushButton *BtnEdit;
-    QPushButton *BtnDel;
-    QGroupBox *YYPlgg;
-    QListWidget *YYLbgg;
-    QLabel *Label_cgdj;
-    QLineEdit *Edcgdj;
-    QLineEdit *Edxsdj;
-    QLineEdit *Com_numbernbbm;
-    QComboBox *Com_Ghs;
-    QPlainTextEdit *memo_rk;
-    QCheckBox *RBLXBC;
-    QPushButton *SBSAVE;
-    QPushButton *sbexit;
+    // The code (Com_number), category (Com_productClass) and name (Com_product); the
+    // spec choice (RGGG: RGGGOne, RGGGMany) with the one-spec panel (PLGG: Com_model) or
+    // the several-specs panel (PLDZGG: EDNewGG, LBGG, btnadd, BtnEdit, BtnDel and the
+    // specs the code has already, YYPlgg: YYLbgg); the prices (Edcgdj, Edxsdj), internal
+    // code (Com_numbernbbm), maker (Com_Ghs) and note (memo_rk); continuous adding (RBLXBC),
+    // save (SBSAVE) and exit (sbexit).
+    const Ui::FrmSPXXXX &form() const { return *ui; }
+    // The code box as the purchase page reads it after an add (the form's Com_number).
+    QLineEdit *Com_number = nullptr;
 
     // 0: one spec, 1: several; applies the choice as a click does.
     int specChoice() const;
@@ -113,7 +93,6 @@ private:
     bool filterPriceKey(QLineEdit *edit, QEvent *event);
     void refuse(const QString &text, QWidget *focus = nullptr);
 
-    QButtonGroup *m_specChoice;
-    QLabel *m_xsdjLabel;
+    std::unique_ptr<Ui::FrmSPXXXX> ui;
     QString m_lastSaveText;
 };

@@ -4,51 +4,18 @@
 #include "goods/partners.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class StaffCombo;
-
-// The partner's fields in their three groups, shared by the party dialog and the main
-// window's people page.
-class PartnerForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit PartnerForm(QWidget *parent = nullptr);
-
-    QGroupBox *GroupRequired, *GroupPrinted, *GroupOther;
-    QLabel *spSkinLabel41; // short name
-    QLabel *spSkinLabel46; // contact person
-    QLabel *spSkinLabel47; // company
-    QLineEdit *EdPeoName, *EdPeoContPeoname, *EdPeoCompanyname, *EdPeoTel, *EdPeomobil, *EdPeoEmail, *EdPeofax,
-        *EdPeowww, *EdPeopostcode, *EdPeoQQ;
-    QPlainTextEdit *MemoPeoAddr, *MemoPeoMemo;
-    QComboBox *edpeosex, *edpeojob;
-    StaffCombo *edPeoywy;
-
-    // The line edits and memos (not the combo boxes).
-    QList<QWidget *> textControls() const;
-    // Every input control.
-    QList<QWidget *> inputControls() const;
-    void clearTexts();
-    void clearChoices();
-    // The fields as typed (member flag false: the form has no tick).
-    partners::Partner partner() const;
-    // Shows a partner's fields (trimmed).
-    void showPartner(const partners::Partner &partner);
-    // The three captions that name the kind of partner.
-    void setWord(const QString &nameLabel, const QString &word);
-};
+namespace Ui {
+class FrmWLDW;
+}
 
 class TFrmWLDW : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmWLDW(QWidget *parent = nullptr);
+    ~TFrmWLDW() override;
 
     // The one party dialog, made on first use.
     static TFrmWLDW &instance();
@@ -63,9 +30,9 @@ public:
     QString PartyTypeName = partners::typeWord(partners::Supplier);
     QString OperatorName;
 
-    PartnerForm *form;
-    QPushButton *spSkinButton7; // "保存(Enter)"
-    QPushButton *spSkinButton1; // "退出(Esc)"
+    // The controls: the partner's fields (partner), "保存(Enter)" (spSkinButton7) and
+    // "退出(Esc)" (spSkinButton1).
+    const Ui::FrmWLDW &form() const { return *ui; }
 
     // The caption an opener gives the dialog for a kind.
     static QString captionFor(int type);
@@ -76,4 +43,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::FrmWLDW> ui;
 };

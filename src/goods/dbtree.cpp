@@ -2,17 +2,16 @@
 
 #include "goods/goodsrules.h"
 #include "platform/database.h"
+#include "ui_dbtree.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -41,7 +40,6 @@ QString storedName(qint64 id)
 
 CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
 {
-    setObjectName(QStringLiteral("TreeView1"));
     setColumnCount(1);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,33 +47,9 @@ CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
     setItemDelegate(new CategoryNameDelegate(this));
     setContextMenuPolicy(Qt::CustomContextMenu);
 
-    PMenulLB = new QMenu(this);
-    PMenulLB->setObjectName(QStringLiteral("PMenulLB"));
-    NAddLB = PMenulLB->addAction(QStringLiteral("增加类别"));
-    NAddLB->setObjectName(QStringLiteral("NAddLB"));
-    NAddChild = PMenulLB->addAction(QStringLiteral("增加子类别"));
-    NAddChild->setObjectName(QStringLiteral("NAddChild"));
-    NAddChild->setVisible(false); // the categories form one level under the root
-    NEditLB = PMenulLB->addAction(QStringLiteral("重命名"));
-    NEditLB->setObjectName(QStringLiteral("NEditLB"));
-    NDELLB = PMenulLB->addAction(QStringLiteral("删除类别"));
-    NDELLB->setObjectName(QStringLiteral("NDELLB"));
-
-    connect(NAddLB, &QAction::triggered, this, guarded([this] { addCategory(); }));
-    connect(NAddChild, &QAction::triggered, this, guarded([this] { addSubCategory(); }));
-    connect(NEditLB, &QAction::triggered, this, guarded([this] { renameSelected(); }));
-    connect(NDELLB, &QAction::triggered, this, guarded([this] { deleteSelected(); }));
-    connect(this, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &pos) {
-                if (QTreeWidgetItem *node = itemAt(pos))
-                    setCurrentItem(node);
-                const auto actions = PMenulLB->actions();
-                if (std::any_of(actions.begin(), actions.end(), [](QAction *a) { return a->isVisible(); }))
-                    PMenulLB->popup(viewport()->mapToGlobal(pos));
-            }));
     connect(this, &QTreeWidget::itemChanged, this, guarded([this](QTreeWidgetItem *node, int) { itemTextChanged(node); }));
     connect(this, &QTreeWidget::currentItemChanged, this,
             guarded([this](QTreeWidgetItem *node, QTreeWidgetItem *) { currentChanged(node); }));
-    updateActions();
 }
 
 void CategoryTree::LoadCategoryTree()
@@ -126,7 +100,7 @@ void CategoryTree::LoadCategoryTree()
     expandAll();
     setUpdatesEnabled(true);
     --m_quiet;
-    updateActions();
+    Q_EMIT actionsChanged();
 }
 
 QTreeWidgetItem *CategoryTree::AddCategoryNode(qint64 id, qint64 parentId, const QString &name, bool select)
@@ -210,7 +184,7 @@ void CategoryTree::DeleteCategoryNode()
     forgetSubtree(node);
     delete node;
     setFocus();
-    updateActions();
+    Q_EMIT actionsChanged();
 }
 
 void CategoryTree::DeleteCategorySubtree(QTreeWidgetItem *node)
@@ -304,10 +278,7 @@ void CategoryTree::deleteSelected()
 void CategoryTree::setEditingAllowed(bool allowed)
 {
     m_editingAllowed = allowed;
-    NAddLB->setVisible(allowed);
-    NEditLB->setVisible(allowed);
-    NDELLB->setVisible(allowed);
-    updateActions();
+    Q_EMIT actionsChanged();
 }
 
 void CategoryTree::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -344,18 +315,9 @@ void CategoryTree::currentChanged(QTreeWidgetItem *node)
 {
     if (m_quiet)
         return;
-    updateActions();
+    Q_EMIT actionsChanged();
     if (node)
         Q_EMIT categorySelected(node->text(0), node->parent() == nullptr);
-}
-
-void CategoryTree::updateActions()
-{
-    NAddLB->setEnabled(true);
-    NAddChild->setEnabled(currentItem() != nullptr);
-    NEditLB->setEnabled(selectedIsCategory());
-    NDELLB->setEnabled(selectedIsCategory());
-    Q_EMIT actionsChanged();
 }
 
 void CategoryTree::setNodeText(QTreeWidgetItem *node, const QString &text)
@@ -379,48 +341,59 @@ void CategoryTree::forgetSubtree(QTreeWidgetItem *node)
     m_nodes.remove(categoryId(node));
 }
 
-CategoryPanel::CategoryPanel(QWidget *parent) : QGroupBox(QStringLiteral("商品类别"), parent)
+CategoryPanel::CategoryPanel(QWidget *parent) : QGroupBox(parent), ui(std::make_unique<Ui::CategoryPanel>())
 {
-    setObjectName(QStringLiteral("CategoryPanel"));
-    TreeView1 = new CategoryTree(this);
-    SBAddLB = new QPushButton(QStringLiteral("增加类别"), this);
-    SBAddLB->setObjectName(QStringLiteral("SBAddLB"));
-    SBAddChild = new QPushButton(QStringLiteral("增加子类"), this);
-    SBAddChild->setObjectName(QStringLiteral("SBAddChild"));
-    SBAddChild->setVisible(false); // the categories form one level under the root
-    SBEditLB = new QPushButton(QStringLiteral("重命名"), this);
-    SBEditLB->setObjectName(QStringLiteral("SBEditLB"));
-    SBDelLB = new QPushButton(QStringLiteral("删除"), this);
-    SBDelLB->setObjectName(QStringLiteral("SBDelLB"));
+    ui->setupUi(this);
+    PMenulLB = new QMenu(this);
+    PMenulLB->setObjectName(QStringLiteral("PMenulLB"));
+    // The form keeps the sub-category button and item hidden: the categories form one
+    // level under the root.
+    PMenulLB->addActions({ui->NAddLB, ui->NAddChild, ui->NEditLB, ui->NDELLB});
 
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {SBAddLB, SBAddChild, SBEditLB, SBDelLB}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(TreeView1, 1);
-    layout->addLayout(buttons);
-
-    connect(SBAddLB, &QPushButton::clicked, this, guarded([this] { TreeView1->addCategory(); }));
-    connect(SBAddChild, &QPushButton::clicked, this, guarded([this] { TreeView1->addSubCategory(); }));
-    connect(SBEditLB, &QPushButton::clicked, this, guarded([this] { TreeView1->renameSelected(); }));
-    connect(SBDelLB, &QPushButton::clicked, this, guarded([this] { TreeView1->deleteSelected(); }));
-    connect(TreeView1, &CategoryTree::actionsChanged, this, [this] { updateButtons(); });
-    updateButtons();
+    CategoryTree *tree = ui->TreeView1;
+    connect(ui->SBAddLB, &QPushButton::clicked, this, guarded([tree] { tree->addCategory(); }));
+    connect(ui->SBAddChild, &QPushButton::clicked, this, guarded([tree] { tree->addSubCategory(); }));
+    connect(ui->SBEditLB, &QPushButton::clicked, this, guarded([tree] { tree->renameSelected(); }));
+    connect(ui->SBDelLB, &QPushButton::clicked, this, guarded([tree] { tree->deleteSelected(); }));
+    connect(ui->NAddLB, &QAction::triggered, this, guarded([tree] { tree->addCategory(); }));
+    connect(ui->NAddChild, &QAction::triggered, this, guarded([tree] { tree->addSubCategory(); }));
+    connect(ui->NEditLB, &QAction::triggered, this, guarded([tree] { tree->renameSelected(); }));
+    connect(ui->NDELLB, &QAction::triggered, this, guarded([tree] { tree->deleteSelected(); }));
+    connect(tree, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &pos) { showMenu(pos); }));
+    connect(tree, &CategoryTree::actionsChanged, this, [this] { updateActions(); });
+    updateActions();
 }
+
+CategoryPanel::~CategoryPanel() = default;
 
 void CategoryPanel::setEditingAllowed(bool allowed)
 {
-    TreeView1->setEditingAllowed(allowed);
-    SBAddLB->setVisible(allowed);
-    SBEditLB->setVisible(allowed);
-    SBDelLB->setVisible(allowed);
+    ui->TreeView1->setEditingAllowed(allowed);
+    for (QWidget *b : {ui->SBAddLB, ui->SBEditLB, ui->SBDelLB})
+        b->setVisible(allowed);
+    for (QAction *a : {ui->NAddLB, ui->NEditLB, ui->NDELLB})
+        a->setVisible(allowed);
 }
 
-void CategoryPanel::updateButtons()
+void CategoryPanel::updateActions()
 {
-    SBAddLB->setEnabled(true);
-    SBEditLB->setEnabled(TreeView1->selectedIsCategory());
-    SBDelLB->setEnabled(TreeView1->selectedIsCategory());
+    const CategoryTree *tree = ui->TreeView1;
+    const bool category = tree->selectedIsCategory();
+    ui->NAddLB->setEnabled(true);
+    ui->NAddChild->setEnabled(tree->currentItem() != nullptr);
+    ui->NEditLB->setEnabled(category);
+    ui->NDELLB->setEnabled(category);
+    ui->SBAddLB->setEnabled(true);
+    ui->SBEditLB->setEnabled(category);
+    ui->SBDelLB->setEnabled(category);
+}
+
+void CategoryPanel::showMenu(const QPoint &pos)
+{
+    CategoryTree *tree = ui->TreeView1;
+    if (QTreeWidgetItem *node = tree->itemAt(pos))
+        tree->setCurrentItem(node);
+    const auto actions = PMenulLB->actions();
+    if (std::any_of(actions.begin(), actions.end(), [](QAction *a) { return a->isVisible(); }))
+        PMenulLB->popup(tree->viewport()->mapToGlobal(pos));
 }

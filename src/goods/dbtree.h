@@ -1,14 +1,17 @@
 // The goods category tree: the categories of spdlxx under "所有类别", newest first, with
 // adding, renaming in place and deleting kept in step with the table, and the panel with
-// its category buttons that the goods list shows beside its grid.
+// its category buttons and popup menu that the goods list shows beside its grid.
 #pragma once
 #include <QGroupBox>
 #include <QHash>
 #include <QTreeWidget>
+#include <memory>
 
-class QAction;
 class QMenu;
-class QPushButton;
+
+namespace Ui {
+class CategoryPanel;
+}
 
 class CategoryTree : public QTreeWidget {
     Q_OBJECT
@@ -43,20 +46,14 @@ public:
     // A node with a parent: it may be renamed and deleted (the root may not).
     bool selectedIsCategory() const;
 
-    // What the category buttons and the popup menu do.
+    // What the category buttons and the popup menu do; each does nothing while editing is
+    // not allowed.
     void addCategory();    // "增加类别": a sibling of the selected category, or a child of the root
     void addSubCategory(); // "增加子类": a child of the selected node
     void renameSelected(); // "重命名": starts editing the selected node's text
     void deleteSelected(); // "删除": refused while goods or sub-categories use it
 
-    // The popup menu of the tree and its items.
-    QMenu *PMenulLB;
-    QAction *NAddLB;
-    QAction *NAddChild;
-    QAction *NEditLB;
-    QAction *NDELLB;
-
-    // Offers or withdraws adding, renaming and deleting.
+    // Allows or refuses adding, renaming and deleting.
     void setEditingAllowed(bool allowed);
     bool editingAllowed() const { return m_editingAllowed; }
 
@@ -74,7 +71,6 @@ private:
     void startEditing(QTreeWidgetItem *node);
     void itemTextChanged(QTreeWidgetItem *node);
     void currentChanged(QTreeWidgetItem *node);
-    void updateActions();
     void setNodeText(QTreeWidgetItem *node, const QString &text);
     void setNodeEditable(QTreeWidgetItem *node, bool editable);
     void forgetSubtree(QTreeWidgetItem *node);
@@ -86,21 +82,25 @@ private:
     bool m_editingAllowed = true;
 };
 
-// The group "商品类别": the tree and its category buttons.
+// The group "商品类别": the tree, its category buttons and its popup menu.
 class CategoryPanel : public QGroupBox {
     Q_OBJECT
 public:
     explicit CategoryPanel(QWidget *parent = nullptr);
+    ~CategoryPanel() override;
 
-    CategoryTree *TreeView1;
-    QPushButton *SBAddLB;
-    QPushButton *SBAddChild;
-    QPushButton *SBEditLB;
-    QPushButton *SBDelLB;
+    // The controls: the tree (TreeView1), its buttons (SBAddLB, SBAddChild, SBEditLB,
+    // SBDelLB) and the items of its popup menu (NAddLB, NAddChild, NEditLB, NDELLB).
+    const Ui::CategoryPanel &form() const { return *ui; }
 
-    // Shows or hides the category buttons and the popup items.
+    // Shows or hides the category buttons and the popup items, and allows or refuses
+    // what they do.
     void setEditingAllowed(bool allowed);
 
 private:
-    void updateButtons();
+    void updateActions();
+    void showMenu(const QPoint &pos);
+
+    std::unique_ptr<Ui::CategoryPanel> ui;
+    QMenu *PMenulLB;
 };

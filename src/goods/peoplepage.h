@@ -2,25 +2,22 @@
 // first, found, added, changed, deleted and printed, each kind in its own saved column layout.
 #pragma once
 #include <QWidget>
+#include <memory>
 
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
 class QMenu;
-class QAction;
-class QPlainTextEdit;
-class QPushButton;
 class QTimer;
-class QToolButton;
-class ListGrid;
-class PartnerForm;
 class TFrm_shopmanage;
+
+namespace Ui {
+class PeoplePage;
+}
 
 class PeoplePage : public QWidget {
     Q_OBJECT
 public:
     // Fills the main window's page spSkinTabSheet7.
     PeoplePage(TFrm_shopmanage &main, QWidget &page);
+    ~PeoplePage() override;
 
     // The page of a main window (nullptr when it has not been built).
     static PeoplePage *of(TFrm_shopmanage &main);
@@ -28,20 +25,7 @@ public:
     // steps and lists the partners.
     static void open(TFrm_shopmanage &main, const QString &word);
 
-    QGroupBox *spSkinGroupBox1;
-    PartnerForm *form;
-    QCheckBox *RBIsHY;
-    QPushButton *SBKHGLAdd, *SBKHGLEdit, *SBKHGLAll, *SBKHGLDel, *SBKHGLQuery, *SBKHGLPrint;
-    QToolButton *SBKHGLExcel;
-    QMenu *PopKhglExcel;
-    QAction *MenuKhglExport, *MenuKhglImport;
-    QPushButton *BTdxqf, *spSkinButton30, *spSkinButton31, *spSkinButton53;
-    QGroupBox *PalKhgl;
-    QLineEdit *EdfindKh;
-    QCheckBox *RBHY;
-    QPushButton *SBFindKH, *SBCANCELFIND, *SBFINDKhglALL;
-    QPlainTextEdit *Memokhfind;
-    ListGrid *DBGridEh5;
+    const Ui::PeoplePage &form() const { return *ui; }
 
     void spSkinTabSheet7Show();
     void SBKHGLAllClick();
@@ -65,7 +49,9 @@ private:
     // Shows the row again after a change and makes it current.
     void reselect(qint64 id);
 
+    std::unique_ptr<Ui::PeoplePage> ui;
     TFrm_shopmanage &m_main;
+    QMenu *PopKhglExcel;
     QTimer *m_layoutSave;
     int m_listing = 0; // columns being set by the page, not moved by the operator
 };

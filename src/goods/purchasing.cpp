@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "widgets/periodfilter.h"
 #include "widgets/sqlcondition.h"
 
 #include <QSqlQuery>
@@ -130,6 +131,111 @@ std::optional<purchasing::Stored> purchasing::storedLine(qint64 id)
         return std::nullopt;
     return Stored{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
                   q.value(4).toString()};
+}
+
+std::optional<double> purchasing::enteredAmount(const QString &text)
+{
+    const std::optional<double> v = Numbers::parse(text);
+    if (!v || *v < 0)
+        return std::nullopt;
+    return v;
+}
+
+bool purchasing::stillTyping(const QString &text)
+{
+    const QString t = Numbers::normaliseTyped(text);
+    return t.isEmpty() || t == QLatin1String(".");
+}
+
+QString purchasing::debtText(double debt) { return Numbers::floatToText(Numbers::roundTo(debt, 6)); }
+
+purchasing::Line purchasing::signedLine(Line entered, bool isReturn)
+{
+    if (isReturn) {
+        entered.quantity = -entered.quantity;
+        entered.total = -entered.total;
+        entered.paid = -entered.paid;
+        entered.debt = -entered.debt;
+    }
+    return entered;
+}
+
+Money purchasing::refundAfterOffset(Money total, Money owed) { return total > owed ? total - owed : Money(); }
+
+QString purchasing::listKindWord(ListKind kind)
+{
+    switch (kind) {
+    case ListKind::Purchases:
+        return QStringLiteral("采购进货记录");
+    case ListKind::PurchasesAndReturns:
+        return QStringLiteral("采购进货和退货记录");
+    case ListKind::Returns:
+        break;
+    }
+    return QStringLiteral("采购退货记录");
+}
+
+QString purchasing::listStatement(ListKind kind, const SqlCondition &filter)
+{
+    static const QString purchases = QStringLiteral(
+        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 进货日期, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
+        "合计, 已付金额, 欠款金额, 供货商, 入库人 AS 进货人, 备注 FROM ypRk WHERE (1=1)");
+    static const QString returns = QStringLiteral(
+        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
+        "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0");
+    SqlCondition where;
+    if (kind == ListKind::Purchases)
+        where = {QStringLiteral("入库数量 >= 0"), {}};
+    where &= filter;
+    return (kind == ListKind::Returns ? returns : purchases) + where.andClause() + QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
+}
+
+purchasing::ListPeriod purchasing::menuPeriod(int item, const QDate &today)
+{
+    const QString year = QString::number(today.year());
+    const QString lastYear = QString::number(today.year() - 1);
+    switch (item) {
+    case 1:
+        return {year, QString::number(today.month()) + QLatin1Char('-') + QString::number(today.day())};
+    case 2:
+        return {year, QString::number(today.month())};
+    case 3:
+        return {year, QStringLiteral("0")};
+    case 4:
+        if (today.month() == 1)
+            return {lastYear, QStringLiteral("12")};
+        return {year, QString::number(today.month() - 1)};
+    case 5:
+        return {lastYear, QStringLiteral("0")};
+    default:
+        return {};
+    }
+}
+
+period::DateRange purchasing::periodRange(const ListPeriod &p)
+{
+    if (p.year == QLatin1String("0"))
+        return period::DateRange::all();
+    const int year = p.year.toInt();
+    if (p.month == QLatin1String("0"))
+        return period::DateRange::year(year);
+    if (p.month.contains(QLatin1Char('-')))
+        return period::DateRange::day(
+            QDate(year, p.month.section(QLatin1Char('-'), 0, 0).toInt(), p.month.section(QLatin1Char('-'), 1, 1).toInt()));
+    return period::DateRange::month(year, p.month.toInt());
+}
+
+QString purchasing::periodCaption(const ListPeriod &p, ListKind kind)
+{
+    const QString tail = listKindWord(kind) + QStringLiteral("合计");
+    if (p.year == QLatin1String("0"))
+        return QStringLiteral("全部") + tail;
+    if (p.month == QLatin1String("0"))
+        return p.year + QStringLiteral("年") + tail;
+    if (p.month.contains(QLatin1Char('-')))
+        return p.year + QStringLiteral("年") + QString::number(p.month.section(QLatin1Char('-'), 0, 0).toInt()) + QStringLiteral("月") +
+               QString::number(p.month.section(QLatin1Char('-'), 1, 1).toInt()) + QStringLiteral("日") + tail;
+    return p.year + QStringLiteral("年") + p.month + QStringLiteral("月") + tail;
 }
 
 QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money amount)

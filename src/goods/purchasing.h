@@ -1,13 +1,19 @@
 // Single purchase and purchase-return lines, the suppliers they name, what the shop owes each
-// supplier, and the repayment of those debts line by line.
+// supplier, and the repayment of those debts line by line; the rules the purchase page's
+// entry and list share: typed amounts, signs, offsets, and what the list shows for a period.
 #pragma once
 #include "platform/money.h"
+#include "widgets/sqlcondition.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace period {
+struct DateRange;
+}
 
 namespace purchasing {
 
@@ -69,6 +75,50 @@ struct Stored {
     QString supplier;
 };
 std::optional<Stored> storedLine(qint64 id);
+
+// ---- entering a line -------------------------------------------------------------------
+
+// An amount typed into the purchase entry: a number as the counter staff type it (full-width
+// stops and digits count), never below 0. None for anything else.
+std::optional<double> enteredAmount(const QString &text);
+// Whether a typed amount is only begun ("" or a lone stop): no number yet, not a wrong one.
+bool stillTyping(const QString &text);
+// A debt as the page shows it: rounded to 6 decimals, in its shortest text.
+QString debtText(double debt);
+
+// A line entered with positive amounts as it is stored: a return negates quantity, total,
+// paid and debt; the unit price stays positive.
+Line signedLine(Line entered, bool isReturn);
+
+// What the supplier refunds of a returned total when the return offsets what the shop owes
+// him (above 0): the total above the debt, nothing when the debt takes it all.
+Money refundAfterOffset(Money total, Money owed);
+
+// ---- the purchase list --------------------------------------------------------------------
+
+// What the list shows: purchases only, purchases and returns together (both in purchase
+// mode), or returns only (return mode).
+enum class ListKind { Purchases, PurchasesAndReturns, Returns };
+// "采购进货记录", "采购进货和退货记录", "采购退货记录".
+QString listKindWord(ListKind kind);
+
+// The list's statement: the columns under the names the entry reads a clicked row back by
+// (a return list shows quantities and totals as positive numbers beside the stored ones),
+// the lines of the kind that pass `filter`, newest first. Its values are `filter`'s.
+QString listStatement(ListKind kind, const SqlCondition &filter);
+
+// A period of the list as the period menu gives it: year "0" for all time, else "yyyy";
+// month "0" for the whole year, "m", or "m-d" for one day (no leading zeros).
+struct ListPeriod {
+    QString year = QStringLiteral("0");
+    QString month = QStringLiteral("0");
+};
+// Item 0 "全部记录", 1 "今日记录", 2 "本月记录", 3 "本年记录", 4 "上月记录", 5 "去年记录" of the
+// period menu on `today`; other items are all time.
+ListPeriod menuPeriod(int item, const QDate &today);
+period::DateRange periodRange(const ListPeriod &period);
+// "全部采购进货记录合计", "2024年采购进货记录合计", "2024年3月…", "2024年3月5日…".
+QString periodCaption(const ListPeriod &period, ListKind kind);
 
 // ---- repayment ---------------------------------------------------------------------------
 

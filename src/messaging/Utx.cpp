@@ -1,4 +1,5 @@
 #include "messaging/Utx.h"
+#include "ui_Utx.h"
 
 #include "core/mainhooks.h"
 #include "platform/clock.h"
@@ -8,89 +9,41 @@
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QPushButton>
 #include <QStandardItemModel>
-#include <QTabWidget>
-#include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString ShowAtStart = QStringLiteral("启动时显示此提醒窗口");
 const QString HideAtStart = QStringLiteral("启动时不显示此提醒窗口");
 
-QTableView *makeGrid(const QString &name, QWidget *tab, QStandardItemModel *model)
-{
-    auto *grid = new QTableView(tab);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->setToolTip(QStringLiteral("按 CTRL 或 SHIFT 键实现隔行选取多条记录"));
-    grid->verticalHeader()->hide();
-    auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(grid);
-    return grid;
-}
+} // namespace
 
-}
-
-TFrmTX::TFrmTX(QWidget *parent) : QDialog(parent)
+TFrmTX::TFrmTX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmTX>())
 {
-    setObjectName(QStringLiteral("FrmTX"));
-    setWindowTitle(QStringLiteral("今日提醒"));
+    ui->setupUi(this);
+    // The three tabs show one list, loaded for the tab shown.
     m_list = new QStandardItemModel(this);
+    for (QTableView *grid : {ui->DBHY, ui->DBtx, ui->DBLS})
+        grid->setModel(m_list);
 
-    PCTX = new QTabWidget(this);
-    PCTX->setObjectName(QStringLiteral("PCTX"));
-    tssrtx = new QWidget;
-    tssrtx->setObjectName(QStringLiteral("tssrtx"));
-    tssjtx = new QWidget;
-    tssjtx->setObjectName(QStringLiteral("tssjtx"));
-    tslstx = new QWidget;
-    tslstx->setObjectName(QStringLiteral("tslstx"));
-    PCTX->addTab(tssrtx, QStringLiteral("生日提醒"));
-    PCTX->addTab(tssjtx, QStringLiteral("事件提醒"));
-    PCTX->addTab(tslstx, QStringLiteral("客户流失提醒"));
-    DBHY = makeGrid(QStringLiteral("DBHY"), tssrtx, m_list);
-    DBtx = makeGrid(QStringLiteral("DBtx"), tssjtx, m_list);
-    DBLS = makeGrid(QStringLiteral("DBLS"), tslstx, m_list);
-
-    BISQdxs = new QCheckBox(ShowAtStart, this);
-    BISQdxs->setObjectName(QStringLiteral("BISQdxs"));
-    SBOK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    SBOK->setObjectName(QStringLiteral("SBOK"));
-    SBOK->setDefault(true);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(BISQdxs);
-    bottom->addStretch();
-    bottom->addWidget(SBOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PCTX, 1);
-    layout->addLayout(bottom);
-    resize(640, 420);
-
-    connect(BISQdxs, &QCheckBox::toggled, this, [this](bool on) { BISQdxs->setText(on ? ShowAtStart : HideAtStart); });
-    connect(SBOK, &QPushButton::clicked, this, guarded([this] {
+    connect(ui->BISQdxs, &QCheckBox::toggled, this, [this](bool on) { ui->BISQdxs->setText(on ? ShowAtStart : HideAtStart); });
+    connect(ui->SBOK, &QPushButton::clicked, this, guarded([this] {
         SBOKClick();
         accept();
     }));
-    connect(PCTX, &QTabWidget::currentChanged, this, guarded([this](int) {
+    connect(ui->PCTX, &QTabWidget::currentChanged, this, guarded([this](int) {
         if (m_loading)
             return;
-        if (PCTX->currentWidget() == tssjtx)
+        if (ui->PCTX->currentWidget() == ui->tssjtx)
             tssjtxShow();
-        else if (PCTX->currentWidget() == tssrtx)
+        else if (ui->PCTX->currentWidget() == ui->tssrtx)
             tssrtxShow();
         else
             m_list->clear(); // the lapsed-customer list comes with the full window
     }));
 }
+
+TFrmTX::~TFrmTX() = default;
 
 void TFrmTX::done(int)
 {
@@ -98,7 +51,7 @@ void TFrmTX::done(int)
     QDialog::done(QDialog::Accepted);
 }
 
-void TFrmTX::setTabShown(QWidget *tab, bool shown) { PCTX->setTabVisible(PCTX->indexOf(tab), shown); }
+void TFrmTX::setTabShown(QWidget *tab, bool shown) { ui->PCTX->setTabVisible(ui->PCTX->indexOf(tab), shown); }
 
 void TFrmTX::showReminders(const QList<reminders::Reminder> &rows)
 {
@@ -106,9 +59,9 @@ void TFrmTX::showReminders(const QList<reminders::Reminder> &rows)
     m_list->setHorizontalHeaderLabels({QStringLiteral("提醒类型"), QStringLiteral("提醒时间"), QStringLiteral("提醒内容")});
     for (const reminders::Reminder &r : rows)
         m_list->appendRow({new QStandardItem(r.kind), new QStandardItem(r.time), new QStandardItem(r.content)});
-    DBtx->setColumnWidth(0, 60);
-    DBtx->setColumnWidth(1, 90);
-    DBtx->setColumnWidth(2, 280);
+    ui->DBtx->setColumnWidth(0, 60);
+    ui->DBtx->setColumnWidth(1, 90);
+    ui->DBtx->setColumnWidth(2, 280);
 }
 
 void TFrmTX::loadDue(const QList<reminders::Reminder> &due) { showReminders(due); }
@@ -133,8 +86,8 @@ void TFrmTX::tssrtxShow()
 
 void TFrmTX::present()
 {
-    BISQdxs->setChecked(IniFile().readBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true));
-    SBOK->setFocus();
+    ui->BISQdxs->setChecked(IniFile().readBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true));
+    ui->SBOK->setFocus();
     ui::runModal(*this);
 }
 
@@ -142,10 +95,10 @@ void TFrmTX::showDue()
 {
     // The rows just found stay in the list: switching tabs here must not reload it.
     m_loading = true;
-    setTabShown(tssrtx, false);
-    setTabShown(tssjtx, true);
-    setTabShown(tslstx, true);
-    PCTX->setCurrentWidget(tssjtx);
+    setTabShown(ui->tssrtx, false);
+    setTabShown(ui->tssjtx, true);
+    setTabShown(ui->tslstx, true);
+    ui->PCTX->setCurrentWidget(ui->tssjtx);
     m_loading = false;
     present();
 }
@@ -153,10 +106,10 @@ void TFrmTX::showDue()
 void TFrmTX::showAtStart()
 {
     m_loading = true;
-    setTabShown(tssrtx, true);
-    setTabShown(tssjtx, true);
-    setTabShown(tslstx, true);
-    PCTX->setCurrentWidget(tssjtx);
+    setTabShown(ui->tssrtx, true);
+    setTabShown(ui->tssjtx, true);
+    setTabShown(ui->tslstx, true);
+    ui->PCTX->setCurrentWidget(ui->tssjtx);
     m_loading = false;
     tssjtxShow();
     present();
@@ -165,9 +118,9 @@ void TFrmTX::showAtStart()
 void TFrmTX::showToday()
 {
     m_loading = true;
-    setTabShown(tssrtx, true);
-    setTabShown(tssjtx, true);
-    PCTX->setCurrentWidget(tssrtx);
+    setTabShown(ui->tssrtx, true);
+    setTabShown(ui->tssjtx, true);
+    ui->PCTX->setCurrentWidget(ui->tssrtx);
     m_loading = false;
     tssrtxShow();
     present();
@@ -180,7 +133,7 @@ void TFrmTX::SBOKClick()
         ini.writeBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true);
         ini.writeString(QStringLiteral("Sys"), QStringLiteral("lstxmonth"), QStringLiteral("6"));
     } else {
-        ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("QDTX"), BISQdxs->isChecked());
+        ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("QDTX"), ui->BISQdxs->isChecked());
     }
     ini.sync();
 }

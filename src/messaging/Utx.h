@@ -4,23 +4,21 @@
 #include "messaging/reminders.h"
 
 #include <QDialog>
+#include <memory>
 
-class QCheckBox;
-class QPushButton;
 class QStandardItemModel;
-class QTabWidget;
-class QTableView;
+
+namespace Ui {
+class TFrmTX;
+}
 
 class TFrmTX : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmTX(QWidget *parent = nullptr);
+    ~TFrmTX() override;
 
-    QTabWidget *PCTX;
-    QWidget *tssrtx, *tssjtx, *tslstx;
-    QTableView *DBHY, *DBtx, *DBLS;
-    QCheckBox *BISQdxs;
-    QPushButton *SBOK;
+    const Ui::TFrmTX &form() const { return *ui; }
 
     // The list the three tabs share.
     QStandardItemModel *list() const { return m_list; }
@@ -43,6 +41,7 @@ private:
     void showReminders(const QList<reminders::Reminder> &rows);
     void present();
 
+    std::unique_ptr<Ui::TFrmTX> ui;
     QStandardItemModel *m_list;
     bool m_loading = false;
 };

@@ -1,31 +1,572 @@
 #include "payment/UWxZfbSK.h"
 
+#include "payment/Uskpz.h"
+#include "payment/kivexception.h"
+#include "payment/kivobserve.h"
+#include "payment/voice.h"
+#include "platform/numbers.h"
+#include "platform/programfolder.h"
+#include "platform/settings.h"
 #include "ui_UWxZfbSK.h"
+#include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/uiservices.h"
+
+#include <QKeyEvent>
+
+using scanpay::OrderState;
+
+namespace {
+const QString waitingText = QStringLiteral("等待用户付款");
+const QString paidText = QStringLiteral("自动检查支付结果: 支付成功");
+const int queryBudget = 100;
+
+// A decimal text shown with two decimals, as the old receipts printed amounts.
+QString twoDecimals(const QString &amount) { return Numbers::formatFixed(Numbers::parse(amount).value_or(0), 2); }
+}
 
 TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmsk>())
 {
     ui->setupUi(this);
+    ui->RGtmlb->hide();
+    ui->imgWX->hide();
+    ui->imgzfb->hide();
+    ui->lbltkts->hide();
+    ui->mmotm->hide();
+    ui->edtOutTradeNO->hide();
+    for (QWidget *w : {static_cast<QWidget *>(ui->edtTotal), static_cast<QWidget *>(ui->edtUserQrCode),
+                       static_cast<QWidget *>(ui->btnSKZF), static_cast<QWidget *>(ui->btncancel)})
+        w->installEventFilter(this);
+    connect(ui->btnSKZF, &QPushButton::clicked, this, guarded([this] { btnSKZFClick(); }));
+    connect(ui->btncancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
+    connect(ui->btn2, &QPushButton::clicked, this, guarded([this] { btn2Click(); }));
+    connect(ui->rbWX, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            chooseMode(Wallet::Wx);
+    });
+    connect(ui->rbZFB, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            chooseMode(Wallet::Zfb);
+    });
 }
 
-TFrmsk::~TFrmsk() = default;
-
-QString TFrmsk::payCaption()
+TFrmsk::~TFrmsk()
 {
-    return QStringLiteral("微信支付宝扫码收款");
+    // Threads stop and are waited for before the dialog they report to goes.
+    for (auto &t : m_threads)
+        t->Terminate();
+    m_threads.clear();
 }
 
-QString TFrmsk::refundCaption()
+QString TFrmsk::payCaption() { return QStringLiteral("微信支付宝扫码收款"); }
+
+QString TFrmsk::refundCaption() { return QStringLiteral("微信支付宝扫码退款"); }
+
+TFrmsk &TFrmsk::instance() { return instances::get<TFrmsk>(); }
+
+QString TFrmsk::orderNumber() const { return ui->edtOutTradeNO->text(); }
+
+void TFrmsk::setAmount(const QString &amount) { ui->edtTotal->setText(amount); }
+
+QString TFrmsk::amount() const { return ui->edtTotal->text(); }
+
+// ---- showing and closing ---------------------------------------------------------------
+
+void TFrmsk::showEvent(QShowEvent *event)
 {
-    return QStringLiteral("微信支付宝扫码退款");
+    QDialog::showEvent(event);
+    ++m_use;
+    m_ending = false;
+    m_pending.reset();
+    ui->edtTotal->setReadOnly(true);
+    ui->lbltkts->hide();
+    ui->mmotm->hide();
+    ui->edtUserQrCode->setPlaceholderText(QStringLiteral("用扫描枪扫描顾客的付款码"));
+    if (isRefundMode()) {
+        ui->lbltkts->setText(QStringLiteral("1.给客户退款需扫描客户手机账单里的付款订单条形码;\n2.微信退款需到商户平台下载api证书到本地电脑"));
+        ui->lbltkts->show();
+        ui->mmotm->show();
+        ui->edtUserQrCode->setPlaceholderText(QStringLiteral("扫描顾客账单里的付款订单条形码"));
+    }
+    m_settings = scanpay::Settings::read(IniFile());
+    WxSubMchId = m_settings.wxSubMchId;
+    ZfbAuthToken = m_settings.zfbAuthToken;
+    ZfbStoreId = m_settings.zfbStoreId;
+    ui->Labts->setVisible(!m_settings.merchantComplete());
+    VoiceOn = m_settings.voiceOn;
+    setTone(Tone::Plain);
+    ui->mmoOrder->clear();
+    ui->edtUserQrCode->clear();
+    ui->edtUserQrCode->setFocus();
+    // The refund hints take room that the pay mode gives back.
+    layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
-TFrmsk &TFrmsk::instance()
+void TFrmsk::hideEvent(QHideEvent *event)
 {
-    return instances::get<TFrmsk>();
+    // However the dialog went away, no thread of this use reports any more.
+    stopObserving();
+    QDialog::hideEvent(event);
 }
 
-QString TFrmsk::orderNumber() const
+void TFrmsk::done(int result)
 {
-    return ui->edtOutTradeNO->text();
+    if (m_ending) // a message shown while settling may bring a second close
+        return;
+    m_ending = true;
+    bool paidOnClose = false;
+    if (result != QDialog::Accepted && m_pending) {
+        guard::run([&] { paidOnClose = settlePendingOrder(); });
+        if (paidOnClose)
+            result = QDialog::Accepted;
+    }
+    stopObserving();
+    m_pending.reset();
+    if (isRefundMode())
+        setWindowTitle(payCaption());
+    QDialog::done(result);
+    if (paidOnClose)
+        PlayArrivalVoice();
+}
+
+bool TFrmsk::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == ui->edtTotal)
+                ui->edtUserQrCode->setFocus();
+            guard::run([this] { btnSKZFClick(); });
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmsk::btn2Click() { ui::runModal(Tfrmskpz::instance()); }
+
+// ---- submission ------------------------------------------------------------------------
+
+void TFrmsk::btnSKZFClick()
+{
+    const QString refusal = scanpay::amountRefusal(ui->edtTotal->text());
+    if (!refusal.isEmpty()) {
+        ui::showMessage(refusal, QStringLiteral("提示"), this);
+        ui->edtTotal->setFocus();
+        return;
+    }
+    const QString amount = ui->edtTotal->text().trimmed();
+    const QString code = ui->edtUserQrCode->text().trimmed();
+    if (code.isEmpty()) {
+        ui::showMessage(QStringLiteral("请扫描用户手机上的付款二维码！"), QStringLiteral("提示"), this);
+        ui->edtUserQrCode->setFocus();
+        return;
+    }
+    // An earlier order of this use that still waits is settled before another is made, so
+    // the customer can never pay both.
+    if (m_pending && settlePendingOrder()) {
+        accept();
+        PlayArrivalVoice();
+        return;
+    }
+    if (!isRefundMode()) {
+        if (PayByCode(amount, code)) {
+            accept();
+            PlayArrivalVoice();
+        }
+    } else if (RefundByCode(amount, code)) {
+        accept();
+    }
+}
+
+void TFrmsk::chooseMode(Wallet wallet)
+{
+    ui->imgWX->setVisible(wallet == Wallet::Wx);
+    ui->imgzfb->setVisible(wallet == Wallet::Zfb);
+}
+
+bool TFrmsk::PayByCode(const QString &amount, const QString &code)
+{
+    Wallet wallet = scanpay::walletOfPayCode(code);
+    if (wallet == Wallet::None) {
+        if (ui->RGtmlb->isVisible() && ui->rbWX->isChecked()) {
+            wallet = Wallet::Wx;
+        } else if (ui->RGtmlb->isVisible() && ui->rbZFB->isChecked()) {
+            wallet = Wallet::Zfb;
+        } else {
+            ui::showMessage(ui->RGtmlb->isVisible() ? QStringLiteral("请在右框中指定收款模式为微信收款还是支付宝收款！")
+                                                    : QStringLiteral("请在右框中指定收款模式为微信还是支付宝！"),
+                            QStringLiteral("提示"), this);
+            ui->RGtmlb->show();
+            return false;
+        }
+    }
+    PayWallet = scanpay::walletWord(wallet);
+    const qint64 fen = scanpay::amountInFen(amount).value_or(0);
+    return wallet == Wallet::Wx ? WXMicropay(code, fen) : AlipayTradePay(code, fen);
+}
+
+bool TFrmsk::WXMicropay(const QString &code, qint64 fen)
+{
+    setTone(Tone::Plain);
+    const QString missing = m_settings.missingWx();
+    if (!missing.isEmpty()) {
+        setMemo(missing);
+        return false;
+    }
+    const TKivWXApplication app = scanpay::wxApplication(m_settings, false);
+    TKivWXMicropayRequst request;
+    request.out_trade_no = scanpay::nextOrderNumber(QStringLiteral("WX_"));
+    ui->edtOutTradeNO->setText(request.out_trade_no);
+    request.total_fee = fen;
+    request.body = QStringLiteral("商品");
+    request.spbill_create_ip = m_settings.wxClientIp;
+    request.auth_code = code;
+    try {
+        const auto response = app.ExecuteTyped<TKivWXMicropayResponse>(request);
+        setMemo(QStringLiteral("OutTradeNO:%1 TransactionID:%2Status:%3")
+                    .arg(response->out_trade_no, response->transaction_id, response->trade_state));
+        return true;
+    } catch (const AppError &e) {
+        return HandleWXPayError(request.out_trade_no, e);
+    }
+}
+
+bool TFrmsk::HandleWXPayError(const QString &orderNo, const std::exception &e)
+{
+    const auto *result = dynamic_cast<const EKivWXResultException *>(&e);
+    if (result && result->err_code == QLatin1String("USERPAYING")) {
+        setMemo(waitingText);
+        StartObserve(orderNo, Wallet::Wx);
+        return false;
+    }
+    if (scanpay::isUncertain(e))
+        return confirmUncertain(orderNo, Wallet::Wx, scanpay::failureText(e));
+    setMemo(scanpay::failureText(e));
+    return false;
+}
+
+bool TFrmsk::AlipayTradePay(const QString &code, qint64 fen)
+{
+    setTone(Tone::Plain);
+    const QString missing = m_settings.missingAlipay();
+    if (!missing.isEmpty()) {
+        setMemo(missing);
+        return false;
+    }
+    const TKivAlipayPayApplication app = scanpay::alipayApplication(m_settings);
+    TKivTradePayRequest request;
+    request.out_trade_no = scanpay::nextOrderNumber(QStringLiteral("ZFB_"));
+    ui->edtOutTradeNO->setText(request.out_trade_no);
+    request.timeout_express = QStringLiteral("30m");
+    request.extend_params.sys_service_provider_id = m_settings.aliProviderId;
+    request.store_id = ZfbStoreId;
+    request.subject = QStringLiteral("商品");
+    request.total_amount = fen;
+    request.wave_code = false;
+    request.auth_code = code;
+    try {
+        const auto response = app.ExecuteTyped<TKivTradePayResponse>(request);
+        setMemo(QStringLiteral("OutTradeNO:%1, StoreName:%2, BuyerUserID:%3, BuyerPayAmount: %4")
+                    .arg(response->out_trade_no, response->store_name, response->buyer_user_id,
+                         twoDecimals(response->buyer_pay_amount)));
+        return true;
+    } catch (const AppError &e) {
+        return HandleAlipayPayError(request.out_trade_no, e);
+    }
+}
+
+bool TFrmsk::HandleAlipayPayError(const QString &orderNo, const std::exception &e)
+{
+    if (const auto *ali = dynamic_cast<const EKivAlipayException *>(&e)) {
+        if (ali->code == QLatin1String("10003") || ali->code == QLatin1String("WAIT_BUYER_PAY")) {
+            setMemo(ali->code == QLatin1String("10003") ? ali->message() : QStringLiteral("用户输入密码中, 开始等待输入"));
+            StartObserve(orderNo, Wallet::Zfb);
+            return false;
+        }
+    }
+    if (scanpay::isUncertain(e))
+        return confirmUncertain(orderNo, Wallet::Zfb, scanpay::failureText(e));
+    setMemo(scanpay::failureText(e));
+    return false;
+}
+
+bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, const QString &failure)
+{
+    const scanpay::OrderProbe probe = wallet == Wallet::Wx
+                                          ? scanpay::probeWxOrder(scanpay::wxApplication(m_settings, false), orderNo)
+                                          : scanpay::probeAlipayOrder(scanpay::alipayApplication(m_settings), orderNo);
+    switch (probe.state) {
+    case OrderState::Paid:
+        setTone(Tone::Success);
+        setMemo(paidText);
+        return true;
+    case OrderState::Waiting:
+        setMemo(failure + QLatin1Char('\n') + waitingText);
+        StartObserve(orderNo, wallet);
+        return false;
+    case OrderState::Unknown:
+        setMemo(failure + QLatin1Char('\n') +
+                QStringLiteral("订单%1的支付结果暂时无法确认，正在继续查询，请勿让顾客重复付款").arg(orderNo));
+        StartObserve(orderNo, wallet);
+        return false;
+    case OrderState::NotPaid:
+        break;
+    }
+    setMemo(failure);
+    return false;
+}
+
+// ---- refunds ---------------------------------------------------------------------------
+
+bool TFrmsk::RefundByCode(const QString &amount, const QString &orderNo)
+{
+    Wallet wallet = scanpay::walletOfOrderNumber(orderNo);
+    if (wallet == Wallet::None) {
+        if (ui->RGtmlb->isVisible() && ui->rbWX->isChecked()) {
+            wallet = Wallet::Wx;
+        } else if (ui->RGtmlb->isVisible() && ui->rbZFB->isChecked()) {
+            wallet = Wallet::Zfb;
+        } else {
+            ui::showMessage(QStringLiteral("请在右框中指定退款模式为微信还是支付宝！"), QStringLiteral("提示"), this);
+            ui->RGtmlb->show();
+            return false;
+        }
+    }
+    PayWallet = scanpay::walletWord(wallet);
+    const qint64 fen = scanpay::amountInFen(amount).value_or(0);
+    return wallet == Wallet::Wx ? WXRefund(orderNo, fen) : AlipayRefund(orderNo, fen);
+}
+
+QString TFrmsk::refundNumber(const QString &prefix, const QString &orderNo, qint64 fen)
+{
+    if (m_openRefund && m_openRefund->orderNo == orderNo && m_openRefund->fen == fen &&
+        m_openRefund->refundNo.startsWith(prefix))
+        return m_openRefund->refundNo;
+    return scanpay::nextOrderNumber(prefix);
+}
+
+void TFrmsk::refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure)
+{
+    m_openRefund = OpenRefund{orderNo, refundNo, fen};
+    addMemoLine(failure);
+    addMemoLine(QStringLiteral("退款结果暂时无法确认（退款单号%1）：请稍后对同一订单以同一金额再次提交，不会重复退款").arg(refundNo));
+}
+
+bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)
+{
+    if (!scanpay::wxCertFilesPresent()) {
+        ui::showMessage(QStringLiteral("微信退款需要证书，请联系软件客服"), QStringLiteral("提示"), this);
+        return false;
+    }
+    const QString missing = m_settings.missingWx();
+    if (!missing.isEmpty()) {
+        addMemoLine(missing);
+        return false;
+    }
+    const TKivWXApplication app = scanpay::wxApplication(m_settings, true);
+    TKivWXOrderRefundRequest request;
+    request.out_trade_no = orderNo;
+    request.out_refund_no = refundNumber(QStringLiteral("WXTK_"), orderNo, fen);
+    ui->edtOutTradeNO->setText(request.out_refund_no);
+    request.total_fee = fen;
+    request.refund_fee = fen;
+    request.op_user_id = QStringLiteral("QALMIR");
+    try {
+        const auto response = app.ExecuteTyped<TKivWXOrderRefundResponse>(request);
+        m_openRefund.reset();
+        setMemo(QStringLiteral("OutTradeNO:%1 OutRefundNO:%2 refund free:%3")
+                    .arg(response->out_trade_no, response->out_refund_no)
+                    .arg(response->refund_fee));
+        return true;
+    } catch (const AppError &e) {
+        if (scanpay::isUncertain(e)) {
+            refundUncertain(orderNo, fen, request.out_refund_no, scanpay::failureText(e));
+        } else {
+            m_openRefund.reset();
+            addMemoLine(scanpay::failureText(e));
+        }
+        return false;
+    }
+}
+
+bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
+{
+    const QString missing = m_settings.missingAlipay();
+    if (!missing.isEmpty()) {
+        addMemoLine(missing);
+        return false;
+    }
+    const TKivAlipayPayApplication app = scanpay::alipayApplication(m_settings);
+    TKivTradeRefundRequest request;
+    request.out_trade_no = orderNo;
+    // Each refund of one trade needs its own number, or a second one counts as the first.
+    request.out_request_no = refundNumber(QStringLiteral("ZFBTK_"), orderNo, fen);
+    ui->edtOutTradeNO->setText(request.out_request_no);
+    request.refund_amount = fen;
+    request.refund_reason = QStringLiteral("ZFBTK");
+    try {
+        const auto response = app.ExecuteTyped<TKivTradeRefundResponse>(request);
+        m_openRefund.reset();
+        setMemo(QStringLiteral("OutTradeNO:%1 AlipayTradeNO:%2 IsFundChanged:%3 refund free:%4  send back fee:%5")
+                    .arg(response->out_trade_no, response->trade_no, response->fund_change, twoDecimals(response->refund_fee),
+                         response->send_back_fee));
+        return true;
+    } catch (const AppError &e) {
+        if (scanpay::isUncertain(e)) {
+            refundUncertain(orderNo, fen, request.out_request_no, scanpay::failureText(e));
+        } else {
+            m_openRefund.reset();
+            addMemoLine(scanpay::failureText(e));
+        }
+        return false;
+    }
+}
+
+// ---- waiting for the customer ----------------------------------------------------------
+
+void TFrmsk::StartObserve(const QString &orderNo, Wallet wallet)
+{
+    stopObserving();
+    m_pending = Pending{orderNo, wallet};
+    const int use = m_use;
+    auto callback = [this, use, wallet](const QString &no, const QString &result) {
+        if (use == m_use)
+            guard::run([&] { TradeStateNotify(wallet, no, result); });
+    };
+    std::unique_ptr<TKivTradeStateObserveThread> thread;
+    if (wallet == Wallet::Wx)
+        thread = std::make_unique<TKivWeiXinTradeStateObserveThread>(scanpay::wxApplication(m_settings, false), orderNo,
+                                                                     callback, queryBudget);
+    else
+        thread = std::make_unique<TKivAlipayTradeStateObserveThread>(scanpay::alipayApplication(m_settings), orderNo, callback,
+                                                                     queryBudget);
+    TKivTradeStateObserveThread *t = thread.get();
+    (wallet == Wallet::Wx ? WXObserveThread : AlipayObserveThread) = t;
+    connect(t, &QThread::finished, this, [this, t] { ClearObserveThreads(t); }, Qt::QueuedConnection);
+    m_threads.push_back(std::move(thread));
+    t->start();
+}
+
+void TFrmsk::stopObserving()
+{
+    for (auto &t : m_threads)
+        t->Terminate();
+    WXObserveThread = nullptr;
+    AlipayObserveThread = nullptr;
+}
+
+void TFrmsk::ClearObserveThreads(TKivTradeStateObserveThread *thread)
+{
+    if (WXObserveThread == thread)
+        WXObserveThread = nullptr;
+    if (AlipayObserveThread == thread)
+        AlipayObserveThread = nullptr;
+    // Its delivery was posted before it ended, so it has run by now.
+    for (auto it = m_threads.begin(); it != m_threads.end(); ++it)
+        if (it->get() == thread) {
+            m_threads.erase(it);
+            break;
+        }
+}
+
+void TFrmsk::TradeStateNotify(Wallet wallet, const QString &orderNo, const QString &result)
+{
+    const bool current = m_pending && m_pending->orderNo == orderNo;
+    if (result == QLatin1String("userTerminate")) {
+        setTone(Tone::Failure);
+        addMemoLine(QString());
+        addMemoLine(QStringLiteral("自动检查支付结果: 用户终止交易监测线程"));
+        return;
+    }
+    if (result == QLatin1String("failVerify")) {
+        setTone(Tone::Failure);
+        addMemoLine(QString());
+        addMemoLine(QStringLiteral("检查验签失败了:实际操作时如果进行了验签，是极危险的信号，应该要联系软件开发商检查!"));
+        return;
+    }
+    if (!current)
+        return;
+    const bool paid = wallet == Wallet::Wx ? result == QLatin1String("SUCCESS")
+                                           : result == QLatin1String("TRADE_SUCCESS") || result == QLatin1String("TRADE_FINISHED");
+    if (paid) {
+        m_pending.reset();
+        setTone(Tone::Success);
+        setMemo(result == QLatin1String("TRADE_FINISHED") ? QStringLiteral("自动检查支付结果: 支付结束") : paidText);
+        PayWallet = scanpay::walletWord(wallet);
+        accept();
+        PlayArrivalVoice();
+        return;
+    }
+    setTone(Tone::Failure);
+    if (result == QLatin1String("timeout")) {
+        setMemo(QStringLiteral("自动检查支付结果: 查询超时(查询次数过多)"));
+        return; // the order stays open: closing the dialog settles it
+    }
+    if (!result.isEmpty())
+        m_pending.reset(); // a final state other than paid: nothing left to settle
+    setMemo(QStringLiteral("自动检查支付结果: 支付失败： 失败代码:") + result);
+}
+
+bool TFrmsk::settlePendingOrder()
+{
+    if (!m_pending)
+        return false;
+    const Pending order = *m_pending;
+    stopObserving();
+    const bool wx = order.wallet == Wallet::Wx;
+    const scanpay::OrderProbe probe = wx ? scanpay::probeWxOrder(scanpay::wxApplication(m_settings, true), order.orderNo)
+                                         : scanpay::probeAlipayOrder(scanpay::alipayApplication(m_settings), order.orderNo);
+    if (probe.state == OrderState::Paid) {
+        m_pending.reset();
+        PayWallet = scanpay::walletWord(order.wallet);
+        setTone(Tone::Success);
+        setMemo(paidText);
+        return true;
+    }
+    m_pending.reset();
+    if (probe.state == OrderState::NotPaid)
+        return false; // closed by the provider already
+    const QString why = wx ? scanpay::cancelWxOrder(scanpay::wxApplication(m_settings, true), order.orderNo)
+                           : scanpay::cancelAlipayOrder(scanpay::alipayApplication(m_settings), order.orderNo);
+    if (why.isEmpty()) {
+        addMemoLine(QStringLiteral("订单%1已撤销").arg(order.orderNo));
+        return false;
+    }
+    ui::showMessage(QStringLiteral("订单%1未能撤销：%2\n请到商户平台核实该订单，如顾客已付款，请为其退款。").arg(order.orderNo, why),
+                    QStringLiteral("提示"), this);
+    return false;
+}
+
+void TFrmsk::PlayArrivalVoice()
+{
+    if (!VoiceOn)
+        return;
+    voice::play(ProgramFolder::file(PayWallet == QLatin1String("wx") ? QStringLiteral("wx.mp3") : QStringLiteral("zfb.mp3")));
+}
+
+// ---- memo ------------------------------------------------------------------------------
+
+void TFrmsk::setMemo(const QString &text) { ui->mmoOrder->setPlainText(text); }
+
+void TFrmsk::addMemoLine(const QString &text) { ui->mmoOrder->appendPlainText(text); }
+
+void TFrmsk::setTone(Tone tone)
+{
+    switch (tone) {
+    case Tone::Plain:
+        ui->mmoOrder->setStyleSheet(QString());
+        break;
+    case Tone::Success:
+        ui->mmoOrder->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
+        break;
+    case Tone::Failure:
+        ui->mmoOrder->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+        break;
+    }
 }

@@ -2,12 +2,17 @@
 // Alipay payment by scanning the code on the customer's phone, or refunds one by scanning the
 // order barcode of the customer's bill. It closes with OK only when the money has moved.
 #pragma once
+#include "payment/scanpay.h"
+
 #include <QDialog>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace Ui {
 class TFrmsk;
 }
+class TKivTradeStateObserveThread;
 
 class TFrmsk : public QDialog {
     Q_OBJECT
@@ -24,11 +29,81 @@ public:
 
     const Ui::TFrmsk &form() const { return *ui; }
 
+    // The amount as text, set by the opener before each showing (the checkout reads it back
+    // as the amount paid).
+    void setAmount(const QString &amount);
+    QString amount() const;
+
     // After OK in pay mode: "wx" (WeChat Pay) or "zfb" (Alipay), the provider that took it.
     QString PayWallet;
     // The merchant order number of the last submission (the refund number in refund mode).
     QString orderNumber() const;
 
+    // Read from the settings each time the dialog is shown.
+    bool VoiceOn = false;
+    QString WxSubMchId, ZfbAuthToken, ZfbStoreId;
+
+    // The polling thread of the order now waiting for the customer, if any.
+    TKivTradeStateObserveThread *WXObserveThread = nullptr;
+    TKivTradeStateObserveThread *AlipayObserveThread = nullptr;
+
+    // ---- handlers ----------------------------------------------------------------------
+    void btnSKZFClick();
+    void btn2Click();
+    bool isRefundMode() const { return windowTitle() == refundCaption(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Every way of closing comes here: an order still waiting for the customer is settled
+    // first (paid: the dialog closes with OK; else cancelled with the provider).
+    void done(int result) override;
+
 private:
+    using Wallet = scanpay::Wallet;
+
+    bool PayByCode(const QString &amount, const QString &code);
+    bool RefundByCode(const QString &amount, const QString &orderNo);
+    bool WXMicropay(const QString &code, qint64 fen);
+    bool AlipayTradePay(const QString &code, qint64 fen);
+    bool WXRefund(const QString &orderNo, qint64 fen);
+    bool AlipayRefund(const QString &orderNo, qint64 fen);
+    bool HandleWXPayError(const QString &orderNo, const std::exception &e);
+    bool HandleAlipayPayError(const QString &orderNo, const std::exception &e);
+    // A pay request that may have reached the provider: the order's state decides.
+    bool confirmUncertain(const QString &orderNo, Wallet wallet, const QString &failure);
+    void StartObserve(const QString &orderNo, Wallet wallet);
+    void TradeStateNotify(Wallet wallet, const QString &orderNo, const QString &result);
+    // Queries the waiting order once more; true when it is paid, else it is cancelled.
+    bool settlePendingOrder();
+    void stopObserving();
+    void ClearObserveThreads(TKivTradeStateObserveThread *thread);
+    void PlayArrivalVoice();
+    void chooseMode(Wallet wallet);
+    // The refund number for an order and amount: the one of an earlier attempt whose
+    // outcome is unknown, so a repeat can never pay back twice.
+    QString refundNumber(const QString &prefix, const QString &orderNo, qint64 fen);
+    void refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure);
+
+    void setMemo(const QString &text);
+    void addMemoLine(const QString &text);
+    enum class Tone { Plain, Success, Failure };
+    void setTone(Tone tone);
+
     std::unique_ptr<Ui::TFrmsk> ui;
+    scanpay::Settings m_settings;
+    struct Pending {
+        QString orderNo;
+        Wallet wallet;
+    };
+    std::optional<Pending> m_pending; // an order whose payment is still open
+    struct OpenRefund {
+        QString orderNo, refundNo;
+        qint64 fen;
+    };
+    std::optional<OpenRefund> m_openRefund;
+    std::vector<std::unique_ptr<TKivTradeStateObserveThread>> m_threads; // running or stopping
+    int m_use = 0; // counts the showings: a thread of an earlier one reports nothing
+    bool m_ending = false;
 };

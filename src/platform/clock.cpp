@@ -1,12 +1,25 @@
 #include "platform/clock.h"
 
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace {
+// Worker threads (the payment polling) read the clock too.
+QMutex &clockMutex()
+{
+    static QMutex m;
+    return m;
+}
 QDateTime &frozen()
 {
     static QDateTime t;
     return t;
+}
+std::function<void(int)> &sleeper()
+{
+    static std::function<void(int)> s;
+    return s;
 }
 std::function<int(int)> &source()
 {
@@ -17,18 +30,48 @@ std::function<int(int)> &source()
 
 QDateTime Clock::now()
 {
+    QMutexLocker lock(&clockMutex());
     return frozen().isValid() ? frozen() : QDateTime::currentDateTime();
 }
 
-void Clock::setNow(const QDateTime &moment) { frozen() = moment; }
+void Clock::setNow(const QDateTime &moment)
+{
+    QMutexLocker lock(&clockMutex());
+    frozen() = moment;
+}
 
 void Clock::advance(qint64 seconds)
 {
+    QMutexLocker lock(&clockMutex());
     if (frozen().isValid())
         frozen() = frozen().addSecs(seconds);
 }
 
-bool Clock::isFrozen() { return frozen().isValid(); }
+bool Clock::isFrozen()
+{
+    QMutexLocker lock(&clockMutex());
+    return frozen().isValid();
+}
+
+void Clock::sleep(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (sleeper()) {
+        sleeper()(milliseconds);
+        return;
+    }
+    {
+        QMutexLocker lock(&clockMutex());
+        if (frozen().isValid()) {
+            frozen() = frozen().addMSecs(milliseconds);
+            return;
+        }
+    }
+    QThread::msleep(ulong(milliseconds));
+}
+
+void Clock::setSleeper(std::function<void(int)> s) { sleeper() = std::move(s); }
 
 int Random::bounded(int bound)
 {

@@ -12,6 +12,11 @@ void setNow(const QDateTime &moment);
 // Moves a frozen clock on by the given seconds.
 void advance(qint64 seconds);
 bool isFrozen();
+// Waits the given milliseconds on the calling thread. A frozen clock moves on by them at
+// once instead of waiting. Tests may put a pause of their own in place (an empty function
+// goes back to the plain one).
+void sleep(int milliseconds);
+void setSleeper(std::function<void(int milliseconds)> sleeper);
 }
 
 namespace Random {

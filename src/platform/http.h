@@ -1,8 +1,11 @@
 // Plain HTTP GET for pages the program reads from the web (the news line): a blocking call
 // with a time-out, and the same call run on a worker thread with its answer handed back to
-// the main thread.
+// the main thread. Below it, one exchange with every choice open (method, body, headers,
+// client certificate, an extra certificate authority), for the payment providers.
 #pragma once
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -39,4 +42,52 @@ void getAsync(const QString &url, QObject *context, std::function<void(const Res
 // else UTF-8.
 QString text(const Response &response);
 
+// ---- one exchange ---------------------------------------------------------------------
+
+struct Request {
+    QByteArray method = "GET"; // GET, POST, PUT or DELETE
+    QString url;
+    QByteArray body;           // sent with POST and PUT
+    // Sent as given; a body goes without a content type unless one is named here.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray userAgent;      // none when empty
+    QByteArray accept;         // the library's own when empty
+    bool httpsOnly = false;    // refuse a plain http address
+    int connectTimeoutMs = 10000; // reaching the server, TLS handshake included
+    int readTimeoutMs = 10000;    // nothing received for this long ends the call
+    qint64 maxBytes = 4 * 1024 * 1024;
+    QString clientCertFile;    // PEM certificate and key presented to the server
+    QString clientKeyFile;
+    QString extraCaFile;       // a certificate authority trusted besides the system's
+};
+
+enum class Failure {
+    None,           // an answer came (whatever its status)
+    Refused,        // no connection: unknown host, refused, unreachable
+    ConnectTimeout, // no connection within the connect time-out
+    Tls,            // the TLS handshake failed (certificate not trusted, host mismatch …)
+    Reset,          // the connection broke while sending or receiving
+    Closed,         // the server closed the connection without a whole answer
+    ReadTimeout,    // the answer did not come within the read time-out
+    TooLong,        // the answer is longer than maxBytes
+    Other,          // a bad address or any other failure
+};
+
+struct Reply {
+    Failure failure = Failure::None;
+    // Whether the request went out: a failure after this may follow a request the server
+    // acted on.
+    bool sent = false;
+    long status = 0;
+    QByteArray body;
+    QString contentType;
+    QString location;   // the Location of a redirect answer (redirects are never followed)
+    QString error;      // why it failed (empty when an answer came)
+};
+
+// Runs one exchange; blocks for at most the time-outs. Certificates and host names are
+// verified, TLS 1.2 or later.
+Reply send(const Request &request);
+
 }
+

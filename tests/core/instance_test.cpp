@@ -2,6 +2,7 @@
 #include "core/startup.h"
 #include "core/tillwick.h"
 #include "core/uniLogin.h"
+#include "ui_uniLogin.h"
 #include "platform/database.h"
 #include "platform/dbfile.h"
 #include "platform/programfolder.h"
@@ -146,8 +147,8 @@ TEST_F(InstanceTest, ASecondCopyBesideAMainWindowIsToldItIsRunning)
     ASSERT_TRUE(instance.acquire());
     Tfrmhylogin login;
     login.show();
-    login.Com_user->setEditText(QStringLiteral("超级用户"));
-    QTest::keyClick(login.Edit_Password, Qt::Key_Return);
+    login.form().Com_user->setEditText(QStringLiteral("超级用户"));
+    QTest::keyClick(login.form().Edit_Password, Qt::Key_Return);
     ASSERT_TRUE(login.mainWindow() && login.mainWindow()->isVisible());
     expectSecondCopyRefused(QStringLiteral("message\t运行\t该程序已经有一个在运行中！"));
     login.mainWindow()->close();

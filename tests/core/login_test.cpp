@@ -1,5 +1,6 @@
 #include "core/tillwick.h"
 #include "core/uniLogin.h"
+#include "ui_uniLogin.h"
 #include "platform/database.h"
 #include "platform/dbfile.h"
 #include "platform/programfolder.h"
@@ -18,9 +19,9 @@ protected:
     // Tries a login through the window's own widgets and Enter key.
     bool tryLogin(Tfrmhylogin &login, const QString &name, const QString &password)
     {
-        login.Com_user->setEditText(name);
-        login.Edit_Password->setText(password);
-        QTest::keyClick(login.Edit_Password, Qt::Key_Return);
+        login.form().Com_user->setEditText(name);
+        login.form().Edit_Password->setText(password);
+        QTest::keyClick(login.form().Edit_Password, Qt::Key_Return);
         return login.mainWindow() && login.mainWindow()->isVisible();
     }
 };
@@ -37,11 +38,11 @@ TEST_F(LoginTest, WindowListsTheOperatorsWithItsCaptions)
     EXPECT_EQ(login.windowTitle(), QStringLiteral("小铺会员管家"));
     EXPECT_EQ(login.findChild<QPushButton *>("Button_in")->text(), QStringLiteral("确认（Enter）"));
     EXPECT_EQ(login.findChild<QPushButton *>("spSkinButton2")->text(), QStringLiteral("取消(Esc)"));
-    ASSERT_EQ(login.Com_user->count(), 2);
-    EXPECT_EQ(login.Com_user->itemText(0), QStringLiteral("超级用户"));
-    EXPECT_EQ(login.Com_user->itemText(1), QStringLiteral("xiaoli"));
-    EXPECT_EQ(login.Com_user->currentText(), QStringLiteral("超级用户"));
-    EXPECT_TRUE(login.Edit_Password->echoMode() == QLineEdit::Password);
+    ASSERT_EQ(login.form().Com_user->count(), 2);
+    EXPECT_EQ(login.form().Com_user->itemText(0), QStringLiteral("超级用户"));
+    EXPECT_EQ(login.form().Com_user->itemText(1), QStringLiteral("xiaoli"));
+    EXPECT_EQ(login.form().Com_user->currentText(), QStringLiteral("超级用户"));
+    EXPECT_TRUE(login.form().Edit_Password->echoMode() == QLineEdit::Password);
 }
 
 TEST_F(LoginTest, TheCheckAcceptsAndRefusesAsTheCounterExpects)
@@ -90,7 +91,7 @@ TEST_F(LoginTest, EscAndTheMainWindowsCloseEndTheProgramAndStampTheFile)
         QSignalSpy ended(&login, &Tfrmhylogin::programEnded);
         login.show();
         EXPECT_EQ(fileStart(dbfile::databasePath()), dbfile::databaseHeader());
-        QTest::keyClick(login.Com_user, Qt::Key_Escape);
+        QTest::keyClick(login.form().Com_user, Qt::Key_Escape);
         EXPECT_EQ(ended.count(), 1);
         EXPECT_FALSE(login.isVisible());
         EXPECT_FALSE(db::isOpen());
@@ -123,7 +124,7 @@ TEST_F(LoginTest, AFileThatIsNoDatabaseIsToldAndTheLoginStillAppears)
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("数据库打开出错!"));
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("提示"));
     EXPECT_TRUE(login.isVisible());
-    EXPECT_EQ(login.Com_user->count(), 1);
+    EXPECT_EQ(login.form().Com_user->count(), 1);
     EXPECT_FALSE(tryLogin(login, "超级用户", ""));
     login.close();
     EXPECT_EQ(fileStart(dbfile::databasePath()), QByteArray("this is a letter"));

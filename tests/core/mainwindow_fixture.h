@@ -1,7 +1,10 @@
 // A database, the main window of one operator, and a clean slate of registered openers.
 #pragma once
 #include "core/mainhooks.h"
+#include "core/navigationpage.h"
 #include "core/tillwick.h"
+#include "ui_navigationpage.h"
+#include "ui_tillwick.h"
 #include "platform/database.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
@@ -9,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 class MainWindowTest : public ProgramFolderTest {
@@ -49,6 +53,13 @@ protected:
         window->show();
         QCoreApplication::processEvents();
         window->Timer1->stop();
+    }
+
+    // The controls of the navigation page and the toolbar's button of an entry.
+    static const Ui::NavigationPage &navigation(const TFrm_shopmanage &w) { return w.form().TabJMDH->form(); }
+    static QToolButton *toolButton(const TFrm_shopmanage &w, QAction *entry)
+    {
+        return qobject_cast<QToolButton *>(w.form().spSkinToolBar1->widgetForAction(entry));
     }
 
     std::unique_ptr<TFrm_shopmanage> window;

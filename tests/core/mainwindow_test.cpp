@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, ShowingOpensTheFirstPermittedPageThenTheNavigationPage)
         show();
         EXPECT_EQ(ran, c.expected) << c.rights.join(",").toStdString();
         EXPECT_EQ(w.activePage(), w.TabJMDH);
-        EXPECT_EQ(w.focusWidget(), w.BBHYXF) << c.rights.join(",").toStdString();
+        EXPECT_EQ(w.focusWidget(), navigation(w).BBHYXF) << c.rights.join(",").toStdString();
         const bool staffFirst = c.rights.value(0) == "yhright";
         EXPECT_EQ(!pages.isEmpty() && w.pagecontrol_xz->widget(pages.first().first().toInt()) == w.spSkinTabSheet4, staffFirst);
         if (staffFirst) {
@@ -188,20 +188,20 @@ TEST_F(MainWindowTest, OnlyTheNavigationTabShowsAndLaterWindowsAreDisabledUntilR
     EXPECT_EQ(w.page("TabSheetYGLR") ? w.pagecontrol_xz->tabText(w.pagecontrol_xz->indexOf(w.page("TabSheetYGLR"))) : QString(),
               QStringLiteral("员工销售业绩"));
 
-    EXPECT_FALSE(w.SBHYXf->isEnabled());
-    EXPECT_FALSE(w.BBHYXF->isEnabled());
+    EXPECT_FALSE(toolButton(w, w.form().SBHYXf)->isEnabled());
+    EXPECT_FALSE(navigation(w).BBHYXF->isEnabled());
     EXPECT_FALSE(w.findChild<QAction *>("N10")->isEnabled());
     EXPECT_TRUE(w.findChild<QAction *>("nyggl")->isEnabled());
-    EXPECT_TRUE(w.spSkinButton51->isEnabled());
+    EXPECT_TRUE(navigation(w).spSkinButton51->isEnabled());
     EXPECT_FALSE(w.findChild<QAction *>("NPDBD")->isVisible());
     EXPECT_EQ(w.findChild<QAction *>("NZXSJ")->shortcut(), QKeySequence("Ctrl+S"));
 
     int opened = 0;
     mainhooks::setAction("SBHYXfClick", [&](TFrm_shopmanage &) { ++opened; });
     w.refreshEntries();
-    ASSERT_TRUE(w.BBHYXF->isEnabled());
-    w.BBHYXF->click();
-    w.SBHYXf->click();
+    ASSERT_TRUE(navigation(w).BBHYXF->isEnabled());
+    navigation(w).BBHYXF->click();
+    toolButton(w, w.form().SBHYXf)->click();
     w.findChild<QAction *>("MenuHYXF")->trigger();
     EXPECT_EQ(opened, 3);
 }
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, TheStaffEntryNeedsItsRightAndSetsTheNavigationHintEvenWhe
 {
     addStaff("clerk", "店员", {"ckright"});
     TFrm_shopmanage &w = open("clerk");
-    w.spSkinButton51->click();
+    navigation(w).spSkinButton51->click();
     EXPECT_EQ(ui->lastText(), NoRight);
     EXPECT_EQ(w.navigationCaption(), QStringLiteral("界面导航--操作提示：按\"增加\"按钮增加员工名，并分配该员工对应的权限"));
     EXPECT_EQ(w.activePage(), w.TabJMDH);

@@ -1,5 +1,6 @@
 #include "core/Udjdy.h"
 #include "core/reportdesigner.h"
+#include "ui_reportdesigner.h"
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
@@ -275,11 +276,11 @@ TEST_F(PrintHostTest, TemplateEditorChangesATextLiveAndSavesTheTemplate)
     ui->dialogs[QStringLiteral("TemplateDesigner")] = [](QDialog &d) {
         auto &designer = static_cast<TemplateDesigner &>(d);
         EXPECT_TRUE(designer.select(QStringLiteral("mcaption")));
-        designer.edText->setPlainText(QStringLiteral("销 售 单"));
+        designer.form().edText->setPlainText(QStringLiteral("销 售 单"));
         designer.refreshNow();
         EXPECT_EQ(designer.shownPages().itemsOf(QStringLiteral("mcaption")).first()->text, QStringLiteral("销 售 单"));
-        designer.btnSave->click();
-        designer.btnClose->click();
+        designer.form().btnSave->click();
+        designer.form().btnClose->click();
         return d.result();
     };
     fp.DesignReport(fp.RMReport1);

@@ -1,5 +1,7 @@
 #include "core/UGssz.h"
 #include "core/Udysz.h"
+#include "ui_UGssz.h"
+#include "ui_Udysz.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
 
@@ -54,27 +56,27 @@ TEST_F(PrintSettingsTest, FirstShowOffersTheDefaultsAndSavesEveryKey)
 {
     TFrmDysz &d = FrmDysz();
     // Before the first show the checkout reads these as its defaults.
-    EXPECT_EQ(d.comdyfs->currentText(), QString());
-    EXPECT_EQ(d.GXJK->currentText(), QString());
-    EXPECT_EQ(d.DZCBZW->text(), QStringLiteral("SP"));
-    EXPECT_EQ(d.DZCzljeend->value(), 13);
+    EXPECT_EQ(d.form().comdyfs->currentText(), QString());
+    EXPECT_EQ(d.form().GXJK->currentText(), QString());
+    EXPECT_EQ(d.form().DZCBZW->text(), QStringLiteral("SP"));
+    EXPECT_EQ(d.form().DZCzljeend->value(), 13);
 
     show<TFrmDysz>(d, [](TFrmDysz &d) {
-        EXPECT_EQ(d.comdyfs->currentText(), QStringLiteral("普通打印机（可设计）"));
-        EXPECT_TRUE(d.PLXPSZ->isHidden());
-        EXPECT_FALSE(d.plptdy->isHidden());
-        EXPECT_EQ(d.CBQXLJFS->currentText(), QStringLiteral("钱箱连接在RS-232接口"));
-        EXPECT_EQ(d.eddysl->text(), QStringLiteral("1"));
-        EXPECT_EQ(d.Com_jk->currentText(), QStringLiteral("并口1 LPT1"));
-        EXPECT_EQ(d.Com_jk->count(), 4);
-        EXPECT_EQ(d.QXJK->currentText(), QStringLiteral("LPT1"));
-        EXPECT_EQ(d.QXBTL->value(), 9600);
+        EXPECT_EQ(d.form().comdyfs->currentText(), QStringLiteral("普通打印机（可设计）"));
+        EXPECT_TRUE(d.form().PLXPSZ->isHidden());
+        EXPECT_FALSE(d.form().plptdy->isHidden());
+        EXPECT_EQ(d.form().CBQXLJFS->currentText(), QStringLiteral("钱箱连接在RS-232接口"));
+        EXPECT_EQ(d.form().eddysl->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.form().Com_jk->currentText(), QStringLiteral("并口1 LPT1"));
+        EXPECT_EQ(d.form().Com_jk->count(), 4);
+        EXPECT_EQ(d.form().QXJK->currentText(), QStringLiteral("LPT1"));
+        EXPECT_EQ(d.form().QXBTL->value(), 9600);
 
-        d.rbjk->button(1)->click();
-        EXPECT_EQ(d.Com_jk->itemText(0), QStringLiteral("串口1 COM1"));
-        d.Com_jk->setCurrentIndex(2);
-        d.edtopdj1->setText(QStringLiteral("小铺"));
-        QTest::keyClick(d.edtopdj1, Qt::Key_Return); // Enter saves from any field
+        d.form().rbjkItems->button(1)->click();
+        EXPECT_EQ(d.form().Com_jk->itemText(0), QStringLiteral("串口1 COM1"));
+        d.form().Com_jk->setCurrentIndex(2);
+        d.form().edtopdj1->setText(QStringLiteral("小铺"));
+        QTest::keyClick(d.form().edtopdj1, Qt::Key_Return); // Enter saves from any field
     });
     const auto keys = sysKeys();
     EXPECT_EQ(keys.size(), 31);
@@ -87,10 +89,10 @@ TEST_F(PrintSettingsTest, FirstShowOffersTheDefaultsAndSavesEveryKey)
 
     // The next show finds the serial port again.
     show<TFrmDysz>(d, [](TFrmDysz &d) {
-        EXPECT_EQ(d.rbjk->itemIndex(), 1);
-        EXPECT_EQ(d.Com_jk->currentText(), QStringLiteral("串口3 COM3"));
-        d.rbjk->button(2)->click();
-        d.SBOK->click();
+        EXPECT_EQ(d.form().rbjkItems->checkedId(), 1);
+        EXPECT_EQ(d.form().Com_jk->currentText(), QStringLiteral("串口3 COM3"));
+        d.form().rbjkItems->button(2)->click();
+        d.form().SBOK->click();
     });
     EXPECT_EQ(sysKeys().value(QStringLiteral("topdj11")), QStringLiteral("驱动打印"));
 }
@@ -98,7 +100,7 @@ TEST_F(PrintSettingsTest, FirstShowOffersTheDefaultsAndSavesEveryKey)
 TEST_F(PrintSettingsTest, OnlyTheChangedCopiesAreWrittenAndTheFieldTakesOnlyOneToNine)
 {
     TFrmDysz &d = FrmDysz();
-    show<TFrmDysz>(d, [](TFrmDysz &d) { d.SBOK->click(); });
+    show<TFrmDysz>(d, [](TFrmDysz &d) { d.form().SBOK->click(); });
     // Stored spellings that a rewrite would change show which keys were written.
     {
         QSettings s(file(QStringLiteral("filename.ini")), QSettings::IniFormat);
@@ -109,16 +111,16 @@ TEST_F(PrintSettingsTest, OnlyTheChangedCopiesAreWrittenAndTheFieldTakesOnlyOneT
     const auto before = sysKeys();
 
     show<TFrmDysz>(d, [](TFrmDysz &d) {
-        d.eddysl->setFocus();
-        d.eddysl->end(false);
-        QTest::keyClick(d.eddysl, Qt::Key_0);
-        QTest::keyClick(d.eddysl, Qt::Key_Backspace);
-        QTest::keyClick(d.eddysl, Qt::Key_A);
-        EXPECT_EQ(d.eddysl->text(), QStringLiteral("1"));
-        d.eddysl->selectAll();
-        QTest::keyClick(d.eddysl, Qt::Key_2);
-        EXPECT_EQ(d.eddysl->text(), QStringLiteral("2"));
-        d.SBOK->click();
+        d.form().eddysl->setFocus();
+        d.form().eddysl->end(false);
+        QTest::keyClick(d.form().eddysl, Qt::Key_0);
+        QTest::keyClick(d.form().eddysl, Qt::Key_Backspace);
+        QTest::keyClick(d.form().eddysl, Qt::Key_A);
+        EXPECT_EQ(d.form().eddysl->text(), QStringLiteral("1"));
+        d.form().eddysl->selectAll();
+        QTest::keyClick(d.form().eddysl, Qt::Key_2);
+        EXPECT_EQ(d.form().eddysl->text(), QStringLiteral("2"));
+        d.form().SBOK->click();
     });
     auto after = sysKeys();
     EXPECT_EQ(after.value(QStringLiteral("topdysl")), QStringLiteral("2"));
@@ -127,8 +129,8 @@ TEST_F(PrintSettingsTest, OnlyTheChangedCopiesAreWrittenAndTheFieldTakesOnlyOneT
 
     // Esc closes without writing.
     show<TFrmDysz>(d, [](TFrmDysz &d) {
-        d.edtop1->setText(QStringLiteral("欢迎光临"));
-        QTest::keyClick(d.edtop1, Qt::Key_Escape);
+        d.form().edtop1->setText(QStringLiteral("欢迎光临"));
+        QTest::keyClick(d.form().edtop1, Qt::Key_Escape);
     });
     EXPECT_EQ(sysKeys().value(QStringLiteral("topdj1")), QString());
 }
@@ -137,8 +139,8 @@ TEST_F(PrintSettingsTest, ShopInformationWritesItsThreeKeys)
 {
     TFrmGSSZ &g = FrmGSSZ();
     show<TFrmGSSZ>(g, [](TFrmGSSZ &g) {
-        g.edtop1->setText(QStringLiteral("小铺"));
-        g.btn1->click();
+        g.form().edtop1->setText(QStringLiteral("小铺"));
+        g.form().btn1->click();
     });
     auto keys = sysKeys();
     EXPECT_EQ(keys.size(), 3); // a new file gets all three
@@ -146,17 +148,17 @@ TEST_F(PrintSettingsTest, ShopInformationWritesItsThreeKeys)
 
     IniFile().deleteKey(QStringLiteral("Sys"), QStringLiteral("top3"));
     show<TFrmGSSZ>(g, [](TFrmGSSZ &g) {
-        EXPECT_EQ(g.edtop1->text(), QStringLiteral("小铺"));
-        g.edtop2->setText(QStringLiteral("88886666"));
-        g.btn1->click();
+        EXPECT_EQ(g.form().edtop1->text(), QStringLiteral("小铺"));
+        g.form().edtop2->setText(QStringLiteral("88886666"));
+        g.form().btn1->click();
     });
     keys = sysKeys();
     EXPECT_EQ(keys.value(QStringLiteral("top2")), QStringLiteral("88886666"));
     EXPECT_FALSE(keys.contains(QStringLiteral("top3"))); // unchanged and empty: not written
 
     show<TFrmGSSZ>(g, [](TFrmGSSZ &g) {
-        g.edtop1->setText(QStringLiteral("别家"));
-        g.spSkinButton11->click();
+        g.form().edtop1->setText(QStringLiteral("别家"));
+        g.form().spSkinButton11->click();
     });
     EXPECT_EQ(sysKeys().value(QStringLiteral("top1")), QStringLiteral("小铺"));
 }

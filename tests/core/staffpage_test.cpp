@@ -1,4 +1,5 @@
 #include "core/staffpage.h"
+#include "ui_staffpage.h"
 #include "mainwindow_fixture.h"
 #include "platform/settings.h"
 #include "widgets/listgrid.h"
@@ -25,20 +26,20 @@ protected:
 
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
     {
-        QTableView *grid = page->DBGridEh4;
+        QTableView *grid = page->form().DBGridEh4;
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
     void clickTitle(int column)
     {
-        QHeaderView *h = page->DBGridEh4->horizontalHeader();
+        QHeaderView *h = page->form().DBGridEh4->horizontalHeader();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, h->height() - 5));
     }
     void fill(const QString &login, const QString &name, const QString &password = {})
     {
-        page->Edit_userId->setText(login);
-        page->Edit_userName->setText(name);
-        page->Edit_userPass->setText(password);
+        page->form().Edit_userId->setText(login);
+        page->form().Edit_userName->setText(name);
+        page->form().Edit_userPass->setText(password);
     }
     static QStringList ids() { return texts("SELECT userId FROM userinfo ORDER BY rowid"); }
     static QStringList texts(const QString &sql, const QVariantList &values = {})
@@ -64,7 +65,7 @@ protected:
 TEST_F(StaffPageTest, ListsTheAccountsUnderGroupedTitlesWithoutPasswords)
 {
     EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laowang"}));
-    const QAbstractItemModel *m = page->DBGridEh4->model();
+    const QAbstractItemModel *m = page->form().DBGridEh4->model();
     ASSERT_EQ(m->columnCount(), 22);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("登录名"));
     EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), QStringLiteral("员工享有权限|库存查看"));
@@ -73,7 +74,7 @@ TEST_F(StaffPageTest, ListsTheAccountsUnderGroupedTitlesWithoutPasswords)
     EXPECT_EQ(m->index(1, 5).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     for (int c = 0; c < m->columnCount(); ++c)
         EXPECT_NE(m->index(0, c).data().toString(), QStringLiteral("pw1"));
-    EXPECT_FALSE(page->pan_usermaneage->isVisible());
+    EXPECT_FALSE(page->form().pan_usermaneage->isVisible());
 }
 
 TEST_F(StaffPageTest, TitleClicksSortAscendingThenDescendingThenAscending)
@@ -86,32 +87,32 @@ TEST_F(StaffPageTest, TitleClicksSortAscendingThenDescendingThenAscending)
     EXPECT_EQ(page->listedIds(), QStringList({"laowang", "xiaoli"}));
     clickTitle(3); // a right column: accounts without it first
     EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laowang"}));
-    EXPECT_EQ(page->DBGridEh4->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(page->form().DBGridEh4->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(StaffPageTest, AddingStartsWithOnlySellingAndSavesEveryRightColumn)
 {
-    page->Checkcgdj->setChecked(true);
-    page->CheckHK->setChecked(true);
-    page->UserRightItems[4]->setChecked(true);
-    page->Button_add->click();
-    EXPECT_TRUE(page->pan_usermaneage->isVisible());
-    EXPECT_EQ(page->but_sure->text(), QStringLiteral("增加"));
+    page->form().Checkcgdj->setChecked(true);
+    page->form().CheckHK->setChecked(true);
+    page->userRightItems()[4]->setChecked(true);
+    page->form().Button_add->click();
+    EXPECT_TRUE(page->form().pan_usermaneage->isVisible());
+    EXPECT_EQ(page->form().but_sure->text(), QStringLiteral("增加"));
     for (int i = 0; i < 13; ++i)
-        EXPECT_EQ(page->UserRightItems[i]->isChecked(), i == 1) << i;
-    EXPECT_FALSE(page->Checkcgdj->isChecked());
-    EXPECT_TRUE(page->CheckHK->isChecked()); // kept what it showed
+        EXPECT_EQ(page->userRightItems()[i]->isChecked(), i == 1) << i;
+    EXPECT_FALSE(page->form().Checkcgdj->isChecked());
+    EXPECT_TRUE(page->form().CheckHK->isChecked()); // kept what it showed
 
     fill(" xiaozhang ", " 小张 ", "secret");
-    page->UserRightItems[12]->setChecked(true);
-    page->but_sure->click();
+    page->userRightItems()[12]->setChecked(true);
+    page->form().but_sure->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("数据处理成功！"));
     EXPECT_EQ(ids(), QStringList({"xiaoli", "laowang", "xiaozhang"}));
     EXPECT_EQ(texts("SELECT userName || '/' || userPass FROM userinfo WHERE userId = 'xiaozhang'"), QStringList("小张/secret"));
     //                     granting 13       restricting 9
     EXPECT_EQ(rightsOf("xiaozhang"), QStringLiteral("0100000000001" "000010000"));
-    EXPECT_TRUE(page->Edit_userId->text().isEmpty());
-    EXPECT_FALSE(page->pan_usermaneage->isVisible());
+    EXPECT_TRUE(page->form().Edit_userId->text().isEmpty());
+    EXPECT_FALSE(page->form().pan_usermaneage->isVisible());
     EXPECT_EQ(page->listedIds().size(), 3);
 }
 
@@ -127,44 +128,44 @@ TEST_F(StaffPageTest, AddingRefusesTheSuperUserDuplicatesAndEmptyFields)
         {"newbie", "  ", "用户名称不能为空！"},
     };
     for (const auto &c : cases) {
-        page->Button_add->click();
+        page->form().Button_add->click();
         fill(c.login, c.name);
         ui->clear();
-        page->but_sure->click();
+        page->form().but_sure->click();
         EXPECT_EQ(ui->texts(), QStringList(QString::fromUtf8(c.message))) << c.login;
         EXPECT_EQ(ids(), QStringList({"xiaoli", "laowang"}));
         EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laowang"})) << c.login; // the grid keeps every account
-        EXPECT_TRUE(page->pan_usermaneage->isVisible());
+        EXPECT_TRUE(page->form().pan_usermaneage->isVisible());
     }
 }
 
 TEST_F(StaffPageTest, ChangingLoadsTheClickedAccountAndWritesAllItsRights)
 {
-    page->Button_change->click();
+    page->form().Button_change->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("请指定您要修改的记录！"));
 
     clickRow(0);
     EXPECT_EQ(window->SelectedUserId, QStringLiteral("xiaoli"));
-    page->Button_change->click();
-    EXPECT_EQ(page->but_sure->text(), QStringLiteral("修改"));
-    EXPECT_EQ(page->Edit_userId->text(), QStringLiteral("xiaoli"));
-    EXPECT_EQ(page->Edit_userPass->text(), QStringLiteral("pw1"));
-    EXPECT_TRUE(page->UserRightItems[1]->isChecked() && page->UserRightItems[2]->isChecked());
-    EXPECT_FALSE(page->UserRightItems[0]->isChecked());
+    page->form().Button_change->click();
+    EXPECT_EQ(page->form().but_sure->text(), QStringLiteral("修改"));
+    EXPECT_EQ(page->form().Edit_userId->text(), QStringLiteral("xiaoli"));
+    EXPECT_EQ(page->form().Edit_userPass->text(), QStringLiteral("pw1"));
+    EXPECT_TRUE(page->userRightItems()[1]->isChecked() && page->userRightItems()[2]->isChecked());
+    EXPECT_FALSE(page->userRightItems()[0]->isChecked());
 
     // A click on another row while changing loads that row.
     clickRow(1);
-    EXPECT_EQ(page->Edit_userName->text(), QStringLiteral("老王"));
+    EXPECT_EQ(page->form().Edit_userName->text(), QStringLiteral("老王"));
     clickRow(0);
 
-    page->Edit_userName->setText("李小");
-    page->UserRightItems[2]->setChecked(false);
-    page->checkDCexcel->setChecked(true);
-    page->but_sure->click();
+    page->form().Edit_userName->setText("李小");
+    page->userRightItems()[2]->setChecked(false);
+    page->form().checkDCexcel->setChecked(true);
+    page->form().but_sure->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("修改成功"));
     EXPECT_EQ(texts("SELECT userName || '/' || userPass FROM userinfo WHERE userId = 'xiaoli'"), QStringList("李小/pw1"));
     EXPECT_EQ(rightsOf("xiaoli"), QStringLiteral("0100000000000" "000000001"));
-    EXPECT_FALSE(page->pan_usermaneage->isVisible());
+    EXPECT_FALSE(page->form().pan_usermaneage->isVisible());
 }
 
 TEST_F(StaffPageTest, ARenameIsRefusedOntoAnotherAccountOrTheSuperUserButNotOntoItsOwnName)
@@ -179,19 +180,19 @@ TEST_F(StaffPageTest, ARenameIsRefusedOntoAnotherAccountOrTheSuperUserButNotOnto
     };
     for (const auto &c : refused) {
         clickRow(0);
-        page->Button_change->click();
+        page->form().Button_change->click();
         fill(c.login, c.name, "pw1");
         ui->clear();
-        page->but_sure->click();
+        page->form().but_sure->click();
         EXPECT_EQ(ui->texts(), QStringList(QString::fromUtf8(c.message))) << c.login;
         EXPECT_EQ(texts("SELECT userId || '/' || userName FROM userinfo ORDER BY rowid"), QStringList({"xiaoli/小李", "laowang/老王"}));
     }
     // Only the letter case of its own login changes.
-    page->but_cancel->click();
+    page->form().but_cancel->click();
     clickRow(0);
-    page->Button_change->click();
-    page->Edit_userId->setText("XiaoLi");
-    page->but_sure->click();
+    page->form().Button_change->click();
+    page->form().Edit_userId->setText("XiaoLi");
+    page->form().but_sure->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("修改成功"));
     EXPECT_EQ(ids(), QStringList({"XiaoLi", "laowang"}));
 }
@@ -202,12 +203,12 @@ TEST_F(StaffPageTest, DeletingRemovesExactlyTheAccountsTheQuestionNamed)
     page->spSkinTabSheet4Show();
 
     // Nothing chosen: nothing deleted and no success.
-    page->Button_dele->click();
+    page->form().Button_dele->click();
     EXPECT_EQ(ui->texts(), QStringList("请指定您要删除的记录！"));
 
     clickRow(2);
     ui->answers.enqueue(false);
-    page->Button_dele->click();
+    page->form().Button_dele->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("您确定要删除用户xiaozhang ( 小张)吗！"));
     EXPECT_EQ(ids().size(), 3);
 
@@ -215,7 +216,7 @@ TEST_F(StaffPageTest, DeletingRemovesExactlyTheAccountsTheQuestionNamed)
     clickRow(2, Qt::ControlModifier);
     ui->answers.enqueue(true);
     ui->clear();
-    page->Button_dele->click();
+    page->form().Button_dele->click();
     EXPECT_EQ(ui->texts(), QStringList({"您确定要删除选中的这2条记录吗？！", "删除成功！"}));
     EXPECT_EQ(ids(), QStringList({"laowang"}));
     EXPECT_EQ(page->listedIds(), QStringList({"laowang"}));
@@ -224,31 +225,31 @@ TEST_F(StaffPageTest, DeletingRemovesExactlyTheAccountsTheQuestionNamed)
     clickRow(0);
     clickRow(0, Qt::ControlModifier);
     ui->clear();
-    page->Button_dele->click();
+    page->form().Button_dele->click();
     EXPECT_EQ(ui->texts(), QStringList("请指定您要删除的记录！"));
     EXPECT_EQ(ids(), QStringList({"laowang"}));
 
     db::exec("DELETE FROM userinfo");
     page->spSkinTabSheet4Show();
-    page->Button_dele->click();
+    page->form().Button_dele->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("当前用户表中记录为空"));
 }
 
 TEST_F(StaffPageTest, TheStockAndDebtOptionsAreStoredWhenClicked)
 {
-    EXPECT_FALSE(page->CheckFKC->isChecked());
+    EXPECT_FALSE(page->form().CheckFKC->isChecked());
     ASSERT_EQ(db::count("SELECT 1 FROM cjyhpwd"), 0);
-    page->CheckFKC->click();
+    page->form().CheckFKC->click();
     EXPECT_EQ(texts("SELECT fkc FROM cjyhpwd"), QStringList("1"));
-    page->CheckFKC->click();
+    page->form().CheckFKC->click();
     EXPECT_EQ(texts("SELECT fkc FROM cjyhpwd"), QStringList("0"));
 
-    page->ckdkqk->click();
+    page->form().ckdkqk->click();
     EXPECT_TRUE(IniFile().readBool("Sys", "zddkqk", false));
     db::exec("UPDATE cjyhpwd SET fkc = 1");
     page->spSkinTabSheet4Show();
-    EXPECT_TRUE(page->CheckFKC->isChecked());
-    EXPECT_TRUE(page->ckdkqk->isChecked());
+    EXPECT_TRUE(page->form().CheckFKC->isChecked());
+    EXPECT_TRUE(page->form().ckdkqk->isChecked());
 }
 
 TEST_F(StaffPageTest, AnOldFileWithoutARightColumnStillListsAndSaves)
@@ -256,9 +257,9 @@ TEST_F(StaffPageTest, AnOldFileWithoutARightColumnStillListsAndSaves)
     db::exec("ALTER TABLE userinfo DROP COLUMN Zxsjright");
     page->spSkinTabSheet4Show();
     EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laowang"}));
-    page->Button_add->click();
+    page->form().Button_add->click();
     fill("newbie", "新人");
-    page->but_sure->click();
+    page->form().but_sure->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("数据处理成功！"));
     EXPECT_EQ(texts("SELECT ckright FROM userinfo WHERE userId = 'newbie'"), QStringList("1"));
 }

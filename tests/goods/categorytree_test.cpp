@@ -1,6 +1,7 @@
 #include "goods/dbtree.h"
 #include "goods/goodsrules.h"
 #include "goodsfixture.h"
+#include "ui_dbtree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ protected:
         GoodsTest::SetUp();
         panel = std::make_unique<CategoryPanel>();
         panel->show();
-        tree = panel->TreeView1;
+        tree = panel->form().TreeView1;
         tree->LoadCategoryTree();
     }
     void TearDown() override
@@ -74,10 +75,10 @@ TEST_F(CategoryTreeTest, CategoriesShowUnderTheRootNewestFirst)
 
     // "增加类别" on the root adds a child, on a category a sibling; both open for typing.
     select("所有类别");
-    panel->SBAddLB->click();
+    panel->form().SBAddLB->click();
     typeName(*tree, "零食");
     select("酒");
-    panel->SBAddLB->click();
+    panel->form().SBAddLB->click();
     EXPECT_EQ(tree->currentItem()->text(0), "新类别");
     typeName(*tree, "  文具 ");
     EXPECT_EQ(childNames(root), (QStringList{"文具", "零食", "衣服", "饮料", "酒"}));
@@ -107,7 +108,7 @@ TEST_F(CategoryTreeTest, ARenameIsCarriedIntoTheGoodsAndTheirRecords)
     QSignalSpy renamed(tree, &CategoryTree::categoryRenamed);
 
     select("饮料");
-    panel->SBEditLB->click();
+    panel->form().SBEditLB->click();
     typeName(*tree, "茶饮");
     EXPECT_EQ(tree->currentItem()->text(0), "茶饮");
     ASSERT_EQ(renamed.size(), 1);
@@ -122,9 +123,9 @@ TEST_F(CategoryTreeTest, ARenameIsCarriedIntoTheGoodsAndTheirRecords)
     EXPECT_EQ(count("SELECT count(*) FROM zpxx WHERE 赠品大类 = '茶饮'"), 1);
 
     // An emptied name and Esc are cancels.
-    panel->SBEditLB->click();
+    panel->form().SBEditLB->click();
     typeName(*tree, "   ");
-    panel->SBEditLB->click();
+    panel->form().SBEditLB->click();
     typeName(*tree, "别的", Qt::Key_Escape);
     EXPECT_EQ(tree->currentItem()->text(0), "茶饮");
     EXPECT_EQ(count("SELECT count(*) FROM spdlxx WHERE 商品大类 = '茶饮'"), 1);
@@ -132,7 +133,7 @@ TEST_F(CategoryTreeTest, ARenameIsCarriedIntoTheGoodsAndTheirRecords)
 
     // A failure half way leaves every row as it was.
     db::exec("CREATE TRIGGER refuse BEFORE UPDATE ON ypck BEGIN SELECT RAISE(ABORT, 'no'); END");
-    panel->SBEditLB->click();
+    panel->form().SBEditLB->click();
     typeName(*tree, "饮品");
     EXPECT_EQ(messages(), QStringList{"数据处理失败！"});
     EXPECT_EQ(tree->currentItem()->text(0), "茶饮");
@@ -144,16 +145,16 @@ TEST_F(CategoryTreeTest, ARenameIsCarriedIntoTheGoodsAndTheirRecords)
 TEST_F(CategoryTreeTest, DeletingRefusesCategoriesInUseAndProtectsTheRoot)
 {
     select("所有类别");
-    EXPECT_FALSE(panel->SBDelLB->isEnabled());
-    EXPECT_FALSE(panel->SBEditLB->isEnabled());
-    EXPECT_FALSE(tree->NDELLB->isEnabled());
+    EXPECT_FALSE(panel->form().SBDelLB->isEnabled());
+    EXPECT_FALSE(panel->form().SBEditLB->isEnabled());
+    EXPECT_FALSE(panel->form().NDELLB->isEnabled());
     tree->deleteSelected(); // the handler checks for itself
     tree->renameSelected();
     EXPECT_EQ(tree->rootNode()->text(0), "所有类别");
     EXPECT_EQ(count("SELECT count(*) FROM spdlxx"), 4);
 
     select("酒");
-    panel->SBDelLB->click();
+    panel->form().SBDelLB->click();
     EXPECT_EQ(messages(), QStringList{"该类别下有商品信息不能删除！"});
 
     const qint64 empty = goodsrules::addCategory(1, "空类");
@@ -161,12 +162,12 @@ TEST_F(CategoryTreeTest, DeletingRefusesCategoriesInUseAndProtectsTheRoot)
     tree->LoadCategoryTree();
     ui->clear();
     select("空类");
-    tree->NDELLB->trigger();
+    panel->form().NDELLB->trigger();
     EXPECT_EQ(messages(), QStringList{"该大类尚有子类。请先逐一删除其子类"});
 
     ui->clear();
     select("子类");
-    panel->SBDelLB->click();
+    panel->form().SBDelLB->click();
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM spdlxx WHERE 商品大类 = '子类'"), 0);
 
@@ -183,9 +184,9 @@ TEST_F(CategoryTreeTest, DeletingRefusesCategoriesInUseAndProtectsTheRoot)
 TEST_F(CategoryTreeTest, WithoutTheGoodsRightNothingCanBeChanged)
 {
     panel->setEditingAllowed(false);
-    EXPECT_TRUE(panel->SBAddLB->isHidden());
-    EXPECT_TRUE(panel->SBDelLB->isHidden());
-    EXPECT_FALSE(tree->NAddLB->isVisible());
+    EXPECT_TRUE(panel->form().SBAddLB->isHidden());
+    EXPECT_TRUE(panel->form().SBDelLB->isHidden());
+    EXPECT_FALSE(panel->form().NAddLB->isVisible());
     select("饮料");
     tree->addCategory();
     tree->renameSelected();

@@ -21,18 +21,18 @@ namespace {
 // A goods item that does not exist yet, typed into the editor.
 void fillNew(TFrmSPXXXX &e)
 {
-    e.Com_productClass->setEditText("饮料");
-    e.Com_product->setText("新茶");
-    e.Com_number->setText("690000000001");
-    e.Com_model->setText("250ML");
-    e.Edcgdj->setText("2");
-    e.Edxsdj->setText("3.5");
+    e.form().Com_productClass->setEditText("饮料");
+    e.form().Com_product->setText("新茶");
+    e.form().Com_number->setText("690000000001");
+    e.form().Com_model->setText("250ML");
+    e.form().Edcgdj->setText("2");
+    e.form().Edxsdj->setText("3.5");
 }
 
 void addSpec(TFrmSPXXXX &e, const QString &spec)
 {
-    e.EDNewGG->setText(spec);
-    QTest::keyClick(e.EDNewGG, Qt::Key_F2);
+    e.form().EDNewGG->setText(spec);
+    QTest::keyClick(e.form().EDNewGG, Qt::Key_F2);
 }
 
 const QString NotListed = QStringLiteral("录入的新商品规格:大瓶尚未增加到左边的规格列表中，请先按\"增加规格\"按钮！");
@@ -68,21 +68,23 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
 {
     using Setup = std::function<void(TFrmSPXXXX &)>;
     const Setup manyWithUnlisted = [](TFrmSPXXXX &e) {
-        e.RGGGMany->click();
-        e.EDNewGG->setText("大瓶");
+        const Ui::FrmSPXXXX &f = e.form();
+        f.RGGGMany->click();
+        f.EDNewGG->setText("大瓶");
     };
-    const Setup noCategory = [](TFrmSPXXXX &e) { e.Com_productClass->setEditText("  "); };
-    const Setup noName = [](TFrmSPXXXX &e) { e.Com_product->setText(" "); };
-    const Setup noCode = [](TFrmSPXXXX &e) { e.Com_number->setText(""); };
-    const Setup badPurchase = [](TFrmSPXXXX &e) { e.Edcgdj->setText("1.2.3"); };
-    const Setup badSale = [](TFrmSPXXXX &e) { e.Edxsdj->setText("abc"); };
+    const Setup noCategory = [](TFrmSPXXXX &e) { e.form().Com_productClass->setEditText("  "); };
+    const Setup noName = [](TFrmSPXXXX &e) { e.form().Com_product->setText(" "); };
+    const Setup noCode = [](TFrmSPXXXX &e) { e.form().Com_number->setText(""); };
+    const Setup badPurchase = [](TFrmSPXXXX &e) { e.form().Edcgdj->setText("1.2.3"); };
+    const Setup badSale = [](TFrmSPXXXX &e) { e.form().Edxsdj->setText("abc"); };
     const Setup sameKey = [](TFrmSPXXXX &e) {
-        e.Com_product->setText("清心绿茶");
-        e.Com_number->setText("6908221421234");
-        e.Com_model->setText(" 500ML ");
+        const Ui::FrmSPXXXX &f = e.form();
+        f.Com_product->setText("清心绿茶");
+        f.Com_number->setText("6908221421234");
+        f.Com_model->setText(" 500ML ");
     };
-    const Setup codeOfOther = [](TFrmSPXXXX &e) { e.Com_number->setText("6908221421234"); };
-    const Setup internalOfOther = [](TFrmSPXXXX &e) { e.Com_numbernbbm->setText("00002"); };
+    const Setup codeOfOther = [](TFrmSPXXXX &e) { e.form().Com_number->setText("6908221421234"); };
+    const Setup internalOfOther = [](TFrmSPXXXX &e) { e.form().Com_numbernbbm->setText("00002"); };
 
     const struct {
         const char *label;
@@ -92,7 +94,7 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
     } cases[] = {
         {"unlisted spec", {manyWithUnlisted, noCategory, noName, noCode, badPurchase}, NotListed, nullptr},
         {"empty spec list",
-         {[](TFrmSPXXXX &e) { e.RGGGMany->click(); }, noCategory, noName},
+         {[](TFrmSPXXXX &e) { e.form().RGGGMany->click(); }, noCategory, noName},
          QStringLiteral("规格列表中还没有规格，请先录入新商品规格并按\"增加规格\"按钮！"),
          nullptr},
         {"category", {noCategory, noName, noCode, badPurchase, badSale}, QStringLiteral("商品大类不能为空！"), nullptr},
@@ -104,14 +106,14 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
         {"same key in other letters' case",
          {[sameKey](TFrmSPXXXX &e) {
               sameKey(e);
-              e.Com_model->setText("500ml");
+              e.form().Com_model->setText("500ml");
           }},
          QStringLiteral("该商品(名称:清心绿茶 规格:500ml)已登记存在！"),
          nullptr},
         {"same key among several specs",
          {[sameKey](TFrmSPXXXX &e) {
               sameKey(e);
-              e.RGGGMany->click();
+              e.form().RGGGMany->click();
               addSpec(e, "1L");
               addSpec(e, "500ML");
           }},
@@ -120,18 +122,19 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
         {"code of another item",
          {codeOfOther, internalOfOther},
          QStringLiteral("该商品编码已存在！"),
-         [](TFrmSPXXXX &e) { return e.Com_number; }},
+         [](TFrmSPXXXX &e) { return e.form().Com_number; }},
         {"internal code of another item",
          {internalOfOther},
          QStringLiteral("该商品内部编码已存在！"),
-         [](TFrmSPXXXX &e) { return e.Com_numbernbbm; }},
+         [](TFrmSPXXXX &e) { return e.form().Com_numbernbbm; }},
         {"code used as internal code of another item",
          {[](TFrmSPXXXX &e) {
-              e.Com_number->setText("00002");
-              e.Com_numbernbbm->setText("");
+              const Ui::FrmSPXXXX &f = e.form();
+              f.Com_number->setText("00002");
+              f.Com_numbernbbm->setText("");
           }},
          QStringLiteral("该商品内部编码已存在！"),
-         [](TFrmSPXXXX &e) { return e.Com_numbernbbm; }},
+         [](TFrmSPXXXX &e) { return e.form().Com_numbernbbm; }},
     };
     const int goods = count("SELECT count(*) FROM spxx");
     for (const auto &c : cases) {
@@ -139,16 +142,17 @@ TEST_F(GoodsTest, SaveChecksComeInTheirOrderAndWriteNothing)
         QLineEdit *cleared = nullptr;
         const int result = runEditor(
             [&](TFrmSPXXXX &e) {
+                const Ui::FrmSPXXXX &f = e.form();
                 fillNew(e);
                 for (const Setup &f : c.faults)
                     f(e);
-                QTest::keyClick(e.Com_product, Qt::Key_F5);
+                QTest::keyClick(f.Com_product, Qt::Key_F5);
                 EXPECT_TRUE(e.isVisible()) << c.label;
                 if (c.cleared) {
                     cleared = c.cleared(e);
                     EXPECT_TRUE(cleared->text().isEmpty()) << c.label;
                 }
-                e.sbexit->click();
+                f.sbexit->click();
             },
             [](TFrmSPXXXX &e) { return e.openForAdd("", goodsrules::NextInternalCode(5), false); });
         EXPECT_EQ(result, QDialog::Rejected) << c.label;
@@ -166,25 +170,26 @@ TEST_F(GoodsTest, SeveralSpecificationsAreSavedTogetherWithOneInternalCodeAndANe
     db::exec("UPDATE spdlxx SET pid = 40 WHERE pid = 1");
     const int result = runEditor(
         [this](TFrmSPXXXX &e) {
-            EXPECT_EQ(e.Com_numbernbbm->text(), "00004");
-            EXPECT_EQ(e.Com_productClass->currentText(), "鞋");
-            e.Com_number->setText("6900000000099");
-            QTest::keyClick(e.Com_number, Qt::Key_Return);
-            e.Com_product->setText("跑鞋");
-            e.RGGGMany->click();
-            EXPECT_TRUE(e.PLGG->isHidden());
+            const Ui::FrmSPXXXX &f = e.form();
+            EXPECT_EQ(f.Com_numbernbbm->text(), "00004");
+            EXPECT_EQ(f.Com_productClass->currentText(), "鞋");
+            f.Com_number->setText("6900000000099");
+            QTest::keyClick(f.Com_number, Qt::Key_Return);
+            f.Com_product->setText("跑鞋");
+            f.RGGGMany->click();
+            EXPECT_TRUE(f.PLGG->isHidden());
             addSpec(e, " 40码 ");
             addSpec(e, "41码");
             addSpec(e, "40码");
             EXPECT_EQ(messages(), QStringList{"该规格已在规格列表中"});
             EXPECT_EQ(e.specList(), (QStringList{"40码", "41码"}));
             // Only digits and stops reach a price; the full-width stop counts as ".".
-            QTest::keyClicks(e.Edcgdj, "1a2");
+            QTest::keyClicks(f.Edcgdj, "1a2");
             QKeyEvent stop(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("。"));
-            QApplication::sendEvent(e.Edcgdj, &stop);
-            QTest::keyClicks(e.Edcgdj, "5-");
-            EXPECT_EQ(e.Edcgdj->text(), "12.5");
-            QTest::keyClick(e.memo_rk, Qt::Key_F5);
+            QApplication::sendEvent(f.Edcgdj, &stop);
+            QTest::keyClicks(f.Edcgdj, "5-");
+            EXPECT_EQ(f.Edcgdj->text(), "12.5");
+            QTest::keyClick(f.memo_rk, Qt::Key_F5);
         },
         [](TFrmSPXXXX &e) { return e.openForAdd("鞋", goodsrules::NextInternalCode(5), false); });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -206,12 +211,13 @@ TEST_F(GoodsTest, SeveralSpecificationsAreSavedTogetherWithOneInternalCodeAndANe
     ui->clear();
     runEditor(
         [](TFrmSPXXXX &e) {
-            e.Com_productClass->setEditText("鞋");
-            e.Com_product->setText("布鞋");
-            e.Com_number->setText("6900000000100");
-            e.Com_numbernbbm->setText("00004");
-            e.SBSAVE->click();
-            e.sbexit->click();
+            const Ui::FrmSPXXXX &f = e.form();
+            f.Com_productClass->setEditText("鞋");
+            f.Com_product->setText("布鞋");
+            f.Com_number->setText("6900000000100");
+            f.Com_numbernbbm->setText("00004");
+            f.SBSAVE->click();
+            f.sbexit->click();
         },
         [](TFrmSPXXXX &e) { return e.openForAdd("", "", false); });
     EXPECT_EQ(messages(), QStringList{"该商品内部编码已存在！"});
@@ -222,15 +228,16 @@ TEST_F(GoodsTest, AFailedWriteLeavesNoRowAndNoCategory)
     db::exec("CREATE TRIGGER refuse BEFORE INSERT ON spxx WHEN NEW.商品规格 = '41码' BEGIN SELECT RAISE(ABORT, 'no'); END");
     runEditor(
         [](TFrmSPXXXX &e) {
-            e.Com_productClass->setEditText("鞋");
-            e.Com_product->setText("跑鞋");
-            e.Com_number->setText("6900000000099");
-            e.RGGGMany->click();
+            const Ui::FrmSPXXXX &f = e.form();
+            f.Com_productClass->setEditText("鞋");
+            f.Com_product->setText("跑鞋");
+            f.Com_number->setText("6900000000099");
+            f.RGGGMany->click();
             addSpec(e, "40码");
             addSpec(e, "41码");
-            e.SBSAVE->click();
+            f.SBSAVE->click();
             EXPECT_TRUE(e.isVisible());
-            e.sbexit->click();
+            f.sbexit->click();
         },
         [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
     EXPECT_EQ(messages(), QStringList{"数据处理失败！"});
@@ -253,16 +260,17 @@ TEST_F(GoodsTest, AnEditNeverMovesTheItemOntoAnotherItemsCodes)
         ui->clear();
         const int result = runEditor(
             [&](TFrmSPXXXX &e) {
-                EXPECT_TRUE(e.RGGG->isHidden());
-                EXPECT_TRUE(e.RBLXBC->isHidden());
-                EXPECT_EQ(e.SBSAVE->text(), "修改（F5）");
-                EXPECT_EQ(e.Edxsdj->text(), "3");
-                e.Com_number->setText(c.code);
-                e.Com_numbernbbm->setText(c.internal);
-                e.Edxsdj->setText("3.2");
-                e.SBSAVE->click();
+                const Ui::FrmSPXXXX &f = e.form();
+                EXPECT_TRUE(f.RGGG->isHidden());
+                EXPECT_TRUE(f.RBLXBC->isHidden());
+                EXPECT_EQ(f.SBSAVE->text(), "修改（F5）");
+                EXPECT_EQ(f.Edxsdj->text(), "3");
+                f.Com_number->setText(c.code);
+                f.Com_numbernbbm->setText(c.internal);
+                f.Edxsdj->setText("3.2");
+                f.SBSAVE->click();
                 if (e.isVisible())
-                    e.sbexit->click();
+                    f.sbexit->click();
             },
             [&](TFrmSPXXXX &e) { return e.openForEdit(tea, false); });
         EXPECT_EQ(messages(), QStringList{c.message}) << c.code << c.internal;
@@ -284,11 +292,12 @@ TEST_F(GoodsTest, EditingAGoodsKeyCarriesItIntoEveryRecordOfTheItem)
 
     runEditor(
         [](TFrmSPXXXX &e) {
-            e.Com_productClass->setEditText("白酒");
-            e.Com_product->setText("青山老窖 特曲");
-            e.Com_model->setText("500ML");
-            e.Com_number->setText("6901263799999");
-            e.SBSAVE->click();
+            const Ui::FrmSPXXXX &f = e.form();
+            f.Com_productClass->setEditText("白酒");
+            f.Com_product->setText("青山老窖 特曲");
+            f.Com_model->setText("500ML");
+            f.Com_number->setText("6901263799999");
+            f.SBSAVE->click();
         },
         [&](TFrmSPXXXX &e) { return e.openForEdit(liquor, false); });
     EXPECT_EQ(messages(), QStringList{"商品修改成功！"});
@@ -311,24 +320,25 @@ TEST_F(GoodsTest, ContinuousAddingKeepsTheWindowOpenForTheNextItem)
     QObject::connect(&TFrmSPXXXX::instance(), &TFrmSPXXXX::goodsSaved, [&] { ++saves; });
     const int result = runEditor(
         [](TFrmSPXXXX &e) {
-            EXPECT_FALSE(e.RBLXBC->isChecked());
-            e.RBLXBC->click();
+            const Ui::FrmSPXXXX &f = e.form();
+            EXPECT_FALSE(f.RBLXBC->isChecked());
+            f.RBLXBC->click();
             for (const char *code : {"6900000000201", "6900000000202"}) {
-                e.Com_number->setText(code);
-                e.Com_product->setText(QString("饼干") + code);
-                e.Com_Ghs->setEditText("远山食品");
-                e.memo_rk->setPlainText("散装");
-                QTest::keyClick(e.Com_number, Qt::Key_F5);
+                f.Com_number->setText(code);
+                f.Com_product->setText(QString("饼干") + code);
+                f.Com_Ghs->setEditText("远山食品");
+                f.memo_rk->setPlainText("散装");
+                QTest::keyClick(f.Com_number, Qt::Key_F5);
                 ASSERT_TRUE(e.isVisible());
-                EXPECT_EQ(e.Com_productClass->currentText(), "零食"); // the category stays
-                EXPECT_TRUE(e.Com_number->text().isEmpty());
-                EXPECT_TRUE(e.Com_product->text().isEmpty());
-                EXPECT_TRUE(e.Com_Ghs->currentText().isEmpty());
-                EXPECT_TRUE(e.memo_rk->toPlainText().isEmpty());
+                EXPECT_EQ(f.Com_productClass->currentText(), "零食"); // the category stays
+                EXPECT_TRUE(f.Com_number->text().isEmpty());
+                EXPECT_TRUE(f.Com_product->text().isEmpty());
+                EXPECT_TRUE(f.Com_Ghs->currentText().isEmpty());
+                EXPECT_TRUE(f.memo_rk->toPlainText().isEmpty());
             }
-            EXPECT_EQ(e.Com_numbernbbm->text(), "00006");
-            EXPECT_NE(e.Com_productClass->findText("零食"), -1); // the new category is offered
-            QTest::keyClick(e.Com_product, Qt::Key_Escape);
+            EXPECT_EQ(f.Com_numbernbbm->text(), "00006");
+            EXPECT_NE(f.Com_productClass->findText("零食"), -1); // the new category is offered
+            QTest::keyClick(f.Com_product, Qt::Key_Escape);
         },
         [](TFrmSPXXXX &e) { return e.openForAdd("零食", goodsrules::NextInternalCode(5), false); });
     EXPECT_EQ(result, QDialog::Rejected);
@@ -340,9 +350,9 @@ TEST_F(GoodsTest, ContinuousAddingKeepsTheWindowOpenForTheNextItem)
     EXPECT_TRUE(IniFile().readBool("Sys", "lxbc", false));
 
     // The box keeps its state for the next showing, but a new start begins unticked.
-    EXPECT_TRUE(TFrmSPXXXX::instance().RBLXBC->isChecked());
+    EXPECT_TRUE(TFrmSPXXXX::instance().form().RBLXBC->isChecked());
     TFrmSPXXXX::resetInstance();
-    EXPECT_FALSE(TFrmSPXXXX::instance().RBLXBC->isChecked());
+    EXPECT_FALSE(TFrmSPXXXX::instance().form().RBLXBC->isChecked());
 }
 
 TEST_F(GoodsTest, AnExistingCodeFillsTheEditorWithItsGoods)
@@ -351,24 +361,25 @@ TEST_F(GoodsTest, AnExistingCodeFillsTheEditorWithItsGoods)
              "VALUES ('饮料', '清心绿茶', '1L', '6908221421234', '00002', 3, 5.5, '清泉饮品', '大瓶')");
     runEditor(
         [](TFrmSPXXXX &e) {
-            e.Com_number->setText("6902132356572");
-            QTest::keyClick(e.Com_number, Qt::Key_Return);
-            EXPECT_EQ(e.Com_productClass->currentText(), "衣服");
-            EXPECT_EQ(e.Com_product->text(), "运动上衣");
-            EXPECT_EQ(e.Com_model->text(), "红色 中号");
-            EXPECT_EQ(e.Edcgdj->text(), "85");
-            EXPECT_EQ(e.Com_numbernbbm->text(), "00004"); // the proposal stays
+            const Ui::FrmSPXXXX &f = e.form();
+            f.Com_number->setText("6902132356572");
+            QTest::keyClick(f.Com_number, Qt::Key_Return);
+            EXPECT_EQ(f.Com_productClass->currentText(), "衣服");
+            EXPECT_EQ(f.Com_product->text(), "运动上衣");
+            EXPECT_EQ(f.Com_model->text(), "红色 中号");
+            EXPECT_EQ(f.Edcgdj->text(), "85");
+            EXPECT_EQ(f.Com_numbernbbm->text(), "00004"); // the proposal stays
             EXPECT_EQ(e.specChoice(), 0);
 
-            e.Com_number->setText("6908221421234");
-            QTest::keyClick(e.Com_number, Qt::Key_Return);
+            f.Com_number->setText("6908221421234");
+            QTest::keyClick(f.Com_number, Qt::Key_Return);
             EXPECT_EQ(e.specChoice(), 1);
-            EXPECT_FALSE(e.YYPlgg->isHidden());
-            ASSERT_EQ(e.YYLbgg->count(), 2);
-            EXPECT_EQ(e.YYLbgg->item(1)->text(), "1L");
-            EXPECT_EQ(e.Edxsdj->text(), "5.5"); // from the last row
-            EXPECT_EQ(e.memo_rk->toPlainText(), "大瓶");
-            e.sbexit->click();
+            EXPECT_FALSE(f.YYPlgg->isHidden());
+            ASSERT_EQ(f.YYLbgg->count(), 2);
+            EXPECT_EQ(f.YYLbgg->item(1)->text(), "1L");
+            EXPECT_EQ(f.Edxsdj->text(), "5.5"); // from the last row
+            EXPECT_EQ(f.memo_rk->toPlainText(), "大瓶");
+            f.sbexit->click();
         },
         [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
 }
@@ -378,13 +389,14 @@ TEST_F(GoodsTest, HiddenPurchasePriceIsNeitherShownNorLost)
     const qint64 tea = db::scalar("SELECT ID FROM spxx WHERE 商品名称 = '清心绿茶'").toLongLong();
     runEditor(
         [](TFrmSPXXXX &e) {
-            EXPECT_TRUE(e.Edcgdj->isHidden());
-            EXPECT_TRUE(e.Label_cgdj->isHidden());
+            const Ui::FrmSPXXXX &f = e.form();
+            EXPECT_TRUE(f.Edcgdj->isHidden());
+            EXPECT_TRUE(f.Label_cgdj->isHidden());
             // Enter skips the hidden field.
-            e.Com_model->setFocus();
-            QTest::keyClick(e.Com_model, Qt::Key_Return);
-            EXPECT_EQ(e.focusWidget(), e.Edxsdj);
-            e.SBSAVE->click();
+            f.Com_model->setFocus();
+            QTest::keyClick(f.Com_model, Qt::Key_Return);
+            EXPECT_EQ(e.focusWidget(), f.Edxsdj);
+            f.SBSAVE->click();
         },
         [&](TFrmSPXXXX &e) { return e.openForEdit(tea, true); });
     EXPECT_EQ(db::scalar("SELECT 采购单价 FROM spxx WHERE ID = ?", {tea}).toDouble(), 1.8);

@@ -4,6 +4,7 @@
 #include "goods/USPXXXX.h"
 #include "platform/database.h"
 #include "support/fixture.h"
+#include "ui_USPXXXX.h"
 
 #include <functional>
 

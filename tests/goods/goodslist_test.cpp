@@ -2,6 +2,8 @@
 #include "goods/USPXX.h"
 #include "goods/dbtree.h"
 #include "goodsfixture.h"
+#include "ui_USPXX.h"
+#include "ui_dbtree.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 
@@ -97,9 +99,10 @@ protected:
 TEST_F(GoodsListTest, APickCountsOnlyWhenThePickerClosesWithOk)
 {
     const auto first = pick([](TFrmSPXX &l) {
-        QTest::keyClick(l.DBGridEh7, Qt::Key_Return); // nothing chosen yet
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "清心绿茶"));
-        QTest::keyClick(l.DBGridEh7, Qt::Key_Return);
+        const Ui::FrmSPXX &f = l.form();
+        QTest::keyClick(f.DBGridEh7, Qt::Key_Return); // nothing chosen yet
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "清心绿茶"));
+        QTest::keyClick(f.DBGridEh7, Qt::Key_Return);
     });
     ASSERT_TRUE(first);
     EXPECT_EQ(first->code, "6908221421234");
@@ -109,25 +112,28 @@ TEST_F(GoodsListTest, APickCountsOnlyWhenThePickerClosesWithOk)
 
     // A row clicked and left with Esc is no pick, and the last one is gone with the showing.
     const auto second = pick([](TFrmSPXX &l) {
+        const Ui::FrmSPXX &f = l.form();
         EXPECT_TRUE(l.PickedCode.isEmpty());
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "青山老窖"));
-        QTest::keyClick(l.Edbh, Qt::Key_Escape);
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "青山老窖"));
+        QTest::keyClick(f.Edbh, Qt::Key_Escape);
     });
     EXPECT_FALSE(second);
     EXPECT_TRUE(TFrmSPXX::instance().PickedCode.isEmpty());
 
     // The button, and a double click, pick as well.
     const auto third = pick([](TFrmSPXX &l) {
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"));
-        l.BtnSelSP->click();
+        const Ui::FrmSPXX &f = l.form();
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "运动上衣"));
+        f.BtnSelSP->click();
     });
     ASSERT_TRUE(third);
     EXPECT_EQ(third->code, "6902132356572");
     const auto fourth = pick([](TFrmSPXX &l) {
-        const int row = rowOf(l.DBGridEh7, "休闲运动裤");
-        const QRect cell = l.DBGridEh7->visualRect(l.DBGridEh7->model()->index(row, 3));
-        QTest::mouseClick(l.DBGridEh7->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(l.DBGridEh7->viewport(), Qt::LeftButton, {}, cell.center());
+        const Ui::FrmSPXX &f = l.form();
+        const int row = rowOf(f.DBGridEh7, "休闲运动裤");
+        const QRect cell = f.DBGridEh7->visualRect(f.DBGridEh7->model()->index(row, 3));
+        QTest::mouseClick(f.DBGridEh7->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(f.DBGridEh7->viewport(), Qt::LeftButton, {}, cell.center());
     });
     ASSERT_TRUE(fourth);
     EXPECT_EQ(fourth->spec, "白");
@@ -135,19 +141,20 @@ TEST_F(GoodsListTest, APickCountsOnlyWhenThePickerClosesWithOk)
 
 TEST_F(GoodsListTest, ASalesSidePickerNeverShowsPurchasePrices)
 {
-    const auto priceShown = [](TFrmSPXX &l) { return !l.DBGridEh7->isColumnHidden(l.DBGridEh7->column("采购单价")); };
+    const auto priceShown = [](TFrmSPXX &l) { return !l.form().DBGridEh7->isColumnHidden(l.form().DBGridEh7->column("采购单价")); };
     TFrmSPXX::Options sales;
     sales.salesSide = true;
     pick(
         [&](TFrmSPXX &l) {
+            const Ui::FrmSPXX &f = l.form();
             EXPECT_FALSE(priceShown(l));
-            type(l.Edbh, "运动");
+            type(f.Edbh, "运动");
             EXPECT_FALSE(priceShown(l));
-            l.categories->TreeView1->SelectCategoryNode("酒");
-            EXPECT_EQ(names(l.DBGridEh7), QStringList{"青山老窖"});
+            f.categories->form().TreeView1->SelectCategoryNode("酒");
+            EXPECT_EQ(names(f.DBGridEh7), QStringList{"青山老窖"});
             EXPECT_FALSE(priceShown(l));
             for (const char *hidden : {"id", "PID", "会员单价"})
-                EXPECT_TRUE(l.DBGridEh7->isColumnHidden(l.DBGridEh7->column(hidden))) << hidden;
+                EXPECT_TRUE(f.DBGridEh7->isColumnHidden(f.DBGridEh7->column(hidden))) << hidden;
             l.reject();
         },
         sales);
@@ -170,7 +177,8 @@ TEST_F(GoodsListTest, SearchLooksInNameCodeAndSpecOfEveryCategory)
     db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES ('饮料', '100%果汁', 'O''Neil', 'J_1')");
     db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品编码) VALUES ('酒', '散装白酒', 'BJ-1')"); // no spec
     pick([](TFrmSPXX &l) {
-        l.categories->TreeView1->SelectCategoryNode("酒");
+        const Ui::FrmSPXX &f = l.form();
+        f.categories->form().TreeView1->SelectCategoryNode("酒");
         const struct {
             const char *typed;
             QStringList found;
@@ -191,28 +199,28 @@ TEST_F(GoodsListTest, SearchLooksInNameCodeAndSpecOfEveryCategory)
         // Typed one character at a time, each search narrows the one before it; taken back
         // with Backspace, the wider ones come back. Both agree with the query itself.
         for (const auto &c : cases) {
-            l.Edbh->clear();
-            type(l.Edbh, QString::fromUtf8(c.typed));
-            EXPECT_EQ(names(l.DBGridEh7), c.found) << c.typed;
-            while (!l.Edbh->text().isEmpty()) {
-                const ListModel &m = *l.DBGridEh7->listModel();
+            f.Edbh->clear();
+            type(f.Edbh, QString::fromUtf8(c.typed));
+            EXPECT_EQ(names(f.DBGridEh7), c.found) << c.typed;
+            while (!f.Edbh->text().isEmpty()) {
+                const ListModel &m = *f.DBGridEh7->listModel();
                 QStringList queried;
                 QSqlQuery q = db::exec(m.statement(), m.statementValues());
                 while (q.next())
                     queried << q.value("商品名称").toString();
                 queried.sort();
-                EXPECT_EQ(names(l.DBGridEh7), queried) << l.Edbh->text().toStdString();
-                QTest::keyClick(l.Edbh, Qt::Key_Backspace);
+                EXPECT_EQ(names(f.DBGridEh7), queried) << f.Edbh->text().toStdString();
+                QTest::keyClick(f.Edbh, Qt::Key_Backspace);
             }
         }
-        EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "酒");
+        EXPECT_EQ(f.categories->form().TreeView1->currentItem()->text(0), "酒");
 
         // A category renamed while a search is listed shows its new name in the list.
-        type(l.Edbh, "青山");
-        l.categories->TreeView1->RenameCategory(l.categories->TreeView1->currentItem(), "白酒");
-        EXPECT_EQ(l.DBGridEh7->value(0, "商品大类").toString(), "白酒");
-        QTest::keyClick(l.Edbh, Qt::Key_Backspace);
-        EXPECT_EQ(l.DBGridEh7->value(rowOf(l.DBGridEh7, "青山老窖"), "商品大类").toString(), "白酒");
+        type(f.Edbh, "青山");
+        f.categories->form().TreeView1->RenameCategory(f.categories->form().TreeView1->currentItem(), "白酒");
+        EXPECT_EQ(f.DBGridEh7->value(0, "商品大类").toString(), "白酒");
+        QTest::keyClick(f.Edbh, Qt::Key_Backspace);
+        EXPECT_EQ(f.DBGridEh7->value(rowOf(f.DBGridEh7, "青山老窖"), "商品大类").toString(), "白酒");
         l.reject();
     });
 }
@@ -222,18 +230,19 @@ TEST_F(GoodsListTest, DeletingSelectedGoodsRemovesOnlyTheirGoodsRows)
     db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量) VALUES ('酒', '青山老窖', '500 透明', '6901263792834', 5)");
     ui->answers << false << true;
     catalogue([this](TFrmSPXX &l) {
-        QTest::keyClick(l.DBGridEh7, Qt::Key_F3);
-        QTest::keyClick(l.Edbh, Qt::Key_F4);
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "青山老窖"));
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "清心绿茶"), Qt::ControlModifier);
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"), Qt::ControlModifier);
-        QTest::keyClick(l.DBGridEh7, Qt::Key_F3); // answered No
+        const Ui::FrmSPXX &f = l.form();
+        QTest::keyClick(f.DBGridEh7, Qt::Key_F3);
+        QTest::keyClick(f.Edbh, Qt::Key_F4);
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "青山老窖"));
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "清心绿茶"), Qt::ControlModifier);
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "运动上衣"), Qt::ControlModifier);
+        QTest::keyClick(f.DBGridEh7, Qt::Key_F3); // answered No
         EXPECT_EQ(count("SELECT count(*) FROM spxx"), 4);
-        QTest::keyClick(l.DBGridEh7, Qt::Key_F3);
-        EXPECT_EQ(names(l.DBGridEh7), QStringList{"休闲运动裤"});
-        EXPECT_FALSE(l.btnedit->isEnabled());
-        type(l.Edbh, "6");
-        EXPECT_EQ(names(l.DBGridEh7), QStringList{"休闲运动裤"});
+        QTest::keyClick(f.DBGridEh7, Qt::Key_F3);
+        EXPECT_EQ(names(f.DBGridEh7), QStringList{"休闲运动裤"});
+        EXPECT_FALSE(f.btnedit->isEnabled());
+        type(f.Edbh, "6");
+        EXPECT_EQ(names(f.DBGridEh7), QStringList{"休闲运动裤"});
         l.reject();
     });
     EXPECT_EQ(ui->texts(), (QStringList{"FrmSPXX", "请先在表格中选中要删除的商品", "请先在表格中选中要修改的商品",
@@ -246,13 +255,14 @@ TEST_F(GoodsListTest, DeletingSelectedGoodsRemovesOnlyTheirGoodsRows)
 TEST_F(GoodsListTest, APickerWithoutTheGoodsRightOffersNoWayToChangeGoods)
 {
     pick([this](TFrmSPXX &l) {
-        for (QWidget *w : std::initializer_list<QWidget *>{l.btnadd, l.BtnDel, l.btnedit, l.btn_Excel, l.categories->SBAddLB,
-                                                           l.categories->SBEditLB, l.categories->SBDelLB})
+        const Ui::FrmSPXX &f = l.form();
+        for (QWidget *w : std::initializer_list<QWidget *>{f.btnadd, f.BtnDel, f.btnedit, f.btn_Excel, f.categories->form().SBAddLB,
+                                                           f.categories->form().SBEditLB, f.categories->form().SBDelLB})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        EXPECT_TRUE(l.BtnSelSP->isVisible());
-        clickRow(l.DBGridEh7, 0);
+        EXPECT_TRUE(f.BtnSelSP->isVisible());
+        clickRow(f.DBGridEh7, 0);
         for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6})
-            QTest::keyClick(l.DBGridEh7, key);
+            QTest::keyClick(f.DBGridEh7, key);
         l.btnaddClick();
         l.btneditClick();
         l.BtnDelClick();
@@ -267,30 +277,31 @@ TEST_F(GoodsListTest, GoodsAddedAndEditedFromTheListShowUnderTheirCategory)
     ui->dialogs["FrmSPXXXX"] = [](QDialog &d) {
         auto &e = static_cast<TFrmSPXXXX &>(d);
         if (e.EditMode == 0) {
-            EXPECT_EQ(e.Com_productClass->currentText(), "饮料"); // the category selected in the tree
-            EXPECT_EQ(e.Com_numbernbbm->text(), "00004");
-            e.Com_product->setText("矿泉水");
-            e.Com_number->setText("6900000000001");
+            EXPECT_EQ(e.form().Com_productClass->currentText(), "饮料"); // the category selected in the tree
+            EXPECT_EQ(e.form().Com_numbernbbm->text(), "00004");
+            e.form().Com_product->setText("矿泉水");
+            e.form().Com_number->setText("6900000000001");
         } else {
-            EXPECT_EQ(e.Com_product->text(), "清心绿茶");
-            e.Com_productClass->setEditText("茶饮");
+            EXPECT_EQ(e.form().Com_product->text(), "清心绿茶");
+            e.form().Com_productClass->setEditText("茶饮");
         }
-        QTest::keyClick(e.Com_product, Qt::Key_F5);
+        QTest::keyClick(e.form().Com_product, Qt::Key_F5);
         return e.result();
     };
     catalogue([](TFrmSPXX &l) {
-        CategoryTree *tree = l.categories->TreeView1;
+        const Ui::FrmSPXX &f = l.form();
+        CategoryTree *tree = f.categories->form().TreeView1;
         tree->SelectCategoryNode("饮料");
         QTest::keyClick(tree, Qt::Key_F2);
         EXPECT_EQ(tree->currentItem()->text(0), "饮料");
-        EXPECT_EQ(names(l.DBGridEh7), (QStringList{"清心绿茶", "矿泉水"}));
+        EXPECT_EQ(names(f.DBGridEh7), (QStringList{"清心绿茶", "矿泉水"}));
 
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "清心绿茶"));
-        QTest::keyClick(l.DBGridEh7, Qt::Key_F4);
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "清心绿茶"));
+        QTest::keyClick(f.DBGridEh7, Qt::Key_F4);
         // The new category joined the tree and the edited goods are listed under it.
         EXPECT_EQ(tree->currentItem()->text(0), "茶饮");
-        EXPECT_EQ(names(l.DBGridEh7), QStringList{"清心绿茶"});
-        EXPECT_EQ(l.DBGridEh7->currentRow(), 0);
+        EXPECT_EQ(names(f.DBGridEh7), QStringList{"清心绿茶"});
+        EXPECT_EQ(f.DBGridEh7->currentRow(), 0);
         l.reject();
     });
     EXPECT_EQ(messages(), (QStringList{"商品登记成功！", "商品修改成功！"}));
@@ -328,27 +339,28 @@ TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
     catalogue([&](TFrmSPXX &l) {
-        l.categories->TreeView1->SelectCategoryNode("衣服");
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "休闲运动裤"));
-        clickRow(l.DBGridEh7, rowOf(l.DBGridEh7, "运动上衣"), Qt::ControlModifier);
-        l.cButton_spint->click();
+        const Ui::FrmSPXX &f = l.form();
+        f.categories->form().TreeView1->SelectCategoryNode("衣服");
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "休闲运动裤"));
+        clickRow(f.DBGridEh7, rowOf(f.DBGridEh7, "运动上衣"), Qt::ControlModifier);
+        f.cButton_spint->click();
         EXPECT_EQ(prepared.pageCount(), 2);
         EXPECT_EQ(barcodes(), (QStringList{"6902132356572", "6802149891462"}));
         EXPECT_EQ(pdfPages(), 2);
         // Afterwards the list shows all goods, under the root.
-        EXPECT_EQ(l.DBGridEh7->rowCount(), 4);
-        EXPECT_EQ(l.categories->TreeView1->currentItem()->text(0), "所有类别");
+        EXPECT_EQ(f.DBGridEh7->rowCount(), 4);
+        EXPECT_EQ(f.categories->form().TreeView1->currentItem()->text(0), "所有类别");
 
         // With nothing selected every listed goods item gets its label; this one shows
         // the member price, and a missing template prints nothing.
         prepared = {};
-        l.DBGridEh7->clearSelection();
-        l.N2->trigger();
+        f.DBGridEh7->clearSelection();
+        f.N2->trigger();
         EXPECT_EQ(barcodes().size(), 4);
         EXPECT_EQ(pdfPages(), 4);
         EXPECT_TRUE(prepared.plainText().contains("会员价：￥2.80"));
         prepared = {};
-        l.objectN1TMenuItem1->trigger();
+        f.objectN1TMenuItem1->trigger();
         EXPECT_EQ(prepared.pageCount(), 0);
         l.reject();
     });

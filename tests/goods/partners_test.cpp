@@ -5,6 +5,10 @@
 #include "goods/peoplepage.h"
 #include "goods/registration_catalogue.h"
 #include "platform/programfolder.h"
+#include "ui_USPXX.h"
+#include "ui_Uwldw.h"
+#include "ui_partnerform.h"
+#include "ui_peoplepage.h"
 #include "widgets/listgrid.h"
 #include "widgets/staffcombo.h"
 
@@ -59,12 +63,12 @@ protected:
     {
         ui->dialogs["FrmWLDW"] = [&](QDialog &d) {
             auto &w = static_cast<TFrmWLDW &>(d);
-            EXPECT_TRUE(w.form->EdPeoName->text().isEmpty());
-            w.form->EdPeoName->setText(name);
-            w.form->EdPeoTel->setText(" 0571-1234 ");
-            QTest::keyClick(w.form->EdPeoTel, Qt::Key_Return);
+            EXPECT_TRUE(w.form().partner->form().EdPeoName->text().isEmpty());
+            w.form().partner->form().EdPeoName->setText(name);
+            w.form().partner->form().EdPeoTel->setText(" 0571-1234 ");
+            QTest::keyClick(w.form().partner->form().EdPeoTel, Qt::Key_Return);
             if (w.isVisible())
-                QTest::keyClick(w.form->EdPeoName, Qt::Key_Escape);
+                QTest::keyClick(w.form().partner->form().EdPeoName, Qt::Key_Escape);
             return w.result();
         };
         return TFrmWLDW::addPartner(type, operatorName);
@@ -97,11 +101,11 @@ TEST_F(PartnersTest, AShortNameIsUniqueWithinItsKindOnly)
     // The people page keeps the same rule.
     ui->clear();
     window->trigger("MenuItem6Click");
-    people().form->EdPeoName->setText("华联");
-    people().SBKHGLAdd->click();
+    people().form().partner->form().EdPeoName->setText("华联");
+    people().form().SBKHGLAdd->click();
     window->trigger("MenuwldwClick");
-    people().form->EdPeoName->setText("万达");
-    people().SBKHGLAdd->click();
+    people().form().partner->form().EdPeoName->setText("万达");
+    people().form().SBKHGLAdd->click();
     EXPECT_EQ(ui->texts(), (QStringList{"该供货商简称已被使用,请重新输入另外一个供货商简称", "往来单位增加成功"}));
     EXPECT_EQ(partnersNamed("华联", partners::Supplier), 1);
     EXPECT_EQ(partnersNamed("华联", partners::Counterpart), 1);
@@ -118,48 +122,48 @@ TEST_F(PartnersTest, ThePeoplePageListsChangesAndDeletesOneKind)
     EXPECT_EQ(window->activePage(), window->spSkinTabSheet7);
     EXPECT_EQ(window->navigationCaption(), "界面导航--登记您的供货商的姓名，联系电话，地址等资料");
     PeoplePage &p = people();
-    ListGrid *grid = p.DBGridEh5;
+    ListGrid *grid = p.form().DBGridEh5;
     EXPECT_EQ(shortNames(grid, "供货商"), (QStringList{"丙商行", "乙商行", "甲商行"})); // newest first
-    EXPECT_EQ(p.spSkinGroupBox1->title(), "供货商管理");
-    EXPECT_EQ(p.form->spSkinLabel41->text(), "供货商名称(必填)");
+    EXPECT_EQ(p.form().spSkinGroupBox1->title(), "供货商管理");
+    EXPECT_EQ(p.form().partner->form().spSkinLabel41->text(), "供货商名称(必填)");
     EXPECT_EQ(window->pagecontrol_xz->tabText(window->pagecontrol_xz->indexOf(window->spSkinTabSheet7)), "供货商清单");
-    EXPECT_TRUE(p.RBIsHY->isHidden());
+    EXPECT_TRUE(p.form().RBIsHY->isHidden());
     for (const char *hidden : {"peoid", "peotype", "是否会员"})
         EXPECT_TRUE(grid->isColumnHidden(grid->column(hidden))) << hidden;
     EXPECT_TRUE(QFileInfo::exists(ProgramFolder::file("hyplcolumn/ghscolumn.ini")));
-    EXPECT_FALSE(p.SBKHGLEdit->isEnabled());
+    EXPECT_FALSE(p.form().SBKHGLEdit->isEnabled());
 
     // Editing keeps its own name without a check; another supplier's name is refused.
     grid->selectRow(1, false);
     p.DBGridEh5CellClick(1);
-    EXPECT_EQ(p.form->EdPeoName->text(), "乙商行");
-    p.form->EdPeoContPeoname->setText("王经理");
-    p.SBKHGLEdit->click();
-    p.form->EdPeoName->setText("甲商行");
-    p.SBKHGLEdit->click();
-    p.form->EdPeoName->setText(" ");
-    p.SBKHGLEdit->click();
+    EXPECT_EQ(p.form().partner->form().EdPeoName->text(), "乙商行");
+    p.form().partner->form().EdPeoContPeoname->setText("王经理");
+    p.form().SBKHGLEdit->click();
+    p.form().partner->form().EdPeoName->setText("甲商行");
+    p.form().SBKHGLEdit->click();
+    p.form().partner->form().EdPeoName->setText(" ");
+    p.form().SBKHGLEdit->click();
     EXPECT_EQ(ui->texts(), (QStringList{"供货商修改成功！", "该供货商简称已被使用,请重新输入另外一个供货商简称", "供货商简称不能为空！"}));
     EXPECT_EQ(db::scalar("SELECT PeoContPeoname FROM KhGHS WHERE Peocode = '乙商行'").toString(), "王经理");
     EXPECT_EQ(grid->value(grid->currentRow(), "主联系人").toString(), "王经理");
 
     // The find panel looks in every field of the kind.
-    p.SBKHGLQuery->click();
-    EXPECT_EQ(p.PalKhgl->title(), "供货商查询");
-    EXPECT_TRUE(p.RBHY->isHidden());
-    p.EdfindKh->setText("王经");
-    p.SBFindKH->click();
+    p.form().SBKHGLQuery->click();
+    EXPECT_EQ(p.form().PalKhgl->title(), "供货商查询");
+    EXPECT_TRUE(p.form().RBHY->isHidden());
+    p.form().EdfindKh->setText("王经");
+    p.form().SBFindKH->click();
     EXPECT_EQ(shortNames(grid, "供货商"), QStringList{"乙商行"});
-    EXPECT_TRUE(p.PalKhgl->isHidden());
+    EXPECT_TRUE(p.form().PalKhgl->isHidden());
 
     // Deleting two selected suppliers.
     ui->clear();
     ui->answers << true;
-    p.SBKHGLAll->click();
+    p.form().SBKHGLAll->click();
     grid->selectRow(0, false);
     p.DBGridEh5CellClick(0);
     grid->selectRow(2, true);
-    p.SBKHGLDel->click();
+    p.form().SBKHGLDel->click();
     EXPECT_EQ(ui->texts(), (QStringList{"您确定要删除选中的这2条记录吗？！", "删除记录成功！"}));
     EXPECT_EQ(shortNames(grid, "供货商"), QStringList{"乙商行"});
     EXPECT_EQ(db::scalar("SELECT group_concat(Peocode) FROM KhGHS").toString(), "乙商行,丁单位");
@@ -174,24 +178,24 @@ TEST_F(PartnersTest, AnOperatorRestrictedToHisOwnRecordsSeesAndRegistersOnlyHis)
     open("li");
     window->trigger("MenuItem6Click");
     PeoplePage &p = people();
-    EXPECT_EQ(shortNames(p.DBGridEh5, "供货商"), QStringList{"李的供货商"});
-    p.EdfindKh->setText("供货商");
-    p.SBFindKH->click();
-    EXPECT_EQ(shortNames(p.DBGridEh5, "供货商"), QStringList{"李的供货商"});
+    EXPECT_EQ(shortNames(p.form().DBGridEh5, "供货商"), QStringList{"李的供货商"});
+    p.form().EdfindKh->setText("供货商");
+    p.form().SBFindKH->click();
+    EXPECT_EQ(shortNames(p.form().DBGridEh5, "供货商"), QStringList{"李的供货商"});
 
-    EXPECT_FALSE(p.form->edPeoywy->isEnabled());
-    EXPECT_EQ(p.form->edPeoywy->currentText(), "小李");
-    p.form->EdPeoName->setText("新供货商");
-    p.SBKHGLAdd->click();
+    EXPECT_FALSE(p.form().partner->form().edPeoywy->isEnabled());
+    EXPECT_EQ(p.form().partner->form().edPeoywy->currentText(), "小李");
+    p.form().partner->form().EdPeoName->setText("新供货商");
+    p.form().SBKHGLAdd->click();
     EXPECT_EQ(db::scalar("SELECT Peoywy FROM KhGHS WHERE Peocode = '新供货商'").toString(), "小李");
-    EXPECT_EQ(shortNames(p.DBGridEh5, "供货商"), (QStringList{"新供货商", "李的供货商"}));
+    EXPECT_EQ(shortNames(p.form().DBGridEh5, "供货商"), (QStringList{"新供货商", "李的供货商"}));
 
     // Under the edit-and-delete restriction neither goes through.
-    p.DBGridEh5->selectRow(0, false);
+    p.form().DBGridEh5->selectRow(0, false);
     p.DBGridEh5CellClick(0);
     ui->clear();
-    p.SBKHGLEdit->click();
-    EXPECT_FALSE(p.SBKHGLDel->isEnabled());
+    p.form().SBKHGLEdit->click();
+    EXPECT_FALSE(p.form().SBKHGLDel->isEnabled());
     p.SBKHGLDelClick();
     EXPECT_EQ(ui->texts(), (QStringList{"您无此权限。", "您无此权限。"}));
     EXPECT_EQ(db::count("SELECT * FROM KhGHS"), 3);
@@ -199,8 +203,8 @@ TEST_F(PartnersTest, AnOperatorRestrictedToHisOwnRecordsSeesAndRegistersOnlyHis)
     // The party dialog lets only the super user name another handler.
     ui->dialogs["FrmWLDW"] = [](QDialog &d) {
         auto &w = static_cast<TFrmWLDW &>(d);
-        EXPECT_FALSE(w.form->edPeoywy->isEnabled());
-        EXPECT_EQ(w.form->edPeoywy->currentText(), "小李");
+        EXPECT_FALSE(w.form().partner->form().edPeoywy->isEnabled());
+        EXPECT_EQ(w.form().partner->form().edPeoywy->currentText(), "小李");
         return int(QDialog::Rejected);
     };
     TFrmWLDW::addPartner(partners::Supplier, "小李");
@@ -213,29 +217,29 @@ TEST_F(PartnersTest, CustomersCarryTheMemberTickAndTheirOwnLayout)
     window->PartyTypeName = "客户";
     window->setActivePage(window->spSkinTabSheet7);
     PeoplePage &p = people();
-    p.SBKHGLAll->click();
-    EXPECT_FALSE(p.RBIsHY->isHidden());
-    EXPECT_FALSE(p.DBGridEh5->isColumnHidden(p.DBGridEh5->column("是否会员")));
+    p.form().SBKHGLAll->click();
+    EXPECT_FALSE(p.form().RBIsHY->isHidden());
+    EXPECT_FALSE(p.form().DBGridEh5->isColumnHidden(p.form().DBGridEh5->column("是否会员")));
     EXPECT_TRUE(QFileInfo::exists(ProgramFolder::file("hyplcolumn/khcolumn.ini")));
-    p.form->EdPeoName->setText("张三");
-    p.RBIsHY->setChecked(true);
-    p.SBKHGLAdd->click();
-    p.form->EdPeoName->setText("李四");
-    p.RBIsHY->setChecked(false);
-    p.SBKHGLAdd->click();
-    p.SBKHGLQuery->click();
-    EXPECT_FALSE(p.RBHY->isHidden());
-    p.RBHY->setChecked(true);
-    p.SBFindKH->click();
-    EXPECT_EQ(shortNames(p.DBGridEh5, "客户"), QStringList{"张三"});
+    p.form().partner->form().EdPeoName->setText("张三");
+    p.form().RBIsHY->setChecked(true);
+    p.form().SBKHGLAdd->click();
+    p.form().partner->form().EdPeoName->setText("李四");
+    p.form().RBIsHY->setChecked(false);
+    p.form().SBKHGLAdd->click();
+    p.form().SBKHGLQuery->click();
+    EXPECT_FALSE(p.form().RBHY->isHidden());
+    p.form().RBHY->setChecked(true);
+    p.form().SBFindKH->click();
+    EXPECT_EQ(shortNames(p.form().DBGridEh5, "客户"), QStringList{"张三"});
 
     // A layout the operator changed is what the next listing shows.
-    const int tel = p.DBGridEh5->column("联系电话");
-    p.DBGridEh5->saveLayout("khcolumn.ini");
-    p.DBGridEh5->setColumnHidden(tel, true);
-    p.DBGridEh5->saveLayout("khcolumn.ini");
-    p.SBKHGLAll->click();
-    EXPECT_TRUE(p.DBGridEh5->isColumnHidden(tel));
+    const int tel = p.form().DBGridEh5->column("联系电话");
+    p.form().DBGridEh5->saveLayout("khcolumn.ini");
+    p.form().DBGridEh5->setColumnHidden(tel, true);
+    p.form().DBGridEh5->saveLayout("khcolumn.ini");
+    p.form().SBKHGLAll->click();
+    EXPECT_TRUE(p.form().DBGridEh5->isColumnHidden(tel));
 }
 
 TEST_F(PartnersTest, OpenersCheckTheirRightsAndShowTheirHintsEvenWhenRefused)
@@ -263,8 +267,8 @@ TEST_F(PartnersTest, OpenersCheckTheirRightsAndShowTheirHintsEvenWhenRefused)
         EXPECT_FALSE(l.PickMode);
         EXPECT_TRUE(l.CanEditGoods);
         EXPECT_TRUE(l.HidePurchasePrice);
-        EXPECT_FALSE(l.BtnSelSP->isVisible());
-        EXPECT_TRUE(l.btnedit->isVisible());
+        EXPECT_FALSE(l.form().BtnSelSP->isVisible());
+        EXPECT_TRUE(l.form().btnedit->isVisible());
         return int(QDialog::Rejected);
     };
     window->trigger("SBSPglClick");

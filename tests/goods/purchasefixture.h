@@ -3,6 +3,8 @@
 #pragma once
 #include "core/mainwindow_fixture.h"
 #include "goods/USPXXXX.h"
+#include "goods/purchaseentry.h"
+#include "goods/purchaselist.h"
 #include "goods/purchasepage.h"
 #include "goods/registration_purchasing.h"
 #include "goods/purchasing.h"
@@ -12,6 +14,9 @@
 #include "widgets/listgrid.h"
 #include "widgets/periodfilter.h"
 #include "widgets/staffcombo.h"
+#include "ui_purchaseentry.h"
+#include "ui_purchaselist.h"
+#include "ui_purchasepage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,17 +58,23 @@ protected:
         return p;
     }
 
+    // The page's parts as the tests reach them: the entry's and the list's controls, and the
+    // commands row with its menu items.
+    static const Ui::PurchaseEntry &entry(const PurchasePage &p) { return p.entry().form(); }
+    static const Ui::PurchaseList &list(const PurchasePage &p) { return p.list().form(); }
+    static const Ui::PurchasePage &commands(const PurchasePage &p) { return p.form(); }
+
     // Types the goods, quantity, price and supplier as the operator does; paid stays as the
     // page fills it unless given.
     static void enter(PurchasePage &p, const QString &code, const QString &quantity, const QString &price,
                       const QString &supplier = {}, const QString &paid = {})
     {
-        p.Com_number->setEditText(code);
-        p.Com_Ghs->setEditText(supplier);
-        p.Edit_productcount->setText(quantity);
-        p.Edit_productmoney->setText(price);
+        entry(p).Com_number->setEditText(code);
+        entry(p).Com_Ghs->setEditText(supplier);
+        entry(p).Edit_productcount->setText(quantity);
+        entry(p).Edit_productmoney->setText(price);
         if (!paid.isEmpty())
-            p.Edit_sumYF->setText(paid);
+            entry(p).Edit_sumYF->setText(paid);
     }
 
     // A purchase line written straight into the table.

@@ -2,6 +2,8 @@
 #include "core/Udjdy.h"
 #include "goods/UGHSqkhk.h"
 #include "purchasefixture.h"
+#include "ui_UCGHK.h"
+#include "ui_UGHSqkhk.h"
 #include "widgets/listgrid.h"
 
 #include <QDir>
@@ -42,7 +44,7 @@ protected:
             result = dialog.result();
             return result;
         };
-        QTest::keyClick(p.Com_number, Qt::Key_F9);
+        QTest::keyClick(entry(p).Com_number, Qt::Key_F9);
         return result;
     }
 };
@@ -54,23 +56,23 @@ TEST_F(SupplierRepaymentTest, TheAmountIsSpreadOverTheTickedLinesInOrderAndLogge
     const qint64 other = line("新华", 1, 80, 0);
     PurchasePage &p = openPage();
     const int result = repay(p, [&](TFrmcgHK &d) {
-        EXPECT_EQ(d.hykh->count(), 2);
-        EXPECT_EQ(d.DBqkhk->rowCount(), 0); // nothing before a supplier is chosen
-        d.hykh->setEditText("华润");
-        ASSERT_EQ(d.DBqkhk->rowCount(), 2);
-        EXPECT_EQ(d.LKHHJQK->text(), "累计欠该供货商金额：150");
+        EXPECT_EQ(d.form().hykh->count(), 2);
+        EXPECT_EQ(d.form().DBqkhk->rowCount(), 0); // nothing before a supplier is chosen
+        d.form().hykh->setEditText("华润");
+        ASSERT_EQ(d.form().DBqkhk->rowCount(), 2);
+        EXPECT_EQ(d.form().LKHHJQK->text(), "累计欠该供货商金额：150");
         d.DBqkhkCellClick(0, false);
         d.DBqkhkCellClick(1, true);
-        EXPECT_EQ(d.hkje->text(), "150");
+        EXPECT_EQ(d.form().hkje->text(), "150");
         EXPECT_EQ(count("SELECT count(*) FROM ypRk WHERE 是否还款 = 1"), 2); // ticks live in the lines
 
         // Refusals leave everything as it is.
         for (const char *amount : {"0", "abc", "200"}) {
-            d.hkje->setText(amount);
-            d.btnbc->click();
+            d.form().hkje->setText(amount);
+            d.form().btnbc->click();
         }
-        d.hkje->setText("120");
-        d.btnbc->click();
+        d.form().hkje->setText("120");
+        d.form().btnbc->click();
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(messages(), QStringList({"还款金额输入有误,应为数字！", "还款金额输入有误,应为数字！",
@@ -89,15 +91,15 @@ TEST_F(SupplierRepaymentTest, AReturnLowersTheTickedTotalButTakesNoPayment)
     const qint64 returned = line("华润", -3, -30, 0);
     PurchasePage &p = openPage();
     repay(p, [&](TFrmcgHK &d) {
-        d.hykh->setEditText("华润");
-        EXPECT_EQ(d.LABTHDXQK->text(), "提示：下表中的负数代表退货抵消欠款");
-        d.btnqbhq->click();
-        EXPECT_EQ(d.hkje->text(), "70");
-        EXPECT_EQ(d.btnqbhq->text(), "取消全部还清");
-        d.hkje->setText("80");
-        d.btnbc->click();
-        d.hkje->setText("70");
-        d.btnbc->click();
+        d.form().hykh->setEditText("华润");
+        EXPECT_EQ(d.form().LABTHDXQK->text(), "提示：下表中的负数代表退货抵消欠款");
+        d.form().btnqbhq->click();
+        EXPECT_EQ(d.form().hkje->text(), "70");
+        EXPECT_EQ(d.form().btnqbhq->text(), "取消全部还清");
+        d.form().hkje->setText("80");
+        d.form().btnbc->click();
+        d.form().hkje->setText("70");
+        d.form().btnbc->click();
     });
     EXPECT_EQ(messages(), QStringList({"您输入的还款金额大于该客户的累计欠款金额70,请重新输入还款金额", "还款成功"}));
     EXPECT_EQ(stored(bought)[4].toDouble(), 30.0);
@@ -109,15 +111,15 @@ TEST_F(SupplierRepaymentTest, AReturnLowersTheTickedTotalButTakesNoPayment)
 TEST_F(SupplierRepaymentTest, NothingOwedNoRightAndUntickedLinesAreRefused)
 {
     PurchasePage &p = openPage();
-    QTest::keyClick(p.Com_number, Qt::Key_F9);
+    QTest::keyClick(entry(p).Com_number, Qt::Key_F9);
     EXPECT_EQ(ui->texts(), QStringList{"没有需要还款的供货商"});
 
     line("华润", 1, 100, 0);
     ui->clear();
     const int result = repay(p, [&](TFrmcgHK &d) {
-        d.hykh->setEditText("华润");
-        d.hkje->setText("10");
-        d.btnbc->click();
+        d.form().hykh->setEditText("华润");
+        d.form().hkje->setText("10");
+        d.form().btnbc->click();
         d.reject();
     });
     EXPECT_EQ(result, QDialog::Rejected);
@@ -127,7 +129,7 @@ TEST_F(SupplierRepaymentTest, NothingOwedNoRightAndUntickedLinesAreRefused)
     addStaff("xl", "小李", {"rkright", "NoHKright"});
     PurchasePage &staff = openPage("xl");
     ui->clear();
-    staff.btncghk->click();
+    commands(staff).btncghk->click();
     EXPECT_EQ(ui->texts(), QStringList{"您无此权限。"});
 }
 
@@ -144,32 +146,32 @@ TEST_F(SupplierRepaymentTest, StatisticsListDebtsPerSupplierAndTheRepaymentLogCa
     TFrmGHSqkhk *shown = nullptr;
     auto check = [&](TFrmGHSqkhk &w) {
         shown = &w;
-        EXPECT_EQ(w.pgqkhk->currentWidget(), w.spSkinTabSheet1);
-        ASSERT_EQ(w.DBGridEh1->rowCount(), 2);
-        EXPECT_EQ(w.DBGridEh1->value(0, "供货商").toString(), "华润");
-        EXPECT_EQ(w.DBGridEh1->value(0, "欠款金额").toDouble(), 50.0);
-        EXPECT_EQ(w.DBGridEh1->value(0, "合计").toDouble(), 90.0);
-        EXPECT_EQ(w.DBGridEh2->rowCount(), 2); // the open lines of 华润, newest first
-        EXPECT_EQ(w.DBGridEh2->value(0, "欠款金额").toDouble(), -10.0);
-        EXPECT_EQ(w.DBGridEh1->footerText(w.DBGridEh1->column("欠款金额")), "130");
+        EXPECT_EQ(w.form().pgqkhk->currentWidget(), w.form().spSkinTabSheet1);
+        ASSERT_EQ(w.form().DBGridEh1->rowCount(), 2);
+        EXPECT_EQ(w.form().DBGridEh1->value(0, "供货商").toString(), "华润");
+        EXPECT_EQ(w.form().DBGridEh1->value(0, "欠款金额").toDouble(), 50.0);
+        EXPECT_EQ(w.form().DBGridEh1->value(0, "合计").toDouble(), 90.0);
+        EXPECT_EQ(w.form().DBGridEh2->rowCount(), 2); // the open lines of 华润, newest first
+        EXPECT_EQ(w.form().DBGridEh2->value(0, "欠款金额").toDouble(), -10.0);
+        EXPECT_EQ(w.form().DBGridEh1->footerText(w.form().DBGridEh1->column("欠款金额")), "130");
 
         // A year's query.
-        w.spSkinButton10->click();
+        w.form().spSkinButton10->click();
         w.RB_SeltimeType1->setKind(period::Kind::Year);
         w.RB_SeltimeType1->monthOrYearBox()->setEditText("2025");
-        w.But_find1->click();
-        ASSERT_EQ(w.DBGridEh1->rowCount(), 1);
+        w.form().But_find1->click();
+        ASSERT_EQ(w.form().DBGridEh1->rowCount(), 1);
         EXPECT_EQ(w.detailSupplier(), "新华");
 
         // The records tab lists supplier repayments only; deleting needs a clicked row.
-        w.pgqkhk->setCurrentWidget(w.spSkinTabSheet2);
-        ASSERT_EQ(w.DBhkjl->rowCount(), 1);
-        EXPECT_EQ(w.DBhkjl->value(0, "还款金额").toDouble(), 40.0);
-        w.BTNSCHKJL->click();
+        w.form().pgqkhk->setCurrentWidget(w.form().spSkinTabSheet2);
+        ASSERT_EQ(w.form().DBhkjl->rowCount(), 1);
+        EXPECT_EQ(w.form().DBhkjl->value(0, "还款金额").toDouble(), 40.0);
+        w.form().BTNSCHKJL->click();
         w.DBhkjlCellClick(0);
         ui->answers.enqueue(true);
-        w.BTNSCHKJL->click();
-        EXPECT_EQ(w.DBhkjl->rowCount(), 0);
+        w.form().BTNSCHKJL->click();
+        EXPECT_EQ(w.form().DBhkjl->rowCount(), 0);
     };
     ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
         check(static_cast<TFrmGHSqkhk &>(d));
@@ -184,7 +186,7 @@ TEST_F(SupplierRepaymentTest, StatisticsListDebtsPerSupplierAndTheRepaymentLogCa
 
     // From the statistics menu there is no deleting; an operator without the right gets none.
     ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
-        EXPECT_FALSE(static_cast<TFrmGHSqkhk &>(d).BTNSCHKJL->isVisibleTo(&d));
+        EXPECT_FALSE(static_cast<TFrmGHSqkhk &>(d).form().BTNSCHKJL->isVisibleTo(&d));
         return int(QDialog::Rejected);
     };
     window->trigger("GHSQKTJClick");
@@ -211,7 +213,7 @@ TEST_F(SupplierRepaymentTest, TheDebtReportPrintsEachSupplierWithItsOpenLines)
         return int(QDialog::Rejected);
     };
     ui->dialogs["FrmGHSqkhk"] = [](QDialog &d) {
-        static_cast<TFrmGHSqkhk &>(d).spSkinButton8->click();
+        static_cast<TFrmGHSqkhk &>(d).form().spSkinButton8->click();
         return int(QDialog::Rejected);
     };
     window->trigger("GHSQKTJClick");

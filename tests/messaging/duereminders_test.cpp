@@ -1,10 +1,12 @@
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "messaging/Utx.h"
+#include "ui_Utx.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
+#include "support/focuschain.h"
 #include "widgets/instances.h"
 
 #include <QPushButton>
@@ -25,13 +27,13 @@ protected:
             auto &tx = static_cast<TFrmTX &>(d);
             Opening o;
             o.timerRunning = window->Timer1->isActive();
-            o.tab = tx.PCTX->currentWidget()->objectName();
-            o.birthdaysShown = tx.PCTX->isTabVisible(0);
+            o.tab = tx.form().PCTX->currentWidget()->objectName();
+            o.birthdaysShown = tx.form().PCTX->isTabVisible(0);
             for (int r = 0; r < tx.list()->rowCount(); ++r)
                 o.rows << tx.list()->index(r, 2).data().toString();
             openings << o;
             Clock::advance(secondsOpen);
-            tx.SBOK->click();
+            tx.form().SBOK->click();
             return d.result();
         };
     }
@@ -123,4 +125,10 @@ TEST_F(DueRemindersTest, TodaysRemindersOpenAtStartUnlessSwitchedOff)
     openings.clear();
     open().FormShow();
     EXPECT_TRUE(openings.isEmpty());
+}
+
+TEST_F(DueRemindersTest, TabReachesEveryControlOfTheRemindersWindow)
+{
+    TFrmTX tx;
+    EXPECT_EQ(offTabChain(tx), QStringList());
 }

@@ -21,6 +21,7 @@ void ProgramFolderTest::TearDown()
     db::close();
     ui.reset();
     Clock::setNow(QDateTime());
+    Clock::setSleeper({});
     Random::setSource({});
     ProgramFolder::setPath(QString());
 }

@@ -1,0 +1,529 @@
+#include "checkout/uhyfukuan.h"
+
+#include "checkout/USZfkfs.h"
+#include "checkout/cashdrawer.h"
+#include "payment/UWxZfbSK.h"
+#include "platform/settings.h"
+#include "ui_uhyfukuan.h"
+#include "widgets/guard.h"
+#include "widgets/instances.h"
+#include "widgets/uiservices.h"
+
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QShowEvent>
+
+#include <cstdio>
+
+using checkoutpay::Method;
+using checkoutpay::amountFromText;
+
+namespace {
+
+const QString Sys = QStringLiteral("Sys");
+
+QString text(Money m) { return m.toText(); }
+QString fixed2(Money m) { return m.toFixed(2); }
+
+// A rule's assignment to another field. One that leaves the amount as it is changes
+// nothing, so the rules come to rest once the fields agree and never rewrite what the
+// cashier is typing ("7" on the way to "70" stays "7", not "7.00").
+void assign(QLineEdit *field, Money value, const QString &text)
+{
+    const std::optional<Money> now = checkoutpay::amountFromText(field->text());
+    if (!now || *now != value)
+        field->setText(text);
+}
+
+QString dueRefusal() { return QStringLiteral("应付金额有误,应为数字！"); }
+QString storedRefusal() { return QStringLiteral("储值卡结帐金额有误,应为数字！"); }
+QString cashRefusal() { return QStringLiteral("现金结帐金额有误,应为数字！"); }
+QString bankRefusal() { return QStringLiteral("银行卡结帐金额有误,应为数字！"); }
+QString paidRefusal() { return QStringLiteral("付款金额有误,应为数字！"); }
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}
+
+TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyfukuan>())
+{
+    ui->setupUi(this);
+    // No caption buttons: the dialog is left through its own two buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    m_methods = new QButtonGroup(this);
+    const QList<QAbstractButton *> radios = {ui->rbMethod0, ui->rbMethod1, ui->rbMethod2, ui->rbMethod3,
+                                             ui->rbMethod4, ui->rbMethod5, ui->rbMethod6};
+    for (int i = 0; i < radios.size(); ++i)
+        m_methods->addButton(radios[i], i);
+    connect(m_methods, &QButtonGroup::idClicked, this, guarded([this](int id) { chooseMethod(id); }));
+
+    connect(ui->edfkje, &QLineEdit::textChanged, this, guarded([this] { edfkjeChange(); }));
+    connect(ui->LHEDZLJE, &QLineEdit::textChanged, this, guarded([this] { edfkjeChange(); }));
+    for (QLineEdit *e : {ui->LHEDCZKJZ, ui->LHEDYHKJZ, ui->LHEdsfje})
+        connect(e, &QLineEdit::textChanged, this, guarded([this] { LHEDCZKJZChange(); }));
+    connect(ui->LHEDXJJZ, &QLineEdit::textChanged, this, guarded([this] { LHEDXJJZChange(); }));
+
+    connect(ui->SBSure, &QPushButton::clicked, this, guarded([this] { SBSureClick(); }));
+    connect(ui->But_findcancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnszfkfs, &QPushButton::clicked, this, guarded([this] { btnszfkfsClick(); }));
+
+    for (QObject *o : {static_cast<QObject *>(ui->LHEdsfje), static_cast<QObject *>(ui->edfkje),
+                       static_cast<QObject *>(ui->Edzlje), static_cast<QObject *>(ui->LHEDCZKJZ),
+                       static_cast<QObject *>(ui->LHEDXJJZ), static_cast<QObject *>(ui->LHEDYHKJZ),
+                       static_cast<QObject *>(ui->LHEDZLJE), static_cast<QObject *>(ui->SBSure)})
+        o->installEventFilter(this);
+
+    setMode(false);
+    ui->Ldqczkje->hide();
+    ui->panlh->hide();
+}
+
+TFrmhyfukuan::~TFrmhyfukuan() = default;
+
+TFrmhyfukuan &TFrmhyfukuan::instance() { return instances::get<TFrmhyfukuan>(); }
+
+std::optional<checkoutpay::PaymentResult> TFrmhyfukuan::Pay(const Request &request)
+{
+    StoredBalance = request.storedBalance;
+    AmountDue = request.amountDue;
+    PriorStoredPayment = request.priorStoredPayment;
+    RefundMode = request.refund;
+    m_scan.reset();
+    m_result = {};
+    setMode(request.refund);
+    ui->FKMEMO->setText(request.memo);
+    ui->panxj->show();
+    ui->panlh->hide();
+    ui->edfkje->setText(text(AmountDue));
+    ui->Edzlje->setText(QStringLiteral("0"));
+    chooseMethod(int(Method::Cash));
+    if (ui::runModal(*this) != QDialog::Accepted)
+        return std::nullopt;
+    return m_result;
+}
+
+bool TFrmhyfukuan::saleMode() const { return !RefundMode; }
+
+void TFrmhyfukuan::setMode(bool refund)
+{
+    RefundMode = refund;
+    const QStringList entries = checkoutpay::methodEntries(refund);
+    for (int i = 0; i < checkoutpay::MethodCount; ++i)
+        m_methods->button(i)->setText(entries.value(i));
+    ui->Lyf->setText(refund ? QStringLiteral("应退金额") : QStringLiteral("应付金额"));
+    ui->lfkxj->setText(refund ? QStringLiteral("退回现金") : QStringLiteral("现金结帐"));
+    ui->Lzlxj->setText(refund ? QStringLiteral("客户找回") : QStringLiteral("找零金额"));
+    ui->Lcz->setText(refund ? QStringLiteral("退回储值卡") : QStringLiteral("储值卡结帐"));
+    ui->Lxj->setText(refund ? QStringLiteral("退回现金") : QStringLiteral("现金结帐"));
+    ui->LYH->setText(refund ? QStringLiteral("退回银行卡") : QStringLiteral("银行卡结帐"));
+    ui->Lzl->setText(refund ? QStringLiteral("客户找回") : QStringLiteral("找零金额"));
+    ui->Lzl->setVisible(!refund);
+    ui->LHEDZLJE->setVisible(!refund);
+
+    // New entries clear the choice, so the next choice always runs its set-up.
+    m_methods->setExclusive(false);
+    for (QAbstractButton *b : m_methods->buttons())
+        b->setChecked(false);
+    m_methods->setExclusive(true);
+    m_method = -1;
+}
+
+void TFrmhyfukuan::chooseMethod(int index)
+{
+    if (index < 0 || index >= checkoutpay::MethodCount || index == m_method)
+        return;
+    m_method = index;
+    m_methods->button(index)->setChecked(true);
+    spsknrdgrp1Click(index);
+}
+
+void TFrmhyfukuan::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guard::run([this] { FormShow(); });
+}
+
+void TFrmhyfukuan::FormShow()
+{
+    int preferred = IniFile().readInteger(Sys, QStringLiteral("FKFS"), 0);
+    if (preferred < 0 || preferred >= checkoutpay::MethodCount)
+        preferred = 0;
+    chooseMethod(preferred);
+    ui->LHEdsfje->setText(text(AmountDue));
+    if (!ui->panxj->isHidden()) {
+        ui->edfkje->setFocus();
+        ui->edfkje->selectAll();
+    }
+    setWindowTitle(RefundMode ? QStringLiteral("退款") : QStringLiteral("付款"));
+}
+
+// ---------------------------------------------------------------- method set-up
+
+void TFrmhyfukuan::spsknrdgrp1Click(int index)
+{
+    switch (Method(index)) {
+    case Method::Cash:
+        setUpCash();
+        break;
+    case Method::StoredValue:
+        setUpStoredValue();
+        break;
+    case Method::CustomerScanWx:
+    case Method::CustomerScanAli:
+    case Method::BankCard:
+        setUpSingle(true);
+        break;
+    case Method::MerchantScan:
+        setUpSingle(false);
+        break;
+    case Method::Combined:
+        setUpCombined();
+        break;
+    }
+}
+
+void TFrmhyfukuan::setUpCash()
+{
+    ui->Ldqczkje->hide();
+    ui->panxj->show();
+    ui->panlh->hide();
+    ui->edfkje->setText(text(AmountDue));
+    ui->Edzlje->setText(QStringLiteral("0"));
+    BalanceAfter = StoredBalance + PriorStoredPayment;
+}
+
+void TFrmhyfukuan::setUpStoredValue()
+{
+    ui->Ldqczkje->show();
+    ui->panxj->hide();
+    ui->panlh->hide();
+    const QString gap = QStringLiteral("\n\n");
+    // What this bill paid from the card before an edit counts as the member's own money.
+    const Money balance = available();
+    if (RefundMode) {
+        BalanceAfter = StoredBalance + AmountDue + PriorStoredPayment;
+        ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("退款后储值卡剩余金额为") +
+                              text(balance + AmountDue));
+        return;
+    }
+    if (balance >= AmountDue) {
+        BalanceAfter = StoredBalance - AmountDue + PriorStoredPayment;
+        ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("消费后储值卡剩余金额为") +
+                              text(balance - AmountDue));
+        return;
+    }
+    ui->Ldqczkje->setText(QStringLiteral("当前储值卡金额为") + text(balance));
+    ui::showMessage(balance == Money() ? QStringLiteral("该客户的储值卡金额为0,请选择\"现金结帐\"")
+                                       : QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""),
+                    QString(), this);
+    chooseMethod(int(Method::Cash));
+}
+
+void TFrmhyfukuan::setUpSingle(bool focusOk)
+{
+    ui->Ldqczkje->hide();
+    ui->panxj->hide();
+    ui->panlh->hide();
+    ui->LHEdsfje->setText(text(AmountDue));
+    BalanceAfter = StoredBalance + PriorStoredPayment;
+    if (focusOk)
+        ui->SBSure->setFocus();
+}
+
+void TFrmhyfukuan::setUpCombined()
+{
+    ui->Ldqczkje->hide();
+    ui->panxj->hide();
+    ui->panlh->show();
+    ui->LHEdsfje->setText(text(AmountDue));
+    ui->LHEDXJJZ->setFocus();
+    if (RefundMode) {
+        ui->LHEDCZKJZ->setText(text(AmountDue));
+        ui->LHEDXJJZ->setText(QStringLiteral("0"));
+        ui->LHEDYHKJZ->setText(QStringLiteral("0"));
+        return;
+    }
+    // The card pays what it can, never less than nothing; cash makes up the rest.
+    const Money card = std::max(Money(), available());
+    if (AmountDue >= card) {
+        ui->LHEDCZKJZ->setText(text(card));
+        ui->LHEDXJJZ->setText(text(AmountDue - card));
+    } else {
+        ui->LHEDCZKJZ->setText(text(AmountDue));
+        ui->LHEDXJJZ->setText(QStringLiteral("0"));
+    }
+    ui->LHEDZLJE->setText(QStringLiteral("0"));
+    ui->LHEDYHKJZ->setText(QStringLiteral("0"));
+}
+
+// ---------------------------------------------------------------- amount rules
+
+std::optional<Money> TFrmhyfukuan::amountOf(QLineEdit *field, const QString &refusal)
+{
+    const std::optional<Money> v = amountFromText(field->text());
+    if (!v)
+        ui::showMessage(refusal, QString(), this);
+    return v;
+}
+
+void TFrmhyfukuan::zeroEmpty(std::initializer_list<QLineEdit *> fields)
+{
+    for (QLineEdit *f : fields)
+        if (f->text().trimmed().isEmpty())
+            f->setText(QStringLiteral("0"));
+}
+
+void TFrmhyfukuan::edfkjeChange()
+{
+    zeroEmpty({ui->LHEdsfje, ui->edfkje});
+    const std::optional<Money> paid = amountOf(ui->edfkje, paidRefusal());
+    if (!paid)
+        return;
+    const std::optional<Money> due = amountFromText(ui->LHEdsfje->text());
+    if (!due)
+        return; // the due field's own rule has told the cashier
+    ui->Edzlje->setText(fixed2(*paid - *due));
+}
+
+void TFrmhyfukuan::LHEDCZKJZChange()
+{
+    zeroEmpty({ui->LHEdsfje, ui->LHEDCZKJZ, ui->LHEDXJJZ, ui->LHEDYHKJZ});
+    const auto due = amountOf(ui->LHEdsfje, dueRefusal());
+    if (!due)
+        return;
+    const auto stored = amountOf(ui->LHEDCZKJZ, storedRefusal());
+    if (!stored)
+        return;
+    if (!amountOf(ui->LHEDXJJZ, cashRefusal()))
+        return;
+    const auto bank = amountOf(ui->LHEDYHKJZ, bankRefusal());
+    if (!bank)
+        return;
+    const Money rest = *due - *stored - *bank;
+    if (RefundMode) {
+        assign(ui->LHEDXJJZ, rest, fixed2(rest));
+        return;
+    }
+    if (rest > Money())
+        assign(ui->LHEDXJJZ, rest, fixed2(rest));
+    else
+        assign(ui->LHEDXJJZ, Money(), QStringLiteral("0"));
+    const Money cash = amountFromText(ui->LHEDXJJZ->text()).value_or(Money());
+    assign(ui->LHEDZLJE, *bank + *stored + cash - *due, fixed2(*bank + *stored + cash - *due));
+}
+
+void TFrmhyfukuan::LHEDXJJZChange()
+{
+    zeroEmpty({ui->LHEdsfje, ui->LHEDCZKJZ, ui->LHEDXJJZ, ui->LHEDYHKJZ});
+    const auto due = amountOf(ui->LHEdsfje, dueRefusal());
+    if (!due)
+        return;
+    const auto stored = amountOf(ui->LHEDCZKJZ, storedRefusal());
+    if (!stored)
+        return;
+    const auto cash = amountOf(ui->LHEDXJJZ, cashRefusal());
+    if (!cash)
+        return;
+    const auto bank = amountFromText(ui->LHEDYHKJZ->text());
+    if (!bank)
+        return; // told by the bank field's own rule
+    if (RefundMode)
+        assign(ui->LHEDCZKJZ, *due - *cash - *bank, fixed2(*due - *cash - *bank));
+    else
+        assign(ui->LHEDZLJE, *bank + *cash + *stored - *due, fixed2(*bank + *cash + *stored - *due));
+}
+
+// ---------------------------------------------------------------- OK
+
+bool TFrmhyfukuan::checkAmounts()
+{
+    if (!amountOf(ui->LHEdsfje, dueRefusal())) {
+        ui->LHEdsfje->setFocus();
+        return false;
+    }
+    if (m_method == int(Method::Cash) && !amountOf(ui->edfkje, paidRefusal())) {
+        ui->edfkje->setFocus();
+        return false;
+    }
+    if (m_method != int(Method::Combined))
+        return true;
+    const std::pair<QLineEdit *, QString> parts[] = {
+        {ui->LHEDCZKJZ, storedRefusal()}, {ui->LHEDXJJZ, cashRefusal()}, {ui->LHEDYHKJZ, bankRefusal()}};
+    const std::pair<QLineEdit *, QString> labels[] = {
+        {ui->LHEDCZKJZ, ui->Lcz->text()}, {ui->LHEDXJJZ, ui->Lxj->text()}, {ui->LHEDYHKJZ, ui->LYH->text()}};
+    for (const auto &[field, refusal] : parts)
+        if (!amountOf(field, refusal)) {
+            field->setFocus();
+            return false;
+        }
+    // A negative part would move money the wrong way (a refund charging the card, a sale
+    // paying out through the bank card).
+    for (const auto &[field, label] : labels)
+        if (*amountFromText(field->text()) < Money()) {
+            ui::showMessage(label + QStringLiteral("金额不能为负数！"), QString(), this);
+            field->setFocus();
+            return false;
+        }
+    return true;
+}
+
+void TFrmhyfukuan::SBSureClick()
+{
+    // The change goes to the customer display on every press; a display that does not
+    // answer never keeps the cashier from taking the money.
+    try {
+        customerdisplay::ShowChange(ui->Edzlje->text().trimmed());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "customer display: %s\n", e.what());
+    }
+    if (m_method < 0 || !checkAmounts())
+        return;
+
+    if (m_method == int(Method::Combined)) {
+        const Money due = *amountFromText(ui->LHEdsfje->text());
+        const Money stored = *amountFromText(ui->LHEDCZKJZ->text());
+        const Money cash = *amountFromText(ui->LHEDXJJZ->text());
+        const Money bank = *amountFromText(ui->LHEDYHKJZ->text());
+        if (RefundMode) {
+            BalanceAfter = StoredBalance + stored + PriorStoredPayment;
+        } else {
+            if (stored > available()) {
+                ui::showMessage(QStringLiteral("您输入的储值卡结帐金额大于该客户的储值卡内金额(") + text(available()) + QStringLiteral(")"),
+                                QString(), this);
+                ui->LHEDCZKJZ->setText(text(available()));
+                return;
+            }
+            if (stored + cash + bank < due) {
+                ui::showMessage(QStringLiteral("储值卡+现金+银行卡结帐金额仍小于应付金额"), QString(), this);
+                ui->LHEDXJJZ->setFocus();
+                return;
+            }
+            // The cash part is what is left of the bill after card and bank: never below 0.
+            if (stored + bank > AmountDue) {
+                ui::showMessage(QStringLiteral("储值卡+银行卡结帐金额不能大于应付金额"), QString(), this);
+                ui->LHEDYHKJZ->setFocus();
+                return;
+            }
+            BalanceAfter = StoredBalance - stored + PriorStoredPayment;
+        }
+    }
+
+    if (m_method == int(Method::MerchantScan) && !runMerchantScan())
+        return;
+
+    m_result = collectResult();
+    accept();
+}
+
+bool TFrmhyfukuan::runMerchantScan()
+{
+    TFrmsk &scan = TFrmsk::instance();
+    scan.setWindowTitle(RefundMode ? TFrmsk::refundCaption() : TFrmsk::payCaption());
+    scan.setAmount(ui->LHEdsfje->text().trimmed());
+    if (ui::runModal(scan) != QDialog::Accepted)
+        return false;
+    ScanWallet = scan.PayWallet;
+    ScanAmount = scan.amount().trimmed();
+    // The provider moved the money: it is kept whatever happens next.
+    const Money moved = amountFromText(ScanAmount).value_or(amountFromText(ui->LHEdsfje->text()).value_or(AmountDue));
+    m_scan = checkoutpay::ScanConfirmation{ScanWallet, moved, scan.orderNumber()};
+    return true;
+}
+
+checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
+{
+    checkoutpay::PaymentResult r;
+    r.method = Method(m_method);
+    r.refund = RefundMode;
+    r.memo = ui->FKMEMO->text().trimmed();
+    r.balanceAfter = BalanceAfter;
+    r.paid = AmountDue;
+    const Money shown = amountFromText(ui->LHEdsfje->text()).value_or(AmountDue);
+    r.tendered = shown;
+    switch (r.method) {
+    case Method::Cash:
+        r.amounts.cash = AmountDue;
+        r.tendered = amountFromText(ui->edfkje->text()).value_or(AmountDue);
+        r.change = amountFromText(ui->Edzlje->text()).value_or(r.tendered - shown);
+        break;
+    case Method::StoredValue:
+        r.amounts.stored = AmountDue;
+        break;
+    case Method::CustomerScanWx:
+        r.amounts.customerScanWx = AmountDue;
+        break;
+    case Method::CustomerScanAli:
+        r.amounts.customerScanAli = AmountDue;
+        break;
+    case Method::BankCard:
+        r.amounts.bank = AmountDue;
+        break;
+    case Method::MerchantScan:
+        // The bill follows what the provider actually moved.
+        r.scan = m_scan;
+        r.paid = m_scan ? m_scan->amount : shown;
+        r.tendered = r.paid;
+        if (m_scan && m_scan->wallet == QLatin1String("zfb"))
+            r.amounts.merchantScanAli = r.paid;
+        else
+            r.amounts.merchantScanWx = r.paid;
+        break;
+    case Method::Combined: {
+        const Money stored = amountFromText(ui->LHEDCZKJZ->text()).value_or(Money());
+        const Money cash = amountFromText(ui->LHEDXJJZ->text()).value_or(Money());
+        const Money bank = amountFromText(ui->LHEDYHKJZ->text()).value_or(Money());
+        r.amounts.stored = stored;
+        r.amounts.bank = bank;
+        r.tendered = cash;
+        if (RefundMode) {
+            // What goes back is the sum of the parts the cashier settled on.
+            r.amounts.cash = cash;
+            r.paid = stored + cash + bank;
+        } else {
+            r.amounts.cash = AmountDue - stored - bank;
+            r.change = amountFromText(ui->LHEDZLJE->text()).value_or(Money());
+        }
+        break;
+    }
+    }
+    return r;
+}
+
+void TFrmhyfukuan::btnszfkfsClick() { ui::runModal(TFrmSZFKFS::instance()); }
+
+// ---------------------------------------------------------------- keys
+
+bool TFrmhyfukuan::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (isEnter(key->key())) {
+        guard::run([this] { SBSureClick(); });
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape &&
+        (watched == ui->edfkje || watched == ui->LHEDCZKJZ || watched == ui->LHEDZLJE)) {
+        reject();
+        return true;
+    }
+    // The paid, stored and due fields take digits and one kind of stop only.
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (!(field == ui->edfkje || field == ui->LHEDCZKJZ || field == ui->LHEdsfje))
+        return QDialog::eventFilter(watched, event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QDialog::eventFilter(watched, event);
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return QDialog::eventFilter(watched, event); // backspace, delete, moving about
+    const QChar c = typed.at(0);
+    if ((c >= u'0' && c <= u'9') || c == u'.')
+        return QDialog::eventFilter(watched, event);
+    if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+        field->insert(QString(QChar(u'0' + (c.unicode() - 0xFF10))));
+    else if (c == QChar(0x3002) || c == QChar(0xFF0E)) // 。 ．
+        field->insert(QStringLiteral("."));
+    return true;
+}

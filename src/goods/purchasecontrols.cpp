@@ -1,0 +1,45 @@
+#include "goods/purchasecontrols.h"
+
+#include "widgets/guard.h"
+
+#include <QSignalBlocker>
+
+SupplierBox::SupplierBox(QWidget *parent) : QComboBox(parent) {}
+
+void SupplierBox::showPopup()
+{
+    if (beforePopup)
+        guard::run(beforePopup);
+    QComboBox::showPopup();
+}
+
+namespace {
+
+PeriodFilter::Names purchaseNames()
+{
+    PeriodFilter::Names names;
+    names.kind = QStringLiteral("RB_SeltimeType1");
+    names.prompt = QStringLiteral("spSkinLabel29");
+    names.day = QStringLiteral("com_selday1");
+    names.monthOrYear = QStringLiteral("com_seltime1");
+    names.yearPanel = QStringLiteral("cgpansely");
+    names.year = QStringLiteral("cgcbbcomyear");
+    names.rangePanel = QStringLiteral("PnlAsjdCxJH");
+    names.from = QStringLiteral("DateEditFromJH");
+    names.to = QStringLiteral("DateEditToJH");
+    return names;
+}
+
+}
+
+PurchasePeriodFilter::PurchasePeriodFilter(QWidget *parent) : PeriodFilter(purchaseNames(), period::Kind::All, parent) {}
+
+void refillKeepingText(QComboBox *box, const QStringList &items)
+{
+    const QString text = box->currentText();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}

@@ -1,0 +1,71 @@
+// The list of the purchase page: the purchase lines of a period from the period menu, or of a
+// search by time, goods, supplier, purchaser, note and debt in the search panel above it;
+// purchases (with or without the returns) in purchase mode, returns in return mode, each mode
+// with its own saved column layout.
+#pragma once
+#include <QVariantList>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class PurchaseList;
+}
+class ListGrid;
+class TFrm_shopmanage;
+
+class PurchaseList : public QWidget {
+    Q_OBJECT
+public:
+    explicit PurchaseList(QWidget *parent = nullptr);
+    ~PurchaseList() override;
+
+    // The main window whose mode, operator and rights the list follows; set once by the page
+    // before the list is used.
+    void attach(TFrm_shopmanage &main);
+
+    const Ui::PurchaseList &form() const { return *ui; }
+    ListGrid *grid() const;
+
+    // The list's last load: statement, values and caption.
+    QString PurchaseListSql;
+    QVariantList PurchaseListValues;
+    QString PurchaseListCaption;
+
+    // The search panel's captions and choices for purchase or return mode.
+    void setMode(bool returns);
+    void clearGoodsFilter();
+    void hideSearch();
+
+    // year "0" for all time or "yyyy"; month "0" for the whole year, "m" or "m-d".
+    void LoadPurchaseList(const QString &year, const QString &month);
+    // Loads the list for an item of the period menu (0 all … 5 last year).
+    void loadPeriod(int item);
+    // The list again with the statement of its last load, laid out again.
+    void reloadList();
+    // Puts the cursor on the line and shows it.
+    void selectLine(qint64 id);
+    // Deletes the lines the operator selected, or else the line clicked last (`clickedId`),
+    // after asking; the ids deleted (none when nothing was deleted).
+    QList<qint64> deleteChosen(const QString &clickedId);
+
+    void Button_findClick();
+    void But_find1Click();
+    void btnsavecgcolumnClick();
+    void INITCOLUMNClick();
+    void MenuItem23Click();
+
+Q_SIGNALS:
+    // The list holds other lines now (a period load or a search): no line is chosen.
+    void periodLoaded();
+    void searched();
+
+private:
+    TFrm_shopmanage &main() const;
+    bool returnMode() const;
+    void layOutList(bool withRows);
+    QString layoutFile() const;
+    void loadList(const QString &sql, const QVariantList &values, const QString &caption);
+
+    std::unique_ptr<Ui::PurchaseList> ui;
+    TFrm_shopmanage *m_main = nullptr;
+};

@@ -1,0 +1,467 @@
+// The purchase entry's lookups: the goods by code or internal code with their specs, price
+// and stock; the goods picker and the new-goods editor; the supplier box with its incremental
+// search, the last purchase price and the supplier's debt; a list line copied back into the
+// entry; the debt of a purchase line and the offset of a return against the supplier's debt.
+#include "goods/purchaseentry.h"
+
+#include "core/tillwick.h"
+#include "goods/USPXX.h"
+#include "goods/USPXXXX.h"
+#include "goods/Uwldw.h"
+#include "goods/partners.h"
+#include "goods/purchasecontrols.h"
+#include "goods/purchasing.h"
+#include "goods/goodsrules.h"
+#include "goods/stock.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/money.h"
+#include "platform/numbers.h"
+#include "ui_purchaseentry.h"
+#include "widgets/guard.h"
+#include "widgets/uiservices.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QStringListModel>
+
+namespace {
+
+const QString Offset = QStringLiteral("抵扣欠款");
+const QString NoOffset = QStringLiteral("不抵扣欠款");
+
+QString numberText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(v.toDouble()); }
+QString absText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(qAbs(v.toDouble())); }
+
+QDate dateOf(const QVariant &v)
+{
+    const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : Clock::today();
+}
+
+}
+
+void PurchaseEntry::connectLookups()
+{
+    connect(ui->Edit_sumYF, &QLineEdit::textChanged, this, guarded([this] { Edit_sumYFChange(); }));
+    connect(ui->cgdkqk, &QPushButton::clicked, this, guarded([this] { cgdkqkClick(); }));
+    connect(ui->Com_number, &QComboBox::editTextChanged, this, guarded([this] { Com_numberChange(); }));
+    connect(ui->Com_number, &QComboBox::activated, this, guarded([this](int item) { Com_numberClick(item); }));
+    connect(ui->Com_model, &QComboBox::currentIndexChanged, this, guarded([this] { Com_modelChange(); }));
+    connect(ui->BTNCGFINDCODE, &QPushButton::clicked, this, guarded([this] { BTNCGFINDCODEClick(); }));
+    connect(ui->Btnaddxsp, &QPushButton::clicked, this, guarded([this] { BtnaddxspClick(); }));
+    connect(ui->Com_Ghs, &QComboBox::editTextChanged, this, guarded([this] { Com_GhsChange(); }));
+    connect(ui->Com_Ghs, &QComboBox::activated, this, [this] { ReloadSupplierList = true; });
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, guarded([this](const QString &name) {
+                ui->Com_Ghs->setEditText(name);
+                ReloadSupplierList = true;
+            }));
+    ui->Com_Ghs->beforePopup = [this] { Com_GhsDropDown(); };
+    connect(ui->spSkinButton15, &QPushButton::clicked, this, guarded([this] { spSkinButton15Click(); }));
+    connect(ui->BTGHSGL, &QPushButton::clicked, this, guarded([this] { main().trigger(QStringLiteral("BTGHSGLClick")); }));
+}
+
+// ---- stock ---------------------------------------------------------------------------------
+
+void PurchaseEntry::refreshStock(const QString &code, const QString &spec)
+{
+    const std::optional<double> s = stock::PurchasePageStock(code, spec);
+    CurrentStock = s ? Numbers::floatToText(*s) : QString();
+}
+
+void PurchaseEntry::showStock()
+{
+    refreshStock(ui->Com_number->currentText().trimmed(), ui->Com_model->currentText().trimmed());
+    if (CurrentStock.isEmpty()) {
+        ui->labkccg->clear();
+        return;
+    }
+    ui->labkccg->setText(QStringLiteral("库存数:   ") + CurrentStock);
+    QPalette p = ui->labkccg->palette();
+    p.setColor(QPalette::WindowText, CurrentStock.toDouble() > 0 ? QColor(Qt::black) : QColor(Qt::red));
+    ui->labkccg->setPalette(p);
+}
+
+// ---- debts and offsets ---------------------------------------------------------------------
+
+void PurchaseEntry::setOffsetButtonVisible(bool on)
+{
+    // An operator who may not see purchase prices sees no amounts to offset either.
+    ui->cgdkqk->setVisible(on && !main().HidePurchasePrice);
+}
+
+void PurchaseEntry::setSupplierColour(bool red)
+{
+    QPalette p = ui->Com_Ghs->lineEdit()->palette();
+    p.setColor(QPalette::Text, red ? QColor(Qt::red) : QColor(Qt::black));
+    ui->Com_Ghs->lineEdit()->setPalette(p);
+}
+
+void PurchaseEntry::Edit_sumYFChange()
+{
+    if (RowLoading)
+        return;
+    if (!ui->Edit_sum->text().isEmpty() && !ui->Edit_sumYF->text().isEmpty()) {
+        const std::optional<double> total = Numbers::parse(ui->Edit_sum->text());
+        const std::optional<double> paid = Numbers::parse(ui->Edit_sumYF->text());
+        if (!total || !paid)
+            return; // the add names the field that is wrong
+        const Money d = Money::fromDouble(*total) - Money::fromDouble(*paid);
+        ui->cgqkje->setText(d > Money() ? d.toText() : QStringLiteral("0"));
+    }
+    if (!ui->Com_Ghs->currentText().trimmed().isEmpty())
+        ShowEntryDebt();
+    else
+        ui->Labghsqkje->clear();
+}
+
+void PurchaseEntry::ApplyReturnOffset(double debt)
+{
+    if (ui->Edit_sum->text().trimmed().isEmpty())
+        ui->Edit_sum->setText(QStringLiteral("0"));
+    const std::optional<double> total = Numbers::parse(ui->Edit_sum->text());
+    if (!total)
+        return;
+    const Money t = Money::fromDouble(*total);
+    if (debt > 0)
+        ui->Edit_sumYF->setText(purchasing::refundAfterOffset(t, Money::fromDouble(debt)).toText());
+    else
+        ui->Edit_sumYF->setText(ui->Edit_sum->text()); // nothing owed: all of it refunded
+    const std::optional<double> refund = Numbers::parse(ui->Edit_sumYF->text());
+    if (refund)
+        ui->cgqkje->setText((t - Money::fromDouble(*refund)).toText());
+}
+
+void PurchaseEntry::ShowEntryDebt()
+{
+    setSupplierColour(true);
+    DebtBase = Numbers::roundTo(DebtBase, 6);
+    const QString line = ui->cgqkje->text().trimmed();
+    const QString owed = purchasing::debtText(SupplierDebt);
+    if (returnMode()) {
+        const QString before = QStringLiteral("该供货商原有欠款：") + owed;
+        ui->Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单退货抵扣欠款:") + line + QLatin1Char('\n') + before : before);
+        // A supplier who is owed nothing has no debt to offset a return against.
+        setOffsetButtonVisible(Numbers::roundTo(SupplierDebt, 6) != 0);
+    } else {
+        const QString before = QStringLiteral("该供货商原有欠款:") + owed;
+        ui->Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单欠款:") + line + QLatin1Char('\n') + before : before);
+        setOffsetButtonVisible(false);
+    }
+}
+
+void PurchaseEntry::ShowRowDebt()
+{
+    setSupplierColour(true);
+    if (ui->cgqkje->text().trimmed().isEmpty())
+        ui->cgqkje->setText(QStringLiteral("0"));
+    DebtBase = Numbers::roundTo(DebtBase, 6);
+    const QString line = ui->cgqkje->text().trimmed();
+    const Money x = Money::fromDouble(Numbers::parse(line).value_or(0));
+    const Money base = Money::fromDouble(DebtBase);
+    if (returnMode()) {
+        SupplierDebt = (base - x).toDouble();
+        const QString total = QStringLiteral("该供货商累计欠款：") + purchasing::debtText(SupplierDebt);
+        ui->Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单退货抵扣欠款:") + line + QLatin1Char('\n') + total : total);
+        setOffsetButtonVisible(true);
+    } else {
+        SupplierDebt = (x + base).toDouble();
+        const QString total = QStringLiteral("该供货商累计欠款:") + purchasing::debtText(SupplierDebt);
+        ui->Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单欠款:") + line + QLatin1Char('\n') + total : total);
+        setOffsetButtonVisible(false);
+    }
+}
+
+void PurchaseEntry::cgdkqkClick()
+{
+    if (ui->cgdkqk->text() != Offset) {
+        ui->Edit_sumYF->setText(ui->Edit_sum->text());
+        ui->cgqkje->setText(QStringLiteral("0"));
+        ui->cgdkqk->setText(Offset);
+    } else {
+        ApplyReturnOffset(DebtBase);
+        ui->cgdkqk->setText(NoOffset);
+    }
+}
+
+// ---- goods ---------------------------------------------------------------------------------
+
+void PurchaseEntry::BTNCGFINDCODEClick()
+{
+    const TFrm_shopmanage &m = main();
+    TFrmSPXX::Options o;
+    o.salesSide = false;
+    o.canEditGoods = m.CanEditGoods;
+    o.hidePurchasePrice = m.HidePurchasePrice;
+    o.noExcelImport = m.NoExcelImport;
+    o.noExcelExport = m.NoExcelExport;
+    const std::optional<TFrmSPXX::Pick> pick = TFrmSPXX::pickGoods(o);
+    if (!pick || pick->code.isEmpty())
+        return;
+    ui->Com_number->setEditText(pick->code);
+    if (pick->spec.isEmpty()) {
+        ui->Com_model->setCurrentIndex(-1);
+        return;
+    }
+    selectSpec(pick->spec);
+}
+
+void PurchaseEntry::openGoodsEditor(int digits)
+{
+    if (!main().CanEditGoods) {
+        ui::showMessage(QStringLiteral("对不起，您无此权限"));
+        return;
+    }
+    TFrmSPXXXX &editor = TFrmSPXXXX::instance();
+    editor.SavedCode.clear();
+    editor.SavedSpec.clear();
+    // The editor starts adding with one spec chosen and both choices offered.
+    const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(digits), main().HidePurchasePrice);
+    // Goods saved during the showing count even when the editor was left another way
+    // (continuous adding ends with the exit button).
+    QString code = editor.SavedCode;
+    if (code.isEmpty() && result == QDialog::Accepted)
+        code = editor.Com_number->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const QString spec = editor.SavedSpec;
+    ui->Com_number->setEditText(QString());
+    ui->Com_number->setEditText(code);
+    selectSpec(spec);
+}
+
+void PurchaseEntry::Com_numberClick(int item)
+{
+    {
+        const QSignalBlocker block(ui->Com_number);
+        ui->Com_number->setCurrentIndex(-1);
+        ui->Com_number->setEditText(QString());
+    }
+    if (item == 0)
+        openGoodsEditor(4);
+    else if (item == 1)
+        BTNCGFINDCODEClick();
+}
+
+void PurchaseEntry::BtnaddxspClick() { openGoodsEditor(5); }
+
+void PurchaseEntry::selectSpec(const QString &spec)
+{
+    QComboBox *specs = ui->Com_model;
+    if (specs->count() < 2) {
+        const QSignalBlocker block(specs);
+        specs->clear();
+        specs->addItem(spec);
+        specs->setCurrentIndex(-1);
+    }
+    const int at = specs->findText(spec, Qt::MatchFixedString);
+    if (at >= 0 && at != specs->currentIndex())
+        specs->setCurrentIndex(at); // the spec change fills price and stock
+    else if (at >= 0)
+        Com_modelChange();
+}
+
+void PurchaseEntry::Com_numberChange()
+{
+    ui->Com_productClass->clear();
+    ui->Com_product->clear();
+    {
+        const QSignalBlocker block(ui->Com_model);
+        ui->Com_model->clear();
+    }
+    ui->Edit_productmoney->clear();
+    ui->Edit_sum->clear();
+    ui->Edit_sumYF->clear();
+    ui->cgqkje->clear();
+    ui->labkccg->clear();
+    CurrentStock.clear();
+    const QString text = ui->Com_number->currentText().trimmed();
+    if (text.isEmpty())
+        return;
+    QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类, 商品名称, IFNULL(商品规格, '') FROM spxx WHERE 商品编码 = ? "
+                                          "ORDER BY 商品规格, ID"),
+                           {text});
+    QStringList specs;
+    QString category, name;
+    while (q.next()) {
+        if (specs.isEmpty()) {
+            category = q.value(0).toString();
+            name = q.value(1).toString();
+        }
+        specs << q.value(2).toString();
+    }
+    if (specs.isEmpty()) {
+        // Typed as an internal code: the box takes the goods code, which looks it up again.
+        const QVariant code = db::scalar(QStringLiteral("SELECT 商品编码 FROM spxx WHERE 商品内部编码 = ? ORDER BY ID LIMIT 1"), {text});
+        const QString found = code.toString().trimmed();
+        if (!found.isEmpty() && found.compare(text, Qt::CaseInsensitive) != 0)
+            ui->Com_number->setEditText(found);
+        return;
+    }
+    ui->Com_productClass->setText(category);
+    ui->Com_product->setText(name);
+    {
+        const QSignalBlocker block(ui->Com_model);
+        ui->Com_model->addItems(specs);
+        ui->Com_model->setCurrentIndex(0);
+    }
+    Com_modelChange();
+}
+
+void PurchaseEntry::Com_modelChange()
+{
+    const QString code = ui->Com_number->currentText().trimmed();
+    const QString spec = ui->Com_model->currentText();
+    const QVariant price = db::scalar(QStringLiteral("SELECT 采购单价 FROM spxx WHERE 商品编码 = ? AND IFNULL(商品规格, '') = ? "
+                                                     "ORDER BY ID LIMIT 1"),
+                                      {code, spec});
+    ui->Edit_productmoney->setText(numberText(price));
+    if (!ui->Com_product->text().isEmpty())
+        showStock();
+}
+
+// ---- supplier ------------------------------------------------------------------------------
+
+QStringList PurchaseEntry::supplierMatches() const { return m_matches->stringList(); }
+
+void PurchaseEntry::Com_GhsDropDown()
+{
+    if (ReloadSupplierList)
+        refillKeepingText(ui->Com_Ghs, purchasing::supplierNames());
+    else
+        refillKeepingText(ui->Com_Ghs, m_matches->stringList());
+}
+
+void PurchaseEntry::lastPurchasePrice()
+{
+    const std::optional<double> price = purchasing::lastPurchasePrice(ui->Com_number->currentText().trimmed(), ui->Com_model->currentText(),
+                                                                      ui->Com_Ghs->currentText().trimmed());
+    if (price)
+        ui->Edit_productmoney->setText(Numbers::floatToText(*price));
+}
+
+void PurchaseEntry::Com_GhsChange()
+{
+    if (RowLoading)
+        return;
+    ReloadSupplierList = false;
+    const QString text = ui->Com_Ghs->currentText().trimmed();
+    bool known = true;
+    if (SupplierSearchActive) {
+        const QStringList matches = purchasing::supplierNamesContaining(text);
+        m_matches->setStringList(matches);
+        if (matches.isEmpty()) {
+            m_completer->popup()->hide();
+            ReloadSupplierList = true;
+            known = false;
+        } else if (matches.contains(text, Qt::CaseInsensitive)) {
+            m_completer->popup()->hide();
+            ReloadSupplierList = true;
+        } else {
+            if (ui->Com_Ghs->isVisible() && ui->Com_Ghs->hasFocus())
+                m_completer->complete();
+            ReloadSupplierList = true;
+            if (text.isEmpty()) {
+                ReloadSupplierList = false;
+                m_completer->popup()->hide();
+            }
+        }
+    }
+    // A name no supplier has keeps the price, but the debt shown is always that of the name
+    // in the box.
+    if (known)
+        lastPurchasePrice();
+    setSupplierColour(false);
+    DebtBase = 0;
+    ui->Labghsqkje->clear();
+    if (text.isEmpty())
+        return;
+    DebtBase = SupplierDebt = purchasing::supplierDebt(text);
+    if (DebtBase != 0) {
+        ui->Labghsqkje->setText(QStringLiteral("该供货商欠款:") + purchasing::debtText(DebtBase));
+        if (returnMode()) {
+            setOffsetButtonVisible(true);
+            if (main().AutoOffsetDebt) {
+                ApplyReturnOffset(DebtBase);
+                ui->cgdkqk->setText(NoOffset);
+            }
+        }
+    } else {
+        ui->Labghsqkje->clear();
+        if (returnMode()) {
+            setOffsetButtonVisible(false);
+            ui->Edit_sumYF->setText(ui->Edit_sum->text());
+        }
+    }
+}
+
+void PurchaseEntry::spSkinButton15Click()
+{
+    TFrm_shopmanage &m = main();
+    m.PartyType = partners::Supplier;
+    m.PartyTypeName = partners::typeWord(partners::Supplier);
+    const std::optional<QString> name = TFrmWLDW::addPartner(partners::Supplier, m.OperatorName);
+    if (!name)
+        return;
+    ui->Com_Ghs->setEditText(name->trimmed());
+    refillKeepingText(ui->Com_Ghs, purchasing::supplierNames());
+}
+
+// ---- a list line copied in -----------------------------------------------------------------
+
+bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read)
+{
+    struct Loading {
+        bool &flag;
+        explicit Loading(bool &f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(RowLoading);
+
+    auto value = [&](const char *field) { return read(QString::fromUtf8(field)); };
+    const QString code = value("商品编码").toString();
+    if (code.isEmpty())
+        return false;
+    const bool ret = returnMode();
+    ui->Com_number->setEditText(code);
+    ui->Com_productClass->setText(value("商品大类").toString());
+    ui->Com_product->setText(value("商品名称").toString());
+    const QString spec = value("商品规格").toString();
+    const int at = spec.isEmpty() ? 0 : ui->Com_model->findText(spec, Qt::MatchFixedString);
+    if (at >= 0 && at < ui->Com_model->count() && at != ui->Com_model->currentIndex())
+        ui->Com_model->setCurrentIndex(at);
+    ui->Com_Ghs->setEditText(value("供货商").toString());
+    ReloadSupplierList = true;
+    if (ret) {
+        ui->Edit_productmoney->setText(numberText(value("退货单价")));
+        ui->Edit_productcount->setText(numberText(value("退货数量")));
+        ui->Edit_sum->setText(absText(value("合计")));
+        ui->Edit_sumYF->setText(absText(value("已付金额")));
+        ui->cgqkje->setText(absText(value("欠款金额")));
+        ui->Com_jhr->setEditText(value("退货人").toString());
+        ui->Edit_Date->setDate(dateOf(value("退货日期")));
+    } else {
+        const bool purchaseRow = value("进货数量").toDouble() >= 0;
+        setCaptions(purchaseRow ? Captions::Purchase : Captions::ReturnRow);
+        auto shown = purchaseRow ? numberText : absText;
+        ui->Edit_productmoney->setText(shown(value("进货单价")));
+        ui->Edit_productcount->setText(shown(value("进货数量")));
+        ui->Edit_sum->setText(shown(value("合计")));
+        ui->Edit_sumYF->setText(shown(value("已付金额")));
+        ui->cgqkje->setText(shown(value("欠款金额")));
+        ui->Com_jhr->setEditText(value("进货人").toString());
+        ui->Edit_Date->setDate(dateOf(value("进货日期")));
+    }
+    ui->memo_rk->setPlainText(value("备注").toString());
+    EntryRowId = value("id").toLongLong();
+    ui->Labghsqkje->clear();
+    const QString supplier = ui->Com_Ghs->currentText().trimmed();
+    if (!supplier.isEmpty()) {
+        DebtBase = purchasing::supplierDebtWithout(supplier, EntryRowId);
+        ShowRowDebt();
+    }
+    if (ret)
+        ui->cgdkqk->setText(ui->cgqkje->text() != QLatin1String("0") ? NoOffset : Offset);
+    return true;
+}

@@ -1,0 +1,88 @@
+#include "members/Uxfspjf.h"
+
+#include "ui_Uxfspjf.h"
+
+#include "goods/amountkeys.h"
+#include "members/numberinput.h"
+#include "platform/numbers.h"
+#include "members/datafailure.h"
+#include "widgets/instances.h"
+#include "widgets/uiservices.h"
+
+#include <QShowEvent>
+
+TFrmxfspjf::TFrmxfspjf(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmxfspjf>())
+{
+    ui->setupUi(this);
+    AmountKeys::install(ui->edxfjf);
+    AmountKeys::install(ui->EDXSJG);
+    connect(ui->Button_in, &QPushButton::clicked, this, datafailure::guarded(this, [this] { Button_inClick(); }));
+    connect(ui->spSkinButton2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmxfspjf::~TFrmxfspjf() = default;
+
+TFrmxfspjf &TFrmxfspjf::instance() { return instances::get<TFrmxfspjf>(); }
+
+void TFrmxfspjf::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QLineEdit *field = ui->PLJF->isVisibleTo(this) ? ui->edxfjf : ui->EDXSJG;
+    field->setFocus();
+    field->selectAll();
+}
+
+void TFrmxfspjf::showGoods(const goodsrules::GoodsKey &goods)
+{
+    ui->edspdl->setText(goods.category);
+    ui->edspmc->setText(goods.name);
+    ui->edspgg->setText(goods.spec);
+    ui->edspbm->setText(goods.code);
+}
+
+void TFrmxfspjf::Button_inClick()
+{
+    const bool points = ui->PLJF->isVisibleTo(this);
+    QLineEdit *field = points ? ui->edxfjf : ui->EDXSJG;
+    const auto v = numberinput::amount(field->text());
+    if (!v || *v < 0) {
+        ui::showMessage(points ? QStringLiteral("每件积分输入有误,应为数字！") : QStringLiteral("销售单价输入有误,应为数字！"),
+                        QString(), this);
+        field->setFocus();
+        return;
+    }
+    m_value = *v;
+    accept();
+}
+
+std::optional<double> TFrmxfspjf::askPoints(const goodsrules::GoodsKey &goods, const QString &points)
+{
+    TFrmxfspjf &d = instance();
+    d.ui->PLJG->hide();
+    d.ui->PLJF->show();
+    d.showGoods(goods);
+    d.setWindowTitle(QStringLiteral("特殊商品积分设置"));
+    d.ui->lbl1->setText(QStringLiteral("消费该商品一次积"));
+    if (!points.isEmpty())
+        d.ui->edxfjf->setText(points);
+    d.m_value.reset();
+    if (ui::runModal(d) != QDialog::Accepted)
+        return std::nullopt;
+    return d.m_value;
+}
+
+std::optional<double> TFrmxfspjf::askPrice(const goodsrules::GoodsKey &goods, double price)
+{
+    TFrmxfspjf &d = instance();
+    d.ui->PLJF->hide();
+    d.ui->PLJG->show();
+    d.showGoods(goods);
+    d.setWindowTitle(QStringLiteral("固定价格商品设置"));
+    d.ui->EDXSJG->setText(Numbers::floatToText(price));
+    d.m_value.reset();
+    if (ui::runModal(d) != QDialog::Accepted)
+        return std::nullopt;
+    return d.m_value;
+}

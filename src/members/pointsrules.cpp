@@ -1,0 +1,76 @@
+#include "members/pointsrules.h"
+
+#include "members/numberinput.h"
+#include "platform/numbers.h"
+#include "platform/settings.h"
+
+namespace {
+
+const QString Section = QStringLiteral("hyjf");
+
+double valueOf(const QString &text)
+{
+    const auto v = numberinput::number(text);
+    return v ? *v : 0.0;
+}
+
+// A number of points or yuan typed into a rule's field: not negative, within reason.
+bool checkField(QString &text, bool emptyIsZero)
+{
+    QString t = numberinput::plain(text);
+    if (t.isEmpty() && emptyIsZero)
+        t = QStringLiteral("0");
+    const auto v = numberinput::amount(t);
+    if (!v || *v < 0)
+        return false;
+    text = Numbers::floatToText(*v);
+    return true;
+}
+
+}
+
+pointsrules::Rules pointsrules::load(const Rules &defaults)
+{
+    const IniFile ini;
+    Rules r;
+    r.byAmount = ini.readBool(Section, QStringLiteral("ckmxfjf"), defaults.byAmount);
+    r.yuanPerPoint = ini.readString(Section, QStringLiteral("edmxfjf"), defaults.yuanPerPoint);
+    r.introducerBonus = ini.readBool(Section, QStringLiteral("ckjsrjf"), defaults.introducerBonus);
+    r.bonus = ini.readString(Section, QStringLiteral("edjsrjf"), defaults.bonus);
+    r.introducerShare = ini.readBool(Section, QStringLiteral("ckhyjsr"), defaults.introducerShare);
+    r.sharePer = ini.readString(Section, QStringLiteral("edhyjsr"), defaults.sharePer);
+    return r;
+}
+
+QString pointsrules::check(Rules &rules)
+{
+    if (rules.byAmount) {
+        if (!checkField(rules.yuanPerPoint, false))
+            return QStringLiteral("每消费金额输入有误,应为数字！");
+        if (valueOf(rules.yuanPerPoint) <= 0)
+            return QStringLiteral("每消费金额请输入大于0的数值");
+    } else {
+        rules.yuanPerPoint = rules.yuanPerPoint.trimmed();
+    }
+    if (!checkField(rules.bonus, true))
+        return QStringLiteral("介绍人奖励积分输入有误,应为数字！");
+    if (!checkField(rules.sharePer, true))
+        return QStringLiteral("介绍人奖励积分所需积分输入有误,应为数字！");
+    return QString();
+}
+
+void pointsrules::save(const Rules &rules)
+{
+    IniFile ini;
+    ini.writeBool(Section, QStringLiteral("ckmxfjf"), rules.byAmount);
+    ini.writeString(Section, QStringLiteral("edmxfjf"), rules.yuanPerPoint.trimmed());
+    ini.writeBool(Section, QStringLiteral("ckjsrjf"), rules.introducerBonus);
+    ini.writeString(Section, QStringLiteral("edjsrjf"), rules.bonus.trimmed());
+    ini.writeBool(Section, QStringLiteral("ckhyjsr"), rules.introducerShare);
+    ini.writeString(Section, QStringLiteral("edhyjsr"), rules.sharePer.trimmed());
+    ini.sync();
+}
+
+double pointsrules::yuanPerPoint(const Rules &rules) { return valueOf(rules.yuanPerPoint); }
+double pointsrules::bonusPoints(const Rules &rules) { return valueOf(rules.bonus); }
+double pointsrules::sharePer(const Rules &rules) { return valueOf(rules.sharePer); }

@@ -1,0 +1,140 @@
+#include "payment/kivobserve.h"
+
+#include "payment/kivexception.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <chrono>
+
+namespace {
+std::mutex timingMutex;
+TKivTradeStateObserveThread::Timing currentTiming;
+}
+
+TKivTradeStateObserveThread::Timing TKivTradeStateObserveThread::timing()
+{
+    std::lock_guard lock(timingMutex);
+    return currentTiming;
+}
+
+void TKivTradeStateObserveThread::setTiming(const Timing &t)
+{
+    std::lock_guard lock(timingMutex);
+    currentTiming = t;
+}
+
+TKivTradeStateObserveThread::TKivTradeStateObserveThread(const QString &outTradeNo, TradeStateCallback callback, int queryBudget)
+    : m_outTradeNo(outTradeNo), m_callback(std::move(callback)), m_budget(queryBudget)
+{
+}
+
+TKivTradeStateObserveThread::~TKivTradeStateObserveThread()
+{
+    Terminate();
+    QThread::wait();
+}
+
+void TKivTradeStateObserveThread::Terminate()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop->store(true);
+    }
+    m_wake.notify_all();
+}
+
+bool TKivTradeStateObserveThread::pause(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop->load(); });
+    return !m_stop->load();
+}
+
+void TKivTradeStateObserveThread::run()
+{
+    const Timing t = timing();
+    QString result;
+    if (pause(t.firstWaitMs)) {
+        for (int round = 0; round < m_budget && result.isEmpty(); ++round) {
+            if (!pause(t.intervalMs))
+                break;
+            QString state;
+            switch (query(state)) {
+            case Answer::Final:
+                result = state;
+                break;
+            case Answer::VerifyFailed:
+                result = QStringLiteral("failVerify");
+                break;
+            case Answer::Pending:
+            case Answer::Failed:
+                break;
+            }
+        }
+    }
+    if (result.isEmpty())
+        result = m_stop->load() ? QStringLiteral("userTerminate") : QStringLiteral("timeout");
+    deliver(result);
+}
+
+void TKivTradeStateObserveThread::deliver(const QString &result)
+{
+    // This object lives on the main thread: the call runs there, after the stop requests
+    // made before it, and not at all once the object is gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, result, stop = m_stop] {
+            m_result = stop->load() ? QStringLiteral("userTerminate") : result;
+            if (m_callback)
+                m_callback(m_outTradeNo, m_result);
+        },
+        Qt::QueuedConnection);
+}
+
+TKivWeiXinTradeStateObserveThread::TKivWeiXinTradeStateObserveThread(const TKivWXApplication &app, const QString &outTradeNo,
+                                                                     TradeStateCallback callback, int queryBudget)
+    : TKivTradeStateObserveThread(outTradeNo, std::move(callback), queryBudget), m_app(app)
+{
+}
+
+TKivWeiXinTradeStateObserveThread::~TKivWeiXinTradeStateObserveThread()
+{
+    Terminate();
+    QThread::wait();
+}
+
+TKivTradeStateObserveThread::Answer TKivWeiXinTradeStateObserveThread::query(QString &state)
+{
+    try {
+        state = m_app.QueryOrder(outTradeNo())->trade_state;
+        return IsFinalWXState(state) ? Answer::Final : Answer::Pending;
+    } catch (...) {
+        // A failed query is never shown and never ends the watch.
+        return Answer::Failed;
+    }
+}
+
+TKivAlipayTradeStateObserveThread::TKivAlipayTradeStateObserveThread(const TKivAlipayPayApplication &app,
+                                                                     const QString &outTradeNo, TradeStateCallback callback,
+                                                                     int queryBudget)
+    : TKivTradeStateObserveThread(outTradeNo, std::move(callback), queryBudget), m_app(app)
+{
+}
+
+TKivAlipayTradeStateObserveThread::~TKivAlipayTradeStateObserveThread()
+{
+    Terminate();
+    QThread::wait();
+}
+
+TKivTradeStateObserveThread::Answer TKivAlipayTradeStateObserveThread::query(QString &state)
+{
+    try {
+        state = m_app.QueryTrade(outTradeNo())->trade_status;
+        return IsFinalAlipayState(state) ? Answer::Final : Answer::Pending;
+    } catch (const EKivVerifyException &) {
+        return Answer::VerifyFailed;
+    } catch (...) {
+        return Answer::Failed;
+    }
+}

@@ -1,0 +1,82 @@
+// The rules behind the scan-to-pay dialog that are not the window: the shop's payment
+// settings, the amount checks, the order numbers, the provider chosen by a code, the
+// failure texts, and reading or cancelling an order whose fate is open.
+#pragma once
+#include "payment/kivalipay.h"
+#include "payment/kivwx.h"
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+class IniFile;
+
+namespace scanpay {
+
+struct Settings {
+    // [Sys], kept by the merchant settings dialog.
+    QString wxSubMchId;   // wxsk
+    QString zfbAuthToken; // zfbsk
+    QString zfbStoreId;   // zfbid
+    bool voiceOn = false; // ckyyts
+    // [Pay]: the shop's accounts and the providers' addresses.
+    QString wxAppId, wxMchId, wxApiKey, wxClientIp;
+    QString aliAppId, aliPrivateKey, aliProviderId;
+    QString wxHost, aliGateway;
+    QString caFile;
+
+    static Settings read(const IniFile &ini);
+    // All three merchant identifiers are filled in.
+    bool merchantComplete() const;
+    // What stops a WeChat Pay or Alipay call before anything is sent (empty: nothing).
+    QString missingWx() const;
+    QString missingAlipay() const;
+};
+
+QString defaultWxHost();
+QString defaultAliGateway();
+
+// The application objects for one call; the WeChat Pay one with the client certificate of
+// the program folder when asked (refunds and cancels) and the files are there.
+bool wxCertFilesPresent();
+TKivWXApplication wxApplication(const Settings &settings, bool withCert);
+TKivAlipayPayApplication alipayApplication(const Settings &settings);
+
+// The message for an amount text that cannot be charged, or empty.
+QString amountRefusal(const QString &text);
+// The amount in fen, exact from the typed text (full-width digits and stops accepted),
+// rounded half up at the third decimal; nothing for a text that is not an amount.
+std::optional<qint64> amountInFen(const QString &text);
+
+// prefix + yyyyMMddHHmmss of now; never the same stamp twice in one run: a second number
+// within the same second waits for the next second (through the clock's sleep).
+QString nextOrderNumber(const QString &prefix);
+
+enum class Wallet { None, Wx, Zfb };
+// "28" Alipay; "10" to "15" WeChat Pay.
+Wallet walletOfPayCode(const QString &code);
+// Order numbers of this program: "ZF…" Alipay, "WX…" WeChat Pay.
+Wallet walletOfOrderNumber(const QString &orderNumber);
+QString walletWord(Wallet wallet); // "wx", "zfb"
+
+// The memo text of a failure: the provider's codes, or the message.
+QString failureText(const std::exception &e);
+// Whether the provider may have acted on the request although it failed: a transport
+// failure after sending, an answer that could not be read, or the provider's own "system
+// busy, ask again".
+bool isUncertain(const std::exception &e);
+
+enum class OrderState { Paid, Waiting, NotPaid, Unknown };
+struct OrderProbe {
+    OrderState state = OrderState::Unknown;
+    QString status; // the provider's state, or the failure text when Unknown
+};
+OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo);
+OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo);
+
+// Cancels an order with the provider (an unpaid one is closed, a paid one paid back);
+// empty when done, else why not.
+QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo);
+QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo);
+
+}

@@ -1,0 +1,150 @@
+#include "checkout/cashdrawer.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/serialport.h"
+#include "platform/settings.h"
+#include "support/fixture.h"
+#include "support/pty.h"
+
+#include <QFile>
+
+namespace {
+
+const QByteArray parallelKick("\x1b\x70\x00\x3c\xff", 5);
+const QByteArray serialKick("\x1b\x70\x00\x19\xff", 5);
+const QByteArray standFirst("\x00\x00\x01\x01", 4);
+const QByteArray standSecond("\x01\x01\x00\x00", 4);
+
+class DrawerTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(com2.isValid() && com3.isValid());
+        set("Ports", "COM2", com2.path());
+        set("Ports", "COM3", com3.path());
+        set("Ports", "LPT2", file("lpt2"));
+        set("Ports", "LPT1", file("lpt1"));
+    }
+    void TearDown() override
+    {
+        serialport::com_rest();
+        ProgramFolderTest::TearDown();
+    }
+    static void set(const QString &section, const QString &key, const QString &value)
+    {
+        IniFile ini;
+        ini.writeString(section, key, value);
+        ini.sync();
+    }
+    QByteArray lpt(const QString &name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    PseudoTerminal com2, com3;
+};
+
+}
+
+TEST_F(DrawerTest, CheckoutDrawerGoesThroughThePrintersPortOrItsOwnLine)
+{
+    set("Sys", "topdj11", "LPT2");
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer());
+    EXPECT_EQ(lpt("lpt2"), parallelKick);
+
+    set("Sys", "topdj11", "COM3");
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer());
+    EXPECT_EQ(com3.readAll(), serialKick);
+    EXPECT_FALSE(serialport::isOpen()); // the job was ended
+
+    // A printer the system drives cannot pass the pulse: the drawer on its own line, its two
+    // parts 100 ms apart on the clock.
+    set("Sys", "topdj11", "驱动打印");
+    set("Sys", "QXJK", "COM2");
+    QList<int> pauses;
+    QByteArray beforePause;
+    Clock::setSleeper([&](int ms) {
+        pauses << ms;
+        beforePause = com2.readAll(20);
+        Clock::setNow(Clock::now().addMSecs(ms));
+    });
+    const QDateTime start = Clock::now();
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer());
+    EXPECT_EQ(pauses, QList<int>{100});
+    EXPECT_EQ(beforePause, standFirst);
+    EXPECT_EQ(com2.readAll(), standSecond);
+    EXPECT_EQ(start.msecsTo(Clock::now()), 100);
+    EXPECT_TRUE(ui->shown.isEmpty());
+}
+
+TEST_F(DrawerTest, ConsumptionWindowDrawerFollowsTheConnectionSetting)
+{
+    set("Sys", "QXJK", "COM2");
+    set("Sys", "topdj11", "COM3");
+    // Unset: through the receipt printer.
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
+    EXPECT_EQ(com3.readAll(), serialKick);
+    // "…LPT口或COM口" holds "LPT": through the receipt printer as well.
+    set("Sys", "QXLJFS", "钱箱连接LPT口或COM口");
+    set("Sys", "topdj11", "LPT1");
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
+    EXPECT_EQ(lpt("lpt1"), parallelKick);
+    // The drawer on its own serial line.
+    set("Sys", "QXLJFS", "钱箱连接在RS-232接口");
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
+    EXPECT_EQ(com2.readAll(), standFirst + standSecond);
+    // A printer on USB driven by the system: nothing is sent and nothing is said.
+    set("Sys", "QXLJFS", "钱箱连接在USB口打印机上");
+    set("Sys", "topdj11", "驱动打印");
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
+    EXPECT_TRUE(com2.readAll(20).isEmpty());
+    EXPECT_TRUE(com3.readAll(20).isEmpty());
+    EXPECT_TRUE(ui->shown.isEmpty());
+}
+
+TEST_F(DrawerTest, APortThatFailsIsToldAndTheCallerGoesOn)
+{
+    set("Ports", "COM1", file("no-such-tty"));
+    set("Sys", "topdj11", "COM1");
+    EXPECT_FALSE(cashdrawer::OpenCashDrawer());
+    set("Ports", "LPT1", file("no-folder/lpt1"));
+    set("Sys", "topdj11", "LPT1");
+    EXPECT_FALSE(cashdrawer::OpenCashDrawer());
+    EXPECT_EQ(ui->texts(), QStringList(2, "钱箱打开失败，请检查钱箱连接！"));
+    EXPECT_FALSE(serialport::isOpen());
+
+    // A drawer port that is no COM1..COM4 gets no com_init: its bytes go where sends without
+    // a job go, the customer display's port, and nothing is reported.
+    ui->clear();
+    set("Sys", "topdj11", "驱动打印");
+    set("Sys", "QXJK", "LPT1");
+    set("Sys", "GXJK", "COM3");
+    EXPECT_TRUE(cashdrawer::OpenCashDrawer());
+    EXPECT_EQ(com3.readAll(), standFirst + standSecond);
+    EXPECT_TRUE(ui->shown.isEmpty());
+}
+
+TEST_F(DrawerTest, CustomerDisplayGetsTheLampAndTheAmountAndNothingElse)
+{
+    customerdisplay::DisplaySetLamp("COM2", "1");
+    customerdisplay::DisplayShowAmount("COM2", "12.5");
+    EXPECT_EQ(com2.readAll(), QByteArray("\x1b\x73\x31\x1b\x51\x41" "12.5\x0d"));
+    EXPECT_THROW(customerdisplay::DisplaySetLamp("", "1"), AppError);
+
+    // The checkout's output: off unless topdj8, then to GXJK; a failure stops the caller.
+    EXPECT_TRUE(customerdisplay::ShowOnDisplay("2", "99"));
+    EXPECT_TRUE(com2.readAll(20).isEmpty());
+    set("Sys", "topdj8", "1");
+    set("Sys", "GXJK", "COM2");
+    EXPECT_TRUE(customerdisplay::ShowOnDisplay("2", "99"));
+    EXPECT_EQ(com2.readAll(), QByteArray("\x1b\x73\x32\x1b\x51\x41" "99\x0d"));
+    set("Ports", "COM2", file("no-folder/x"));
+    EXPECT_FALSE(customerdisplay::ShowOnDisplay("1", "3"));
+    EXPECT_EQ(ui->lastText(), "顾客显示屏连接失败，请检查顾客显示屏连接！");
+
+    // The payment dialog's change goes out through the serial layer to the display port.
+    set("Sys", "GXJK", "COM3");
+    customerdisplay::ShowChange(" 5.00 ");
+    EXPECT_EQ(com3.readAll(), QByteArray("\x1b\x73\x35\x1b\x51\x41" "5.00\x0d"));
+}

@@ -1,0 +1,80 @@
+// A fresh database with the seed members ("000" 无卡客户, "001" 林小满 at 普通会员), the seed
+// levels and goods, and every window dropped after each test.
+#pragma once
+#include "platform/database.h"
+#include "support/fixture.h"
+#include "widgets/instances.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+
+class MembersTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        createDatabase();
+    }
+    void TearDown() override
+    {
+        instances::reset();
+        ProgramFolderTest::TearDown();
+    }
+
+    // Answers the modal dialog `D` (objectName = its class name) with `script` while it is
+    // shown; the dialog's own result is returned to its opener.
+    template <class D>
+    void whenShown(const QString &name, std::function<void(D &)> script)
+    {
+        ui->dialogs[name] = [script](QDialog &d) {
+            QApplication::setActiveWindow(&d); // the focus moves as at the counter
+            script(static_cast<D &>(d));
+            return d.result();
+        };
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const Shown &s : ui->shown)
+            if (s.kind == QLatin1String("message"))
+                out << s.text;
+        return out;
+    }
+    int dialogsShown(const QString &name) const
+    {
+        int n = 0;
+        for (const Shown &s : ui->shown)
+            n += s.kind == QLatin1String("dialog") && s.text == name;
+        return n;
+    }
+
+    static QVariant value(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values); }
+    static int count(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values).toInt(); }
+
+    // Types text as the keyboard or an input method does, character by character.
+    static void type(QWidget *w, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
+    }
+    static void retype(QLineEdit *e, const QString &text)
+    {
+        e->clear();
+        type(e, text);
+    }
+
+    static void addMember(const QString &card, const QString &name, const QString &level = QStringLiteral("普通会员"),
+                          const QString &mobile = QString())
+    {
+        db::exec(QStringLiteral("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, Peomobil, PeoHYmm, PeoHYqrmm) "
+                                "VALUES (?, ?, ?, '可用', ?, 'secret', 'secret')"),
+                 {card, name, level, mobile});
+    }
+};

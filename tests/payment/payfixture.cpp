@@ -1,0 +1,68 @@
+#include "payfixture.h"
+
+#include "payment/kivobserve.h"
+#include "payment/scanpay.h"
+#include "payment/voice.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "widgets/instances.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+void PayTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    wxKey = QString::fromLatin1(QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0').repeated(2));
+    wx = std::make_unique<FakeWeChatPay>(wxKey);
+    ali = std::make_unique<FakeAlipay>(Pki::alipayPublicKeyPem());
+    TKivTradeStateObserveThread::setTiming({10, 10});
+    voice::setPlayer([this](const QString &file) { voices << file; });
+
+    IniFile ini;
+    const auto pay = [&](const char *key, const QString &value) { ini.writeString("Pay", key, value); };
+    pay("WxAppId", "wx" + wxKey.left(16));
+    pay("WxMchId", "1900000109");
+    pay("WxApiKey", wxKey);
+    pay("WxClientIp", "192.168.1.20");
+    pay("WxHost", wx->host());
+    pay("AliAppId", "2016000000000001");
+    pay("AliPrivateKey", Pki::alipayPrivateKeyBody());
+    pay("AliProviderId", "2088000000000001");
+    pay("AliGateway", ali->gateway());
+    pay("CAFile", Pki::authorityCert());
+    ini.writeString("Sys", "wxsk", "1900000110");
+    ini.writeString("Sys", "zfbsk", "token-1");
+    ini.writeString("Sys", "zfbid", "store-1");
+    ini.sync();
+}
+
+void PayTest::TearDown()
+{
+    instances::reset();
+    voice::setPlayer({});
+    TKivTradeStateObserveThread::setTiming({});
+    wx.reset();
+    ali.reset();
+    ProgramFolderTest::TearDown();
+}
+
+void PayTest::installClientCert()
+{
+    QFile::copy(Pki::clientCert(), file("apiclient_cert.pem"));
+    QFile::copy(Pki::clientKey(), file("apiclient_key.pem"));
+}
+
+void PayTest::writePay(const QString &key, const QString &value)
+{
+    IniFile ini;
+    ini.writeString("Pay", key, value);
+    ini.sync();
+}
+
+void PayTest::writeSys(const QString &key, const QString &value)
+{
+    IniFile ini;
+    ini.writeString("Sys", key, value);
+    ini.sync();
+}
