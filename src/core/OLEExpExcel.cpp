@@ -3,16 +3,15 @@
 #include "platform/clock.h"
 #include "platform/numbers.h"
 #include "platform/programfolder.h"
+#include "platform/shell.h"
 #include "platform/xlsx.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
@@ -52,7 +51,7 @@ bool openWithDesktop(const QString &path)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return true; // nothing to show it on
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return shell::openDocument(path) == shell::Result::Started;
 }
 
 QString safeFileName(QString text)

@@ -298,25 +298,11 @@ bool schema::CreateSchema()
     return true;
 }
 
-void schema::UpgradeSchema()
-{
-    db::Transaction tx;
-    for (const Table &t : tables()) {
-        if (!db::tableExists(t.name)) {
-            createTable(t);
-            continue;
-        }
-        const QStringList present = db::columnsOf(t.name);
-        for (const Column &c : t.columns) {
-            const bool has = std::any_of(present.begin(), present.end(), [&](const QString &p) {
-                return p.compare(c.name, Qt::CaseInsensitive) == 0;
-            });
-            // A key column cannot be added to a table that exists; every other one can.
-            if (!has && !c.type.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
-                db::exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db::quoteName(t.name), columnDefinition(c)));
-        }
-    }
-    createIndexes();
-    tx.commit();
-    db::close();
-}
+// The upgrade of an older file (schemaupgrade.cpp) seeds and indexes through these.
+void schema::seedMembersWhenEmpty() { seedMembers(); }
+void schema::seedTextsWhenEmpty() { seedTexts(); }
+void schema::seedCategories() { ::seedCategories(); }
+void schema::seedGoodsWhenEmpty() { seedGoods(); }
+void schema::seedItemsWhenEmpty() { seedItems(); }
+void schema::seedLevelsWhenEmpty() { seedLevels(); }
+void schema::CreateIndexes() { createIndexes(); }

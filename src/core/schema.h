@@ -28,7 +28,22 @@ QString createStatement(const Table &table);
 
 // A new file: every table and the seed rows. Throws DbError when a statement fails.
 bool CreateSchema();
-// An older file: tables and columns it lacks are added (no values are changed).
+// An older file brought to the tables and columns of this version, step by step in the
+// order older versions grew, each step's column and the conversion it needs committed
+// together (a step interrupted is done again at the next start, never twice); empty seed
+// tables are seeded; no column or row is ever dropped. Throws DbError when a statement
+// fails (the steps before it stay done). Closes the connection at its end.
 void UpgradeSchema();
+
+// The seed rows, each group only when its table is empty (the categories: when the tree
+// holds at most its root).
+void seedMembersWhenEmpty();
+void seedTextsWhenEmpty();
+void seedCategories();
+void seedGoodsWhenEmpty();
+void seedItemsWhenEmpty();
+void seedLevelsWhenEmpty();
+// The indexes that speed the lookups, each made when it is not there yet.
+void CreateIndexes();
 
 }

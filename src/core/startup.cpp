@@ -10,7 +10,10 @@
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 #include "widgets/guard.h"
+#include "widgets/startprogress.h"
 #include "widgets/uiservices.h"
+
+#include <cstdio>
 
 #include <QFont>
 #include <QIcon>
@@ -23,35 +26,73 @@ bool restartRequested = false;
 
 void startup::restartWhenEnded() { restartRequested = true; }
 
-startup::StartResult startup::programStart()
+namespace {
+
+void logDetail(const char *what, const QString &detail)
 {
-    StartResult result;
-    dbfile::RemoveLeftoverTemp();
+    std::fprintf(stderr, "shopmanage: %s: %s\n", what, detail.toLocal8Bit().constData());
+}
+
+// The database file ready and the connection open on it; the message for the operator
+// when that fails (empty when it worked).
+struct Prepared {
+    bool created = false;
+    QString failure;
+    QString caption;
+};
+
+Prepared prepareDatabase()
+{
+    Prepared out;
+    // Long work (a new file, indexes over a large one, an older file brought up to date)
+    // shows a small moving window instead of an empty screen.
+    StartProgress progress(startup::programTitle());
+    db::setProgressHandler([&progress] { progress.tick(); });
+    struct NoProgressAfter {
+        ~NoProgressAfter() { db::setProgressHandler({}); }
+    } noProgressAfter;
+
     QString error;
-    const bool created = dbfile::EnsureDatabaseFile(&error);
-    if (!created && !error.isEmpty()) {
-        ui::showMessage(QStringLiteral("无法在程序文件夹中建立数据库文件：\n%1\n请确认该文件夹可以写入。\n(%2)")
-                            .arg(dbfile::databasePath(), error));
-        return result;
+    out.created = dbfile::EnsureDatabaseFile(&error, [] { schema::CreateSchema(); });
+    if (!out.created && !dbfile::DatabaseExists()) {
+        out.failure = QStringLiteral("无法在程序文件夹中建立数据库文件：\n%1\n请确认该文件夹可以写入。").arg(dbfile::databasePath());
+        return out;
     }
     // The header goes back in place before the engine sees the file.
     dbfile::RestoreDatabaseHeader(dbfile::databasePath());
     if (!db::open(dbfile::databasePath(), &error)) {
+        logDetail("open", error);
         db::close();
-        ui::showMessage(QStringLiteral("数据库打开出错!"));
-        return result;
+        out.failure = QStringLiteral("数据库打开出错!");
+        return out;
     }
-    try {
-        if (created)
-            schema::CreateSchema();
-        else
+    // A new file has its schema already; an existing one is brought up to date.
+    if (!out.created) {
+        try {
+            progress.setWork(QStringLiteral("正在检查和升级数据，请稍候……"));
             schema::UpgradeSchema();
-    } catch (const AppError &e) {
-        ui::showMessage(e.text(), programTitle());
-        db::close();
+        } catch (const AppError &e) {
+            logDetail("upgrade", e.text());
+            db::close();
+            out.failure = QStringLiteral("数据处理失败！");
+            out.caption = startup::programTitle();
+        }
+    }
+    return out;
+}
+
+}
+
+startup::StartResult startup::programStart()
+{
+    StartResult result;
+    dbfile::RemoveLeftoverTemp();
+    const Prepared prepared = prepareDatabase(); // the progress window has gone again
+    if (!prepared.failure.isEmpty()) {
+        ui::showMessage(prepared.failure, prepared.caption);
         return result;
     }
-    result.created = created;
+    result.created = prepared.created;
     result.databaseReady = true;
     return result;
 }
@@ -69,6 +110,7 @@ int startup::runProgram(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("shopmanage"));
     QApplication::setApplicationDisplayName(programTitle());
     QApplication::setQuitOnLastWindowClosed(false);
+    ui::loadQtTranslations();
 
     SingleInstance instance(programTitle());
     // A running copy that shows its main window.

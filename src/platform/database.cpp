@@ -1,8 +1,10 @@
 #include "platform/database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <sqlite3.h>
 
 namespace {
 QString &boundPath()
@@ -19,6 +21,39 @@ int &savepointCounter()
 {
     static int n = 0;
     return n;
+}
+
+std::function<void()> &progressTick()
+{
+    static std::function<void()> tick;
+    return tick;
+}
+int &progressSteps()
+{
+    static int steps = 4000;
+    return steps;
+}
+
+int onProgress(void *)
+{
+    if (progressTick())
+        progressTick()();
+    return 0; // go on
+}
+
+// Puts the progress handler (or none) on the open connection's engine handle.
+void installProgressHandler(const QSqlDatabase &c)
+{
+    const QVariant v = c.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(v.constData());
+    if (!handle)
+        return;
+    if (progressTick())
+        sqlite3_progress_handler(handle, progressSteps(), onProgress, nullptr);
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
 bool openConnection(QString *error)
@@ -57,6 +92,7 @@ bool openConnection(QString *error)
         c.close();
         return false;
     }
+    installProgressHandler(c);
     return true;
 }
 
@@ -153,6 +189,14 @@ void db::Transaction::commit()
     exec(QStringLiteral("RELEASE ") + m_savepoint);
     m_done = true;
     --transactionDepth();
+}
+
+void db::setProgressHandler(std::function<void()> tick, int everySteps)
+{
+    progressTick() = std::move(tick);
+    progressSteps() = qMax(1, everySteps);
+    if (isOpen())
+        installProgressHandler(QSqlDatabase::database(ConnectionName, false));
 }
 
 bool db::tableExists(const QString &name)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 namespace db {
 
@@ -46,6 +47,11 @@ private:
     QString m_savepoint;
     bool m_done = false;
 };
+
+// Calls `tick` every `everySteps` steps of the database engine while a statement runs on
+// the shared connection, so that a long statement (an index built over a large file) can
+// keep a window moving. The tick must not use the connection. Empty: no calls.
+void setProgressHandler(std::function<void()> tick, int everySteps = 4000);
 
 // Table names of the database compared without regard to case.
 bool tableExists(const QString &name);

@@ -4,11 +4,26 @@
 #include "platform/dbfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
+
+// The engine's own words go to the log; the operator reads ours.
+void logDetail(const QString &detail)
+{
+    std::fprintf(stderr, "shopmanage: backup/restore: %s\n", detail.toLocal8Bit().constData());
+}
+
+bool syncFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
+}
 
 void fail(QString *error, const QString &why)
 {
@@ -49,7 +64,8 @@ bool check(const QString &path, const QStringList &tables, QString *error)
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         c.setDatabaseName(path);
         if (!c.open()) {
-            fail(error, c.lastError().text());
+            logDetail(c.lastError().text());
+            fail(error, QStringLiteral("无法打开文件"));
         } else {
             QSqlQuery q(c);
             if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
@@ -83,7 +99,8 @@ bool dbbackup::backupTo(const QString &target, QString *error)
     try {
         source = openHandle();
     } catch (const DbError &e) {
-        fail(error, e.text());
+        logDetail(e.text());
+        fail(error, QStringLiteral("数据库未打开"));
         return false;
     }
     if (!source) {
@@ -102,11 +119,12 @@ bool dbbackup::backupTo(const QString &target, QString *error)
         }
         rc = sqlite3_errcode(dest);
     }
-    const QString why = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QStringLiteral("无法建立文件");
+    const QString why = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
     sqlite3_close(dest);
     if (rc != SQLITE_OK) {
         QFile::remove(part);
-        fail(error, why);
+        logDetail(why);
+        fail(error, QStringLiteral("无法写入文件 %1").arg(target));
         return false;
     }
     QFile::remove(target);
@@ -127,41 +145,79 @@ bool dbbackup::isRestorable(const QString &path, const QStringList &tables, QStr
     return sound;
 }
 
+namespace {
+std::function<void(int)> &stepHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+void stepDone(int step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+}
+
+void dbbackup::setRestoreStepHook(std::function<void(int)> hook) { stepHook() = std::move(hook); }
+
 bool dbbackup::restoreFrom(const QString &source, const QStringList &tables, const QString &keptAs, QString *error)
 {
+    // dbOffice.db is never missing: the replaced file is kept under a second name (a hard
+    // link, or a copy where links are not possible) before the checked copy takes the name
+    // in one rename, so whatever moment a restore is interrupted at, the next start finds
+    // either the old data or the restored data.
     const QString live = dbfile::databasePath();
     const QString scratch = live + QStringLiteral(".restore");
     if (!scratchCopy(source, scratch, error) || !check(scratch, tables, error)) {
         QFile::remove(scratch);
         return false;
     }
+    stepDone(1);
+    // Every change of the running program folded into the file itself, so the file alone
+    // holds the old data.
+    try {
+        db::exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const DbError &e) {
+        logDetail(e.text());
+    }
     db::close();
     auto reopen = [&] { db::open(live); };
+    if (QFileInfo(live + QStringLiteral("-wal")).size() > 0) {
+        QFile::remove(scratch);
+        reopen();
+        fail(error, QStringLiteral("数据文件正在使用中"));
+        return false;
+    }
+    stepDone(2);
     QFile::remove(keptAs);
     QFile::remove(keptAs + QStringLiteral("-wal"));
-    if (!QFile::rename(live, keptAs)) {
+    const bool linked = ::link(QFile::encodeName(live).constData(), QFile::encodeName(keptAs).constData()) == 0;
+    if (!linked && !(QFile::copy(live, keptAs) && syncFile(keptAs))) {
+        QFile::remove(keptAs);
         QFile::remove(scratch);
         reopen();
         fail(error, QStringLiteral("无法保留原数据文件"));
         return false;
     }
-    // A log the engine did not fold back belongs with the file it was written for.
-    if (QFile::exists(live + QStringLiteral("-wal")))
-        QFile::rename(live + QStringLiteral("-wal"), keptAs + QStringLiteral("-wal"));
-    if (!QFile::rename(scratch, live)) {
-        QFile::rename(keptAs, live);
+    dbfile::SyncFolder(QFileInfo(keptAs).absolutePath());
+    stepDone(3);
+    if (!syncFile(scratch) || ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(live).constData()) != 0) {
         QFile::remove(scratch);
         reopen();
         fail(error, QStringLiteral("无法替换数据文件"));
         return false;
     }
+    dbfile::SyncFolder(QFileInfo(live).absolutePath());
+    stepDone(4);
     QString why;
     if (!db::open(live, &why)) {
+        logDetail(why);
         db::close();
-        QFile::remove(live);
-        QFile::rename(keptAs, live);
+        // The kept file goes back under the name, again in one rename.
+        if (::rename(QFile::encodeName(keptAs).constData(), QFile::encodeName(live).constData()) == 0)
+            dbfile::SyncFolder(QFileInfo(live).absolutePath());
         reopen();
-        fail(error, why);
+        fail(error, QStringLiteral("无法打开还原的数据"));
         return false;
     }
     return true;

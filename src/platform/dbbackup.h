@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace dbbackup {
 
@@ -18,6 +19,12 @@ bool isRestorable(const QString &path, const QStringList &tables, QString *error
 // Puts the database in `source` in place of the open one, after the same check. The
 // replaced file is kept as `keptAs`; the connection is open again on the new data
 // afterwards. When anything fails the data stay as they were.
+// dbOffice.db is there at every moment, with the old data or the restored data.
 bool restoreFrom(const QString &source, const QStringList &tables, const QString &keptAs, QString *error = nullptr);
+
+// Called after each step of a restore with its number (1 checked copy made, 2 connection
+// closed, 3 old file kept, 4 restored file in place); tests stop a restore there as a
+// power cut would.
+void setRestoreStepHook(std::function<void(int)> hook);
 
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace dbfile {
 
@@ -19,6 +20,7 @@ Start startOf(const QString &path);
 QString databasePath(); // dbOffice.db in the program folder
 QString olderPath();    // dbOffice.mdb in the program folder
 QString tempPath();     // temp.db in the program folder
+QString newPath();      // dbOffice.db.new: a new database while it is being built
 
 // Writes the file magic over the database header, in place, and syncs the file. A missing
 // file, or one that starts with neither form, is left alone (it is no database of ours).
@@ -26,13 +28,25 @@ void StampFileMagic(const QString &path);
 // Writes the database header back over the file magic, in place, and syncs the file.
 void RestoreDatabaseHeader(const QString &path);
 
-// Takes over dbOffice.mdb, stamps an existing file, or creates a new empty database
-// and stamps it. Returns true when it created the file. When the file cannot be created,
-// returns false and says why in `error`.
-bool EnsureDatabaseFile(QString *error = nullptr);
+// Whether there is a database to open: dbOffice.db or dbOffice.mdb with something in it
+// (an empty file of either name counts as none).
+bool DatabaseExists();
 
-// Deletes a temp.db left by an older version of the program.
+// Takes over dbOffice.mdb, stamps an existing file, or creates a new database and stamps
+// it. Returns true when it created the file. A new database is built beside the final
+// name: `fill` runs on the shared connection opened on it (it gives the file its tables
+// and rows and commits them), and only then is the file moved into place, so a start
+// killed at any moment leaves either no database or a whole one. Without `fill` the new
+// database is empty. When the file cannot be made, returns false and says why in `error`
+// (the database's own words go to the log).
+bool EnsureDatabaseFile(QString *error = nullptr, const std::function<void()> &fill = {});
+
+// Deletes what an interrupted run may have left beside the database: temp.db of an older
+// version, a new database that was never finished, a scratch copy of a restore.
 void RemoveLeftoverTemp();
+
+// Flushes the folder's entries (a rename) to the disk.
+void SyncFolder(const QString &folder);
 
 }
 

@@ -26,6 +26,19 @@ struct Sink {
     bool tooLong = false;
 };
 
+// Adds a certificate authority from a PEM file to the store the library has already filled
+// with the system's.
+CURLcode loadAuthority(void *sslContext, const QString &file)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    return X509_STORE_load_file(store, QFile::encodeName(file).constData()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+CURLcode addOptionsAuthority(CURL *, void *sslContext, void *user)
+{
+    return loadAuthority(sslContext, static_cast<const http::Options *>(user)->caFile);
+}
+
 size_t collect(char *data, size_t size, size_t count, void *user)
 {
     auto *sink = static_cast<Sink *>(user);
@@ -60,7 +73,8 @@ http::Response http::get(const QString &url, const Options &options)
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What was asked for over https is never fetched in the clear, wherever a redirect points.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme == QLatin1String("https") ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -69,6 +83,13 @@ http::Response http::get(const QString &url, const Options &options)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    if (!options.caFile.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addOptionsAuthority);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &options);
+#if LIBCURL_VERSION_NUM >= 0x075700
+        curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
+    }
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -172,10 +193,7 @@ int watchActivity(void *user, curl_off_t, curl_off_t down, curl_off_t, curl_off_
 // the system's.
 CURLcode addAuthority(CURL *, void *sslContext, void *user)
 {
-    const auto *request = static_cast<const http::Request *>(user);
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    const QByteArray path = QFile::encodeName(request->extraCaFile);
-    return X509_STORE_load_file(store, path.constData()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    return loadAuthority(sslContext, static_cast<const http::Request *>(user)->extraCaFile);
 }
 
 http::Failure failureOf(CURLcode code, const Exchange &x, bool sent)

@@ -17,6 +17,7 @@ struct Options {
     int timeoutMs = 10000;        // the whole call
     int connectTimeoutMs = 5000;  // reaching the server
     qint64 maxBytes = 4 * 1024 * 1024; // a longer answer is an error
+    QString caFile;               // a certificate authority trusted besides the system's
 };
 
 struct Response {
@@ -28,7 +29,8 @@ struct Response {
 };
 
 // Fetches the address (http or https only; certificates and host names are verified, TLS 1.2
-// or later). Blocks for at most the time-out: call it off the main thread.
+// or later). Redirects are followed, but an https address is never left for plain http.
+// Blocks for at most the time-out: call it off the main thread.
 Response get(const QString &url, const Options &options = {});
 
 // Runs get() on a worker thread and calls `done` with the response on the main thread,

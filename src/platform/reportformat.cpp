@@ -1,6 +1,8 @@
 // The template text format: reading, writing, and the lookups of bands and objects.
 #include "platform/report.h"
 
+#include "platform/printfont.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -215,8 +217,7 @@ QFont FontSpec::toFont() const
     QStringList families;
     if (!family.trimmed().isEmpty())
         families << family.trimmed();
-    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Serif CJK SC")
-             << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Droid Sans Fallback");
+    families << printfont::families();
     f.setFamilies(families);
     f.setPointSizeF(size > 0 ? size : 10);
     f.setBold(bold);

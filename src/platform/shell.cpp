@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -14,7 +15,13 @@ public:
     {
         return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
     }
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override
+    {
+        // xdg-open reports success once it has started, also when nothing can open the file.
+        if (url.isLocalFile() && !shell::hasProgramFor(url.toLocalFile()))
+            return false;
+        return QDesktopServices::openUrl(url);
+    }
 };
 
 shell::Desktop *replacementDesktop = nullptr;
@@ -28,6 +35,21 @@ shell::Desktop &desktop()
 }
 
 void shell::setDesktop(Desktop *replacement) { replacementDesktop = replacement; }
+
+bool shell::hasProgramFor(const QString &path)
+{
+    const QString kind = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), kind});
+    if (!query.waitForStarted(5000))
+        return false; // without the desktop's tools nothing opens it
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true; // no answer in time: let the desktop try
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
 
 QString shell::findProgram(const QStringList &names)
 {

@@ -21,6 +21,10 @@ Result openDocument(const QString &path);
 // Opens an address in the browser.
 Result openUrl(const QUrl &url);
 
+// Whether the desktop has a program set to open files of this one's kind (a spreadsheet, a
+// help file). Asking the desktop to open one that has none starts nothing and says nothing.
+bool hasProgramFor(const QString &path);
+
 // The first of the names found in the search path, as a full path (empty when none is).
 QString findProgram(const QStringList &names);
 

@@ -25,13 +25,16 @@ SingleInstance::SingleInstance(const QString &title, QObject *parent) : QObject(
 
 SingleInstance::~SingleInstance() { release(); }
 
-QString SingleInstance::lockPath() const { return QDir(QDir::tempPath()).filePath(m_key + QStringLiteral(".lock")); }
+// In the program folder itself: every copy started on this folder finds the same lock,
+// whatever temp folder its environment names.
+QString SingleInstance::lockPath() const { return ProgramFolder::file(QStringLiteral("shopmanage.lock")); }
 
 QString SingleInstance::serverName() const { return m_key; }
 
 SingleInstance::Peer SingleInstance::runningPeer() const
 {
     QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(1000))
         return Peer::None;
@@ -51,13 +54,16 @@ bool SingleInstance::acquire()
     m_lock = std::make_unique<QLockFile>(lockPath());
     m_lock->setStaleLockTime(0); // a lock whose process is gone is stale at once
     if (!m_lock->tryLock(0)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        return false;
+        // A folder that cannot be written holds no lock; the database cannot be opened for
+        // writing there either, and the start says so.
+        return !held;
     }
-    // We hold the lock, so a socket left by a killed copy is stale.
-    QLocalServer::removeServer(serverName());
+    // The socket has a name in the abstract namespace (no file in any temp folder), which
+    // goes with the process that listened on it.
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
             s->write(announced() == Peer::MainWindow ? "main\n" : "login\n");

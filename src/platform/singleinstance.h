@@ -1,5 +1,6 @@
-// One running copy per program folder: a lock file stands for the named mutex, and a local
-// socket lets a second copy ask the first whether its main window is shown.
+// One running copy per program folder: a lock file in that folder stands for the named
+// mutex, and a local socket lets a second copy ask the first whether its main window is
+// shown.
 #pragma once
 #include <QLockFile>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "platform/tableprint.h"
 
 #include "platform/clock.h"
+#include "platform/printfont.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -8,17 +9,79 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 
 namespace {
 
-constexpr int CellFlags = Qt::TextWrapAnywhere;
+// Cells break their text between words or ideographs, and within a word only when the word
+// alone is wider than the cell; the columns are made wide enough for every number, code
+// and date they hold, so those are never broken.
+QTextOption cellOption(Qt::Alignment alignment)
+{
+    QTextOption o(alignment);
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return o;
+}
+
+// The height of a cell's text laid out in `width`.
+double textHeight(const QFont &font, QPaintDevice *device, double width, const QString &text)
+{
+    QFontMetricsF fm(font, device);
+    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
+        return fm.height();
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font, device);
+    layout.setTextOption(cellOption(Qt::AlignLeft));
+    layout.beginLayout();
+    double h = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        h += line.height();
+    }
+    layout.endLayout();
+    return qMax(h, fm.height());
+}
+
+bool isIdeograph(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF) || c.isSurrogate();
+}
+
+// The widest piece of the text that must stay on one line: a run without blanks or
+// ideographs (an amount, a code, a date). Pieces longer than a long code are prose that may
+// break anywhere, and count with that length only.
+double widestPiece(const QFontMetricsF &fm, const QString &text)
+{
+    constexpr int LongestKept = 20;
+    double widest = 0;
+    int start = -1;
+    auto close = [&](int end) {
+        if (start >= 0)
+            widest = qMax(widest, fm.horizontalAdvance(text.mid(start, qMin(end - start, LongestKept))));
+        start = -1;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || isIdeograph(c)) {
+            close(i);
+            if (isIdeograph(c) && !c.isLowSurrogate())
+                widest = qMax(widest, fm.horizontalAdvance(text.mid(i, c.isHighSurrogate() ? 2 : 1)));
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    close(int(text.size()));
+    return widest;
+}
 
 QFont makeFont(double points, bool bold = false)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Sans Serif")});
+    f.setFamilies(printfont::families());
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
@@ -28,6 +91,7 @@ QFont makeFont(double points, bool bold = false)
 struct Layout {
     double width = 0, height = 0; // printable area in device pixels
     double pad = 0, line = 0;     // cell padding and border width
+    double scale = 1;             // the fonts' share of their size, below 1 for a list too wide
     QFont titleFont, headerFont, cellFont, boldFont, footFont;
     QList<double> colX, colW;
     double headerH = 0, titleH = 0, beforeH = 0, columnsH = 0, footerRowH = 0, afterH = 0, footH = 0;
@@ -57,9 +121,46 @@ double rowHeight(const Layout &l, const QFont &font, QPaintDevice *device, const
         if (text.isEmpty())
             continue;
         const double w = qMax(1.0, l.colW.at(c) - 2 * l.pad);
-        h = qMax(h, fm.boundingRect(QRectF(0, 0, w, 1e9), CellFlags, text).height());
+        h = qMax(h, textHeight(font, device, w, text));
     }
     return h + 2 * l.pad;
+}
+
+// The width each column needs at the fonts' full size for the pieces of its texts that must
+// stay on one line (the padding not included).
+QList<double> piecesWidths(const tableprint::Document &doc, QPaintDevice *device)
+{
+    const QFontMetricsF cell(makeFont(9), device), bold(makeFont(9, true), device);
+    QList<double> need(doc.columns.size(), 0.0);
+    auto take = [&](const QFontMetricsF &fm, const QStringList &cells) {
+        for (int c = 0; c < need.size() && c < cells.size(); ++c)
+            if (!cells.at(c).isEmpty())
+                need[c] = qMax(need[c], widestPiece(fm, cells.at(c)));
+    };
+    QStringList titles;
+    for (const auto &c : doc.columns)
+        titles << c.title;
+    take(bold, titles);
+    take(bold, doc.footer);
+    for (const auto &r : doc.rows)
+        take(cell, r);
+    return need;
+}
+
+double printableWidth(QPrinter &printer) { return printer.pageLayout().paintRectPixels(printer.resolution()).width(); }
+
+double padding(QPrinter &printer) { return 0.8 * printer.resolution() / 25.4; }
+
+// The share of the font size at which the pieces fit across `width` (1 when they fit).
+double fittingScale(const QList<double> &need, double width, double pad)
+{
+    double pieces = 0;
+    for (double n : need)
+        pieces += n;
+    const double room = width - need.size() * (2 * pad + 2); // two device pixels to spare per column
+    if (pieces <= 0 || pieces <= room)
+        return 1;
+    return qMax(0.05, room / pieces * 0.98);
 }
 
 Layout layOut(QPrinter &printer, const tableprint::Document &doc)
@@ -69,21 +170,35 @@ Layout layOut(QPrinter &printer, const tableprint::Document &doc)
     l.width = area.width();
     l.height = area.height();
     const double mm = printer.resolution() / 25.4;
-    l.pad = 0.8 * mm;
+    l.pad = padding(printer);
     l.line = qMax(1.0, 0.2 * mm);
+
+    // A list too wide for the page even on its side prints smaller, never with a number
+    // broken across lines.
+    QList<double> need = piecesWidths(doc, &printer);
+    l.scale = fittingScale(need, l.width, l.pad);
     l.titleFont = makeFont(16, true);
     l.headerFont = makeFont(doc.headerFontSize > 0 ? doc.headerFontSize : 12);
-    l.cellFont = makeFont(9);
-    l.boldFont = makeFont(9, true);
+    l.cellFont = makeFont(9 * l.scale);
+    l.boldFont = makeFont(9 * l.scale, true);
     l.footFont = makeFont(8);
+    for (double &n : need)
+        n = n * l.scale + 2 * l.pad + 2;
 
-    // Fit the columns to the page width, keeping their proportions.
-    double total = 0;
+    // The columns share the page width in their proportions; where that leaves a column
+    // narrower than its pieces, every column gets its pieces and the rest is shared.
+    double total = 0, needed = 0;
     for (const auto &c : doc.columns)
         total += qMax(1.0, c.width);
+    for (double n : need)
+        needed += n;
+    bool proportional = true;
+    for (int i = 0; i < doc.columns.size(); ++i)
+        proportional = proportional && qMax(1.0, doc.columns.at(i).width) / total * l.width >= need.at(i);
     double x = 0;
-    for (const auto &c : doc.columns) {
-        const double w = total > 0 ? qMax(1.0, c.width) / total * l.width : 0;
+    for (int i = 0; i < doc.columns.size(); ++i) {
+        const double share = qMax(1.0, doc.columns.at(i).width) / total;
+        const double w = proportional ? share * l.width : need.at(i) + qMax(0.0, l.width - needed) * share;
         l.colX << x;
         l.colW << w;
         x += w;
@@ -167,7 +282,7 @@ void drawRow(QPainter &p, const Layout &l, double y, double h, const QStringList
         const QString text = c < cells.size() ? cells.at(c) : QString();
         if (!text.isEmpty()) {
             const Qt::Alignment align = (doc.columns.at(c).alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-            p.drawText(cell.adjusted(l.pad, l.pad, -l.pad, -l.pad), int(align) | CellFlags, text);
+            p.drawText(cell.adjusted(l.pad, l.pad, -l.pad, -l.pad), text, cellOption(align));
         }
     }
 }
@@ -182,9 +297,12 @@ QString tableprint::printDateLine()
 void tableprint::setUpPrinter(QPrinter &printer, const Document &doc)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
     printer.setDocName(doc.title.isEmpty() ? QStringLiteral("list") : doc.title);
+    // A list whose numbers do not fit across the portrait page goes on its side.
+    if (doc.landscape || fittingScale(piecesWidths(doc, &printer), printableWidth(printer), padding(printer)) < 1)
+        printer.setPageOrientation(QPageLayout::Landscape);
 }
 
 int tableprint::pageCount(QPrinter &printer, const Document &doc) { return int(layOut(printer, doc).pages.size()); }

@@ -1,15 +1,40 @@
 #include "widgets/uiservices.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace {
+
+// The window a box or chooser opens over: the modal dialog in front when there is one
+// and the caller is not inside it (a box parented to the main window would open behind
+// that dialog), else the caller's window, else the active window.
+QWidget *above(QWidget *requested)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *window = requested ? requested->window() : nullptr;
+    if (modal && modal->isVisible() && window != modal) {
+        // A window the modal dialog itself opened (a chooser over it) stays the parent.
+        for (QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            if (w == modal)
+                return requested;
+        return modal;
+    }
+    if (requested)
+        return requested;
+    return QApplication::activeWindow();
+}
 
 // The real dialogs. When SHOPMANAGE_UI_LOG names a file, messages are written there and
 // not shown: a second copy started by the tests then ends without waiting for a click.
@@ -19,14 +44,14 @@ public:
     {
         if (log(QStringLiteral("message"), caption, text))
             return;
-        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, above(parent));
         box.exec();
     }
     bool question(QWidget *parent, const QString &text, const QString &caption) override
     {
         if (log(QStringLiteral("question"), caption, text))
             return false;
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, above(parent));
         box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
         box.setButtonText(QMessageBox::No, QStringLiteral("否"));
         return box.exec() == QMessageBox::Yes;
@@ -34,15 +59,15 @@ public:
     int runModal(QDialog &dialog) override { return dialog.exec(); }
     QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return QFileDialog::getOpenFileName(above(parent), caption, dir, filter);
     }
     QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return QFileDialog::getSaveFileName(above(parent), caption, dir, filter);
     }
     bool choosePrinter(QWidget *parent, QPrinter &printer) override
     {
-        QPrintDialog d(&printer, parent);
+        QPrintDialog d(&printer, above(parent));
         return d.exec() == QDialog::Accepted;
     }
 
@@ -102,3 +127,22 @@ QString ui::chooseSaveFile(const QString &caption, const QString &filter, const 
 }
 
 bool ui::choosePrinter(QPrinter &printer, QWidget *parent) { return services().choosePrinter(parent, printer); }
+
+QWidget *ui::dialogParent(QWidget *requested) { return above(requested); }
+
+bool ui::loadQtTranslations()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QStringList folders{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        // "qt" loads the catalogues of the Qt modules in use (qtbase holds the dialogs).
+        if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+        delete translator;
+    }
+    return false;
+}

@@ -41,4 +41,12 @@ bool choosePrinter(QPrinter &printer, QWidget *parent = nullptr);
 // The caption of plain notices.
 QString defaultCaption();
 
+// The window a message box, question or chooser asked for with `requested` opens over, so
+// that it is never hidden behind a modal dialog.
+QWidget *dialogParent(QWidget *requested);
+
+// Loads Qt's Chinese translations, so its own dialogs and buttons (OK, the file choosers,
+// the print dialog and preview) speak the shop's language. False when none was found.
+bool loadQtTranslations();
+
 }

@@ -5,6 +5,7 @@
 #include "ui_uniLogin.h"
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "platform/programfolder.h"
 #include "platform/singleinstance.h"
 #include "support/fixture.h"
 
@@ -12,13 +13,19 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <tuple>
 
 namespace {
 
@@ -52,13 +59,16 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    // Starts the real program on this program folder; its messages go to a log file.
-    void start(QProcess &p)
+    // Starts the real program on this program folder (or `home`), with its own temp folder
+    // when `tmp` is given; its messages go to a log file.
+    void start(QProcess &p, const QString &home = {}, const QString &tmp = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SHOPMANAGE_HOME", folder.path());
+        env.insert("SHOPMANAGE_HOME", home.isEmpty() ? folder.path() : home);
         env.insert("SHOPMANAGE_UI_LOG", file("ui.log"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!tmp.isEmpty())
+            env.insert("TMPDIR", tmp);
         p.setProcessEnvironment(env);
         p.start(programPath(), {});
         ASSERT_TRUE(p.waitForStarted(10000));
@@ -75,10 +85,49 @@ protected:
         return p.state() == QProcess::NotRunning;
     }
 
+    // The member levels in a database file left by a killed copy, read from a copy of it.
+    int levelsIn(const QString &path)
+    {
+        const QString scratch = file(QStringLiteral("scratch.db"));
+        QFile::remove(scratch);
+        if (!QFile::copy(path, scratch))
+            return -1;
+        dbfile::RestoreDatabaseHeader(scratch);
+        int levels = -1;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("left"));
+            c.setDatabaseName(scratch);
+            if (c.open()) {
+                QSqlQuery q(c);
+                if (q.exec(QStringLiteral("SELECT count(*) FROM hydjsz")) && q.next())
+                    levels = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("left"));
+        return levels;
+    }
+
     QString uiLog() const
     {
         QFile f(file("ui.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+
+    // A second copy started with this process's temp folder and with one of its own: both
+    // find the running copy and say `expected`, touching nothing.
+    void expectSecondCopyRefused(const QString &expected)
+    {
+        const QByteArray before = fileHash(dbfile::databasePath());
+        QTemporaryDir otherTmp;
+        for (const QString &tmp : {QString(), otherTmp.path()}) {
+            QFile::remove(file("ui.log"));
+            QProcess second;
+            start(second, {}, tmp);
+            ASSERT_TRUE(waitForEnd(second));
+            EXPECT_EQ(uiLog(), expected) << "TMPDIR " << tmp.toStdString();
+            EXPECT_EQ(fileHash(dbfile::databasePath()), before);
+            EXPECT_FALSE(QFile::exists(dbfile::tempPath()));
+        }
     }
 };
 
@@ -88,14 +137,7 @@ TEST_F(InstanceTest, ASecondCopyBesideALoginWindowIsRefusedAndTouchesNothing)
     ASSERT_TRUE(instance.acquire());
     Tfrmhylogin login;
     login.show();
-    const QByteArray before = fileHash(dbfile::databasePath());
-
-    QProcess second;
-    start(second);
-    ASSERT_TRUE(waitForEnd(second));
-    EXPECT_EQ(uiLog(), QStringLiteral("message\t提示\t程序已经运行!"));
-    EXPECT_EQ(fileHash(dbfile::databasePath()), before);
-    EXPECT_FALSE(QFile::exists(dbfile::tempPath()));
+    expectSecondCopyRefused(QStringLiteral("message\t提示\t程序已经运行!"));
     login.close();
 }
 
@@ -108,13 +150,7 @@ TEST_F(InstanceTest, ASecondCopyBesideAMainWindowIsToldItIsRunning)
     login.form().Com_user->setEditText(QStringLiteral("超级用户"));
     QTest::keyClick(login.form().Edit_Password, Qt::Key_Return);
     ASSERT_TRUE(login.mainWindow() && login.mainWindow()->isVisible());
-    const QByteArray before = fileHash(dbfile::databasePath());
-
-    QProcess second;
-    start(second);
-    ASSERT_TRUE(waitForEnd(second));
-    EXPECT_EQ(uiLog(), QStringLiteral("message\t运行\t该程序已经有一个在运行中！"));
-    EXPECT_EQ(fileHash(dbfile::databasePath()), before);
+    expectSecondCopyRefused(QStringLiteral("message\t运行\t该程序已经有一个在运行中！"));
     login.mainWindow()->close();
     EXPECT_EQ(fileStart(dbfile::databasePath()), dbfile::fileMagic());
 }
@@ -165,4 +201,71 @@ TEST_F(InstanceTest, TheRealProgramEndsWithTheMagicAndNoTempFile)
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(fileStart(dbfile::databasePath()), dbfile::fileMagic());
     EXPECT_FALSE(QFile::exists(dbfile::tempPath()));
+}
+
+TEST_F(InstanceTest, AFirstStartKilledAtAnyMomentLeavesNoShopWithoutItsSeedRows)
+{
+    // Moments spread over the first start, from before the file exists to well after its
+    // schema is committed.
+    for (const int ms : {0, 10, 25, 40, 55, 70, 85, 100, 120, 140, 170, 220}) {
+        const QString home = file(QStringLiteral("shop%1").arg(ms));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QProcess first;
+        start(first, home);
+        QThread::msleep(ms);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        ASSERT_TRUE(first.waitForFinished(10000));
+
+        // Either no database yet, or a whole one.
+        const QString left = home + QStringLiteral("/dbOffice.db");
+        if (QFileInfo(left).size() > 0)
+            EXPECT_EQ(levelsIn(left), 6) << "a kill at " << ms << " ms";
+
+        // Whatever it left, the next start opens a shop with its seed rows.
+        ProgramFolder::setPath(home);
+        {
+            Tfrmhylogin login;
+            ASSERT_TRUE(login.databaseReady()) << ms << " ms";
+            const struct {
+                const char *table;
+                int rows;
+            } seeds[] = {{"HYXX", 2}, {"hydjsz", 6}, {"spdlxx", 4}, {"spxx", 4}, {"hdmc", 13}, {"cydx", 2}};
+            for (const auto &seed : seeds)
+                EXPECT_EQ(db::scalar(QStringLiteral("SELECT count(*) FROM ") + seed.table).toInt(), seed.rows)
+                    << seed.table << " after a kill at " << ms << " ms";
+            login.close();
+        }
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral("/dbOffice.db.new")));
+    }
+    EXPECT_TRUE(ui->shown.isEmpty()) << ui->lastText().toStdString();
+}
+
+TEST_F(InstanceTest, ANewDatabaseCutOffWhileItIsBuiltNeverAppearsHalfMade)
+{
+    // Cut off after more and more of the engine's work, until the build finishes first.
+    const QString peer = QCoreApplication::applicationDirPath() + QStringLiteral("/killedstart");
+    bool finished = false;
+    for (int moment = 1, previous = 1; !finished && moment < 100000; std::tie(moment, previous) = std::pair(moment + previous, moment)) {
+        const QString home = file(QStringLiteral("cut%1").arg(moment));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QProcess cut;
+        cut.start(peer, {home, QString::number(moment)});
+        ASSERT_TRUE(cut.waitForFinished(20000));
+        finished = cut.exitStatus() == QProcess::NormalExit;
+        if (finished) {
+            EXPECT_EQ(cut.exitCode(), 0);
+            EXPECT_EQ(levelsIn(home + QStringLiteral("/dbOffice.db")), 6);
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo(home + QStringLiteral("/dbOffice.db")).size() > 0) << "cut after " << moment << " ticks";
+
+        ProgramFolder::setPath(home);
+        Tfrmhylogin login;
+        ASSERT_TRUE(login.databaseReady());
+        EXPECT_EQ(db::scalar("SELECT count(*) FROM hydjsz").toInt(), 6);
+        EXPECT_EQ(db::scalar("SELECT count(*) FROM spxx").toInt(), 4);
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral("/dbOffice.db.new")));
+        login.close();
+    }
+    EXPECT_TRUE(finished);
 }

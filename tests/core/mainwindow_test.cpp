@@ -233,6 +233,11 @@ TEST_F(MainWindowTest, ToolProgramsStartFromTheProgramFolderAndAMissingOneIsTold
     clerk.findChild<QAction *>("NZXSJ")->trigger();
     EXPECT_EQ(ui->lastText(), NoRight);
     EXPECT_TRUE(desktop.started.isEmpty());
+    // With the right, a missing upgrade program is told like the others.
+    TFrm_shopmanage &owner = open();
+    owner.findChild<QAction *>("NZXSJ")->trigger();
+    EXPECT_EQ(ui->lastText(), QStringLiteral("没有找到“TillwickUpdate.exe”，请确认它在程序文件夹中。"));
+    EXPECT_TRUE(desktop.started.isEmpty());
 
     for (const char *name : {"WNL.exe", "TillwickUpdate.exe", "帮助.chm"}) {
         QFile f(ProgramFolder::file(QString::fromUtf8(name)));

@@ -19,8 +19,8 @@ QString pdfText(const QString &path)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     p.waitForFinished(30000);
-    // Shared CJK glyphs may come back as their radical forms; compatibility folding undoes that.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // Compared as it comes: the printed text must copy out as the characters printed.
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The templates the build puts beside the program.
@@ -122,7 +122,7 @@ TEST_F(PrintHostTest, PurchaseSlipShowsTheBillAndTheSupplierAndNumbersItsLinesOn
     fp.ShowReport(fp.RMReport1);
     EXPECT_EQ(ui->shown.last().kind, QStringLiteral("printer"));
     const QString text = pdfText(pdf);
-    auto printed = [&](const QString &s) { return text.contains(s.normalized(QString::NormalizationForm_KC)); };
+    auto printed = [&](const QString &s) { return text.contains(s); };
     EXPECT_TRUE(printed(QStringLiteral("单据号:202612120001A"))) << text.toStdString();
     EXPECT_TRUE(printed(QStringLiteral("开单日期:26年12月12日")));
     EXPECT_TRUE(printed(QStringLiteral("小铺商品采购单")));

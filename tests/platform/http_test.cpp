@@ -69,3 +69,36 @@ TEST(HttpTest, TheAsyncCallAnswersOnTheMainThreadOnlyWhileItsReceiverLives)
     waitFor([] { return false; }, 200);
     EXPECT_FALSE(called);
 }
+
+TEST(HttpTest, AnHttpsAddressIsNeverLeftForPlainHttp)
+{
+    FakeHttpServer plain;
+    plain.setAnswer(200, "news in the clear");
+    FakeHttpServer secure(FakeHttpServer::Kind::Tls);
+    http::Options trusting;
+    trusting.caFile = FakeHttpServer::certificateFile();
+
+    secure.setAnswer(200, "news");
+    const http::Response direct = http::get(secure.url(), trusting);
+    ASSERT_TRUE(direct.ok) << direct.error.toStdString();
+    EXPECT_EQ(direct.body, "news");
+
+    // https → http: refused before anything is asked of the plain server.
+    secure.setRedirect(plain.url("/news"));
+    const http::Response downgraded = http::get(secure.url(), trusting);
+    EXPECT_FALSE(downgraded.ok);
+    EXPECT_TRUE(downgraded.body.isEmpty());
+    EXPECT_EQ(plain.requests(), 0);
+
+    // Redirects that keep the protection, or start without it, are still followed.
+    FakeHttpServer target(FakeHttpServer::Kind::Tls);
+    target.setAnswer(200, "moved news");
+    secure.setRedirect(target.url("/news"));
+    EXPECT_EQ(http::get(secure.url(), trusting).body, "moved news");
+    FakeHttpServer old;
+    old.setRedirect(target.url("/news"));
+    EXPECT_EQ(http::get(old.url(), trusting).body, "moved news");
+
+    // Without the test's authority the certificate is refused.
+    EXPECT_FALSE(http::get(target.url()).ok);
+}

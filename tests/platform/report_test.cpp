@@ -15,8 +15,8 @@ QString pdfText(const QString &path)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     p.waitForFinished(30000);
-    // Shared CJK glyphs may come back as their radical forms; compatibility folding undoes that.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // Compared as it comes: the printed text must copy out as the characters printed.
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 report::Template parse(const QString &text)
