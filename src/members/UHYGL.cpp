@@ -295,6 +295,8 @@ void TFrmHYGL::DBGridEh5DblClick(int row)
         accept();
         return;
     }
+    if (ui->DBGridEh5->currentRow() != row)
+        ui->DBGridEh5->selectRow(row, false);
     DBGridEh5CellClick(row);
     btnEDITHYClick();
 }
