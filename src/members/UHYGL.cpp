@@ -402,7 +402,8 @@ void TFrmHYGL::loadLevels()
         return;
     }
     grid->setColumnHidden(QStringLiteral("ID"), true);
-    grid->resizeColumnsToContents();
+    grid->setDefaultWidths({{1, 76}, {2, 60}, {3, 64}, {4, 50}});
+    grid->applyDefaultWidths();
 }
 
 void TFrmHYGL::DBGridEh1CellClick(int row)

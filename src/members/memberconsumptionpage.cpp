@@ -169,6 +169,7 @@ void MemberConsumptionPage::loadLines(const SqlCondition &condition)
     grid->setFooterText(grid->column(QStringLiteral("日期")), QStringLiteral("合计"));
     grid->setFooterSum(grid->column(QStringLiteral("数量")));
     grid->setFooterSum(grid->column(QStringLiteral("合计")));
+    grid->resizeColumnsToContents(); // whole dates, bill numbers and codes
 }
 
 void MemberConsumptionPage::loadBills(const SqlCondition &condition)
@@ -185,6 +186,7 @@ void MemberConsumptionPage::loadBills(const SqlCondition &condition)
     grid->setFooterText(grid->column(QStringLiteral("日期")), QStringLiteral("合计"));
     for (const char *summed : {"消费积分", "总金额", "已付金额", "欠款金额", "现金结帐", "储值卡结帐", "银行卡结帐", "微信结帐", "支付宝结帐"})
         grid->setFooterSum(grid->column(QString::fromUtf8(summed)));
+    grid->resizeColumnsToContents();
 }
 
 void MemberConsumptionPage::showBills(bool shown)

@@ -3,14 +3,17 @@
 #include "checkout/memberpanel.h"
 #include "checkout/registration_consumption.h"
 #include "core/mainhooks.h"
+#include "members/UHYGL.h"
 #include "members/UHYXX.h"
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
 #include "members/membersfixture.h"
+#include "ui_UHYGL.h"
 #include "ui_UHYXX.h"
 #include "ui_UYZMM.h"
 #include "ui_Uhyczkxf.h"
 #include "ui_huiyuanxf.h"
+#include "widgets/listgrid.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -186,6 +189,43 @@ TEST_F(ConsumptionWindowTest, AWrongCardPasswordKeepsThePromptOpen)
         key(w, Qt::Key_F9);
     });
     EXPECT_EQ(checkouts, QStringList{"sale|001|0"}); // the cancelled prompt starts no return
+}
+
+TEST_F(ConsumptionWindowTest, MemberManagementAndThePickerBringTheirMemberWithItsOwnPassword)
+{
+    addMember("003", "王三", "贵宾会员"); // password "secret"
+    addMember("002", "过期会员");
+    db::exec("UPDATE HYXX SET PeoHYissx = 1, PeoHYsxrq = '2026-01-01' WHERE PeoHYcode = '002'");
+    const auto pickRow = [](const QString &card) {
+        return [card](TFrmHYGL &g) {
+            ListGrid *grid = g.form().DBGridEh5;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->value(r, "会员卡号").toString() == card) {
+                    grid->selectRow(r, false);
+                    Q_EMIT grid->rowClicked(r);
+                }
+            g.form().Btnxzhy->click();
+        };
+    };
+    counter([&](TFrmhyxfmain &w) {
+        whenShown<TFrmHYGL>("TFrmHYGL", pickRow("003"));
+        key(w, Qt::Key_F1);
+        EXPECT_EQ(w.form().lhyxm->text(), "王三");
+        EXPECT_EQ(w.form().lblhyzk->text(), "0.8");
+        whenShown<TFYZMM>("TFYZMM", [](TFYZMM &d) {
+            d.form().Edit_Password->setText("secret");
+            d.form().Button_in->click();
+        });
+        key(w, Qt::Key_F8);
+
+        whenShown<TFrmHYGL>("TFrmHYGL", pickRow("002"));
+        key(w, Qt::Key_F6);
+        EXPECT_EQ(w.form().Lhykh->text(), "002");
+        EXPECT_EQ(w.form().lhyzt->text(), "不可用"); // its own status, not the last member's
+        EXPECT_TRUE(w.form().poskh->text().isEmpty());
+    });
+    EXPECT_EQ(checkouts, QStringList{"sale|003|0"});
+    EXPECT_EQ(dialogsShown("TFYZMM"), 1);
 }
 
 TEST_F(ConsumptionWindowTest, ARechargeAddsToTheStoredBalanceNotToTheLabel)
