@@ -48,6 +48,7 @@ TFrmhyxfmain::TFrmhyxfmain(QWidget *parent) : QDialog(parent), ui(std::make_uniq
         watchHotKeys(b);
     setTabShowHandler(ui->spSkinTabSheet3, [this] { spSkinTabSheet3Show(); });
     connectHandlers();
+    buildPages();
 }
 
 TFrmhyxfmain::~TFrmhyxfmain() = default;

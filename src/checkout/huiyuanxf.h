@@ -19,10 +19,13 @@
 //   and the opener fields below. The opener returns the form's modal result; the window then
 //   reads the member's level, points and balance again (after OK) and its totals.
 // - Tabs of their own files: the pages spSkinTabSheet1..6 of form().pageconxf are in place
-//   (each with an empty layout); a file fills its page and registers its show handler with
-//   setTabShowHandler(page, handler). runTabShow(page) runs it where the window's own
-//   steps call for that page (spSkinTabSheet1 after every change of bills or member).
-//   Grids on those pages pass their F-keys to the window with watchHotKeys().
+//   (spSkinTabSheet1 with its bill commands above the empty area billsArea, the others with
+//   an empty layout, spSkinTabSheet3 holding the memo). A file fills its page through
+//   setPageBuilder("spSkinTabSheet2", [](TFrmhyxfmain &w, QWidget &page) { … }), registered
+//   before the window is made; the builder registers the page's show handler with
+//   setTabShowHandler(&page, handler). runTabShow(page) runs it where the window's own steps
+//   call for that page (spSkinTabSheet1 after every change of bills or member). Grids on
+//   those pages pass their F-keys to the window with watchHotKeys().
 // - The debt records (F5) and the repayment (F11): setDebtRecordsOpener(),
 //   setRepaymentOpener(); until set, those keys give only their refusals.
 // - Recharge completion: FinishRecharge() and ClearStoredValue(), also on an instance
@@ -103,6 +106,8 @@ public:
 
     // ---- windows of other files --------------------------------------------------------
     enum class SaleKind { Sale, Return };
+    using PageBuilder = std::function<void(TFrmhyxfmain &, QWidget &page)>;
+    static void setPageBuilder(const QString &page, PageBuilder builder);
     using CheckoutOpener = std::function<int(TFrmhyxfmain &, SaleKind)>;
     static void setCheckoutOpener(CheckoutOpener opener);
     static void setDebtRecordsOpener(std::function<void(TFrmhyxfmain &)> opener);
@@ -133,6 +138,7 @@ protected:
 
 private:
     void connectHandlers();
+    void buildPages();
     void clearPanel();
     void showMember(const memberpanel::Member &member);
     // The steps after a member was chosen by card or picker.

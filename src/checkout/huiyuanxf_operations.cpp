@@ -22,6 +22,7 @@ namespace {
 const QString Unusable = QStringLiteral("不可用");
 
 struct Openers {
+    QHash<QString, TFrmhyxfmain::PageBuilder> pages;
     TFrmhyxfmain::CheckoutOpener checkout;
     std::function<void(TFrmhyxfmain &)> debtRecords;
     std::function<int(TFrmhyxfmain &)> repayment;
@@ -32,6 +33,16 @@ Openers &openers()
     return o;
 }
 
+}
+
+void TFrmhyxfmain::setPageBuilder(const QString &page, PageBuilder builder) { openers().pages.insert(page, std::move(builder)); }
+
+void TFrmhyxfmain::buildPages()
+{
+    for (QWidget *page : {ui->spSkinTabSheet1, ui->spSkinTabSheet2, ui->spSkinTabSheet3, ui->spSkinTabSheet4,
+                          ui->spSkinTabSheet5, ui->spSkinTabSheet6})
+        if (const PageBuilder build = openers().pages.value(page->objectName()))
+            build(*this, *page);
 }
 
 void TFrmhyxfmain::setCheckoutOpener(CheckoutOpener opener) { openers().checkout = std::move(opener); }

@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         TFrmhyxfmain::setCheckoutOpener({});
+        TFrmhyxfmain::setPageBuilder("spSkinTabSheet1", {});
         memberops::setRechargeCompletion({});
         mainhooks::reset();
         MembersTest::TearDown();
@@ -60,6 +61,11 @@ protected:
 
 TEST_F(ConsumptionWindowTest, EveryOpeningStartsAtTheWalkInCustomer)
 {
+    // The bill tab, filled by a file of its own, follows the member shown.
+    QStringList billTab;
+    TFrmhyxfmain::setPageBuilder("spSkinTabSheet1", [&billTab](TFrmhyxfmain &w, QWidget &page) {
+        w.setTabShowHandler(&page, [&w, &billTab] { billTab << w.shownCard(); });
+    });
     for (int opening = 0; opening < 2; ++opening) {
         ui->clear();
         counter([this](TFrmhyxfmain &w) {
@@ -86,6 +92,8 @@ TEST_F(ConsumptionWindowTest, EveryOpeningStartsAtTheWalkInCustomer)
     }
     EXPECT_EQ(checkouts, QStringList({"sale|000|0", "return|000|0", "sale|000|0", "return|000|0"}));
     EXPECT_EQ(dialogsShown("TFYZMM"), 0);
+    // At each opening, after each checkout and after each card.
+    EXPECT_EQ(billTab, QStringList({"000", "000", "000", "001", "000", "000", "000", "001"}));
 }
 
 TEST_F(ConsumptionWindowTest, AnUnknownCardEmptiesThePanelOrAddsTheMember)
