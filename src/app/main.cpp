@@ -1,7 +1,9 @@
 // The program takes no arguments: everything it needs lives beside it.
+#include "checkout/registration_consumption.h"
 #include "core/startup.h"
 #include "goods/registration_catalogue.h"
 #include "goods/registration_purchasing.h"
+#include "members/registration_members.h"
 #include "messaging/Utx.h"
 
 int main(int argc, char **argv)
@@ -10,5 +12,7 @@ int main(int argc, char **argv)
     messaging::registerWindows();
     goods::registerCatalogueWindows();
     goods::registerPurchasingWindows();
+    members::registerMemberWindows();
+    checkout::registerConsumptionWindows();
     return startup::runProgram(argc, argv);
 }

@@ -1,0 +1,297 @@
+#include "checkout/huiyuanxf.h"
+
+#include "ui_huiyuanxf.h"
+
+#include "checkout/memberpanel.h"
+#include "checkout/salesrecords.h"
+#include "members/datafailure.h"
+#include "platform/database.h"
+#include "platform/numbers.h"
+#include "platform/programfolder.h"
+#include "platform/settings.h"
+#include "widgets/instances.h"
+#include "widgets/uiservices.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMovie>
+#include <QShowEvent>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int MemoLength = 200;
+
+// Keeps a memo within `limit` characters, never cutting one in two.
+void limitCharacters(QPlainTextEdit *memo, int limit)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limit] {
+        const QList<uint> chars = memo->toPlainText().toUcs4();
+        if (chars.size() <= limit)
+            return;
+        const QSignalBlocker block(memo);
+        memo->setPlainText(QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), limit));
+        memo->moveCursor(QTextCursor::End);
+    });
+}
+
+}
+
+TFrmhyxfmain::TFrmhyxfmain(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyxfmain>())
+{
+    ui->setupUi(this);
+    ui->pageconxf->setCurrentWidget(ui->spSkinTabSheet1);
+    limitCharacters(ui->mmo1, MemoLength);
+    // The keys of the window work from the card field, the buttons and the lists.
+    watchHotKeys(ui->poskh);
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        watchHotKeys(b);
+    setTabShowHandler(ui->spSkinTabSheet3, [this] { spSkinTabSheet3Show(); });
+    connectHandlers();
+    buildPages();
+}
+
+TFrmhyxfmain::~TFrmhyxfmain() = default;
+
+TFrmhyxfmain &TFrmhyxfmain::instance() { return instances::get<TFrmhyxfmain>(); }
+
+int TFrmhyxfmain::showModal()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return ui::runModal(*this);
+}
+
+IniFile &TFrmhyxfmain::iniFile()
+{
+    if (!m_ini)
+        m_ini = std::make_unique<IniFile>();
+    return *m_ini;
+}
+
+QString TFrmhyxfmain::shownCard() const { return ui->Lhykh->text(); }
+
+void TFrmhyxfmain::connectHandlers()
+{
+    const auto on = [this](QAbstractButton *button, auto handler) {
+        connect(button, &QAbstractButton::clicked, this, datafailure::guarded(this, handler));
+    };
+    on(ui->btnhygl, [this] { btnhyglClick(); });
+    on(ui->BTNHYSZ, [this] { BTNHYSZClick(); });
+    on(ui->BTNCXXF, [this] { BTNCXXFClick(); });
+    on(ui->BTNCXCZ, [this] { BTNCXCZClick(); });
+    on(ui->BTNQKHKCX, [this] { BTNQKHKCXClick(); });
+    on(ui->BTNFINDHY, [this] { BtnFndhyClick(); });
+    on(ui->BTNADDHY, [this] { btnaddhyClick(); });
+    on(ui->btnaddxf, [this] { btnaddxfClick(); });
+    on(ui->Btnhyth, [this] { BtnhythClick(); });
+    on(ui->btnczkcz, [this] { btnczkczClick(); });
+    on(ui->btnhyhk, [this] { btnhyhkClick(); });
+    on(ui->BtnDYYJSZ, [this] { BtnDYYJSZClick(); });
+    on(ui->spSkinButton2, [this] { spSkinButton2Click(); });
+    on(ui->btnsavememo, [this] { btnsavememoClick(); });
+    connect(ui->btnclose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->pageconxf, &QTabWidget::currentChanged, this, datafailure::guarded(this, [this](int index) {
+                if (isVisible())
+                    runTabShow(ui->pageconxf->widget(index));
+            }));
+}
+
+// ---- showing ----------------------------------------------------------------------------
+
+void TFrmhyxfmain::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        datafailure::runGuarded(this, [this] { FormShow(); });
+}
+
+void TFrmhyxfmain::FormShow()
+{
+    const QVariant fkc = db::scalar(QStringLiteral("SELECT fkc FROM cjyhpwd LIMIT 1"));
+    NoNegativeStock = fkc.isValid() && fkc.toInt() != 0;
+    m_ini = std::make_unique<IniFile>();
+    loadPicture(ui->Lgif, QStringLiteral("lgif.gif"));
+    loadPicture(ui->Rgif, QStringLiteral("rgif.gif"));
+    // Every opening starts at the walk-in customer, so a sale needs no card.
+    ui->poskh->setText(QString::fromLatin1(salesrecords::WalkInCard));
+    poskhEnter();
+    ui->Rgif->hide();
+    ui->Lgif->setVisible(ui->Lgif->movie() != nullptr);
+    ui->poskh->setFocus();
+}
+
+void TFrmhyxfmain::loadPicture(QLabel *label, const QString &file)
+{
+    const QString path = ProgramFolder::file(file);
+    if (label->movie() || !QFile::exists(path))
+        return;
+    auto *movie = new QMovie(path, QByteArray(), label);
+    if (!movie->isValid()) {
+        delete movie;
+        return;
+    }
+    label->setMovie(movie);
+    movie->start();
+}
+
+// ---- keys and tabs ----------------------------------------------------------------------
+
+void TFrmhyxfmain::watchHotKeys(QWidget *widget) { widget->installEventFilter(this); }
+
+bool TFrmhyxfmain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == ui->poskh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            datafailure::runGuarded(this, [this] { poskhEnter(); });
+            return true;
+        }
+        if (HandleHotKey(key->key()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFrmhyxfmain::HandleHotKey(int key)
+{
+    QAbstractButton *const buttons[] = {ui->btnhygl,   ui->BTNHYSZ,  ui->BTNCXXF, ui->BTNCXCZ,  ui->BTNQKHKCX, ui->BTNFINDHY,
+                                        ui->BTNADDHY,  ui->btnaddxf, ui->Btnhyth, ui->btnczkcz, ui->btnhyhk,   ui->BtnDYYJSZ};
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        buttons[key - Qt::Key_F1]->click(); // nothing while the button is disabled
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return false;
+}
+
+void TFrmhyxfmain::setTabShowHandler(QWidget *page, std::function<void()> handler) { m_tabShow.insert(page, std::move(handler)); }
+
+void TFrmhyxfmain::runTabShow(QWidget *page)
+{
+    if (const auto handler = m_tabShow.value(page))
+        handler();
+}
+
+void TFrmhyxfmain::billsChanged()
+{
+    runTabShow(ui->spSkinTabSheet1);
+    if (ui->pageconxf->currentWidget() == ui->spSkinTabSheet2)
+        runTabShow(ui->spSkinTabSheet2);
+}
+
+// ---- the member panel -------------------------------------------------------------------
+
+void TFrmhyxfmain::clearPanel()
+{
+    for (QLabel *l : {ui->Lhykh, ui->lhyxm, ui->lhydj, ui->lblhyzk, ui->Lhyjf, ui->Lknje, ui->lhyzt, ui->Ljrrq, ui->lljxf,
+                      ui->Lgddh, ui->lyddh, ui->ldzyj, ui->LDWXX, ui->llxdz, ui->lblbz, ui->lhymm})
+        l->clear();
+    ui->mmo1->clear();
+    MemberDebt = 0;
+}
+
+void TFrmhyxfmain::ShowMemberPanel(const QString &card)
+{
+    if (const std::optional<memberpanel::Member> m = memberpanel::load(card))
+        showMember(*m);
+    else
+        clearPanel();
+}
+
+void TFrmhyxfmain::showMember(const memberpanel::Member &member)
+{
+    const memberpanel::Member *m = &member;
+    ui->Lhykh->setText(m->card);
+    ui->lhyxm->setText(m->name);
+    ui->lhydj->setText(m->level);
+    ui->lblhyzk->setText(m->discount);
+    ui->Lhyjf->setText(m->points);
+    ui->Lknje->setText(m->stored);
+    ui->lhyzt->setText(m->status);
+    ui->Ljrrq->setText(m->joined);
+    ui->lljxf->setText(m->totals.spent);
+    MemberDebt = m->totals.debt;
+    ui->Lgddh->setText(m->tel);
+    ui->lyddh->setText(m->mobile);
+    ui->ldzyj->setText(m->email);
+    ui->LDWXX->setText(m->company);
+    ui->llxdz->setText(m->address);
+    ui->lblbz->setText(m->memo);
+    ui->lhymm->setText(m->password);
+    ui->mmo1->setPlainText(m->memo);
+}
+
+void TFrmhyxfmain::poskhEnter()
+{
+    const QString card = ui->poskh->text().trimmed();
+    if (card.isEmpty())
+        return;
+    if (const std::optional<memberpanel::Member> found = memberpanel::load(card)) {
+        showMember(*found);
+    } else {
+        clearPanel();
+        // A member added here is in the panel already; otherwise no member is shown.
+        if (ui::ask(QStringLiteral("未找到该会员资料，是否需要增加该会员？！"), QString(), this))
+            AddMember();
+        else
+            ui->poskh->selectAll();
+    }
+    memberChosen();
+}
+
+void TFrmhyxfmain::memberChosen()
+{
+    ui->poskh->setText(ui->Lhykh->text());
+    if (ui->pageconxf->currentIndex() < 4)
+        runTabShow(ui->pageconxf->currentWidget());
+    ui->poskh->clear();
+    ui->Rgif->setVisible(ui->Rgif->movie() != nullptr);
+    ui->Lgif->hide();
+}
+
+void TFrmhyxfmain::RefreshMemberTotals(bool checkoutOk)
+{
+    const QString card = ui->Lhykh->text().trimmed();
+    if (checkoutOk) {
+        QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYdj, PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
+        if (q.next()) {
+            ui->lhydj->setText(q.value(0).toString());
+            ui->Lhyjf->setText(Numbers::floatToText(q.value(1).toDouble()));
+            ui->Lknje->setText(Numbers::floatToText(q.value(2).toDouble()));
+            ui->lblhyzk->setText(memberpanel::discountOf(q.value(0).toString()));
+        }
+    }
+    const memberpanel::Totals totals = memberpanel::totalsOf(card);
+    ui->lljxf->setText(totals.spent);
+    MemberDebt = totals.debt;
+}
+
+// ---- the memo tab -----------------------------------------------------------------------
+
+void TFrmhyxfmain::spSkinTabSheet3Show()
+{
+    if (shownCard().isEmpty()) {
+        ui::showMessage(QStringLiteral("请先选择会员，再查看备注！"), QString(), this);
+        ui->poskh->setFocus();
+        return;
+    }
+    ui->mmo1->clear();
+    const QVariant memo = db::scalar(QStringLiteral("SELECT PeoMemo FROM HYXX WHERE PeoHYcode = ?"), {shownCard().trimmed()});
+    ui->mmo1->setPlainText(memo.toString().trimmed());
+}
+
+void TFrmhyxfmain::btnsavememoClick()
+{
+    const QString card = shownCard().trimmed();
+    if (card.isEmpty())
+        return;
+    const QString memo = ui->mmo1->toPlainText().trimmed();
+    const int changed = db::exec(QStringLiteral("UPDATE HYXX SET PeoMemo = ? WHERE PeoHYcode = ?"), {memo, card}).numRowsAffected();
+    if (changed <= 0)
+        return;
+    ui::showMessage(QStringLiteral("保存成功！"), QString(), this);
+    ui->lblbz->setText(memo);
+}

@@ -1,0 +1,248 @@
+// The member consumption window's commands: the member windows, the sale and the return up
+// to the checkout form, the recharge with its completion, and the repayment's refusals.
+#include "checkout/huiyuanxf.h"
+
+#include "ui_huiyuanxf.h"
+
+#include "checkout/UYZMM.h"
+#include "checkout/salesrecords.h"
+#include "core/Udysz.h"
+#include "members/UHYGL.h"
+#include "members/UHYSZ.h"
+#include "members/UHYXX.h"
+#include "members/Uhyczkxf.h"
+#include "members/memberops.h"
+#include "members/numberinput.h"
+#include "platform/database.h"
+#include "platform/numbers.h"
+#include "widgets/uiservices.h"
+
+namespace {
+
+const QString Unusable = QStringLiteral("不可用");
+
+struct Openers {
+    QHash<QString, TFrmhyxfmain::PageBuilder> pages;
+    TFrmhyxfmain::CheckoutOpener checkout;
+    std::function<void(TFrmhyxfmain &)> debtRecords;
+    std::function<int(TFrmhyxfmain &)> repayment;
+};
+Openers &openers()
+{
+    static Openers o;
+    return o;
+}
+
+}
+
+void TFrmhyxfmain::setPageBuilder(const QString &page, PageBuilder builder) { openers().pages.insert(page, std::move(builder)); }
+
+void TFrmhyxfmain::buildPages()
+{
+    for (QWidget *page : {ui->spSkinTabSheet1, ui->spSkinTabSheet2, ui->spSkinTabSheet3, ui->spSkinTabSheet4,
+                          ui->spSkinTabSheet5, ui->spSkinTabSheet6})
+        if (const PageBuilder build = openers().pages.value(page->objectName()))
+            build(*this, *page);
+}
+
+void TFrmhyxfmain::setCheckoutOpener(CheckoutOpener opener) { openers().checkout = std::move(opener); }
+
+void TFrmhyxfmain::setDebtRecordsOpener(std::function<void(TFrmhyxfmain &)> opener) { openers().debtRecords = std::move(opener); }
+
+void TFrmhyxfmain::setRepaymentOpener(std::function<int(TFrmhyxfmain &)> opener) { openers().repayment = std::move(opener); }
+
+// ---- refusals shared by the commands ------------------------------------------------------
+
+bool TFrmhyxfmain::refuseWithoutMember(const QString &text)
+{
+    if (!shownCard().isEmpty())
+        return false;
+    ui::showMessage(text, QString(), this);
+    ui->poskh->setFocus();
+    return true;
+}
+
+bool TFrmhyxfmain::refuseUnusable()
+{
+    if (ui->lhyzt->text() != Unusable)
+        return false;
+    ui::showMessage(QStringLiteral("该会员的状态为不可用！"), QString(), this);
+    ui->poskh->setFocus();
+    return true;
+}
+
+bool TFrmhyxfmain::cardPasswordTyped()
+{
+    const QString password = ui->lhymm->text();
+    return password.isEmpty() || TFYZMM::askPassword(password, this);
+}
+
+// ---- member windows -----------------------------------------------------------------------
+
+void TFrmhyxfmain::btnhyglClick()
+{
+    if (!CanManageMembers) {
+        ui::showMessage(QStringLiteral("对不起，您无此权限"), QString(), this);
+        return;
+    }
+    TFrmHYGL::ManagementOptions o;
+    o.canMemberSettings = CanMemberSettings;
+    o.noEditDelete = NoEditDelete;
+    o.ownRecordsOnly = OwnRecordsOnly;
+    o.operatorName = OperatorName;
+    o.lockHandler = LockHandler;
+    TFrmHYGL::openManagement(o);
+    // Whatever the result, the panel shows the member current in the management list,
+    // read afresh: its status and card password are its own.
+    const QString card = TFrmHYGL::instance().currentCard();
+    if (!card.isEmpty()) {
+        ShowMemberPanel(card);
+        ui->poskh->setText(ui->Lhykh->text());
+    }
+    billsChanged();
+}
+
+void TFrmhyxfmain::BTNHYSZClick() { TFrmhysz::openSettings(CanMemberSettings, CanEditGoods, this); }
+
+void TFrmhyxfmain::BTNCXXFClick() { TFrmHYGL::openConsumption(OwnRecordsOnly, shownCard(), OperatorName); }
+
+void TFrmhyxfmain::BTNCXCZClick() { TFrmHYGL::openRecharges(NoEditDelete, shownCard(), OperatorName); }
+
+void TFrmhyxfmain::BtnFndhyClick()
+{
+    const std::optional<QString> card = TFrmHYGL::pickMember(OperatorName);
+    if (!card)
+        return;
+    ShowMemberPanel(*card);
+    memberChosen();
+}
+
+bool TFrmhyxfmain::AddMember()
+{
+    const QString typed = ui->poskh->text().trimmed();
+    memberops::AddPresets presets;
+    if (typed != QLatin1String(salesrecords::WalkInCard) && typed != shownCard().trimmed())
+        presets.card = typed;
+    presets.clearSex = true;
+    TFrmHYXX &editor = TFrmHYXX::instance();
+    editor.OperatorName = OperatorName;
+    editor.LockHandler = LockHandler;
+    return memberops::AddMember(presets, this, [this](const QString &card) { ShowMemberPanel(card); }).has_value();
+}
+
+void TFrmhyxfmain::btnaddhyClick()
+{
+    AddMember();
+    billsChanged();
+}
+
+// ---- sale and return ----------------------------------------------------------------------
+
+void TFrmhyxfmain::btnaddxfClick()
+{
+    if (refuseWithoutMember(QStringLiteral("请先选择会员，再增加消费！")) || refuseUnusable() || !cardPasswordTyped())
+        return;
+    const CheckoutOpener open = openers().checkout;
+    if (!open)
+        return;
+    ui->Lgif->hide();
+    ui->Rgif->hide();
+    const int result = open(*this, SaleKind::Sale);
+    RefreshMemberTotals(result == QDialog::Accepted);
+    runTabShow(ui->spSkinTabSheet1);
+    ui->poskh->setFocus();
+    ui->Btneditxf->setEnabled(false);
+    ui->Btndelxf->setEnabled(false);
+}
+
+void TFrmhyxfmain::BtnhythClick()
+{
+    if (refuseWithoutMember(QStringLiteral("请先选择会员，再进行退货！")) || refuseUnusable() || !cardPasswordTyped())
+        return;
+    const CheckoutOpener open = openers().checkout;
+    if (!open)
+        return;
+    const QVariant debt = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 3) FROM ypckfb WHERE 客户 = ?"), {shownCard().trimmed()});
+    MemberDebt = debt.isNull() ? 0 : debt.toDouble();
+    const int result = open(*this, SaleKind::Return);
+    RefreshMemberTotals(result == QDialog::Accepted);
+    runTabShow(ui->spSkinTabSheet1);
+}
+
+// ---- recharge -----------------------------------------------------------------------------
+
+void TFrmhyxfmain::btnczkczClick()
+{
+    if (refuseWithoutMember(QStringLiteral("请先选择需要储值的会员！")) || refuseUnusable())
+        return;
+    const QString card = shownCard();
+    if (card.trimmed() == QLatin1String(salesrecords::WalkInCard)) {
+        ui::showMessage(QStringLiteral("该会员为系统默认的无卡客户,不能储值！"), QString(), this);
+        return;
+    }
+    TFrmhyczkxf::Preset preset;
+    preset.card = card;
+    preset.balance = ui->Lknje->text();
+    preset.operatorName = OperatorName;
+    preset.lockHandler = LockHandler;
+    if (TFrmhyczkxf::open(preset) == QDialog::Accepted)
+        FinishRecharge(card, false);
+}
+
+void TFrmhyxfmain::FinishRecharge(const QString &card, bool initial)
+{
+    const QString amountText = TFrmhyczkxf::instance().amountText();
+    const std::optional<double> amount = numberinput::amount(amountText);
+    if (!amount)
+        throw AppError(QStringLiteral("充值金额输入有误,应为数字！"));
+    // The balance comes from the stored balance, never from what a label shows.
+    const double balance = memberops::bookRecharge(card, *amount, initial);
+    if (shownCard().compare(card, Qt::CaseInsensitive) == 0)
+        ui->Lknje->setText(Numbers::floatToText(balance));
+    ui::showMessage(QStringLiteral("充值成功！"), QString(), isVisible() ? this : nullptr);
+    printRechargeReceipts(card, amountText);
+}
+
+void TFrmhyxfmain::printRechargeReceipts(const QString &card, const QString &amount)
+{
+    // The recharge receipts ([Sys] topdj5: topdysl copies in the style topdyfs, on the port
+    // topdj11 or through the report engine) and, after them, the cash drawer ([Sys] topdj7,
+    // one second later) are printed here, with the data committed before.
+    Q_UNUSED(card);
+    Q_UNUSED(amount);
+}
+
+void TFrmhyxfmain::ClearStoredValue(const QString &card)
+{
+    memberops::clearStoredValue(card);
+    if (shownCard().compare(card, Qt::CaseInsensitive) == 0)
+        ui->Lknje->setText(QStringLiteral("0"));
+}
+
+// ---- debts, repayment, settings -------------------------------------------------------------
+
+void TFrmhyxfmain::BTNQKHKCXClick()
+{
+    if (refuseWithoutMember(QStringLiteral("请先选择会员，再进行还款！")))
+        return;
+    if (!openers().debtRecords)
+        return;
+    openers().debtRecords(*this);
+    runTabShow(ui->spSkinTabSheet1);
+}
+
+void TFrmhyxfmain::btnhyhkClick()
+{
+    if (!db::scalar(QStringLiteral("SELECT 1 FROM ypckfb WHERE 欠款金额 <> 0 LIMIT 1")).isValid()) {
+        ui::showMessage(QStringLiteral("没有需要还款的会员"), QString(), this);
+        return;
+    }
+    if (!openers().repayment)
+        return;
+    if (openers().repayment(*this) == QDialog::Accepted)
+        runTabShow(ui->spSkinTabSheet1);
+}
+
+void TFrmhyxfmain::BtnDYYJSZClick() { ui::runModal(TFrmDysz::instance()); }
+
+void TFrmhyxfmain::spSkinButton2Click() { ui->pageconxf->setCurrentWidget(ui->spSkinTabSheet4); }

@@ -1,0 +1,79 @@
+#include "checkout/memberpanel.h"
+
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/numbers.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QDate storedDate(const QVariant &value)
+{
+    const QString text = value.toString().trimmed();
+    return text.size() >= 10 ? QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+}
+
+}
+
+QString memberpanel::EffectiveMemberStatus(bool expires, const QVariant &expiryDate, const QString &storedStatus)
+{
+    return EffectiveMemberStatus(expires, expiryDate, storedStatus, Clock::now());
+}
+
+QString memberpanel::EffectiveMemberStatus(bool expires, const QVariant &expiryDate, const QString &storedStatus, const QDateTime &now)
+{
+    if (expires) {
+        const QDate day = storedDate(expiryDate);
+        if (!day.isValid() || now >= QDateTime(day, QTime(0, 0)))
+            return QStringLiteral("不可用");
+    }
+    return storedStatus.trimmed();
+}
+
+QString memberpanel::discountOf(const QString &level)
+{
+    const QVariant rate = db::scalar(QStringLiteral("SELECT 折扣率 FROM hydjsz WHERE 会员等级 = ?"), {level.trimmed()});
+    return rate.isValid() && !rate.isNull() ? Numbers::floatToText(rate.toDouble()) : QStringLiteral("1");
+}
+
+memberpanel::Totals memberpanel::totalsOf(const QString &card)
+{
+    QSqlQuery q = db::exec(QStringLiteral("SELECT round(sum(总金额), 3), sum(欠款金额) FROM ypckfb WHERE 客户 = ?"), {card});
+    Totals t;
+    if (q.next()) {
+        if (!q.value(0).isNull())
+            t.spent = Numbers::floatToText(q.value(0).toDouble());
+        t.debt = q.value(1).toDouble();
+    }
+    return t;
+}
+
+std::optional<memberpanel::Member> memberpanel::load(const QString &card)
+{
+    QSqlQuery q = db::exec(QStringLiteral("SELECT * FROM HYXX WHERE PeoHYcode = ?"), {card});
+    if (!q.next())
+        return std::nullopt;
+    const QSqlRecord r = q.record();
+    const auto text = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
+    Member m;
+    m.card = text("PeoHYcode");
+    m.name = text("PeoHYname");
+    m.level = text("PeoHYdj");
+    m.points = Numbers::floatToText(r.value(QStringLiteral("PeoHYjf")).toDouble());
+    m.stored = Numbers::floatToText(r.value(QStringLiteral("PeoHYczje")).toDouble());
+    m.status = EffectiveMemberStatus(r.value(QStringLiteral("PeoHYissx")).toInt() != 0, r.value(QStringLiteral("PeoHYsxrq")),
+                                     text("PeoHYzt"));
+    m.joined = text("PeoHYJRRQ").left(10);
+    m.tel = text("PeoTel");
+    m.mobile = text("Peomobil");
+    m.email = text("PeoEmail");
+    m.company = text("PeoCompanyname");
+    m.address = text("PeoAddr");
+    m.memo = text("PeoMemo").trimmed();
+    m.password = text("PeoHYmm");
+    m.discount = discountOf(m.level);
+    m.totals = totalsOf(m.card);
+    return m;
+}

@@ -1,0 +1,34 @@
+// What the member consumption window shows of a member: the member's row, the discount of
+// its level, its total spending and debt, and whether it may buy now.
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace memberpanel {
+
+// "不可用" once the expiry is set and its day has begun (an expiry set without a date counts
+// as long past); otherwise the stored status.
+QString EffectiveMemberStatus(bool expires, const QVariant &expiryDate, const QString &storedStatus);
+QString EffectiveMemberStatus(bool expires, const QVariant &expiryDate, const QString &storedStatus, const QDateTime &now);
+
+// The price multiplier of a level as text; "1" (no discount) when the level has no row.
+QString discountOf(const QString &level);
+
+struct Totals {
+    QString spent;   // round(sum(总金额), 3) of the member's bills; empty when there is none
+    double debt = 0; // sum(欠款金额) of the member's bills
+};
+Totals totalsOf(const QString &card);
+
+struct Member {
+    QString card, name, level, discount, points, stored, status, joined;
+    QString tel, mobile, email, company, address, memo;
+    QString password; // empty: the member has none
+    Totals totals;
+};
+// The member with this card (compared as stored, without regard to letter case), or nothing.
+std::optional<Member> load(const QString &card);
+
+}

@@ -1,0 +1,49 @@
+#include "checkout/registration_consumption.h"
+
+#include "ui_huiyuanxf.h"
+
+#include "checkout/huiyuanxf.h"
+#include "core/mainhooks.h"
+#include "core/tillwick.h"
+#include "members/memberops.h"
+#include "platform/settings.h"
+#include "widgets/uiservices.h"
+
+namespace {
+
+void openConsumptionWindow(TFrm_shopmanage &main)
+{
+    if (!main.CanSell) {
+        ui::showMessage(QStringLiteral("对不起，您无此权限"), QString(), &main);
+        return;
+    }
+    TFrmhyxfmain &w = TFrmhyxfmain::instance();
+    w.LockSaleDate = main.LockSaleDate;
+    w.NoEditDelete = main.NoEditDelete;
+    w.FixedSalePrice = main.FixedSalePrice;
+    w.OwnRecordsOnly = main.OwnRecordsOnly;
+    // Read at every opening, so a change of "退货自动抵扣欠款" applies at the next one.
+    main.AutoOffsetDebt = main.iniFile().readBool(QStringLiteral("Sys"), QStringLiteral("zddkqk"), false);
+    w.AutoOffsetDebt = main.AutoOffsetDebt;
+    w.HidePurchasePrice = main.HidePurchasePrice;
+    w.CanStatistics = main.CanStatistics;
+    w.CanEditGoods = main.CanEditGoods;
+    w.CanMemberSettings = main.CanMemberSettings;
+    w.CanManageMembers = main.CanManageMembers;
+    w.LockHandler = main.LockHandler;
+    w.form().poskh->clear();
+    w.OperatorName = main.OperatorName;
+    w.showModal();
+    main.setActivePage(main.TabJMDH);
+}
+
+}
+
+void checkout::registerConsumptionWindows()
+{
+    mainhooks::setAction(QStringLiteral("SBHYXfClick"), openConsumptionWindow);
+    memberops::setRechargeCompletion({
+        [](const QString &card, bool initial) { TFrmhyxfmain::instance().FinishRecharge(card, initial); },
+        [](const QString &card) { TFrmhyxfmain::instance().ClearStoredValue(card); },
+    });
+}

@@ -1,0 +1,92 @@
+// The operations that change member rows: a new member with its first points, an optional
+// first stored value and the introducer's bonus; the edit of a member (a new card number
+// carries the member's records along); the deletion of members. They run the member editor
+// and write HYXX and the points journal JFZC; the windows that call them show the result.
+//
+// Callers:
+//
+//     memberops::AddPresets p;                   // what the editor shows first
+//     p.points = "0";                            // member management; empty at the checkout
+//     if (auto card = memberops::AddMember(p, this)) listAgain();
+//
+//     if (memberops::EditMember(memberId, this)) listAgain();     // "会员修改成功！" shown
+//     memberops::deleteMembers(cards);                          // never the walk-in "000"
+//
+// The first stored value goes through the recharge dialog; when it closes with OK the
+// balance is booked by the recharge completion, otherwise the balance stays 0. The checkout
+// registers its completion (which also prints the receipt and opens the drawer) with
+// setRechargeCompletion(); until then the members' own booking is used.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+class TFrmHYXX;
+
+namespace memberops {
+
+// The walk-in customer's card: seeded, never edited or deleted.
+QString walkInCard();
+
+// What the editor shows when an add starts.
+struct AddPresets {
+    QString card;          // the card field
+    QString level;         // the level selected; empty: the editor's usual choice
+    QString points;        // the points field: "0" from member management, empty at the checkout
+    bool clearSex = false; // the checkout starts without a sex; member management keeps the editor's
+};
+
+// Runs after the member was written and its stored value booked, before "会员增加成功！":
+// the checkout shows the new member in its panel.
+using AddedStep = std::function<void(const QString &card)>;
+
+// The whole add. Returns the new card, or nothing when the editor was cancelled or the
+// member could not be written ("数据处理失败！" told). The member row and its first journal
+// row are written in one transaction; the introducer's bonus follows in its own, and its
+// failure leaves the member added.
+std::optional<QString> AddMember(const AddPresets &presets, QWidget *parent, const AddedStep &added = {});
+
+// Edits the member row `memberId` (PeoHYId) in the editor. Returns true when it was saved
+// ("会员修改成功！" told). A changed card number moves every record of the card with the
+// member row in one transaction. The introducer never changes in an edit.
+bool EditMember(qint64 memberId, QWidget *parent);
+
+// Deletes the members with these cards in one statement; "000" is never deleted. Their
+// bills, recharges, journal rows and the members they introduced keep the card. Returns the
+// number of rows deleted.
+int deleteMembers(const QStringList &cards);
+
+// The introducer's bonus for a new member, in a transaction of its own: [hyjf] edjsrjf points
+// (an empty or wrong setting counts 0), a journal row, and the level that holds the new
+// points when the introducer's level follows its points. Nothing when `introducer` (trimmed)
+// names no member or several. Returns whether the bonus was given.
+bool giveReferralBonus(const QString &introducer, const QString &newCard, const QString &operatorName);
+
+// ---- stored value -------------------------------------------------------------------------
+
+// Books a recharge of `amount` on the card's stored balance and returns the new balance:
+// an initial recharge makes it the whole balance, any other is added to the balance read in
+// the same transaction. AppError when the card names no member.
+double bookRecharge(const QString &card, double amount, bool initial);
+// Sets the card's stored balance to 0.
+void clearStoredValue(const QString &card);
+
+// How a recharge that the recharge dialog has recorded is completed: `finish` books the
+// dialog's amount (TFrmhyczkxf::instance().amountText()) and tells the operator,
+// `clear` takes back a first stored value whose recharge was cancelled.
+struct RechargeCompletion {
+    std::function<void(const QString &card, bool initial)> finish;
+    std::function<void(const QString &card)> clear;
+};
+void setRechargeCompletion(RechargeCompletion completion);
+// The completion in use: the registered one, or the members' own booking with "充值成功！".
+const RechargeCompletion &rechargeCompletion();
+
+// ---- the editor's fields --------------------------------------------------------------------
+
+// Puts the editor's fields back to those of a new member (the sex list left unchosen).
+void resetEditor(TFrmHYXX &editor);
+
+}

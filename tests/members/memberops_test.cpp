@@ -1,0 +1,237 @@
+#include "members/UHYXX.h"
+#include "members/Uhyczkxf.h"
+#include "members/memberops.h"
+#include "members/pointsrules.h"
+#include "membersfixture.h"
+#include "platform/settings.h"
+#include "ui_UHYXX.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+
+class MemberOpsTest : public MembersTest {
+protected:
+    // An add from member management with the editor filled by `fill` and saved.
+    std::optional<QString> add(const std::function<void(TFrmHYXX &)> &fill, const QString &level = QString())
+    {
+        whenShown<TFrmHYXX>("TFrmHYXX", [fill](TFrmHYXX &e) {
+            fill(e);
+            e.form().btnsave->click();
+        });
+        memberops::AddPresets presets;
+        presets.points = "0";
+        presets.level = level;
+        return memberops::AddMember(presets, nullptr);
+    }
+    static QStringList journal(const QString &card)
+    {
+        QStringList out;
+        QSqlQuery q = db::exec("SELECT 操作时间, 操作事件, 操作后会员积分, 操作员 FROM JFZC WHERE 会员卡号 = ? ORDER BY ID", {card});
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+        return out;
+    }
+    static void bonusRule(bool on, const QString &bonus)
+    {
+        IniFile ini;
+        ini.writeBool("hyjf", "ckjsrjf", on);
+        ini.writeString("hyjf", "edjsrjf", bonus);
+        ini.sync();
+    }
+};
+
+TEST_F(MemberOpsTest, ANewMemberWithoutOptionsGetsItsRowAndFirstJournalRowAndNoRecharge)
+{
+    const auto card = add([](TFrmHYXX &e) {
+        EXPECT_EQ(e.form().PeoHYjf->text(), "0");
+        EXPECT_EQ(e.form().PeoHYzt->currentText(), "可用");
+        EXPECT_TRUE(e.form().PeoHYISSj->isChecked());
+        EXPECT_EQ(e.form().PeoHYsxrq->date(), QDate(2027, 12, 12));
+        e.form().PeoHYcode->setText(" 002 ");
+        e.form().PeoHYname->setText("周晓");
+        e.form().EdPeomobil->setText(" 13900000002 ");
+    });
+    ASSERT_EQ(card, "002");
+    EXPECT_EQ(messages(), QStringList{"会员增加成功！"});
+    EXPECT_EQ(dialogsShown("TFrmhyczkxf"), 0);
+    QSqlQuery q = db::exec("SELECT PeoHYname, PeoHYjf, PeoHYczje, PeoHYzt, PeoHYJRRQ, PeoHYsxrq, PeoHYcsrq, Peomobil, PeoHYJSR, "
+                           "PeoHYISSJ, PeoHYdj FROM HYXX WHERE PeoHYcode = '002'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "周晓");
+    EXPECT_EQ(q.value(1).toDouble(), 0.0);
+    EXPECT_EQ(q.value(2).toDouble(), 0.0);
+    EXPECT_EQ(q.value(3).toString(), "可用");
+    EXPECT_EQ(q.value(4).toString(), "2026-12-12");
+    EXPECT_TRUE(q.value(5).isNull()); // the default expiry, unticked: no expiry
+    EXPECT_TRUE(q.value(6).isNull()); // the default birthday, unticked: no birthday
+    EXPECT_EQ(q.value(7).toString(), "13900000002");
+    EXPECT_EQ(q.value(8).toString(), "");
+    EXPECT_EQ(q.value(9).toInt(), 1);
+    EXPECT_EQ(q.value(10).toString(), "普通会员");
+    // The journal names the salesman chosen in the editor: none here.
+    EXPECT_EQ(journal("002"), QStringList{"2026-12-12|增加会员信息，初始会员积分为0|0|"});
+    // The editor is left clean for its next use.
+    EXPECT_TRUE(TFrmHYXX::instance().form().PeoHYcode->text().isEmpty());
+    EXPECT_EQ(TFrmHYXX::instance().form().edpeosex->currentIndex(), -1);
+
+    // A cancelled editor writes nothing.
+    ui->dialogs.remove("TFrmHYXX");
+    EXPECT_EQ(memberops::AddMember({}, nullptr), std::nullopt);
+    EXPECT_EQ(count("SELECT count(*) FROM HYXX"), 3);
+}
+
+TEST_F(MemberOpsTest, ExpiryAndBirthdayAreKeptWhenTickedOrChanged)
+{
+    struct Case {
+        const char *card;
+        bool expiryTicked;
+        QDate expiry;
+        QString stored; // empty: no date kept
+    };
+    const Case cases[] = {
+        {"e1", true, QDate(2027, 12, 12), "2027-12-12"},
+        {"e2", false, QDate(2027, 6, 1), "2027-06-01"},
+        {"e3", false, QDate(2027, 12, 12), QString()},
+    };
+    for (const Case &c : cases) {
+        add([&c](TFrmHYXX &e) {
+            e.form().PeoHYcode->setText(c.card);
+            e.form().PeoHYname->setText("某人");
+            e.form().PeoHYissx->setChecked(c.expiryTicked);
+            e.form().PeoHYsxrq->setDate(c.expiry);
+            e.form().PeoHYCSrq->setDate(QDate(1990, 3, 7));
+        });
+        const QVariant expiry = value("SELECT PeoHYsxrq FROM HYXX WHERE PeoHYcode = ?", {c.card});
+        EXPECT_EQ(expiry.isNull(), c.stored.isEmpty()) << c.card;
+        EXPECT_EQ(expiry.toString(), c.stored) << c.card;
+        EXPECT_EQ(value("SELECT PeoHYcsrq FROM HYXX WHERE PeoHYcode = ?", {c.card}).toString(), "1990-03-07");
+    }
+}
+
+TEST_F(MemberOpsTest, TheIntroducerGetsTheBonusAndTheLevelItsPointsReach)
+{
+    addMember("J9", "介绍人甲");
+    db::exec("UPDATE HYXX SET PeoHYjf = 195, PeoHYISSJ = 1 WHERE PeoHYcode = 'J9'");
+    struct Case {
+        const char *card;
+        bool on;
+        QString bonus;
+        double pointsAfter;
+        QString level;
+        int journalRows;
+    };
+    const Case cases[] = {
+        {"n1", false, "10", 195, "普通会员", 0}, // the rule off: the introducer is stored, nothing more
+        {"n2", true, "10", 205, "初级会员", 1},
+        {"n3", true, "", 205, "初级会员", 2}, // an empty setting counts 0
+    };
+    for (const Case &c : cases) {
+        bonusRule(c.on, c.bonus);
+        add([&c](TFrmHYXX &e) {
+            e.form().PeoHYcode->setText(c.card);
+            e.form().PeoHYname->setText("新会员");
+            e.form().jsrkh->setText(" J9 ");
+            e.form().edPeoywy->setEditText("小王");
+        });
+        EXPECT_EQ(value("SELECT PeoHYJSR FROM HYXX WHERE PeoHYcode = ?", {c.card}).toString(), "J9") << c.card;
+        EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'J9'").toDouble(), c.pointsAfter) << c.card;
+        EXPECT_EQ(value("SELECT PeoHYdj FROM HYXX WHERE PeoHYcode = 'J9'").toString(), c.level) << c.card;
+        EXPECT_EQ(journal("J9").size(), c.journalRows) << c.card;
+    }
+    EXPECT_EQ(journal("J9"), QStringList({"2026-12-12|介绍会员n2加入，增加积分为 10|205|小王",
+                                          "2026-12-12|介绍会员n3加入，增加积分为 0|205|小王"}));
+
+    // An introducer card that two members share gives nobody a bonus.
+    db::exec("UPDATE HYXX SET PeoHYcode = 'J9' WHERE PeoHYcode = 'n1'");
+    EXPECT_FALSE(memberops::giveReferralBonus("J9", "n4", "小王"));
+    EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYname = '介绍人甲'").toDouble(), 205.0);
+}
+
+TEST_F(MemberOpsTest, AnEditWithANewCardMovesEveryRecordButSupplierRepayments)
+{
+    addMember("J9", "介绍人甲");
+    db::exec("UPDATE HYXX SET PeoHYJSR = 'J9', PeoHYjf = 30 WHERE PeoHYcode = '001'");
+    addMember("005", "被介绍");
+    db::exec("UPDATE HYXX SET PeoHYJSR = '001' WHERE PeoHYcode = '005'");
+    db::exec("INSERT INTO ypck (客户, 单据号) VALUES ('001', 'B1')");
+    db::exec("INSERT INTO ypckfb (客户, 单据号) VALUES ('001', 'B1')");
+    db::exec("INSERT INTO hycz (会员卡号, 充值金额) VALUES ('001', 10)");
+    db::exec("INSERT INTO JFZC (会员卡号, 操作事件) VALUES ('001', 'x')");
+    db::exec("INSERT INTO hysdzpb (PeoHYcode, ZSSL) VALUES ('001', 1)");
+    db::exec("INSERT INTO tx (PeoHYcode, TXLX) VALUES ('001', '每天')");
+    db::exec("INSERT INTO hkjl (PeoHYcode, HDLX, HKJE) VALUES ('001', '收销售余款', 5)");
+    db::exec("INSERT INTO hkjl (PeoHYcode, HDLX, HKJE) VALUES ('001', '还供货商款', 7)"); // a supplier named "001"
+    const qint64 id = value("SELECT PeoHYId FROM HYXX WHERE PeoHYcode = '001'").toLongLong();
+
+    whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+        EXPECT_EQ(e.EditMode, 1);
+        EXPECT_EQ(e.OldCard, "001");
+        EXPECT_FALSE(e.form().jsrkh->isEnabled());
+        EXPECT_EQ(e.form().PeoHYJSR->text(), "介绍人甲");
+        EXPECT_EQ(e.form().PeoHYjf->text(), "30");
+        EXPECT_EQ(e.form().edpeosex->currentText(), "男");
+        e.form().PeoHYcode->setText("009");
+        e.form().btnsave->click();
+    });
+    ASSERT_TRUE(memberops::EditMember(id, nullptr));
+    EXPECT_EQ(messages(), QStringList{"会员修改成功！"});
+    for (const char *sql : {"SELECT count(*) FROM ypck WHERE 客户 = '009'", "SELECT count(*) FROM ypckfb WHERE 客户 = '009'",
+                            "SELECT count(*) FROM hycz WHERE 会员卡号 = '009'", "SELECT count(*) FROM JFZC WHERE 会员卡号 = '009'",
+                            "SELECT count(*) FROM hysdzpb WHERE PeoHYcode = '009'", "SELECT count(*) FROM tx WHERE PeoHYcode = '009'",
+                            "SELECT count(*) FROM hkjl WHERE PeoHYcode = '009'", "SELECT count(*) FROM HYXX WHERE PeoHYJSR = '009'",
+                            "SELECT count(*) FROM HYXX WHERE PeoHYcode = '009' AND PeoHYJSR = 'J9'"})
+        EXPECT_EQ(count(sql), 1) << sql;
+    EXPECT_EQ(count("SELECT count(*) FROM hkjl WHERE PeoHYcode = '001' AND HDLX = '还供货商款'"), 1);
+    // Points unchanged: no journal row of the edit.
+    EXPECT_EQ(count("SELECT count(*) FROM JFZC"), 1);
+
+    // A refused save leaves every record on the old card.
+    whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+        e.form().PeoHYcode->setText("00A");
+        e.form().PeoHYjf->setText("50");
+        e.form().btnsave->click();
+    });
+    db::exec("CREATE TRIGGER refuse BEFORE UPDATE ON HYXX BEGIN SELECT RAISE(ABORT, 'no'); END");
+    ui->clear();
+    EXPECT_FALSE(memberops::EditMember(id, nullptr));
+    EXPECT_EQ(messages(), QStringList{"数据处理失败！"});
+    EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 客户 = '009'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM JFZC"), 1);
+    db::exec("DROP TRIGGER refuse");
+
+    // Changed points are journalled under the salesman of the editor.
+    whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+        e.form().PeoHYjf->setText("50");
+        e.form().edPeoywy->setEditText("小李");
+        e.form().btnsave->click();
+    });
+    ASSERT_TRUE(memberops::EditMember(id, nullptr));
+    EXPECT_EQ(journal("009").last(), "2026-12-12|修改会员信息，重设会员积分为50|50|小李");
+    EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'J9'").toDouble(), 0.0); // the introducer untouched
+}
+
+TEST_F(MemberOpsTest, AMemberWhoseIntroducerIsGoneCanStillBeEditedAndKeepsTheCard)
+{
+    db::exec("UPDATE HYXX SET PeoHYJSR = 'GONE' WHERE PeoHYcode = '001'");
+    const qint64 id = value("SELECT PeoHYId FROM HYXX WHERE PeoHYcode = '001'").toLongLong();
+    whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+        EXPECT_TRUE(e.form().jsrkh->text().isEmpty());
+        e.form().PeoHYname->setText("林小满二");
+        e.form().btnsave->click();
+    });
+    EXPECT_TRUE(memberops::EditMember(id, nullptr));
+    EXPECT_EQ(value("SELECT PeoHYJSR FROM HYXX WHERE PeoHYcode = '001'").toString(), "GONE");
+    EXPECT_EQ(value("SELECT PeoHYname FROM HYXX WHERE PeoHYcode = '001'").toString(), "林小满二");
+}
+
+TEST_F(MemberOpsTest, RechargeBookingAddsToTheStoredBalance)
+{
+    db::exec("UPDATE HYXX SET PeoHYczje = 100.1 WHERE PeoHYcode = '001'");
+    EXPECT_DOUBLE_EQ(memberops::bookRecharge("001", 50.2, false), 150.3);
+    EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
+    EXPECT_DOUBLE_EQ(memberops::bookRecharge("001", 80, true), 80);
+    memberops::clearStoredValue("001");
+    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 0.0);
+    EXPECT_THROW(memberops::bookRecharge("404", 1, false), AppError);
+}
