@@ -1,0 +1,72 @@
+#include "platform/sqlextensions.h"
+
+#include "platform/numbers.h"
+
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringView>
+#include <sqlite3.h>
+
+namespace db {
+
+const QCollator &chineseCollator()
+{
+    static const QCollator c = [] {
+        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
+        col.setNumericMode(false);
+        return col;
+    }();
+    return c;
+}
+
+namespace {
+
+int compareChinese(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return chineseCollator().compare(QStringView(static_cast<const char16_t *>(a), lengthA / 2),
+                                     QStringView(static_cast<const char16_t *>(b), lengthB / 2));
+}
+
+void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    auto *sum = static_cast<CompensatedSum *>(sqlite3_aggregate_context(context, sizeof(CompensatedSum)));
+    if (!sum)
+        return;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sum->add(sqlite3_value_double(argv[0]));
+        break;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        if (const auto n = Numbers::parse(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))))
+            sum->add(*n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void sumFinal(sqlite3_context *context)
+{
+    // Zeroed memory is an empty sum; no rows ask for none.
+    auto *sum = static_cast<CompensatedSum *>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_double(context, sum ? sum->result() + 0.0 : 0.0);
+}
+
+}
+
+bool installExtensions(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    return h && sqlite3_create_collation_v2(h, ChineseCollation, SQLITE_UTF16, nullptr, &compareChinese, nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(h, "ctotal", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, &sumStep,
+                                      &sumFinal, nullptr) == SQLITE_OK;
+}
+
+}
