@@ -373,7 +373,8 @@ int ListModel::positionInSort(const Row &row, const listquery::Sort &sort) const
     counted.next();
     const int position = int(counted.integer(0));
     bind.clear();
-    db::Cursor tied(m_statements.ties(sort, value, bind), m_values + bind);
+    const QString tiedSql = m_statements.ties(sort, value, bind);
+    db::Cursor tied(tiedSql, m_values + bind);
     for (int i = 0; tied.next(); ++i) {
         bool same = true;
         for (int c = 0; same && c < row.size(); ++c)

@@ -221,9 +221,11 @@ QStringList Statements::tieTerms(int skipColumn) const
 QStringList Statements::orderTerms(const Sort &sort, bool reversed) const
 {
     const bool down = sort.descending != reversed;
-    const QString c = column(sort.column);
-    QStringList out{kind(sort.column) + direction(down), c + QStringLiteral(" COLLATE ") + QLatin1String(db::ChineseCollation) + direction(down),
-                    c + QStringLiteral(" COLLATE BINARY") + direction(down)};
+    // Empty values all alike (NULL and the empty text), so that they keep their order too.
+    const QString value = QStringLiteral("nullif(%1, '')").arg(column(sort.column));
+    QStringList out{kind(sort.column) + direction(down),
+                    value + QStringLiteral(" COLLATE ") + QLatin1String(db::ChineseCollation) + direction(down),
+                    value + QStringLiteral(" COLLATE BINARY") + direction(down)};
     for (QString term : tieTerms(sort.column)) {
         if (reversed) {
             if (term.endsWith(QLatin1String(" DESC")))
@@ -277,15 +279,9 @@ QString Statements::countBefore(const Sort &sort, const QVariant &value, QVarian
     const QString less = sort.descending ? QStringLiteral(">") : QStringLiteral("<");
     QString where;
     switch (kindOf(value)) {
-    case 0: {
-        // Within the empty values NULL comes before the empty text.
-        const bool null = !value.isValid() || value.isNull();
-        if (!sort.descending)
-            where = null ? QStringLiteral("0") : QString(c + QStringLiteral(" IS NULL"));
-        else
-            where = null ? QString(k + QStringLiteral(" > 0 OR ") + c + QStringLiteral(" IS NOT NULL")) : QString(k + QStringLiteral(" > 0"));
+    case 0:
+        where = sort.descending ? QString(k + QStringLiteral(" > 0")) : QStringLiteral("0");
         break;
-    }
     case 1:
         where = sort.descending ? QStringLiteral("%1 = 2 OR (%1 = 1 AND %2 > ?)").arg(k, c)
                                 : QStringLiteral("%1 = 0 OR (%1 = 1 AND %2 < ?)").arg(k, c);
@@ -306,8 +302,7 @@ QString Statements::ties(const Sort &sort, const QVariant &value, QVariantList &
     QString where;
     switch (kindOf(value)) {
     case 0:
-        where = (!value.isValid() || value.isNull()) ? c + QStringLiteral(" IS NULL")
-                                                     : QStringLiteral("%1 IS NOT NULL AND %2 = 0").arg(c, k);
+        where = k + QStringLiteral(" = 0");
         break;
     case 1:
         where = QStringLiteral("%1 = 1 AND %2 = ?").arg(k, c);
