@@ -56,7 +56,7 @@ void ListModel::load(const QString &statement, const QVariantList &values)
     QVector<Row> first;
     {
         // One row more than a stretch tells whether the count needs asking.
-        db::Cursor c(QStringLiteral("SELECT * FROM (%1) LIMIT %2").arg(sql).arg(StretchRows + 1), values);
+        db::Cursor c(QStringLiteral("SELECT * FROM (%1\n) LIMIT %2").arg(sql, QString::number(StretchRows + 1)), values);
         const int n = c.columnCount();
         for (int i = 0; i < n; ++i) {
             fields << c.columnName(i);
@@ -304,7 +304,8 @@ void ListModel::setValue(int row, int column, const QVariant &value)
     } else if (auto it = m_stretches.find(row / StretchRows); it != m_stretches.end() && row % StretchRows < it->rows.size()) {
         it->rows[row % StretchRows][column] = value;
     }
-    forgetTotals();
+    m_sums.remove(column);
+    m_numeric.remove(column);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i);
 }

@@ -192,7 +192,7 @@ Statements::Statements(const QString &sql, const QStringList &fields) : m_sql(sq
 
 QString Statements::with(const QString &select) const
 {
-    return QStringLiteral("WITH %1(%2) AS (%3) %4").arg(Rows, m_names, m_body, select);
+    return QStringLiteral("WITH %1(%2) AS (%3\n) %4").arg(Rows, m_names, m_body, select);
 }
 
 QString Statements::kind(int c) const
@@ -243,7 +243,7 @@ QString Statements::rows(const Sort &sort, qint64 offset, qint64 limit, bool rev
     const QString what = c < 0 ? QStringLiteral("*") : column(c);
     QString sql;
     if (!sort.isSet())
-        sql = QStringLiteral("WITH %1(%2) AS (%3) SELECT %4 FROM %1").arg(Rows, m_names, m_sql, what);
+        sql = QStringLiteral("WITH %1(%2) AS (%3\n) SELECT %4 FROM %1").arg(Rows, m_names, m_sql, what);
     else
         sql = with(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(what, Rows, orderTerms(sort, reversed).join(QStringLiteral(", "))));
     if (limit >= 0 || offset > 0)
@@ -267,7 +267,7 @@ QString Statements::rowWhere(int c) const
 QString Statements::matches(const Sort &sort, int c) const
 {
     if (!sort.isSet())
-        return QStringLiteral("WITH %1(%2) AS (%3) SELECT %4 = ? FROM %1").arg(Rows, m_names, m_sql, column(c));
+        return QStringLiteral("WITH %1(%2) AS (%3\n) SELECT %4 = ? FROM %1").arg(Rows, m_names, m_sql, column(c));
     return with(QStringLiteral("SELECT %1 = ? FROM %2 ORDER BY %3").arg(column(c), Rows, orderTerms(sort, false).join(QStringLiteral(", "))));
 }
 

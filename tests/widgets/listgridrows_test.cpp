@@ -185,6 +185,13 @@ TEST_F(ListGridRowsTest, StatementsSplitBeforeTheirOwnOrder)
         EXPECT_EQ(parts.body, QString::fromUtf8(c.body)) << c.sql;
         EXPECT_EQ(parts.orderBy, QString::fromUtf8(c.orderBy)) << c.sql;
     }
+    // A statement whose text holds a placeholder-like "%1" and ends in a comment is shown whole.
+    const QString odd = QStringLiteral("SELECT 商品名称 FROM ypRk WHERE length('%1') = 2 -- 末尾的注释");
+    ListGrid grid;
+    grid.load(odd);
+    EXPECT_EQ(grid.rowCount(), db::count(odd + QStringLiteral("\n")));
+    EXPECT_GT(grid.rowCount(), ListModel::StretchRows);
+
     const QList<listquery::Term> terms = listquery::plainTerms(QStringLiteral("ypRk.ID DESC, \"商品名称\" COLLATE NOCASE, 2, abs(x), y"));
     ASSERT_EQ(terms.size(), 3); // a term that computes ends the plain ones
     EXPECT_EQ(terms.at(0).name, QStringLiteral("ID"));
