@@ -37,8 +37,11 @@ void openList()
     benchmark::DoNotOptimize(grid->grab());
 }
 
+// A click on the names' title with a row selected, as the operator leaves one: the selection
+// goes with its row.
 void clickNames()
 {
+    grid->selectRow(5, false);
     grid->titleClick(grid->column(QStringLiteral("商品名称")));
     benchmark::DoNotOptimize(grid->grab());
 }

@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringDecoder>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace db {
@@ -22,10 +24,20 @@ const QCollator &chineseCollator()
 
 namespace {
 
+// Texts come as the database holds them (UTF-8) and are compared as UTF-16 in buffers kept
+// from one comparison to the next: a sort compares many times and allocates nothing.
 int compareChinese(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    return chineseCollator().compare(QStringView(static_cast<const char16_t *>(a), lengthA / 2),
-                                     QStringView(static_cast<const char16_t *>(b), lengthB / 2));
+    static QVarLengthArray<QChar, 256> bufferA, bufferB;
+    static QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto decode = [](QVarLengthArray<QChar, 256> &buffer, int length, const void *text) {
+        buffer.resize(length);
+        const QChar *end = decoder.appendToBuffer(buffer.data(), QByteArrayView(static_cast<const char *>(text), length));
+        return QStringView(buffer.data(), end - buffer.data());
+    };
+    const QStringView x = decode(bufferA, lengthA, a);
+    const QStringView y = decode(bufferB, lengthB, b);
+    return chineseCollator().compare(x, y);
 }
 
 void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
@@ -64,7 +76,7 @@ bool installExtensions(const QSqlDatabase &connection)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    return h && sqlite3_create_collation_v2(h, ChineseCollation, SQLITE_UTF16, nullptr, &compareChinese, nullptr) == SQLITE_OK
+    return h && sqlite3_create_collation_v2(h, ChineseCollation, SQLITE_UTF8, nullptr, &compareChinese, nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(h, "ctotal", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, &sumStep,
                                       &sumFinal, nullptr) == SQLITE_OK;
 }

@@ -341,9 +341,13 @@ void ListModel::sortStatement(int column, Qt::SortOrder order)
                 rows << i.row();
         if (rows.size() <= 2)
             for (int r : rows)
-                if (auto it = m_stretches.constFind(r / StretchRows); it != m_stretches.cend() && r % StretchRows < it->rows.size())
-                    if (const int now = positionInSort(it->rows.at(r % StretchRows), sort); now >= 0)
+                if (auto it = m_stretches.constFind(r / StretchRows); it != m_stretches.cend() && r % StretchRows < it->rows.size()) {
+                    // Among the first rows of the new order it is found at once.
+                    const Row &row = it->rows.at(r % StretchRows);
+                    const qsizetype near = first.indexOf(row);
+                    if (const int now = near >= 0 ? int(near) : positionInSort(row, sort); now >= 0)
                         moved.insert(r, now);
+                }
     }
     m_sort = sort;
     forgetStretches();

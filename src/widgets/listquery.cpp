@@ -222,7 +222,7 @@ QStringList Statements::orderTerms(const Sort &sort, bool reversed) const
 {
     const bool down = sort.descending != reversed;
     // Empty values all alike (NULL and the empty text), so that they keep their order too.
-    const QString value = QStringLiteral("nullif(%1, '')").arg(column(sort.column));
+    const QString value = QStringLiteral("(CASE WHEN %1 <> '' THEN %1 END)").arg(column(sort.column));
     QStringList out{kind(sort.column) + direction(down),
                     value + QStringLiteral(" COLLATE ") + QLatin1String(db::ChineseCollation) + direction(down),
                     value + QStringLiteral(" COLLATE BINARY") + direction(down)};

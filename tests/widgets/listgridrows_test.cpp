@@ -252,8 +252,12 @@ TEST_F(ListGridRowsTest, TitleClicksSortNumbersTextsAndEmptyValuesBothWays)
     const Rows full = fullLoad(Lines);
     ListGrid grid;
     grid.load(Lines, Floor);
+    // The row selected goes where the order takes it, still selected.
+    const QVariant selected = grid.value(1234, QStringLiteral("id"));
+    grid.selectRow(1234, false);
     for (int column : {Qty, Name, Code}) {
         grid.titleClick(column);
+        EXPECT_EQ(grid.selectedValues(QStringLiteral("id")), QVariantList{selected});
         EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), column);
         EXPECT_EQ(grid.sortedOrder(), Qt::AscendingOrder);
         expectSameRows(shown(grid), sorted(full, column, Qt::AscendingOrder), grid.listModel()->fieldName(column).toUtf8());
