@@ -17,15 +17,6 @@ bool isEmptyValue(const QVariant &v)
     return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-std::optional<double> numberOf(const QVariant &v)
-{
-    if (Numbers::isNumericValue(v))
-        return v.toDouble();
-    if (v.typeId() == QMetaType::QString)
-        return Numbers::parse(v.toString());
-    return std::nullopt;
-}
-
 }
 
 QString ListModel::fieldName(int column) const
@@ -205,6 +196,15 @@ QString ListModel::displayText(const QVariant &v, int column) const
 // ---------------------------------------------------------------------------------------
 // Sums
 
+std::optional<double> ListModel::summand(const QVariant &v)
+{
+    if (Numbers::isNumericValue(v))
+        return v.toDouble();
+    if (v.typeId() == QMetaType::QString)
+        return Numbers::parse(v.toString());
+    return std::nullopt;
+}
+
 void ListModel::prepareSums(const QList<int> &columns) const
 {
     QList<int> wanted;
@@ -222,16 +222,19 @@ void ListModel::prepareSums(const QList<int> &columns) const
         for (int c : wanted) {
             db::CompensatedSum total;
             for (int r = 0; r < m_count; ++r)
-                if (const auto n = numberOf(value(r, c)))
+                if (const auto n = summand(value(r, c)))
                     total.add(*n);
-            m_sums.insert(c, total.result());
+            m_sums.insert(c, total);
         }
         return;
     }
     db::Cursor sums(m_statements.totals(wanted), m_values);
     sums.next();
-    for (int i = 0; i < wanted.size(); ++i)
-        m_sums.insert(wanted.at(i), sums.number(i + 1));
+    for (int i = 0; i < wanted.size(); ++i) {
+        db::CompensatedSum total;
+        total.add(sums.number(i + 1));
+        m_sums.insert(wanted.at(i), total);
+    }
 }
 
 double ListModel::sum(int column) const
@@ -239,7 +242,7 @@ double ListModel::sum(int column) const
     if (column < 0 || column >= m_fields.size())
         return 0;
     prepareSums({column});
-    return m_sums.value(column);
+    return m_sums.value(column).result();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -356,12 +356,15 @@ void ListModel::removeRowNumbers(QList<int> rows)
     }
 }
 
-int ListModel::cachedRowOf(int column, const QVariant &key) const
+int ListModel::cachedRowOf(int column, const QVariant &key, Row *values) const
 {
     for (auto it = m_stretches.cbegin(); it != m_stretches.cend(); ++it)
         for (qsizetype i = 0; i < it->rows.size(); ++i)
-            if (it->rows.at(i).value(column) == key)
+            if (it->rows.at(i).value(column) == key) {
+                if (values)
+                    *values = it->rows.at(i);
                 return it.key() * StretchRows + int(i);
+            }
     return -1;
 }
 
@@ -386,17 +389,21 @@ int ListModel::positionInSort(const Row &row, const listquery::Sort &sort) const
     return -1;
 }
 
-int ListModel::positionOf(int keyColumn, const QVariant &key) const
+int ListModel::positionOf(int keyColumn, const QVariant &key, Row *values) const
 {
-    if (m_sort.isSet()) {
+    Row row;
+    if (m_sort.isSet() || values) {
         db::Cursor found(m_statements.rowWhere(keyColumn), m_values + QVariantList{key});
         if (!found.next())
             return -1;
-        Row row(m_fields.size());
+        row.resize(m_fields.size());
         for (int c = 0; c < row.size(); ++c)
             row[c] = found.value(c);
-        return positionInSort(row, m_sort);
+        if (values)
+            *values = row;
     }
+    if (m_sort.isSet())
+        return positionInSort(row, m_sort);
     // The statement's own order: stepped until the row comes, reading nothing else.
     db::Cursor c(m_statements.matches(m_sort, keyColumn), m_values + QVariantList{key});
     for (int r = 0; c.next(); ++r)
@@ -410,8 +417,11 @@ int ListModel::readTotals() const
     db::Cursor c(m_statements.totals(m_summed), m_values);
     c.next();
     m_sums.clear();
-    for (int i = 0; i < m_summed.size(); ++i)
-        m_sums.insert(m_summed.at(i), c.number(i + 1));
+    for (int i = 0; i < m_summed.size(); ++i) {
+        db::CompensatedSum total;
+        total.add(c.number(i + 1));
+        m_sums.insert(m_summed.at(i), total);
+    }
     return int(c.integer(0));
 }
 
@@ -435,10 +445,31 @@ int ListModel::refreshRow(int keyColumn, const QVariant &key)
 {
     if (holdsRows() || keyColumn < 0 || keyColumn >= m_fields.size())
         return -1;
-    const int before = cachedRowOf(keyColumn, key);
-    const int after = positionOf(keyColumn, key);
-    forgetTotals();
-    const int count = readTotals();
+    Row old, now;
+    const int before = cachedRowOf(keyColumn, key, &old);
+    const int after = positionOf(keyColumn, key, &now);
+    // The count says whether only this row changed; then the sums change by its values
+    // alone. Otherwise (other rows changed too, or the row was not at hand) they are read
+    // again with the count.
+    db::Cursor counted(m_statements.totals({}), m_values);
+    counted.next();
+    int count = int(counted.integer(0));
+    const bool onlyThisRow = count == m_count + (after >= 0 ? 1 : 0) - (before >= 0 ? 1 : 0)
+        && std::all_of(m_summed.cbegin(), m_summed.cend(), [this](int c) { return m_sums.contains(c); });
+    if (onlyThisRow) {
+        m_numeric.clear();
+        for (int c : std::as_const(m_summed)) {
+            if (before >= 0)
+                if (const auto n = summand(old.value(c)))
+                    m_sums[c].add(-*n);
+            if (after >= 0)
+                if (const auto n = summand(now.value(c)))
+                    m_sums[c].add(*n);
+        }
+    } else {
+        forgetTotals();
+        count = readTotals();
+    }
     forgetStretches();
     if (before < 0 && after >= 0 && count == m_count + 1) {
         beginInsertRows({}, after, after);

@@ -2,6 +2,7 @@
 // reads the rows in sight a stretch at a time (keeping a few stretches), takes its sums from
 // the database and sorts a title click with ORDER BY. Rows given by the caller are held.
 #pragma once
+#include "platform/sqlextensions.h"
 #include "widgets/listquery.h"
 
 #include <QAbstractTableModel>
@@ -11,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Cursor;
@@ -163,13 +165,17 @@ private:
     const Row *fetch(int row) const;
     QVector<Row> readRows(int first, int count, const listquery::Sort &sort) const;
     void forgetStretches() const;
-    int cachedRowOf(int column, const QVariant &key) const;
-    // Where the row with this key stands in the list's order now; -1 when not there.
-    int positionOf(int keyColumn, const QVariant &key) const;
+    // The row at hand whose column holds the key (its values put in `values`), -1 for none.
+    int cachedRowOf(int column, const QVariant &key, Row *values = nullptr) const;
+    // Where the row with this key stands in the list's order now (its values put in
+    // `values`); -1 when not there.
+    int positionOf(int keyColumn, const QVariant &key, Row *values = nullptr) const;
     // Where a row with these values stands in a title click's order.
     int positionInSort(const Row &row, const listquery::Sort &sort) const;
     // Reads count and sums (one statement); returns the count.
     int readTotals() const;
+    // What a value adds to a sum: numbers, and texts that are typed numbers.
+    static std::optional<double> summand(const QVariant &value);
     // The rows changed in ways unknown: count set anew, every cell repainted.
     void rowsRenewed(int count);
     void sortHeld(int column, Qt::SortOrder order);
@@ -189,7 +195,8 @@ private:
     mutable int m_nextStretch = -1, m_readAhead = 1;
     Colouring m_colouring;
     // Worked out on first use, forgotten when the rows change (the footer asks on every paint).
-    mutable QHash<int, double> m_sums;
+    // Kept compensated, so that a row brought up to date changes a sum without drift.
+    mutable QHash<int, db::CompensatedSum> m_sums;
     mutable QList<int> m_summed; // the columns a statement's sums were asked for
     mutable QHash<int, bool> m_numeric;
 };
