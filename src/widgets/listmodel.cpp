@@ -5,7 +5,6 @@
 #include "platform/numbers.h"
 #include "platform/sqlextensions.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <cstdio>
 
@@ -53,23 +52,27 @@ void ListModel::load(const QString &statement, const QVariantList &values)
     const QString sql = bare(statement);
     QStringList fields;
     QList<bool> booleans;
+    {
+        // The columns as the statement names and declares them (prepared, not run).
+        const db::Cursor columns(QStringLiteral("SELECT * FROM (%1\n)").arg(sql), values);
+        for (int i = 0; i < columns.columnCount(); ++i) {
+            fields << columns.columnName(i);
+            booleans << declaredYesNo(columns.declaredType(i));
+        }
+    }
+    const listquery::Statements statements(sql, fields);
     QVector<Row> first;
     {
-        // One row more than a stretch tells whether the count needs asking.
-        db::Cursor c(QStringLiteral("SELECT * FROM (%1\n) LIMIT %2").arg(sql, QString::number(StretchRows + 1)), values);
-        const int n = c.columnCount();
-        for (int i = 0; i < n; ++i) {
-            fields << c.columnName(i);
-            booleans << declaredYesNo(c.declaredType(i));
-        }
+        // Read as every later stretch is; one row more than a stretch tells whether the
+        // count needs asking.
+        db::Cursor c(statements.rows({}, 0, StretchRows + 1), values);
         while (c.next()) {
-            Row row(n);
-            for (int i = 0; i < n; ++i)
+            Row row(fields.size());
+            for (int i = 0; i < row.size(); ++i)
                 row[i] = c.value(i);
             first.push_back(std::move(row));
         }
     }
-    listquery::Statements statements(sql, fields);
     int count = int(first.size());
     if (count > StretchRows) {
         first.resize(StretchRows);
