@@ -31,9 +31,10 @@ public:
     int rowOf(const QString &field, const QVariant &value) const { return m_model->rowOf(column(field), value); }
 
     // After a save or delete of one record: the row whose `keyField` holds `key` comes where
-    // a reload would put it (or goes, when the statement no longer gives it), the count and
-    // footer are read again, and the other rows keep their place, selection and order; the
-    // whole statement is not run again. Returns the row's number, -1 when not listed.
+    // a reload would put it (or goes, when the statement no longer gives it), count and
+    // footer follow, and the other rows keep their place, selection and order; the whole
+    // statement is not run again. Returns the row's number, -1 when not listed. See
+    // ListModel::refreshRow.
     int refreshRow(const QString &keyField, const QVariant &key) { return m_model->refreshRow(column(keyField), key); }
 
     // Columns.

@@ -85,8 +85,12 @@ public:
     void removeRowNumbers(QList<int> rows);
     // After a record of the list was saved or deleted: brings the row whose `keyColumn`
     // holds `key` where a reload would put it, or drops it when the statement no longer
-    // gives it, and reads the count and sums again. The other rows keep their place and
-    // selection. Returns the row's number, -1 when the list does not show it.
+    // gives it. The count is read again; when it shows that only this row changed, the sums
+    // change by the row's old and new values, otherwise they are read again too and every
+    // row is read anew. The other rows keep their place and selection. Its place costs a
+    // pass over the rows before it in the statement's own order (a new row of a list newest
+    // first is found at once), or one counting pass when the list is sorted by a title.
+    // Returns the row's number, -1 when the list does not show it.
     int refreshRow(int keyColumn, const QVariant &key);
     // The first row whose `column` holds `value` (as the database compares), -1 for none.
     int rowOf(int column, const QVariant &value) const;
