@@ -79,9 +79,10 @@ void PlainLoop(benchmark::State &state)
                 columns << c;
         for (int i = 0; i < columns.size(); ++i)
             worksheet_write_string(sheet, 2, lxw_col_t(i), rows->fieldName(columns.at(i)).toUtf8().constData(), nullptr);
-        for (int r = 0; r < rows->rows(); ++r) {
+        for (ListModel::Reader reader = rows->read(); reader.next();) {
+            const int r = reader.row();
             for (int i = 0; i < columns.size(); ++i) {
-                const QVariant v = rows->value(r, columns.at(i));
+                const QVariant v = reader.value(columns.at(i));
                 if (v.isNull())
                     continue;
                 if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)

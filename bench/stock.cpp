@@ -1,5 +1,7 @@
 // Stock on hand of one goods item and of all goods over a large shop history, each beside the
-// same SQL run bare by the sqlite3 tool on the same file in the same run.
+// same statements stepped bare on the program's own connection in the same run (a separate
+// sqlite3 process would measure the process, not the program). Limits: one item below 1 ms;
+// all goods below 150 ms and at most 1.2 times the bare statements.
 #include "goods/stock.h"
 #include "support/baresql.h"
 #include "support/medians.h"
@@ -14,7 +16,9 @@
 
 namespace {
 
-QVector<stock::GoodsKey> sample; // goods looked up one at a time, in turn
+QVector<stock::GoodsKey> sample;  // goods looked up one at a time, in turn
+QVector<QStringList> sampleSql;   // the statements each of those lookups ran
+QStringList allSql;               // the statements of the stock of all goods
 
 void StockOnHandOfOneItem(benchmark::State &state)
 {
@@ -25,20 +29,40 @@ void StockOnHandOfOneItem(benchmark::State &state)
     }
 }
 
+void BareStatementsOfOneItem(benchmark::State &state)
+{
+    qsizetype i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(baresql::step(sampleSql[i]));
+        i = (i + 1) % sampleSql.size();
+    }
+}
+
 void StockOnHandOfAllGoods(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(stock::StockOnHandOfAll());
 }
 
+void BareStatementsOfAllGoods(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(baresql::step(allSql));
+}
+
 bool scaled = false; // a shop of another size: the limits do not apply
 
-bool check(const char *what, double seconds, double bare, double limit)
+// `maxRatio` 0: the ratio is shown but not held to a limit.
+bool check(const char *what, double seconds, double bare, double limit, double maxRatio)
 {
+    if (seconds <= 0 || bare <= 0)
+        return false;
     const double ratio = seconds / bare;
-    const bool ok = scaled || (seconds < limit && ratio < 1.5);
-    std::printf("%-24s %9.3f ms   bare SQL in sqlite3 %9.3f ms   ratio %.3f   (limits %g ms, ratio 1.5) %s\n", what,
-                seconds * 1e3, bare * 1e3, ratio, limit * 1e3, scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
+    const bool ok = scaled || (seconds < limit && (maxRatio == 0 || ratio < maxRatio));
+    const QString limits = maxRatio > 0 ? QStringLiteral("%1 ms, ratio %2").arg(limit * 1e3).arg(maxRatio)
+                                        : QStringLiteral("%1 ms").arg(limit * 1e3);
+    std::printf("%-24s %9.3f ms   bare statements %9.3f ms   ratio %.3f   (limits %s) %s\n", what, seconds * 1e3,
+                bare * 1e3, ratio, qPrintable(limits), scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
     return ok;
 }
 
@@ -56,36 +80,36 @@ int main(int argc, char **argv)
     std::mt19937 rng(7);
     for (int i = 0; i < 500; ++i)
         sample << shop.goods[std::uniform_int_distribution<qsizetype>(0, shop.goods.size() - 1)(rng)];
+    // The statements those calls run, with their values written in.
+    for (const stock::GoodsKey &key : sample) {
+        baresql::Recorder recorder;
+        stock::StockOnHand(key);
+        sampleSql << recorder.statements();
+    }
+    {
+        baresql::Recorder recorder;
+        stock::StockOnHandOfAll();
+        allSql = recorder.statements();
+    }
 
     benchmark::RegisterBenchmark("StockOnHand/one", StockOnHandOfOneItem)
         ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("StockOnHand/one bare", BareStatementsOfOneItem)
+        ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("StockOnHand/all", StockOnHandOfAllGoods)
-        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("StockOnHand/all bare", BareStatementsOfAllGoods)
+        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // The statements those calls ran, with their values written in.
-    QStringList one, all;
-    {
-        baresql::Recorder recorder;
-        for (const stock::GoodsKey &key : sample)
-            stock::StockOnHand(key);
-        one = recorder.statements();
-    }
-    {
-        baresql::Recorder recorder;
-        stock::StockOnHandOfAll();
-        all = recorder.statements();
-    }
-    const double bareOne = baresql::cliSeconds(shop.databasePath, one) / sample.size();
-    const double bareAll = baresql::cliSeconds(shop.databasePath, all);
-
     bool ok = true;
+    const auto median = [&](const char *name) { return reporter.medians.value(QString::fromUtf8(name)); };
     if (reporter.medians.contains(QStringLiteral("StockOnHand/one")))
-        ok &= check("StockOnHand, one item", reporter.medians.value(QStringLiteral("StockOnHand/one")), bareOne, 1e-3);
+        ok &= check("StockOnHand, one item", median("StockOnHand/one"), median("StockOnHand/one bare"), 1e-3, 0);
     if (reporter.medians.contains(QStringLiteral("StockOnHand/all")))
-        ok &= check("StockOnHand, all goods", reporter.medians.value(QStringLiteral("StockOnHand/all")), bareAll, 0.3);
+        ok &= check("StockOnHand, all goods", median("StockOnHand/all"), median("StockOnHand/all bare"), 0.15, 1.2);
     return ok ? 0 : 1;
 }

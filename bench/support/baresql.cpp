@@ -2,15 +2,10 @@
 
 #include "platform/database.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlDriver>
-#include <QTemporaryFile>
-#include <QTextStream>
-#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <vector>
 
 namespace baresql {
 
@@ -20,41 +15,6 @@ sqlite3 *engineHandle()
     if (qstrcmp(h.typeName(), "sqlite3*") != 0)
         throw std::runtime_error("the connection is not an SQLite one");
     return *static_cast<sqlite3 *const *>(h.constData());
-}
-
-namespace {
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Wall time of one run of the tool over the script, output thrown away.
-double runTool(const QString &databasePath, const QString &script)
-{
-    QProcess tool;
-    tool.setStandardInputFile(script);
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), databasePath});
-    if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
-        throw std::runtime_error("the sqlite3 tool failed: " + tool.readAllStandardError().toStdString());
-    return timer.nsecsElapsed() / 1e9;
-}
-
-QString writeScript(QTemporaryFile &file, const QStringList &statements, int copies)
-{
-    if (!file.open())
-        throw std::runtime_error("no script file");
-    QTextStream out(&file);
-    for (int i = 0; i < copies; ++i)
-        for (const QString &s : statements)
-            out << s << ";\n";
-    out.flush();
-    file.close();
-    return file.fileName();
-}
 }
 
 Recorder::Recorder()
@@ -80,20 +40,40 @@ int Recorder::trace(unsigned, void *self, void *statement, void *)
     return 0;
 }
 
-double cliSeconds(const QString &databasePath, const QStringList &statements, int extra, int samples)
+long long step(const QStringList &statements)
 {
-    db::close();
-    QTemporaryFile once, more;
-    const QString oneRun = writeScript(once, statements, 1);
-    const QString moreRuns = writeScript(more, statements, 1 + extra);
-    runTool(databasePath, moreRuns); // warm the file cache
-    std::vector<double> perRun;
-    for (int i = 0; i < samples; ++i) {
-        const double a = runTool(databasePath, oneRun);
-        const double b = runTool(databasePath, moreRuns);
-        perRun.push_back((b - a) / extra);
+    sqlite3 *engine = engineHandle();
+    long long rows = 0;
+    for (const QString &s : statements) {
+        const QByteArray sql = s.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(engine)) + "\n" + sql.toStdString());
+        const int columns = sqlite3_column_count(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(engine));
     }
-    return median(perRun);
+    return rows;
 }
 
 }

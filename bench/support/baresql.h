@@ -1,11 +1,10 @@
-// The same SQL run bare, beside the program's own call: the statements the engine runs are
-// recorded with their bound values written in, then timed in the sqlite3 command-line tool on
-// the same file. Also a console reporter that keeps the median of each benchmark.
+// The same SQL stepped bare, beside the program's own call: the statements the engine runs
+// are recorded with their bound values written in, then prepared and stepped straight on the
+// engine under the program's own connection, every column of every row read, with nothing of
+// the program around them.
 #pragma once
-#include <QMap>
 #include <QString>
 #include <QStringList>
-#include <benchmark/benchmark.h>
 
 struct sqlite3;
 
@@ -28,11 +27,8 @@ private:
     QStringList m_statements;
 };
 
-// Seconds the sqlite3 tool takes for one run of the statements on the file, the start of the
-// tool cancelled out: the median over `samples` of (time of 1 + `extra` runs − time of 1 run)
-// / `extra`. Closes the shared connection first (it holds the file exclusively); the next
-// statement of the program opens it again.
-double cliSeconds(const QString &databasePath, const QStringList &statements, int extra = 2, int samples = 5);
-
+// Prepares and steps each statement once on the shared connection's engine, reading every
+// column of every row; returns the number of rows.
+long long step(const QStringList &statements);
 
 }

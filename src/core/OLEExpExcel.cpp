@@ -167,10 +167,10 @@ bool TOLEExcel::ExportDataSource(const ListModel &rows)
                 s.writer.setColumnWidth(i, 12, xlsx::Style::Text);
         }
         ++s.row;
-        for (int r = 0; r < rows.rows(); ++r, ++s.row) {
+        for (ListModel::Reader reader = rows.read(); reader.next(); ++s.row) {
             for (int i = 0; i < fields.size(); ++i) {
                 const Field &f = fields.at(i);
-                const QVariant v = rows.value(r, f.column);
+                const QVariant v = reader.value(f.column);
                 if (v.isNull() || !v.isValid())
                     continue;
                 if (f.yesNo && (Numbers::isNumericValue(v) || v.typeId() == QMetaType::Bool))
@@ -200,9 +200,9 @@ bool TOLEExcel::ExportGrid(const ListGrid &grid)
             text << textField(rows.fieldName(columns.at(i)));
         }
         ++s.row;
-        for (int r = 0; r < rows.rows(); ++r, ++s.row) {
+        for (ListModel::Reader reader = rows.read(); reader.next(); ++s.row) {
             for (int i = 0; i < columns.size(); ++i) {
-                const QVariant v = rows.value(r, columns.at(i));
+                const QVariant v = reader.value(columns.at(i));
                 if (v.isNull() || !v.isValid())
                     continue;
                 if (text.at(i))

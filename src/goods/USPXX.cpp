@@ -72,7 +72,6 @@ TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F
             guarded([this](const QString &name, bool isRoot) { categoryChosen(name, isRoot); }));
     // A renamed category's goods carry the new name: the list shows them again.
     connect(tree, &CategoryTree::categoryRenamed, this, guarded([this](const QString &, const QString &newName) {
-                forgetSearches();
                 if (m_listing == Listing::Category)
                     listCategory(newName);
                 else {
@@ -176,19 +175,15 @@ void TFrmSPXX::FormShow()
         tree->expandAll();
         tree->setAutoExpandDelay(0);
     }
-    forgetSearches();
     listAll();
     ui->Edbh->setFocus();
 }
 
 // ---- listing -----------------------------------------------------------------------------
 
-void TFrmSPXX::showGoods(const QString &where, const QVariantList &values, const QList<QVariantList> *known)
+void TFrmSPXX::showGoods(const QString &where, const QVariantList &values)
 {
-    if (known)
-        ui->DBGridEh7->listModel()->replaceRows(*known, GoodsColumns + where, values);
-    else
-        ui->DBGridEh7->load(GoodsColumns + where, values);
+    ui->DBGridEh7->load(GoodsColumns + where, values);
     applyColumns();
 }
 
@@ -207,9 +202,7 @@ void TFrmSPXX::applyColumns()
 void TFrmSPXX::listAll()
 {
     m_listing = Listing::All;
-    const auto known = m_searchRows.constFind(QString());
-    showGoods(QString(), {}, known != m_searchRows.cend() ? &*known : nullptr);
-    m_searchRows.insert(QString(), ui->DBGridEh7->listModel()->allRows());
+    showGoods(QString(), {});
 }
 
 void TFrmSPXX::listCategory(const QString &category)
@@ -217,35 +210,6 @@ void TFrmSPXX::listCategory(const QString &category)
     m_listing = Listing::Category;
     m_category = category;
     showGoods(QStringLiteral(" WHERE 商品大类 = ?"), {category});
-}
-
-namespace {
-
-// Whether a text contains another the way SQLite's LIKE '%…%' finds it: letters A to Z
-// match without regard to case, every other character only itself.
-bool likeContains(QStringView text, QStringView part)
-{
-    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    const qsizetype n = text.size(), m = part.size();
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        qsizetype j = 0;
-        while (j < m && fold(text[i + j].unicode()) == fold(part[j].unicode()))
-            ++j;
-        if (j == m)
-            return true;
-    }
-    return false;
-}
-
-bool valueContains(const QVariant &value, const QString &part)
-{
-    if (value.isNull())
-        return false; // NULL LIKE … is never true
-    if (value.typeId() == QMetaType::QString)
-        return likeContains(*static_cast<const QString *>(value.constData()), part);
-    return likeContains(value.toString(), part);
-}
-
 }
 
 void TFrmSPXX::listSearch(const QString &text)
@@ -261,37 +225,7 @@ void TFrmSPXX::listSearch(const QString &text)
     any.sql += QStringLiteral(" OR ") + code.sql + QStringLiteral(" OR ") + spec.sql;
     any.values += code.values + spec.values;
 
-    // The rows of a search text already listed that this one contains hold every row this
-    // one finds: it is narrowed from the fewest of them instead of reading all goods again.
-    const ListModel &model = *ui->DBGridEh7->listModel();
-    const int columns[] = {model.fieldIndex(QStringLiteral("商品名称")), model.fieldIndex(QStringLiteral("商品编码")),
-                           model.fieldIndex(QStringLiteral("商品规格"))};
-    const QList<QVariantList> *base = nullptr;
-    if (std::all_of(std::begin(columns), std::end(columns), [](int c) { return c >= 0; })) {
-        for (auto it = m_searchRows.cbegin(); it != m_searchRows.cend(); ++it)
-            if (likeContains(text, it.key()) && (!base || it->size() < base->size()))
-                base = &*it;
-    }
-    if (!base) {
-        showGoods(any.whereClause(), any.values);
-    } else {
-        QList<QVariantList> found;
-        for (const QVariantList &row : *base)
-            for (int c : columns)
-                if (valueContains(row.at(c), text)) {
-                    found.append(row);
-                    break;
-                }
-        showGoods(any.whereClause(), any.values, &found);
-    }
-    // A long session of typing keeps the listing of all goods and the latest ones.
-    if (m_searchRows.size() > 64) {
-        const QList<QVariantList> all = m_searchRows.value(QString());
-        m_searchRows.clear();
-        if (!all.isEmpty())
-            m_searchRows.insert(QString(), all);
-    }
-    m_searchRows.insert(text, ui->DBGridEh7->listModel()->allRows());
+    showGoods(any.whereClause(), any.values);
 }
 
 void TFrmSPXX::categoryChosen(const QString &name, bool isRoot)
@@ -420,7 +354,6 @@ void TFrmSPXX::btnaddClick()
     disconnect(watch);
     // Goods saved one after another with the window left open count as well.
     if (result == QDialog::Accepted || saved) {
-        forgetSearches();
         {
             const QSignalBlocker quiet(tree);
             tree->LoadCategoryTree();
@@ -451,7 +384,6 @@ void TFrmSPXX::btneditClick()
     disconnect(watch);
     if (!saved)
         return;
-    forgetSearches();
     const QString category = db::scalar(QStringLiteral("SELECT 商品大类 FROM spxx WHERE ID = ?"), {id}).toString();
     CategoryTree *tree = ui->categories->form().TreeView1;
     // A category the edit brought in shows in the tree; the tree keeps its selection.
@@ -498,7 +430,6 @@ void TFrmSPXX::BtnDelClick()
         ui::showMessage(QStringLiteral("数据处理失败！"), QString(), this);
         return;
     }
-    forgetSearches();
     ui->DBGridEh7->listModel()->removeRowNumbers(rows);
     if (ids.contains(CurrentRowId.toLongLong())) {
         CurrentRowId.clear();

@@ -122,13 +122,8 @@ private:
     QMenu *MenutxmPrint;
     QMenu *PopEXCEL;
     std::optional<Pick> m_pick;
-    // Loads a statement of the goods columns, or shows rows already known for it.
-    void showGoods(const QString &where, const QVariantList &values, const QList<QVariantList> *known = nullptr);
-    // The listings loaded in this showing by search text ("" for all goods), in the order
-    // the query gave them: a longer search text is narrowed from them in memory. Forgotten
-    // whenever goods change.
-    QHash<QString, QList<QVariantList>> m_searchRows;
-    void forgetSearches() { m_searchRows.clear(); }
+    // Loads a statement of the goods columns.
+    void showGoods(const QString &where, const QVariantList &values);
     enum class Listing { All, Category, Search };
     Listing m_listing = Listing::All;
     QString m_category; // the category listed

@@ -1,12 +1,16 @@
 #include "goods/stock.h"
 
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/numbers.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace stock {
 
@@ -130,6 +134,30 @@ GoodsKey keyFrom(const QSqlQuery &q, int first)
                     q.value(first).toString()};
 }
 
+GoodsKey keyFrom(const db::Cursor &c, int first)
+{
+    return GoodsKey{c.text(first + 2), c.text(first + 3), c.text(first + 1), c.text(first)};
+}
+
+// The key texts of a row as the database compares them (Latin letters folded), each after its
+// length: the rows of one goods item from every table meet under it without a text being made.
+void foldedKey(const db::Cursor &c, int first, std::string &out)
+{
+    out.clear();
+    for (int i = first; i < first + 4; ++i) {
+        const QByteArrayView text = c.utf8(i);
+        const auto length = quint32(text.size());
+        out.append(reinterpret_cast<const char *>(&length), sizeof length);
+        for (char ch : text)
+            out.push_back(ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch);
+    }
+}
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 }
 
 bool operator==(const GoodsKey &a, const GoodsKey &b)
@@ -181,9 +209,9 @@ Movements movementsOf(const GoodsKey &key, const Scope &scope)
                        .arg(QString::fromUtf8(a.quantity), QString::fromUtf8(a.table), where);
     }
     Movements m;
-    QSqlQuery q = db::exec(selects.join(QStringLiteral(" UNION ALL ")), values);
-    while (q.next())
-        add(m, q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toInt());
+    db::Cursor c(selects.join(QStringLiteral(" UNION ALL ")), values);
+    while (c.next())
+        add(m, int(c.integer(0)), c.number(1), int(c.integer(2)));
     return m;
 }
 
@@ -202,11 +230,26 @@ QHash<GoodsKey, Movements> movementsOfAll(const Scope &scope)
         }
         selects << sql + QStringLiteral(" GROUP BY ") + keys;
     }
+    // Rows are merged by their key bytes as read; the key texts are made once per goods item.
+    std::unordered_map<std::string, qsizetype, KeyHash, std::equal_to<>> seen;
+    seen.reserve(16384);
+    QList<std::pair<GoodsKey, Movements>> goods;
+    goods.reserve(16384);
+    std::string key;
+    db::Cursor c(selects.join(QStringLiteral(" UNION ALL ")), values);
+    while (c.next()) {
+        foldedKey(c, 1, key);
+        auto it = seen.find(std::string_view(key));
+        if (it == seen.end()) {
+            it = seen.emplace(key, goods.size()).first;
+            goods.append({keyFrom(c, 1), Movements()});
+        }
+        add(goods[it->second].second, int(c.integer(0)), c.number(5), int(c.integer(6)));
+    }
     QHash<GoodsKey, Movements> all;
-    all.reserve(16384);
-    QSqlQuery q = db::exec(selects.join(QStringLiteral(" UNION ALL ")), values);
-    while (q.next())
-        add(all[keyFrom(q, 1)], q.value(0).toInt(), q.value(5).toDouble(), q.value(6).toInt());
+    all.reserve(goods.size());
+    for (auto &[k, m] : goods)
+        all.insert(std::move(k), m);
     return all;
 }
 

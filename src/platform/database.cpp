@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/sqlextensions.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -83,6 +85,12 @@ bool openConnection(QString *error)
             c.close();
             return false;
         }
+    }
+    if (!db::installExtensions(c)) {
+        if (error)
+            *error = QStringLiteral("数据库连接不可用");
+        c.close();
+        return false;
     }
     // Take the write lock now: the file is ours until the connection closes.
     QSqlQuery q(c);

@@ -78,6 +78,30 @@ double widestPiece(const QFontMetricsF &fm, const QString &text)
     return widest;
 }
 
+// The rows held in the document, read like the others.
+class HeldRows : public tableprint::RowReader {
+public:
+    explicit HeldRows(const QList<QStringList> &rows) : m_rows(rows) {}
+    bool next(QStringList &cells) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        cells = m_rows.at(m_next++);
+        return true;
+    }
+
+private:
+    const QList<QStringList> &m_rows;
+    qsizetype m_next = 0;
+};
+
+std::unique_ptr<tableprint::RowReader> openRows(const tableprint::Document &doc)
+{
+    if (doc.readRows)
+        return doc.readRows();
+    return std::make_unique<HeldRows>(doc.rows);
+}
+
 QFont makeFont(double points, bool bold = false)
 {
     QFont f;
@@ -219,9 +243,13 @@ Layout layOut(QPrinter &printer, const tableprint::Document &doc)
     l.footerRowH = doc.footer.isEmpty() ? 0 : rowHeight(l, l.boldFont, dev, doc.footer);
     l.afterH = doc.textAfter.isEmpty() ? 0 : linesHeight(l.cellFont, dev, doc.textAfter, l.width) + 2 * mm;
     l.footH = (doc.pageNumbers || !doc.footerLeft.isEmpty()) ? QFontMetricsF(l.footFont, dev).height() + 2 * mm : 0;
-    l.rowH.reserve(doc.rows.size());
-    for (const auto &r : doc.rows)
-        l.rowH << rowHeight(l, l.cellFont, dev, r);
+    {
+        const auto rows = openRows(doc);
+        QStringList cells;
+        while (rows->next(cells))
+            l.rowH << rowHeight(l, l.cellFont, dev, cells);
+    }
+    const qsizetype rowCount = l.rowH.size();
 
     // Pages: each starts with the page header; the first with the title; every page that
     // carries rows repeats the column titles.
@@ -229,7 +257,7 @@ Layout layOut(QPrinter &printer, const tableprint::Document &doc)
     int row = 0;
     bool footerDone = doc.footer.isEmpty(), afterDone = doc.textAfter.isEmpty();
     bool first = true;
-    while (first || row < doc.rows.size() || !footerDone || !afterDone) {
+    while (first || row < rowCount || !footerDone || !afterDone) {
         Layout::Page p;
         double y = l.headerH;
         if (first) {
@@ -237,19 +265,19 @@ Layout layOut(QPrinter &printer, const tableprint::Document &doc)
             y += l.titleH + l.beforeH;
         }
         p.firstRow = row;
-        const bool tableLeft = row < doc.rows.size() || !footerDone;
+        const bool tableLeft = row < rowCount || !footerDone;
         if (tableLeft && !doc.columns.isEmpty()) {
             p.columns = true;
             y += l.columnsH;
         }
         bool placed = false;
-        while (row < doc.rows.size() && (y + l.rowH.at(row) <= bottom || !placed)) {
+        while (row < rowCount && (y + l.rowH.at(row) <= bottom || !placed)) {
             y += l.rowH.at(row); // a row taller than a page gets a page of its own, cut off
             ++row;
             placed = true;
         }
         p.endRow = row;
-        if (row == doc.rows.size()) {
+        if (row == rowCount) {
             if (!footerDone && (y + l.footerRowH <= bottom || !placed)) {
                 p.footerRow = true;
                 footerDone = true;
@@ -316,6 +344,9 @@ int tableprint::render(QPrinter &printer, const Document &doc)
     QPen pen(Qt::black);
     pen.setWidthF(l.line);
     const int pages = int(l.pages.size());
+    // The rows are read again in order as the pages take them.
+    const auto rows = openRows(doc);
+    QStringList cells;
     for (int i = 0; i < pages; ++i) {
         const Layout::Page &page = l.pages.at(i);
         if (i > 0)
@@ -354,7 +385,9 @@ int tableprint::render(QPrinter &printer, const Document &doc)
         p.save();
         p.setClipRect(QRectF(0, 0, l.width, l.height - l.footH));
         for (int r = page.firstRow; r < page.endRow; ++r) {
-            drawRow(p, l, y, l.rowH.at(r), doc.rows.at(r), doc, l.cellFont, false);
+            if (!rows->next(cells))
+                cells.clear(); // fewer rows than laid out: the rest stay empty
+            drawRow(p, l, y, l.rowH.at(r), cells, doc, l.cellFont, false);
             y += l.rowH.at(r);
         }
         p.restore();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -21,6 +22,15 @@ struct Column {
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
+// Rows read one after another, e.g. through a database cursor, instead of held in the
+// document: each pass over the list (laying out, painting) reads them anew.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    // The next row's texts, one per column; false after the last row.
+    virtual bool next(QStringList &cells) = 0;
+};
+
 struct Document {
     QString title;                 // large and centred above the list on the first page
     QStringList headerLeft;        // page header lines, on every page
@@ -30,6 +40,7 @@ struct Document {
     QStringList textBefore;        // lines between the title and the list (first page)
     QList<Column> columns;
     QList<QStringList> rows;       // one text per column
+    std::function<std::unique_ptr<RowReader>()> readRows; // instead of `rows`, for a long list
     QStringList footer;            // the sums row under the list; empty for none
     QStringList textAfter;         // lines after the list, e.g. "打印日期:2026-12-12"
     QString footerLeft;            // left of the page foot

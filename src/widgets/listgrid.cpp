@@ -1,13 +1,10 @@
 #include "widgets/listgrid.h"
 
-#include "platform/database.h"
 #include "platform/errors.h"
-#include "platform/numbers.h"
 #include "platform/programfolder.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,523 +18,12 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <algorithm>
-#include <cmath>
-#include <optional>
+#include <cstdio>
 
 namespace {
 
-bool isEmptyValue(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-
-std::optional<double> numberOf(const QVariant &v)
-{
-    if (Numbers::isNumericValue(v))
-        return v.toDouble();
-    if (v.typeId() == QMetaType::QString)
-        return Numbers::parse(v.toString());
-    return std::nullopt;
-}
-
-// Texts sort as the shop's staff read them: Chinese by pinyin.
-QCollator &chineseCollator()
-{
-    static QCollator c = [] {
-        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
-        col.setNumericMode(false);
-        return col;
-    }();
-    return c;
-}
-
 QString layoutFolder() { return ProgramFolder::file(QStringLiteral("hyplcolumn")); }
 
-}
-
-// ---------------------------------------------------------------------------------------
-// ListModel
-
-ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-void ListModel::resetColumns(const QStringList &fields, const QList<bool> &booleans)
-{
-    m_fields.clear();
-    m_fields.reserve(fields.size());
-    for (int i = 0; i < fields.size(); ++i) {
-        Column c;
-        c.field = fields.at(i);
-        c.title = fields.at(i);
-        c.declaredBoolean = booleans.value(i, false);
-        c.check = c.declaredBoolean;
-        m_fields.push_back(c);
-    }
-}
-
-void ListModel::load(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q = db::exec(sql, values);
-    const QSqlRecord rec = q.record();
-    QStringList fields;
-    QList<bool> booleans;
-    for (int i = 0; i < rec.count(); ++i) {
-        fields << rec.fieldName(i);
-        booleans << (rec.field(i).metaType().id() == QMetaType::Bool);
-    }
-    QVector<QVector<QVariant>> rows;
-    const int n = rec.count();
-    while (q.next()) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
-        rows.push_back(std::move(row));
-    }
-    beginResetModel();
-    changed();
-    m_sql = sql;
-    m_values = values;
-    resetColumns(fields, booleans);
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void ListModel::reload()
-{
-    if (!m_sql.isEmpty())
-        load(m_sql, m_values);
-}
-
-void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &rows)
-{
-    beginResetModel();
-    changed();
-    m_sql.clear();
-    m_values.clear();
-    QList<bool> booleans;
-    for (int c = 0; c < fields.size(); ++c) {
-        bool allBool = !rows.isEmpty();
-        for (const auto &r : rows)
-            if (c < r.size() && !r.at(c).isNull() && r.at(c).typeId() != QMetaType::Bool)
-                allBool = false;
-        booleans << allBool;
-    }
-    resetColumns(fields, booleans);
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (const auto &r : rows) {
-        QVector<QVariant> row(fields.size());
-        for (int c = 0; c < fields.size() && c < r.size(); ++c)
-            row[c] = r.at(c);
-        m_rows.push_back(std::move(row));
-    }
-    endResetModel();
-}
-
-void ListModel::replaceRows(const QList<QVariantList> &rows, const QString &sql, const QVariantList &values)
-{
-    beginResetModel();
-    changed();
-    m_sql = sql;
-    m_values = values;
-    m_rows = rows;
-    // A short row gets the missing values, so every row has a value per field.
-    for (qsizetype r = 0; r < m_rows.size(); ++r)
-        if (m_rows.at(r).size() < m_fields.size())
-            m_rows[r].resize(m_fields.size());
-    endResetModel();
-}
-
-void ListModel::clear()
-{
-    beginResetModel();
-    changed();
-    m_sql.clear();
-    m_values.clear();
-    m_fields.clear();
-    m_rows.clear();
-    endResetModel();
-}
-
-QString ListModel::fieldName(int column) const
-{
-    return column >= 0 && column < m_fields.size() ? m_fields.at(column).field : QString();
-}
-
-int ListModel::fieldIndex(const QString &name) const
-{
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields.at(i).field.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-bool ListModel::isBoolean(int column) const
-{
-    return column >= 0 && column < m_fields.size() && (m_fields.at(column).declaredBoolean || m_fields.at(column).check);
-}
-
-QVariant ListModel::value(int row, int column) const
-{
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
-        return {};
-    return m_rows.at(row).at(column);
-}
-
-QVariant ListModel::value(int row, const QString &field) const { return value(row, fieldIndex(field)); }
-
-void ListModel::setValue(int row, int column, const QVariant &value)
-{
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
-        return;
-    m_rows[row][column] = value;
-    changed();
-    const QModelIndex i = index(row, column);
-    Q_EMIT dataChanged(i, i);
-}
-
-void ListModel::appendRow(const QVariantList &values)
-{
-    const int row = int(m_rows.size());
-    changed();
-    beginInsertRows({}, row, row);
-    QVector<QVariant> r(m_fields.size());
-    for (int c = 0; c < m_fields.size() && c < values.size(); ++c)
-        r[c] = values.at(c);
-    m_rows.push_back(std::move(r));
-    endInsertRows();
-}
-
-void ListModel::removeRowNumbers(QList<int> rows)
-{
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    changed();
-    for (int r : rows) {
-        if (r < 0 || r >= m_rows.size())
-            continue;
-        beginRemoveRows({}, r, r);
-        m_rows.remove(r);
-        endRemoveRows();
-    }
-}
-
-void ListModel::setTitle(int column, const QString &title)
-{
-    if (column < 0 || column >= m_fields.size())
-        return;
-    m_fields[column].title = title;
-    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
-}
-
-QString ListModel::title(int column) const
-{
-    return column >= 0 && column < m_fields.size() ? m_fields.at(column).title : QString();
-}
-
-void ListModel::setDisplayFormat(int column, const QString &format)
-{
-    if (column < 0 || column >= m_fields.size())
-        return;
-    m_fields[column].format = format;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
-}
-
-QString ListModel::displayFormat(int column) const
-{
-    return column >= 0 && column < m_fields.size() ? m_fields.at(column).format : QString();
-}
-
-void ListModel::setAlignment(int column, Qt::Alignment alignment)
-{
-    if (column < 0 || column >= m_fields.size())
-        return;
-    m_fields[column].alignment = alignment;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
-}
-
-Qt::Alignment ListModel::alignment(int column) const
-{
-    if (column < 0 || column >= m_fields.size())
-        return Qt::AlignLeft;
-    if (m_fields.at(column).alignment)
-        return m_fields.at(column).alignment;
-    auto known = m_numeric.constFind(column);
-    if (known == m_numeric.cend()) {
-        bool numeric = false;
-        for (const auto &row : m_rows) {
-            const QVariant &v = row.at(column);
-            if (!isEmptyValue(v)) {
-                numeric = Numbers::isNumericValue(v);
-                break;
-            }
-        }
-        known = m_numeric.insert(column, numeric);
-    }
-    return *known ? Qt::AlignRight : Qt::AlignLeft;
-}
-
-void ListModel::setCheckColumn(int column, bool editable)
-{
-    if (column < 0 || column >= m_fields.size())
-        return;
-    m_fields[column].check = true;
-    m_fields[column].checkEditable = editable;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
-}
-
-bool ListModel::isCheckColumn(int column) const
-{
-    return column >= 0 && column < m_fields.size() && m_fields.at(column).check;
-}
-
-void ListModel::setEditableColumn(int column, bool editable)
-{
-    if (column >= 0 && column < m_fields.size())
-        m_fields[column].editable = editable;
-}
-
-bool ListModel::isEditableColumn(int column) const
-{
-    return column >= 0 && column < m_fields.size() && m_fields.at(column).editable;
-}
-
-bool ListModel::hasEditableColumns() const
-{
-    return std::any_of(m_fields.cbegin(), m_fields.cend(), [](const Column &c) { return c.editable; });
-}
-
-void ListModel::setTextColour(Colouring colouring)
-{
-    m_colouring = std::move(colouring);
-    if (!m_rows.isEmpty() && !m_fields.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_fields.size()) - 1), {Qt::ForegroundRole});
-}
-
-QString ListModel::formatNumber(const QString &format, double value)
-{
-    if (format.isEmpty())
-        return Numbers::floatToText(value);
-    QString f = format;
-    const bool percent = f.endsWith(QLatin1Char('%'));
-    if (percent) {
-        f.chop(1);
-        value *= 100;
-    }
-    const int stop = f.indexOf(QLatin1Char('.'));
-    const QString frac = stop < 0 ? QString() : f.mid(stop + 1);
-    int maxDecimals = 0, minDecimals = 0;
-    bool optional = false;
-    for (QChar ch : frac) {
-        if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
-            ++maxDecimals;
-            if (ch == QLatin1Char('#'))
-                optional = true;
-            else if (!optional)
-                ++minDecimals;
-        }
-    }
-    QString text = Numbers::formatFixed(value, maxDecimals);
-    if (maxDecimals > minDecimals && text.contains(QLatin1Char('.'))) {
-        int keep = int(text.size());
-        const int dot = int(text.indexOf(QLatin1Char('.')));
-        while (keep - dot - 1 > minDecimals && text.at(keep - 1) == QLatin1Char('0'))
-            --keep;
-        if (keep - dot - 1 == 0)
-            keep = dot;
-        text.truncate(keep);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-    }
-    return percent ? text + QLatin1Char('%') : text;
-}
-
-QString ListModel::displayText(int row, int column) const
-{
-    const QVariant v = value(row, column);
-    if (isCheckColumn(column))
-        return !isEmptyValue(v) && v.toBool() ? QStringLiteral("√") : QString();
-    if (isEmptyValue(v))
-        return QString();
-    const QString &format = m_fields.at(column).format;
-    if (Numbers::isNumericValue(v)) {
-        if (format.isEmpty() && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
-            return v.toString();
-        return formatNumber(format, v.toDouble());
-    }
-    if (!format.isEmpty() && v.typeId() == QMetaType::QString)
-        if (const auto n = Numbers::parse(v.toString()))
-            return formatNumber(format, *n);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    return v.toString();
-}
-
-double ListModel::sum(int column) const
-{
-    if (column < 0 || column >= m_fields.size())
-        return 0;
-    if (const auto known = m_sums.constFind(column); known != m_sums.cend())
-        return *known;
-    // Compensated summation, so that a long list of amounts adds up without drift.
-    double total = 0, carry = 0;
-    for (const auto &row : m_rows) {
-        if (const auto n = numberOf(row.at(column))) {
-            const double t = total + *n;
-            carry += std::fabs(total) >= std::fabs(*n) ? (total - t) + *n : (*n - t) + total;
-            total = t;
-        }
-    }
-    total += carry;
-    m_sums.insert(column, total);
-    return total;
-}
-
-void ListModel::sort(int column, Qt::SortOrder order)
-{
-    if (column < 0 || column >= m_fields.size())
-        return;
-    const int n = int(m_rows.size());
-    // 0 empty, 1 number, 2 text; texts get collation keys once.
-    std::vector<int> kind(n);
-    std::vector<double> number(n, 0);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    const QCollator &collator = chineseCollator();
-    const QCollatorSortKey emptyKey = collator.sortKey(QString());
-    for (int r = 0; r < n; ++r) {
-        const QVariant &v = m_rows.at(r).at(column);
-        if (isEmptyValue(v)) {
-            kind[r] = 0;
-            keys.push_back(emptyKey);
-        } else if (Numbers::isNumericValue(v) || v.typeId() == QMetaType::Bool) {
-            kind[r] = 1;
-            number[r] = v.toDouble();
-            keys.push_back(emptyKey);
-        } else {
-            kind[r] = 2;
-            keys.push_back(collator.sortKey(v.toString()));
-        }
-    }
-    auto less = [&](int a, int b) {
-        if (kind[a] != kind[b])
-            return kind[a] < kind[b];
-        if (kind[a] == 1)
-            return number[a] < number[b];
-        if (kind[a] == 2)
-            return keys[a].compare(keys[b]) < 0;
-        return false;
-    };
-    std::vector<int> perm(n);
-    for (int i = 0; i < n; ++i)
-        perm[i] = i;
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(perm.begin(), perm.end(), less);
-    else
-        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return less(b, a); });
-
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QVector<QVector<QVariant>> sorted;
-    sorted.reserve(n);
-    std::vector<int> newPos(n);
-    for (int i = 0; i < n; ++i) {
-        sorted.push_back(std::move(m_rows[perm[i]]));
-        newPos[perm[i]] = i;
-    }
-    m_rows = std::move(sorted);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &i : before)
-        after << (i.isValid() ? index(newPos[i.row()], i.column()) : QModelIndex());
-    changePersistentIndexList(before, after);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-int ListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-int ListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
-
-QVariant ListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const int r = index.row(), c = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return isCheckColumn(c) ? QVariant() : QVariant(displayText(r, c));
-    case Qt::EditRole:
-        // Typed cells are edited as text; the owner checks what was typed.
-        return isEditableColumn(c) ? QVariant(displayText(r, c)) : value(r, c);
-    case Qt::ForegroundRole:
-        if (m_colouring)
-            if (const QColor colour = m_colouring(r, c); colour.isValid())
-                return colour;
-        return {};
-    case Qt::CheckStateRole:
-        if (!isCheckColumn(c))
-            return {};
-        return (!isEmptyValue(value(r, c)) && value(r, c).toBool()) ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole: {
-        Qt::Alignment a = m_fields.at(c).alignment;
-        if (!a)
-            a = Numbers::isNumericValue(value(r, c)) ? Qt::AlignRight : Qt::AlignLeft;
-        return int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-    }
-    default:
-        return {};
-    }
-}
-
-bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid())
-        return false;
-    const int r = index.row(), c = index.column();
-    if (role == Qt::EditRole && isEditableColumn(c)) {
-        m_rows[r][c] = value;
-        changed();
-        Q_EMIT dataChanged(index, index);
-        Q_EMIT cellEdited(r, c, value);
-        return true;
-    }
-    if (role != Qt::CheckStateRole)
-        return false;
-    if (!isCheckColumn(c) || !m_fields.at(c).checkEditable)
-        return false;
-    const bool checked = value.toInt() == Qt::Checked;
-    const QVariant old = m_rows.at(r).at(c);
-    m_rows[r][c] = Numbers::isNumericValue(old) ? QVariant(checked ? 1 : 0) : QVariant(checked);
-    changed();
-    Q_EMIT dataChanged(index, index);
-    Q_EMIT checkToggled(r, c, checked);
-    return true;
-}
-
-Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (isCheckColumn(index.column()) && m_fields.at(index.column()).checkEditable)
-        f |= Qt::ItemIsUserCheckable;
-    if (isEditableColumn(index.column()) && !isCheckColumn(index.column()))
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Horizontal)
-        return title(section);
-    return section + 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -635,7 +121,8 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &QAbstractItemModel::dataChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, repaintFooter);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { columnsReset(); });
+    connect(m_model, &ListModel::totalsChanged, this, repaintFooter);
+    connect(m_model, &ListModel::columnsReset, this, [this] { columnsReset(); });
     connect(m_model, &ListModel::checkToggled, this, &ListGrid::checkToggled);
     connect(m_model, &ListModel::cellEdited, this, &ListGrid::cellEdited);
     connect(this, &QAbstractItemView::clicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowClicked(i.row()); }));
@@ -730,6 +217,17 @@ void ListGrid::clearFooter()
     updateGeometries();
 }
 
+double ListGrid::footerSum(int column) const
+{
+    // Every sum of the footer in one go, the first time one is asked for.
+    QList<int> summed;
+    for (auto it = m_footers.cbegin(); it != m_footers.cend(); ++it)
+        if (it->sum)
+            summed << it.key();
+    m_model->prepareSums(summed);
+    return m_model->sum(column);
+}
+
 QString ListGrid::footerText(int column) const
 {
     const auto it = m_footers.constFind(column);
@@ -738,7 +236,12 @@ QString ListGrid::footerText(int column) const
     if (!it->sum)
         return it->text;
     const QString format = it->format.isEmpty() ? m_model->displayFormat(column) : it->format;
-    return ListModel::formatNumber(format, m_model->sum(column));
+    try {
+        return ListModel::formatNumber(format, footerSum(column));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "list sums not read: %s\n", e.what());
+        return QString();
+    }
 }
 
 void ListGrid::titleClick(int column)
@@ -792,14 +295,7 @@ QList<int> ListGrid::rowsToDelete() const
     return rows;
 }
 
-QVariantList ListGrid::selectedValues(const QString &field) const
-{
-    QVariantList out;
-    const int c = column(field);
-    for (int r : rowsToDelete())
-        out << m_model->value(r, c);
-    return out;
-}
+QVariantList ListGrid::selectedValues(const QString &field) const { return m_model->values(rowsToDelete(), column(field)); }
 
 void ListGrid::selectRow(int row, bool add)
 {
@@ -888,6 +384,30 @@ void ListGrid::useLayout(const QString &fileName)
     saveLayout(fileName);
 }
 
+namespace {
+
+// The rows of a long list as printed, read through the model's cursor on each pass.
+class PrintedRows : public tableprint::RowReader {
+public:
+    PrintedRows(const ListModel &model, const QList<int> &columns) : m_model(model), m_reader(model.read()), m_columns(columns) {}
+    bool next(QStringList &cells) override
+    {
+        if (!m_reader.next())
+            return false;
+        cells.clear();
+        for (int c : m_columns)
+            cells << m_model.displayText(m_reader.value(c), c);
+        return true;
+    }
+
+private:
+    const ListModel &m_model;
+    ListModel::Reader m_reader;
+    QList<int> m_columns;
+};
+
+}
+
 tableprint::Document ListGrid::printDocument(const QString &title) const
 {
     tableprint::Document doc;
@@ -895,13 +415,19 @@ tableprint::Document ListGrid::printDocument(const QString &title) const
     const QList<int> shown = visibleColumns();
     for (int c : shown)
         doc.columns << tableprint::Column{m_model->title(c), double(qMax(20, columnWidth(c))), m_model->alignment(c)};
-    doc.rows.reserve(m_model->rows());
-    for (int r = 0; r < m_model->rows(); ++r) {
-        QStringList cells;
-        cells.reserve(shown.size());
-        for (int c : shown)
-            cells << m_model->displayText(r, c);
-        doc.rows << cells;
+    if (m_model->holdsRows() || m_model->rows() <= ListModel::StretchRows) {
+        // A short list is at hand anyway: its texts go into the document.
+        doc.rows.reserve(m_model->rows());
+        for (int r = 0; r < m_model->rows(); ++r) {
+            QStringList cells;
+            cells.reserve(shown.size());
+            for (int c : shown)
+                cells << m_model->displayText(r, c);
+            doc.rows << cells;
+        }
+    } else {
+        const ListModel *model = m_model;
+        doc.readRows = [model, shown] { return std::make_unique<PrintedRows>(*model, shown); };
     }
     if (hasFooter())
         for (int c : shown)

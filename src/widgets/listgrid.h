@@ -1,124 +1,15 @@
-// The list grid every window shows its rows in: rows loaded from a statement (or given),
-// sorted in memory by a click on a column title (ascending, then descending, with the
-// marker), whole rows selected one or many at a time, a footer row with "合计" and sums,
+// The list grid every window shows its rows in: rows of a statement read as they come into
+// view (or rows given), sorted by a click on a column title (ascending, then descending, with
+// the marker), whole rows selected one or many at a time, a footer row with "合计" and sums,
 // hidden, check-box and retitled columns, column layouts kept in files under "hyplcolumn",
 // the delete question that names the count, and printing through the table printer.
 #pragma once
 #include "platform/tableprint.h"
+#include "widgets/listmodel.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
-#include <functional>
-#include <QHash>
 #include <QMap>
 #include <QTableView>
 #include <QVariant>
-#include <QVector>
-
-// The rows of a list, held in memory. Columns are the fields of the statement, in order.
-class ListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit ListModel(QObject *parent = nullptr);
-
-    // Loads the rows of a statement with its values bound in order; the columns start
-    // afresh (titles = field names, no formats). On a database error DbError is thrown
-    // and the rows stay as they were.
-    void load(const QString &sql, const QVariantList &values = {});
-    // Runs the last statement again with the same values.
-    void reload();
-    // Rows given by the caller, one value per field.
-    void setRows(const QStringList &fields, const QList<QVariantList> &rows);
-    void clear();
-    // Other rows for a statement of the same columns, e.g. the rows of a narrower search
-    // picked from rows already loaded: the columns stay as they are, the rows are shared
-    // rather than copied, and reload() runs `sql` with `values`.
-    void replaceRows(const QList<QVariantList> &rows, const QString &sql, const QVariantList &values);
-    // Every row as held, in the model's order (shared, not copied).
-    const QList<QVariantList> &allRows() const { return m_rows; }
-    QString statement() const { return m_sql; }
-    QVariantList statementValues() const { return m_values; }
-
-    int rows() const { return int(m_rows.size()); }
-    int fieldCount() const { return int(m_fields.size()); }
-    QString fieldName(int column) const;
-    // The column of a field, found without regard to case; -1 when there is none.
-    int fieldIndex(const QString &name) const;
-    // Declared yes/no (BOOLEAN) or marked as a check column.
-    bool isBoolean(int column) const;
-    QVariant value(int row, int column) const;
-    QVariant value(int row, const QString &field) const;
-    void setValue(int row, int column, const QVariant &value);
-    void appendRow(const QVariantList &values);
-    // Removes rows by number (any order).
-    void removeRowNumbers(QList<int> rows);
-
-    void setTitle(int column, const QString &title);
-    QString title(int column) const;
-    // "0.00", "#0.##", "0.000000" …; empty: numbers as plain text (15 digits, no trailing zeros).
-    void setDisplayFormat(int column, const QString &format);
-    QString displayFormat(int column) const;
-    void setAlignment(int column, Qt::Alignment alignment);
-    Qt::Alignment alignment(int column) const;
-    // Shows the column as check boxes; an editable one can be ticked and reports it.
-    void setCheckColumn(int column, bool editable);
-    bool isCheckColumn(int column) const;
-    // Lets the operator type into the cells of a column (as text); each change is reported.
-    void setEditableColumn(int column, bool editable = true);
-    bool isEditableColumn(int column) const;
-    bool hasEditableColumns() const;
-    // The colour of a cell's text (an invalid colour: the usual one), e.g. stock alarms; it
-    // stays for later loads.
-    using Colouring = std::function<QColor(int row, int column)>;
-    void setTextColour(Colouring colouring);
-    // The text a cell shows (check columns: "√" when ticked).
-    QString displayText(int row, int column) const;
-    // Sum of the numbers in a column (other values count 0).
-    double sum(int column) const;
-
-    // Sorts the rows in memory; ties keep their order. Numbers compare as numbers, texts in
-    // Chinese collation order, empty values first.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-
-    // Numbers in a display format: "0.00" always two decimals, "#0.##" up to two.
-    static QString formatNumber(const QString &format, double value);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-Q_SIGNALS:
-    // An editable check cell was ticked or cleared by the operator.
-    void checkToggled(int row, int column, bool checked);
-    // The operator typed into an editable cell; the typed text is in the row already.
-    void cellEdited(int row, int column, const QVariant &value);
-
-private:
-    struct Column {
-        QString field;
-        QString title;
-        QString format;
-        Qt::Alignment alignment;
-        bool declaredBoolean = false;
-        bool check = false;
-        bool checkEditable = false;
-        bool editable = false;
-    };
-    void resetColumns(const QStringList &fields, const QList<bool> &booleans);
-    void changed() { m_sums.clear(); m_numeric.clear(); }
-
-    QVector<Column> m_fields;
-    QVector<QVector<QVariant>> m_rows;
-    Colouring m_colouring;
-    QString m_sql;
-    QVariantList m_values;
-    // Worked out on first use, forgotten when the rows change (the footer asks on every paint).
-    mutable QHash<int, double> m_sums;
-    mutable QHash<int, bool> m_numeric;
-};
 
 class ListGrid : public QTableView {
     Q_OBJECT
@@ -136,6 +27,15 @@ public:
     int rowCount() const { return m_model->rows(); }
     int column(const QString &field) const { return m_model->fieldIndex(field); }
     QVariant value(int row, const QString &field) const { return m_model->value(row, field); }
+    // The first row whose field holds the value (as the database compares), -1 for none.
+    int rowOf(const QString &field, const QVariant &value) const { return m_model->rowOf(column(field), value); }
+
+    // After a save or delete of one record: the row whose `keyField` holds `key` comes where
+    // a reload would put it (or goes, when the statement no longer gives it), count and
+    // footer follow, and the other rows keep their place, selection and order; the whole
+    // statement is not run again. Returns the row's number, -1 when not listed. See
+    // ListModel::refreshRow.
+    int refreshRow(const QString &keyField, const QVariant &key) { return m_model->refreshRow(column(keyField), key); }
 
     // Columns.
     void setTitle(int column, const QString &title) { m_model->setTitle(column, title); }
@@ -157,7 +57,7 @@ public:
     void clearFooter();
     bool hasFooter() const { return !m_footers.isEmpty(); }
     QString footerText(int column) const;
-    double footerSum(int column) const { return m_model->sum(column); }
+    double footerSum(int column) const;
 
     // Sorting: a title click sorts ascending, or descending when that column is sorted
     // ascending already. setSortMarker only shows the marker.
@@ -190,8 +90,9 @@ public:
     // Loads the layout when its file exists; otherwise gives the default widths and saves them.
     void useLayout(const QString &fileName);
 
-    // Printing: the visible columns as shown, the footer row, "打印日期:" and the date after
-    // the list, page/pages at the foot.
+    // Printing: the visible columns as shown, every row (a long list read through a cursor
+    // on each pass rather than copied), the footer row, "打印日期:" and the date after the
+    // list, page/pages at the foot.
     tableprint::Document printDocument(const QString &title) const;
     bool printPreview(const QString &title);
     bool printDirect(const QString &title);

@@ -1,8 +1,12 @@
 #include "core/schema.h"
 #include "goods/stock.h"
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/numbers.h"
 #include "support/fixture.h"
+
+#include <QSqlQuery>
+#include <sqlite3.h>
 
 using stock::GoodsKey;
 
@@ -198,4 +202,36 @@ TEST_F(StockTest, AnOlderFileGainsTheIndexesOnUpgrade)
         db::exec("DROP INDEX " + ix);
     schema::UpgradeSchema();
     EXPECT_EQ(db::scalar(names).toString(), created);
+}
+
+TEST_F(StockTest, TheSumsAreReadFromCoveringIndexesAlone)
+{
+    purchase(tea, 10);
+    sale(tea, 3, true);
+    gift(tea, 1);
+    // Every statement the stock of one item and of all goods runs, as the engine got it.
+    QStringList statements;
+    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
+            *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }, &statements);
+    EXPECT_EQ(stock::StockOnHandOfAll().value(tea), 6);
+    EXPECT_EQ(stock::StockOnHand(tea), 6);
+    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    ASSERT_EQ(statements.size(), 2);
+    for (const QString &sql : statements) {
+        QSqlQuery plan = db::exec("EXPLAIN QUERY PLAN " + sql);
+        int reads = 0;
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            if (step.startsWith("SCAN") || step.startsWith("SEARCH")) {
+                ++reads;
+                EXPECT_TRUE(step.contains("USING COVERING INDEX")) << step.toStdString();
+            }
+        }
+        EXPECT_EQ(reads, 3) << sql.toStdString(); // purchases, issued sales, gifts
+    }
 }

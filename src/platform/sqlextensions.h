@@ -1,0 +1,38 @@
+// What the program adds to its database connection: the Chinese collation the lists sort
+// texts by, and a sum that adds many amounts without drift.
+#pragma once
+#include <QCollator>
+
+class QSqlDatabase;
+
+namespace db {
+
+// `x COLLATE ZH`: texts in the order the shop's staff read them, Chinese by pinyin; the
+// order of chineseCollator().
+inline constexpr const char *ChineseCollation = "ZH";
+const QCollator &chineseCollator();
+
+// `ctotal(x)`: the sum a list's footer shows. Numbers count as they are, texts that are typed
+// numbers (Numbers::parse) count as those, every other value counts 0; compensated, so that
+// many amounts add up without drift. 0 for no rows.
+//
+// Installs both on an open connection; false when it is not an SQLite one.
+bool installExtensions(const QSqlDatabase &connection);
+
+// The compensated sum ctotal uses, for sums made in memory.
+class CompensatedSum {
+public:
+    void add(double value)
+    {
+        const double t = m_total + value;
+        m_carry += (m_total >= 0 ? m_total : -m_total) >= (value >= 0 ? value : -value) ? (m_total - t) + value
+                                                                                           : (value - t) + m_total;
+        m_total = t;
+    }
+    double result() const { return m_total + m_carry; }
+
+private:
+    double m_total = 0, m_carry = 0;
+};
+
+}
