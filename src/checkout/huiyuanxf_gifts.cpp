@@ -274,8 +274,10 @@ void GiftExchangeTab::cButton_findClick()
     ui->EDHYXM1->clear();
     if (m_window.OwnRecordsOnly)
         ui->Com_chr1->reload(m_window.OperatorName, true);
-    else
+    else {
         ui->Com_chr1->reload();
+        ui->Com_chr1->setEnabled(true);
+    }
     ui->goodsFilter->cascade()->fillCategories();
     ui->Panel_find->setVisible(!ui->Panel_find->isVisible());
 }

@@ -11,6 +11,7 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "widgets/listgrid.h"
+#include "widgets/staffcombo.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -99,8 +100,10 @@ void openPanel(QWidget *panel, QLineEdit *member, StaffCombo *handler, const TFr
     member->clear();
     if (w.OwnRecordsOnly)
         handler->reload(w.OperatorName, true);
-    else
+    else {
         handler->reload();
+        handler->setEnabled(true);
+    }
     panel->show();
 }
 
