@@ -4,6 +4,7 @@
 #include "checkout/huiyuanxf_income.h"
 #include "checkout/huiyuanxf_points.h"
 #include "checkout/registration_consumption.h"
+#include "core/OLEExpExcel.h"
 #include "core/mainhooks.h"
 #include "members/UHK.h"
 #include "members/UHYSZ.h"
@@ -12,6 +13,7 @@
 #include "members/memberops.h"
 #include "members/membersfixture.h"
 #include "platform/errors.h"
+#include "platform/xlsx.h"
 #include "ui_UZP.h"
 #include "ui_huiyuanxf.h"
 #include "ui_huiyuanxf_cash.h"
@@ -326,7 +328,7 @@ protected:
 
 TEST_F(IncomeTabsTest, ABillPaidInTwoWaysGivesTwoRows)
 {
-    counter([](TFrmhyxfmain &w) {
+    counter([this](TFrmhyxfmain &w) {
         const auto &f = tab<MethodIncomeTab>(w, w.form().spSkinTabSheet6).form();
         EXPECT_EQ(f.comfs->currentText(), "全部付款方式收入");
         QStringList today = rows(f.DGYHK);
@@ -351,6 +353,22 @@ TEST_F(IncomeTabsTest, ABillPaidInTwoWaysGivesTwoRows)
         f.BTYHKCX->click();
         EXPECT_EQ(rows(f.DGYHK), QStringList({"002|100|会员储值现金收入|张三", "001|30|会员消费现金结帐收入|张"}));
         EXPECT_FALSE(f.plYHsrcx->isVisible());
+
+        // Export and print take the rows shown.
+        QStringList opened;
+        TOLEExcel::setOpener([&opened](const QString &path) {
+            opened << path;
+            return true;
+        });
+        f.BTYHKDCEXCEL->click();
+        TOLEExcel::setOpener({});
+        ASSERT_EQ(opened.size(), 1);
+        const auto sheet = xlsx::readFirstSheet(opened.first());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(0, 1), "银行卡收入明细");
+        EXPECT_EQ(sheet->text(3, 4), "会员储值现金收入");
+        f.BTPRINTYHKSRMX->click();
+        EXPECT_TRUE(ui->shown.last().caption.contains("银行卡/微信/支付宝收入明细"));
 
         const auto &cash = tab<CashIncomeTab>(w, w.form().spSkinTabSheet5).form();
         EXPECT_EQ(rows(cash.DGSZ), QStringList({"002|100|会员储值现金收入|张三", "001|30|会员消费现金结帐收入|张"}));
