@@ -107,9 +107,9 @@ void openPanel(QWidget *panel, QLineEdit *member, StaffCombo *handler, const TFr
     panel->show();
 }
 
-const QMap<int, int> CashWidths{{1, 80}, {2, 80}, {3, 100}, {4, 150}, {5, 80}, {6, 80}, {7, 100}};
-const QMap<int, int> MethodWidths{{1, 80}, {2, 80}, {3, 100}, {4, 80}, {5, 100}, {6, 100}, {7, 100}};
-const QMap<int, int> MethodQueryWidths{{1, 80}, {2, 80}, {3, 100}, {4, 80}, {5, 188}, {6, 100}, {7, 100}};
+// Wide enough for a date with its time and the longest event text.
+const QMap<int, int> CashWidths{{1, 150}, {2, 80}, {3, 100}, {4, 100}, {5, 170}, {6, 80}, {7, 120}};
+const QMap<int, int> MethodWidths{{1, 150}, {2, 80}, {3, 100}, {4, 100}, {5, 200}, {6, 100}, {7, 120}};
 
 }
 
@@ -277,7 +277,7 @@ void MethodIncomeTab::BTYHKCXClick()
     // The method chosen picks its own rows (sales, recharges and repayments of that method),
     // rather than matching a piece of the event text.
     const income::Method m = income::methodAt(ui->comsyfs->currentIndex());
-    showStatement(ui->DGYHK, income::statement(income::methodsOf(m), c), MethodQueryWidths);
+    showStatement(ui->DGYHK, income::statement(income::methodsOf(m), c), MethodWidths);
     ui->plYHsrcx->hide();
 }
 
