@@ -32,6 +32,16 @@ int StartProgress::defaultDelayMs() { return delayOverride() >= 0 ? delayOverrid
 
 void StartProgress::setDefaultDelayMs(int ms) { delayOverride() = ms; }
 
+namespace {
+int &pumpOverride()
+{
+    static int ms = -1;
+    return ms;
+}
+}
+
+void StartProgress::setPumpIntervalMs(int ms) { pumpOverride() = ms; }
+
 void StartProgress::setWork(const QString &text)
 {
     m_work = text;
@@ -55,7 +65,7 @@ void StartProgress::tick()
             m_window->move(screen->availableGeometry().center() - m_window->rect().center());
         m_window->show();
         m_window->raise();
-    } else if (now - m_lastPump < 40) {
+    } else if (now - m_lastPump < (pumpOverride() >= 0 ? pumpOverride() : 40)) {
         return;
     }
     m_lastPump = now;

@@ -41,6 +41,8 @@ public:
     static int defaultDelayMs();
     // Tests make every start show it at once; a negative value goes back to the default.
     static void setDefaultDelayMs(int ms);
+    // Repaints come at most every 40 ms; tests that count the window's turns set 0 (negative: default).
+    static void setPumpIntervalMs(int ms);
 
 private:
     QString m_title;

@@ -50,8 +50,10 @@ TEST_F(StartupTest, ALongStartShowsAMovingProgressWindowThatGoesBeforeTheLogin)
     });
     watch.start(0);
     StartProgress::setDefaultDelayMs(0);
+    StartProgress::setPumpIntervalMs(0);
     const startup::StartResult start = startup::programStart();
     StartProgress::setDefaultDelayMs(-1);
+    StartProgress::setPumpIntervalMs(-1);
     watch.stop();
 
     ASSERT_TRUE(start.databaseReady);
