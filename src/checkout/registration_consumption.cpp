@@ -3,6 +3,7 @@
 #include "ui_huiyuanxf.h"
 
 #include "checkout/huiyuanxf.h"
+#include "checkout/memberbillspage.h"
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "members/memberops.h"
@@ -41,6 +42,7 @@ void openConsumptionWindow(TFrm_shopmanage &main)
 
 void checkout::registerConsumptionWindows()
 {
+    registerBillsPage();
     mainhooks::setAction(QStringLiteral("SBHYXfClick"), openConsumptionWindow);
     memberops::setRechargeCompletion({
         [](const QString &card, bool initial) { TFrmhyxfmain::instance().FinishRecharge(card, initial); },
