@@ -101,6 +101,10 @@ MemberBillsPage::MemberBillsPage(TFrmhyxfmain &window, QWidget *parent)
     connect(bills->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             datafailure::guarded(&m_window, [this] { DBGridEh1CellClick(); }));
     on(bills, &ListGrid::rowClicked, [this] { DBGridEh1CellClick(); });
+    connect(ui->DBGridEh2, &ListGrid::sorted, this, [this](int column, Qt::SortOrder order) {
+        m_lineSort = column;
+        m_lineSortDescending = order == Qt::DescendingOrder;
+    });
     window.watchHotKeys(bills);
     window.watchHotKeys(ui->DBGridEh2);
 }
@@ -196,6 +200,7 @@ void MemberBillsPage::DBGridEh1CellClick()
         m_linesOf = number;
         ListGrid *lines = ui->DBGridEh2;
         lines->load(memberbills::lineListSql(), {row >= 0 ? QVariant(number) : QVariant()});
+        m_lineSort = -1; // the marker set below shows, but the lines keep the statement's order
         lines->setColumnHidden(0, true);
         if (lines->rowCount() > 0) {
             lines->setFooterText(1, QStringLiteral("合计"));
@@ -270,10 +275,9 @@ void MemberBillsPage::MenuItem3Click()
     bill.kind = billprint::BillPrintKind::Reprint;
     bill.operatorName = m_window.OperatorName;
     // The lines print in the order the line list shows them.
-    const ListGrid *lines = ui->DBGridEh2;
-    if (lines->sortedColumn() >= 0) {
-        bill.order.column = lines->listModel()->fieldName(lines->sortedColumn());
-        bill.order.descending = lines->sortedOrder() == Qt::DescendingOrder;
+    if (m_lineSort >= 0) {
+        bill.order.column = ui->DBGridEh2->listModel()->fieldName(m_lineSort);
+        bill.order.descending = m_lineSortDescending;
     }
     billprint::PrintBill(bill, &m_window);
 }

@@ -51,6 +51,10 @@ private:
     QList<QAction *> m_periods;
     int m_checked = -1; // the period entry marked in the menu
     QString m_linesOf;  // the bill whose lines are listed
+    // The order the operator sorted the lines in by a title click (-1: as read), which a
+    // reprint follows.
+    int m_lineSort = -1;
+    bool m_lineSortDescending = false;
 };
 
 namespace checkout {

@@ -351,6 +351,8 @@ TEST_F(MemberBillsTest, AReprintPrintsTheChosenBillWithTheDebtOfTheOthers)
         QFile::copy(from.filePath(name), file(name));
     addBill({"001", "202612010001A", "2026-12-01", 0, 0, 40, 30});  // owes 10
     addBill({"001", "202612100001B", "2026-12-10", 0, 0, 25, 20});  // owes 5
+    db::exec("INSERT INTO ypck (商品名称,出库单价,出库数量,合计,客户,单据号,是否出库,折后单价,fagth) "
+             "VALUES ('香皂',5,1,5,'001','202612010001A',1,5,0)");
     set("Sys", "topdyfs", "普通打印机（可设计）");
     set("Sys", "topzjdy", "1");
     const QString pdf = file("reprint.pdf");
@@ -365,6 +367,12 @@ TEST_F(MemberBillsTest, AReprintPrintsTheChosenBillWithTheDebtOfTheOthers)
         enterCard(w, "001");
         page.form().DBGridEh1->selectRow(1, false);
         action(page, "MenuItem3")->trigger();
+        // The lines print in the order the line list shows: as read, or as sorted by a title.
+        EXPECT_EQ(fpreview().RMDBDataSet1.value(0, "商品名称").toString(), "香皂");
+        page.form().DBGridEh2->titleClick(9);
+        page.form().DBGridEh2->titleClick(9); // 合计, descending
+        action(page, "MenuItem3")->trigger();
+        EXPECT_EQ(fpreview().RMDBDataSet1.value(0, "商品名称").toString(), "毛巾");
     });
     EXPECT_EQ(messages(), QStringList{"请先选择会员，再批量打印！"});
     EXPECT_EQ(fpreview().RMReport1.text("mwqqk"), "5"); // the other bill's debt only
