@@ -30,9 +30,13 @@ constexpr int FirstSummed = 3, LastSummed = 13, FirstHiddenBillColumn = 16;
 void fitColumns(ListGrid *grid, const QMap<int, int> &least)
 {
     grid->resizeColumnsToContents();
-    for (auto it = least.cbegin(); it != least.cend(); ++it)
-        if (grid->columnWidth(it.key()) < it.value())
-            grid->setColumnWidth(it.key(), it.value());
+    for (auto it = least.cbegin(); it != least.cend(); ++it) {
+        // Wide enough for the footer's sum as well.
+        const int footer = grid->hasFooter() ? grid->fontMetrics().horizontalAdvance(grid->footerText(it.key())) + 12 : 0;
+        const int width = qMax(it.value(), footer);
+        if (grid->columnWidth(it.key()) < width)
+            grid->setColumnWidth(it.key(), width);
+    }
 }
 
 }
@@ -50,12 +54,12 @@ MemberBillsPage::MemberBillsPage(TFrmhyxfmain &window, QWidget *parent)
     // Two-level titles over the scan columns.
     ListGrid *bills = ui->DBGridEh1;
     auto *header = new GroupedHeader(bills);
+    bills->setHorizontalHeader(header);
     header->setSectionsClickable(true);
     header->setSectionsMovable(true);
-    header->setSortIndicatorShown(true);
+    header->setSortIndicatorShown(true); // after it is the list's header, which resets it
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignCenter);
-    bills->setHorizontalHeader(header);
     on(header, &QHeaderView::sectionClicked, [bills](int column) { bills->titleClick(column); });
     for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
         connect(header, signal, bills, [bills] {

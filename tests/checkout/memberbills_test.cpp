@@ -258,6 +258,7 @@ TEST_F(MemberBillsTest, TheListShowsThePeriodWithFootersAndTheIssuedLinesOfTheBi
         EXPECT_DOUBLE_EQ(bills->footerSum(3), 16.0);  // 积分
         EXPECT_DOUBLE_EQ(bills->footerSum(6), 10.0);  // 欠款
         EXPECT_EQ(bills->sortedColumn(), 1);
+        EXPECT_TRUE(bills->horizontalHeader()->isSortIndicatorShown());
         EXPECT_EQ(bills->listModel()->title(9), "客户扫码|微信");
         EXPECT_TRUE(bills->isColumnHidden(0));
         EXPECT_TRUE(bills->isColumnHidden(19)); // fagth
