@@ -385,6 +385,17 @@ TEST_F(MemberBillsTest, AReprintPrintsTheChosenBillWithTheDebtOfTheOthers)
     EXPECT_TRUE(text.contains("202612010001A")) << text.toStdString();
     EXPECT_FALSE(text.contains("202612100001B"));
     EXPECT_TRUE(text.contains(QString("开单人：小王").normalized(QString::NormalizationForm_KC))) << text.toStdString();
+
+    // The print button's batch print: every bill of the member in one run of the batch report.
+    counter([](TFrmhyxfmain &w, MemberBillsPage &page) {
+        enterCard(w, "001");
+        action(page, "MenuItem7")->trigger();
+    });
+    EXPECT_TRUE(QFileInfo(fpreview().RMReport3.fileName()).fileName().compare("HYXSDJ.chm", Qt::CaseInsensitive) == 0);
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    const QString batch = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(batch.contains("202612010001A") && batch.contains("202612100001B")) << batch.toStdString();
 }
 
 // ---- recharge completion ----------------------------------------------------------------------
