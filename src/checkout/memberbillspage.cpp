@@ -117,6 +117,12 @@ MemberBillsPage::~MemberBillsPage() = default;
 
 MemberBillsPage *MemberBillsPage::of(const TFrmhyxfmain &window) { return window.form().spSkinTabSheet1->findChild<MemberBillsPage *>(); }
 
+QVariant MemberBillsPage::currentBill(const QString &field) const
+{
+    const ListGrid *grid = ui->DBGridEh1;
+    return grid->currentRow() >= 0 ? grid->value(grid->currentRow(), field) : QVariant();
+}
+
 QAction *MemberBillsPage::addAction(QWidget *owner, const char *name, const QString &text)
 {
     auto *a = new QAction(text, owner);

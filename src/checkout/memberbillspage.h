@@ -3,6 +3,7 @@
 // chosen; the period menu with the default period; deleting bills; reprints and batch
 // prints of bills. The window builds it into its first page through registerBillsPage().
 #pragma once
+#include <QVariant>
 #include <QWidget>
 #include <memory>
 
@@ -25,6 +26,10 @@ public:
     // The period menu's entries (qbxsjl … qnxsjl, then xsmrfw) and the bill list's and the
     // print button's commands.
     QList<QAction *> periodActions() const { return m_periods; }
+
+    // A column of the current bill row (ID, 单据号, 日期, 积分, 金额积分, 普通金额, 按件积分,
+    // 总金额, 已付, 欠款, 出库人, 备注, fagth …); invalid when no bill is current.
+    QVariant currentBill(const QString &field) const;
 
     // ---- handlers ----------------------------------------------------------------------
     // Shows the default period [Sys] XSCHJL (the tab's show handler).

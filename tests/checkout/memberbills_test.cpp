@@ -298,6 +298,8 @@ TEST_F(MemberBillsTest, TheListShowsThePeriodWithFootersAndTheIssuedLinesOfTheBi
         // A click on another bill lists its lines.
         bills->selectRow(2, false);
         EXPECT_EQ(w.SelectedBillId, bills->value(2, "ID").toString());
+        EXPECT_EQ(page.currentBill("单据号").toString(), "202601150001C");
+        EXPECT_TRUE(page.currentBill("fagth").toBool());
         EXPECT_EQ(lines->value(0, "数量").toDouble(), 1.0); // the return line shown positive
         EXPECT_EQ(lines->value(0, "合计").toDouble(), 4.0);
 
