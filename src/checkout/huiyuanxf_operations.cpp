@@ -5,6 +5,8 @@
 #include "ui_huiyuanxf.h"
 
 #include "checkout/UYZMM.h"
+#include "checkout/cashdrawer.h"
+#include "checkout/rechargeprint.h"
 #include "checkout/salesrecords.h"
 #include "core/Udysz.h"
 #include "members/UHYGL.h"
@@ -14,7 +16,9 @@
 #include "members/memberops.h"
 #include "members/numberinput.h"
 #include "platform/database.h"
+#include "platform/clock.h"
 #include "platform/numbers.h"
+#include "platform/settings.h"
 #include "widgets/uiservices.h"
 
 namespace {
@@ -205,11 +209,15 @@ void TFrmhyxfmain::FinishRecharge(const QString &card, bool initial)
 
 void TFrmhyxfmain::printRechargeReceipts(const QString &card, const QString &amount)
 {
-    // The recharge receipts ([Sys] topdj5: topdysl copies in the style topdyfs, on the port
-    // topdj11 or through the report engine) and, after them, the cash drawer ([Sys] topdj7,
-    // one second later) are printed here, with the data committed before.
-    Q_UNUSED(card);
-    Q_UNUSED(amount);
+    // The balance is committed before: a printer or drawer failure is told and changes
+    // nothing. The drawer follows only when printing is switched on.
+    QWidget *parent = isVisible() ? this : nullptr;
+    if (!rechargeprint::PrintRechargeReceipts(card, amount, OperatorName, parent))
+        return;
+    if (!IniFile().readBool(QStringLiteral("Sys"), QStringLiteral("topdj7"), false))
+        return;
+    Clock::sleep(1000);
+    cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow, parent);
 }
 
 void TFrmhyxfmain::ClearStoredValue(const QString &card)

@@ -3,6 +3,7 @@
 #include "ui_huiyuanxf.h"
 
 #include "checkout/huiyuanxf.h"
+#include "checkout/memberbillspage.h"
 #include "checkout/registration_membertabs.h"
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
@@ -42,6 +43,7 @@ void openConsumptionWindow(TFrm_shopmanage &main)
 
 void checkout::registerConsumptionWindows()
 {
+    registerBillsPage();
     registerMemberRecordTabs();
     mainhooks::setAction(QStringLiteral("SBHYXfClick"), openConsumptionWindow);
     memberops::setRechargeCompletion({
