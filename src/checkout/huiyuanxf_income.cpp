@@ -4,6 +4,7 @@
 #include "ui_huiyuanxf_methods.h"
 
 #include "checkout/huiyuanxf.h"
+#include "checkout/memberbillspage.h"
 #include "core/OLEExpExcel.h"
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
@@ -129,6 +130,8 @@ CashIncomeTab::CashIncomeTab(TFrmhyxfmain &window, QWidget *parent)
     ui->DGSZ->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->comsj->setCurrentIndex(-1);
     window.watchHotKeys(ui->DGSZ);
+    if (const MemberBillsPage *bills = MemberBillsPage::of(window))
+        bills->shareBillMenu(ui->DGSZ);
     const auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, datafailure::guarded(&m_window, handler));
     };
@@ -208,6 +211,8 @@ MethodIncomeTab::MethodIncomeTab(TFrmhyxfmain &window, QWidget *parent)
     ui->comsjyh->setCurrentIndex(-1);
     ui->DGYHK->setSelectionMode(QAbstractItemView::ExtendedSelection);
     window.watchHotKeys(ui->DGYHK);
+    if (const MemberBillsPage *bills = MemberBillsPage::of(window))
+        bills->shareBillMenu(ui->DGYHK);
     const auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, datafailure::guarded(&m_window, handler));
     };

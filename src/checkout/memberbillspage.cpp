@@ -117,6 +117,12 @@ MemberBillsPage::~MemberBillsPage() = default;
 
 MemberBillsPage *MemberBillsPage::of(const TFrmhyxfmain &window) { return window.form().spSkinTabSheet1->findChild<MemberBillsPage *>(); }
 
+void MemberBillsPage::shareBillMenu(QWidget *grid) const
+{
+    grid->addActions(ui->DBGridEh1->actions());
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 QVariant MemberBillsPage::currentBill(const QString &field) const
 {
     const ListGrid *grid = ui->DBGridEh1;

@@ -21,6 +21,9 @@ public:
 
     // The page of the window (built when the window was made).
     static MemberBillsPage *of(const TFrmhyxfmain &window);
+    // Gives another grid of the window the bill list's pop-up menu; its items act on the bill
+    // list's current bill, whichever grid the menu opened on.
+    void shareBillMenu(QWidget *grid) const;
 
     const Ui::MemberBillsPage &form() const { return *ui; }
     // The period menu's entries (qbxsjl … qnxsjl, then xsmrfw) and the bill list's and the

@@ -377,6 +377,15 @@ TEST_F(IncomeTabsTest, ABillPaidInTwoWaysGivesTwoRows)
         type(cash.comsj->lineEdit(), "会员储值");
         cash.btnczcx->click();
         EXPECT_EQ(rows(cash.DGSZ), QStringList{"002|100|会员储值现金收入|张三"});
+
+        // Both income grids carry the bill list's menu, whose reprint acts on the bill list.
+        for (const QWidget *grid : {static_cast<const QWidget *>(cash.DGSZ), static_cast<const QWidget *>(f.DGYHK)}) {
+            EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QStringList names;
+            for (const QAction *a : grid->actions())
+                names << a->objectName();
+            EXPECT_TRUE(names.contains("MenuItem3") && names.contains("MenuItemDelxf")) << names.join(",").toStdString();
+        }
     });
 }
 
