@@ -254,8 +254,7 @@ bool PurchaseEntry::offsetFits(const Entry &e, double owed)
         return true;
     ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + ui->cgqkje->text().trimmed() + QStringLiteral("大于该供货商的累计欠款金额") +
                     purchasing::debtText(owed) + QStringLiteral("，系统将自动产生正确的欠款金额"));
-    const Money debt = owed > 0 ? Money::fromDouble(owed) : Money();
-    ui->Edit_sumYF->setText((Money::fromDouble(e.total) - debt).toText());
+    ui->Edit_sumYF->setText(Numbers::fixedTrimmed(owed > 0 ? purchasing::refundAfterOffset(e.total, owed) : e.total, 6));
     return false;
 }
 
