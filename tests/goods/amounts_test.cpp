@@ -134,3 +134,23 @@ TEST_F(SupplierRepaymentAmountTest, TickingAddsTheDebtToTheTypedAmountWithItsSix
     };
     QTest::keyClick(entry(p).Com_number, Qt::Key_F9);
 }
+
+TEST_F(GoodsTest, ANameOfRareCharactersIsCutAtItsLimitInWholeCharactersAndStoredWhole)
+{
+    const QString rare = QString::fromUcs4(U"\U00020000"); // outside the basic plane: two UTF-16 units
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            const Ui::FrmSPXXXX &f = e.form();
+            f.Com_productClass->setEditText("饮料");
+            f.Com_number->setText("690000000002");
+            f.Com_model->setText("250ML");
+            // The name's limit is 30 characters: the 31st typed is dropped, none is halved.
+            f.Com_product->clear();
+            typeKeys(f.Com_product, QStringList(31, rare));
+            EXPECT_EQ(f.Com_product->text(), rare.repeated(30));
+            f.SBSAVE->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("饮料", "00004", false); });
+    const QString stored = db::scalar("SELECT 商品名称 FROM spxx WHERE 商品编码 = '690000000002'").toString();
+    EXPECT_EQ(stored, rare.repeated(30));
+}
