@@ -240,7 +240,9 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
         return refuse(paidCaption + QStringLiteral("输入有误,应为数字！"), ui->Edit_sumYF);
     e.total = *total;
     e.paid = *paid;
-    e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);
+    // Total less paid, rounded once: paid and debt add up to the total, also where an offset
+    // left the refund with more decimals than the money type keeps.
+    e.debt = Money::fromDouble(Numbers::roundTo(e.total - e.paid, 6));
     if (e.debt < Money())
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->Edit_sumYF);
     // The debt (or offset) shown is the one that is stored: total minus paid.

@@ -78,6 +78,16 @@ TEST_F(PurchaseTest, TheReturnOffsetCountsSixDecimals)
     EXPECT_EQ(stored(lastLineId()), QVariantList({-3.0, 10.12345, -30.37035, -0.37035, -30.0, QString("华润")}));
     EXPECT_EQ(purchasing::supplierDebt("华润"), 0.0);
 
+    // A debt in odd ten-thousandths takes the offset whole: refund and offset add up to the total.
+    line("华润", 1, 29.9999, 0);
+    entry(p).Com_Ghs->setEditText(""); // chosen again, the supplier's debt is read again
+    enter(p, Tea, "3", "10.12345", "华润");
+    EXPECT_EQ(entry(p).Edit_sumYF->text(), "0.37045");
+    commands(p).Button_in->click();
+    EXPECT_EQ(messages().last(), "退货登记成功！");
+    EXPECT_EQ(stored(lastLineId()), QVariantList({-3.0, 10.12345, -30.37035, -0.37045, -29.9999, QString("华润")}));
+    EXPECT_EQ(purchasing::supplierDebt("华润"), 0.0);
+
     // An offset above the debt is put right with six decimals too.
     line("新华", 1, 10, 0);
     enter(p, Tea, "3", "10.12345", "新华", "20");
