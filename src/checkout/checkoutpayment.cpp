@@ -43,11 +43,7 @@ QString checkoutpay::PaymentWord(Method method, const QString &wallet)
 
 std::optional<Money> checkoutpay::amountFromText(const QString &text)
 {
-    QString t = text;
-    for (QChar &c : t)
-        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
-            c = QChar(u'0' + (c.unicode() - 0xFF10));
-    const std::optional<double> v = Numbers::parse(t);
+    const std::optional<double> v = Numbers::parseAmount(text);
     if (!v || std::fabs(*v) > LargestAmount)
         return std::nullopt;
     return Money::fromDouble(*v);

@@ -10,6 +10,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QFile>
@@ -22,26 +23,13 @@ namespace {
 
 constexpr int MemoLength = 200;
 
-// Keeps a memo within `limit` characters, never cutting one in two.
-void limitCharacters(QPlainTextEdit *memo, int limit)
-{
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limit] {
-        const QList<uint> chars = memo->toPlainText().toUcs4();
-        if (chars.size() <= limit)
-            return;
-        const QSignalBlocker block(memo);
-        memo->setPlainText(QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), limit));
-        memo->moveCursor(QTextCursor::End);
-    });
-}
-
 }
 
 TFrmhyxfmain::TFrmhyxfmain(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyxfmain>())
 {
     ui->setupUi(this);
     ui->pageconxf->setCurrentWidget(ui->spSkinTabSheet1);
-    limitCharacters(ui->mmo1, MemoLength);
+    textlimit::limitMemo(ui->mmo1, MemoLength);
     // The keys of the window work from the card field, the buttons and the lists.
     watchHotKeys(ui->poskh);
     for (QAbstractButton *b : findChildren<QAbstractButton *>())

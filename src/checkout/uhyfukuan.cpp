@@ -2,6 +2,7 @@
 
 #include "checkout/USZfkfs.h"
 #include "checkout/cashdrawer.h"
+#include "goods/amountkeys.h"
 #include "payment/UWxZfbSK.h"
 #include "platform/settings.h"
 #include "ui_uhyfukuan.h"
@@ -73,6 +74,9 @@ TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_uniq
                        static_cast<QObject *>(ui->LHEDXJJZ), static_cast<QObject *>(ui->LHEDYHKJZ),
                        static_cast<QObject *>(ui->LHEDZLJE), static_cast<QObject *>(ui->SBSure)})
         o->installEventFilter(this);
+    // The paid, stored and due fields take the keys of every amount field: digits and one stop.
+    for (QLineEdit *e : {ui->edfkje, ui->LHEDCZKJZ, ui->LHEdsfje})
+        AmountKeys::install(e);
 
     setMode(false);
     ui->Ldqczkje->hide();
@@ -509,21 +513,5 @@ bool TFrmhyfukuan::eventFilter(QObject *watched, QEvent *event)
         reject();
         return true;
     }
-    // The paid, stored and due fields take digits and one kind of stop only.
-    auto *field = qobject_cast<QLineEdit *>(watched);
-    if (!(field == ui->edfkje || field == ui->LHEDCZKJZ || field == ui->LHEdsfje))
-        return QDialog::eventFilter(watched, event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return QDialog::eventFilter(watched, event);
-    const QString typed = key->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return QDialog::eventFilter(watched, event); // backspace, delete, moving about
-    const QChar c = typed.at(0);
-    if ((c >= u'0' && c <= u'9') || c == u'.')
-        return QDialog::eventFilter(watched, event);
-    if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
-        field->insert(QString(QChar(u'0' + (c.unicode() - 0xFF10))));
-    else if (c == QChar(0x3002) || c == QChar(0xFF0E)) // 。 ．
-        field->insert(QStringLiteral("."));
-    return true;
+    return QDialog::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "platform/shell.h"
 #include "platform/xlsx.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ bool openWithDesktop(const QString &path)
 QString safeFileName(QString text)
 {
     text.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\s]+")), QStringLiteral("_"));
-    text = text.left(60);
+    text = textlimit::leftCharacters(text, 60);
     return text.isEmpty() ? QStringLiteral("导出") : text;
 }
 

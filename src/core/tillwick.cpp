@@ -20,6 +20,7 @@
 #include "platform/shell.h"
 #include "platform/singleinstance.h"
 #include "widgets/guard.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QCloseEvent>
@@ -125,6 +126,8 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent)
         if (const auto build = mainhooks::pageBuilder(page->objectName()))
             build(*this, *page);
     }
+    // Their length limits count characters, never halves of one.
+    textlimit::limitLineEdits(this);
     connect(pagecontrol_xz, &QTabWidget::currentChanged, this, guarded([this](int index) { pageShown(index); }));
 
     Timer1 = new QTimer(this);

@@ -33,6 +33,14 @@ Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
 
 QString moneyText(Money m) { return Numbers::floatToText(m.toDouble()); }
 
+// Whether a typed amount (to six decimals) is more than what is owed: an amount that prints
+// as the debt does is not.
+bool moreThan(double typed, Money owed)
+{
+    const double debt = Numbers::roundTo(owed.toDouble(), 6);
+    return Numbers::floatToText(typed) != Numbers::floatToText(debt) && typed > debt;
+}
+
 }
 
 TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::FrmcgHK>())
@@ -251,19 +259,20 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
             setTick(row, !ticked(row));
         return;
     }
-    Money amount;
+    double amount = 0;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = Numbers::parse(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
         if (!typed) {
             ui::showMessage(AmountNotNumber, QString(), this);
             return;
         }
-        amount = Money::fromDouble(*typed);
+        amount = *typed;
     }
     const bool now = !ticked(row);
     setTick(row, now);
-    const Money debt = moneyOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额")));
-    ui->hkje->setText(moneyText(now ? amount + debt : amount - debt));
+    // The typed amount keeps its six decimals; the line's debt is in ten-thousandths.
+    const double debt = moneyOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额"))).toDouble();
+    ui->hkje->setText(Numbers::fixedTrimmed(now ? amount + debt : amount - debt, 6));
 }
 
 void TFrmcgHK::btnqbhqClick()
@@ -305,14 +314,17 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("请输入还款金额"), QString(), this);
         return;
     }
-    const std::optional<double> typed = Numbers::parse(ui->hkje->text());
+    const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
+    // The amount is weighed against what is owed to six decimals, so 100.00005 is more than
+    // a debt of 100; what is written is in ten-thousandths.
+    const double weighed = typed ? Numbers::roundTo(*typed, 6) : 0;
     // Nothing is repaid with nothing: an amount of 0 or below is no amount.
-    if (!typed || Money::fromDouble(*typed) <= Money()) {
+    if (!typed || weighed <= 0 || Money::fromDouble(weighed) <= Money()) {
         ui::showMessage(AmountNotNumber, QString(), this);
         ui->hkje->setFocus();
         return;
     }
-    const Money amount = Money::fromDouble(*typed);
+    const Money amount = Money::fromDouble(weighed);
     Money tickedTotal, listed;
     QList<purchasing::Owed> lines;
     for (int r = 0; r < ui->DBqkhk->rowCount(); ++r) {
@@ -327,12 +339,12 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("请勾取需要还款的记录"), QString(), this);
         return;
     }
-    if (amount > listed) {
+    if (moreThan(weighed, listed)) {
         ui::showMessage(QStringLiteral("您输入的还款金额大于该客户的累计欠款金额") + moneyText(listed) + QStringLiteral(",请重新输入还款金额"),
                         QString(), this);
         return;
     }
-    if (amount > tickedTotal) {
+    if (moreThan(weighed, tickedTotal)) {
         ui::showMessage(QStringLiteral("您输入的还款金额大于已勾取记录的累计欠款金额") + moneyText(tickedTotal) +
                             QStringLiteral("，请重新输入还款金额"),
                         QString(), this);

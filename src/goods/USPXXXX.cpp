@@ -1,5 +1,6 @@
 #include "goods/USPXXXX.h"
 
+#include "goods/amountkeys.h"
 #include "goods/goodsrules.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -9,7 +10,6 @@
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <algorithm>
@@ -21,20 +21,6 @@ namespace {
 const QString Registered = QStringLiteral("商品登记成功！");
 const QString Changed = QStringLiteral("商品修改成功！");
 const QString SpecListed = QStringLiteral("该规格已在规格列表中");
-
-// Only digits and the stop may be typed into a price; the full-width stops count as ".".
-bool isPriceText(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
-}
-
-QString stopsNormalised(QString text)
-{
-    text.replace(QChar(0x3002), QLatin1Char('.')); // 。
-    text.replace(QChar(0xFF0E), QLatin1Char('.')); // ．
-    text.replace(QChar(0x00A1), QLatin1Char('.')); // the first byte of a full-width stop
-    return text;
-}
 
 }
 
@@ -66,6 +52,9 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
                                   ui->Com_Ghs->lineEdit(), ui->memo_rk, ui->RBLXBC, ui->SBSAVE, ui->sbexit};
     for (QWidget *w : inputs)
         w->installEventFilter(this);
+    // The prices take the keys of every amount field, ahead of the form's own keys.
+    AmountKeys::install(ui->Edcgdj);
+    AmountKeys::install(ui->Edxsdj);
 
     connect(ui->RGGGOne, &QRadioButton::clicked, this, guarded([this] { RGGGClick(); }));
     connect(ui->RGGGMany, &QRadioButton::clicked, this, guarded([this] { RGGGClick(); }));
@@ -393,12 +382,12 @@ void TFrmSPXXXX::SBSAVEClick()
         ui->Edcgdj->setText(QStringLiteral("0"));
     if (ui->Edxsdj->text().trimmed().isEmpty())
         ui->Edxsdj->setText(QStringLiteral("0"));
-    const std::optional<double> purchasePrice = Numbers::parse(ui->Edcgdj->text());
+    const std::optional<double> purchasePrice = Numbers::parseAmount(ui->Edcgdj->text());
     if (!purchasePrice) {
         refuse(QStringLiteral("采购单价输入有误,应为合法的数字值"), ui->Edcgdj);
         return;
     }
-    const std::optional<double> salePrice = Numbers::parse(ui->Edxsdj->text());
+    const std::optional<double> salePrice = Numbers::parseAmount(ui->Edxsdj->text());
     if (!salePrice) {
         refuse(QStringLiteral("销售单价输入有误,应为合法的数字值"), ui->Edxsdj);
         return;
@@ -522,39 +511,8 @@ void TFrmSPXXXX::focusNextAfter(QWidget *current)
     }
 }
 
-bool TFrmSPXXXX::filterPriceKey(QLineEdit *edit, QEvent *event)
-{
-    if (event->type() == QEvent::InputMethod) {
-        auto *im = static_cast<QInputMethodEvent *>(event);
-        if (im->commitString().isEmpty())
-            return false;
-        const QString text = stopsNormalised(im->commitString());
-        if (isPriceText(text))
-            edit->insert(text);
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false; // Backspace, Delete, arrows and the other editing keys
-    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return false;
-    const QString typed = stopsNormalised(text);
-    if (typed != text && isPriceText(typed)) {
-        edit->insert(typed);
-        return true;
-    }
-    return !isPriceText(typed);
-}
-
 bool TFrmSPXXXX::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Edcgdj || watched == ui->Edxsdj) {
-        if (filterPriceKey(static_cast<QLineEdit *>(watched), event))
-            return true;
-    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

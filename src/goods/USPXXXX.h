@@ -90,7 +90,6 @@ private:
     void focusNextAfter(QWidget *current);
     void fitHeight();
     void fillChoices();
-    bool filterPriceKey(QLineEdit *edit, QEvent *event);
     void refuse(const QString &text, QWidget *focus = nullptr);
 
     std::unique_ptr<Ui::FrmSPXXXX> ui;

@@ -12,6 +12,19 @@ bool isAmountText(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; });
 }
 
+// Whether inserting `typed` would leave the edit with more than one stop (the selection is
+// replaced by what is typed).
+bool secondStop(const QLineEdit *edit, const QString &typed)
+{
+    const qsizetype stops = typed.count(QLatin1Char('.'));
+    if (stops == 0)
+        return false;
+    QString kept = edit->text();
+    if (edit->hasSelectedText())
+        kept.remove(edit->selectionStart(), edit->selectedText().size());
+    return stops + kept.count(QLatin1Char('.')) > 1;
+}
+
 QString stopsNormalised(QString text)
 {
     text.replace(QChar(0x3002), QLatin1Char('.')); // 。
@@ -40,7 +53,7 @@ bool AmountKeys::eventFilter(QObject *watched, QEvent *event)
         if (im->commitString().isEmpty())
             return false;
         const QString text = stopsNormalised(im->commitString());
-        if (isAmountText(text) && !edit->isReadOnly())
+        if (isAmountText(text) && !secondStop(edit, text) && !edit->isReadOnly())
             edit->insert(text);
         return true;
     }
@@ -53,7 +66,7 @@ bool AmountKeys::eventFilter(QObject *watched, QEvent *event)
     if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false; // copy, paste, select all
     const QString typed = stopsNormalised(text);
-    if (!isAmountText(typed))
+    if (!isAmountText(typed) || secondStop(edit, typed))
         return true;
     if (typed != text) {
         if (!edit->isReadOnly())

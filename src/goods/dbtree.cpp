@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "ui_dbtree.h"
 #include "widgets/guard.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QLineEdit>
@@ -18,7 +19,7 @@ namespace {
 
 const QString Failed = QStringLiteral("数据处理失败！");
 
-// Category names are typed in place; the table keeps at most 30 characters.
+// Category names are typed in place; the table keeps at most 30 characters (whole ones).
 class CategoryNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -26,7 +27,7 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(goodsrules::CategoryNameLength);
+            textlimit::limitLineEdit(line, goodsrules::CategoryNameLength);
         return editor;
     }
 };

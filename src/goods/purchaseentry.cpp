@@ -240,7 +240,9 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
         return refuse(paidCaption + QStringLiteral("输入有误,应为数字！"), ui->Edit_sumYF);
     e.total = *total;
     e.paid = *paid;
-    e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);
+    // Total less paid, rounded once: paid and debt add up to the total, also where an offset
+    // left the refund with more decimals than the money type keeps.
+    e.debt = Money::fromDouble(Numbers::roundTo(e.total - e.paid, 6));
     if (e.debt < Money())
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->Edit_sumYF);
     // The debt (or offset) shown is the one that is stored: total minus paid.
@@ -254,8 +256,7 @@ bool PurchaseEntry::offsetFits(const Entry &e, double owed)
         return true;
     ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + ui->cgqkje->text().trimmed() + QStringLiteral("大于该供货商的累计欠款金额") +
                     purchasing::debtText(owed) + QStringLiteral("，系统将自动产生正确的欠款金额"));
-    const Money debt = owed > 0 ? Money::fromDouble(owed) : Money();
-    ui->Edit_sumYF->setText((Money::fromDouble(e.total) - debt).toText());
+    ui->Edit_sumYF->setText(Numbers::fixedTrimmed(owed > 0 ? purchasing::refundAfterOffset(e.total, owed) : e.total, 6));
     return false;
 }
 

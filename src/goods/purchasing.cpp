@@ -135,7 +135,7 @@ std::optional<purchasing::Stored> purchasing::storedLine(qint64 id)
 
 std::optional<double> purchasing::enteredAmount(const QString &text)
 {
-    const std::optional<double> v = Numbers::parse(text);
+    const std::optional<double> v = Numbers::parseAmount(text);
     if (!v || *v < 0)
         return std::nullopt;
     return v;
@@ -160,7 +160,12 @@ purchasing::Line purchasing::signedLine(Line entered, bool isReturn)
     return entered;
 }
 
-Money purchasing::refundAfterOffset(Money total, Money owed) { return total > owed ? total - owed : Money(); }
+double purchasing::refundAfterOffset(double total, double owed)
+{
+    const double t = Numbers::roundTo(total, 6);
+    const double x = Numbers::roundTo(owed, 6);
+    return t > x ? Numbers::roundTo(t - x, 6) : 0.0;
+}
 
 QString purchasing::listKindWord(ListKind kind)
 {

@@ -79,7 +79,8 @@ std::optional<Stored> storedLine(qint64 id);
 // ---- entering a line -------------------------------------------------------------------
 
 // An amount typed into the purchase entry: a number as the counter staff type it (full-width
-// stops and digits count), never below 0. None for anything else.
+// stops and digits count), never below 0 and within what the money type holds. None for
+// anything else.
 std::optional<double> enteredAmount(const QString &text);
 // Whether a typed amount is only begun ("" or a lone stop): no number yet, not a wrong one.
 bool stillTyping(const QString &text);
@@ -91,8 +92,9 @@ QString debtText(double debt);
 Line signedLine(Line entered, bool isReturn);
 
 // What the supplier refunds of a returned total when the return offsets what the shop owes
-// him (above 0): the total above the debt, nothing when the debt takes it all.
-Money refundAfterOffset(Money total, Money owed);
+// him (above 0): the total above the debt, nothing when the debt takes it all. Both count to
+// six decimals, and so does the refund: 30.37035 against 30 refunds 0.37035.
+double refundAfterOffset(double total, double owed);
 
 // ---- the purchase list --------------------------------------------------------------------
 

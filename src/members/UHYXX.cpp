@@ -12,6 +12,7 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
@@ -26,19 +27,6 @@ const QString AutoLevelOn = QStringLiteral("（会员消费时会员积分将累
 const QString AutoLevelOff = QStringLiteral("（此勾不勾上，会员消费时“会员等级”和享受的商品“折扣率”将固定不变(即不会根据会员积分的"
                                             "增加而改变)）");
 constexpr int RemarkLength = 200;
-
-// Keeps a memo within `limit` characters, never cutting one in two.
-void limitCharacters(QPlainTextEdit *memo, int limit)
-{
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limit] {
-        const QList<uint> chars = memo->toPlainText().toUcs4();
-        if (chars.size() <= limit)
-            return;
-        const QSignalBlocker block(memo);
-        memo->setPlainText(QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), limit));
-        memo->moveCursor(QTextCursor::End);
-    });
-}
 
 bool cardInUse(const QString &card)
 {
@@ -58,7 +46,7 @@ TFrmHYXX::TFrmHYXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
         d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     ui->edPeoywy->lineEdit()->setMaxLength(60);
     ui->edpeojob->lineEdit()->setMaxLength(60);
-    limitCharacters(ui->MemoPeoMemo, RemarkLength);
+    textlimit::limitMemo(ui->MemoPeoMemo, RemarkLength);
     ui->MemoPeoMemo->setMaximumHeight(ui->MemoPeoMemo->fontMetrics().lineSpacing() * 3 + 14);
     AmountKeys::install(ui->PeoHYczjE);
     PeoHYISSjClick();

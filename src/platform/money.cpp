@@ -1,19 +1,47 @@
 #include "platform/money.h"
 
+#include "platform/errors.h"
 #include "platform/numbers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
-// Rounds to an integer, ties to even.
+[[noreturn]] void outOfRange() { throw AppError(QStringLiteral("数据处理失败！")); }
+
+// Rounds to an integer, ties to even; a value beyond 63 bits is refused, never wrapped.
 std::int64_t roundEven(long double v)
 {
-    return std::int64_t(std::nearbyintl(v)); // default rounding mode: to nearest, ties to even
+    const long double r = std::nearbyintl(v); // default rounding mode: to nearest, ties to even
+    constexpr long double limit = 9.2e18L;   // just inside the 63 bits
+    if (!std::isfinite(r) || r > limit || r < -limit)
+        outOfRange();
+    return std::int64_t(r);
 }
+}
+
+bool Money::holds(double value) { return std::isfinite(value) && std::fabs(value) <= LargestAmount; }
+
+Money Money::operator+(Money o) const
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(m_units, o.m_units, &sum))
+        outOfRange();
+    return Money(sum);
+}
+
+Money Money::operator-(Money o) const
+{
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(m_units, o.m_units, &difference))
+        outOfRange();
+    return Money(difference);
 }
 
 Money Money::fromDouble(double value)
 {
+    if (!std::isfinite(value))
+        outOfRange();
     // The 15-digit decimal form keeps 0.1 as 0.1 and not 0.1000000000000000055.
     const QString text = Numbers::formatFixed(value, 6);
     const long double v = std::strtold(text.toLatin1().constData(), nullptr);

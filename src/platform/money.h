@@ -7,9 +7,17 @@
 
 class Money {
 public:
+    // The largest amount (in yuan, either sign) an amount field takes: inside the 63 bits of
+    // ten-thousandths (about 9.22e14 yuan).
+    static constexpr double LargestAmount = 9.0e14;
+    // Whether a typed or computed amount is one the type holds: finite and within
+    // LargestAmount.
+    static bool holds(double value);
+
     constexpr Money() = default;
     static constexpr Money fromUnits(std::int64_t tenThousandths) { return Money(tenThousandths); }
-    // From a stored floating amount, through its 15-digit decimal form.
+    // From a stored floating amount, through its 15-digit decimal form. An amount beyond
+    // what the type can hold raises AppError("数据处理失败！") instead of wrapping round.
     static Money fromDouble(double value);
 
     constexpr std::int64_t units() const { return m_units; }
@@ -19,11 +27,12 @@ public:
     // With exactly the given decimals (at most 4), ties to even.
     QString toFixed(int decimals) const;
 
-    constexpr Money operator+(Money o) const { return Money(m_units + o.m_units); }
-    constexpr Money operator-(Money o) const { return Money(m_units - o.m_units); }
+    // Sums and differences that leave the range raise AppError, as fromDouble does.
+    Money operator+(Money o) const;
+    Money operator-(Money o) const;
     constexpr Money operator-() const { return Money(-m_units); }
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
     // Amount times a quantity or rate, rounded once to ten-thousandths.
     Money operator*(double factor) const;
     constexpr auto operator<=>(const Money &) const = default;

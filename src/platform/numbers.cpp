@@ -1,5 +1,7 @@
 #include "platform/numbers.h"
 
+#include "platform/money.h"
+
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +143,18 @@ QString Numbers::formatFloat(const QString &format, double value)
     return formatFixed(value, decimals);
 }
 
+QString Numbers::fixedTrimmed(double value, int decimals)
+{
+    QString s = formatFixed(value, decimals);
+    if (!std::isfinite(value) || !s.contains(QLatin1Char('.')))
+        return s;
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
 double Numbers::roundTo(double value, int decimals)
 {
     return formatFixed(value, decimals).toDouble();
@@ -151,6 +165,9 @@ QString Numbers::normaliseTyped(const QString &text)
     QString t = text.trimmed();
     t.replace(QStringLiteral("。"), QStringLiteral("."));
     t.replace(QStringLiteral("．"), QStringLiteral("."));
+    for (QChar &c : t)
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) // full-width digits
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
     return t;
 }
 
@@ -168,6 +185,14 @@ std::optional<double> Numbers::parse(const QString &text)
 }
 
 bool Numbers::isNumber(const QString &text) { return parse(text).has_value(); }
+
+std::optional<double> Numbers::parseAmount(const QString &text)
+{
+    const std::optional<double> v = parse(text);
+    if (!v || !Money::holds(*v))
+        return std::nullopt;
+    return v;
+}
 
 bool Numbers::isNumericValue(const QVariant &value)
 {

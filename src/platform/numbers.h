@@ -14,17 +14,25 @@ QString floatToText(double value);
 // form, so 2.675 gives "2.68" and 1.005 gives "1.01". A format such as "0.00" gives 2.
 QString formatFixed(double value, int decimals);
 QString formatFloat(const QString &format, double value);
+// Rounded as formatFixed rounds and written without trailing zeros, never in the scientific
+// form, so that it reads back as a typed number: 0.37035, 5, 0.000005.
+QString fixedTrimmed(double value, int decimals);
 
 // Rounds to the given decimals the same way formatFixed does.
 double roundTo(double value, int decimals);
 
-// A typed number: blanks around it are ignored, "。" and "．" count as ".", and nothing
-// else than an optional sign, digits and one stop is accepted. Empty text is no number.
+// A typed number: blanks around it are ignored, "。" and "．" count as "." and full-width
+// digits as digits, and nothing else than an optional sign, digits and one stop is
+// accepted. Empty text is no number.
 std::optional<double> parse(const QString &text);
 bool isNumber(const QString &text);
+// A typed amount: a number as parse reads it that the money type holds (Money::holds);
+// nothing for a larger one, which every amount field refuses with its own message.
+std::optional<double> parseAmount(const QString &text);
 
 // Whether a stored value is a number (integer or floating), not a text that looks like one.
 bool isNumericValue(const QVariant &value);
+// The typed text trimmed, with full-width stops and digits made plain.
 QString normaliseTyped(const QString &text);
 
 }

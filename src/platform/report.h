@@ -221,6 +221,8 @@ public:
     // The data sets the template reads, by name (not owned).
     void bind(const QString &name, DataSet *dataSet);
     DataSet *dataSet(const QString &name) const;
+    // The names bound, in the order of binding.
+    QStringList dataSetNames() const { return m_dataNames; }
 
     // Run while the report is laid out: at the start of every page, before every band.
     std::function<void()> onBeginPage;
@@ -236,6 +238,7 @@ private:
     QHash<QString, QString> m_filled; // lower-case object name -> text
     friend class Layout;
     QHash<QString, DataSet *> m_data; // lower-case name
+    QStringList m_dataNames;
 };
 
 // The bars of a barcode through libzint; nothing when the data cannot be encoded.

@@ -112,7 +112,12 @@ void Report::resetTexts() { m_filled.clear(); }
 
 void Report::resetText(const QString &name) { m_filled.remove(name.toLower()); }
 
-void Report::bind(const QString &name, DataSet *dataSet) { m_data.insert(name.toLower(), dataSet); }
+void Report::bind(const QString &name, DataSet *dataSet)
+{
+    if (!m_data.contains(name.toLower()))
+        m_dataNames << name;
+    m_data.insert(name.toLower(), dataSet);
+}
 
 DataSet *Report::dataSet(const QString &name) const { return m_data.value(name.trimmed().toLower(), nullptr); }
 

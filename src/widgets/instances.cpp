@@ -1,5 +1,7 @@
 #include "widgets/instances.h"
 
+#include "widgets/textlimit.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <map>
@@ -37,6 +39,8 @@ void instances::detail::keep(std::type_index type, QWidget *window)
     }
     r.windows[type] = window;
     r.order.push_back(type);
+    // The form's length limits count characters, never halves of one.
+    textlimit::limitLineEdits(window);
 }
 
 void instances::reset()

@@ -1,5 +1,7 @@
 #include "widgets/uiservices.h"
 
+#include "widgets/textlimit.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -114,7 +116,12 @@ bool ui::ask(const QString &text, const QString &caption, QWidget *parent)
     return services().question(parent, text, caption.isEmpty() ? defaultCaption() : caption);
 }
 
-int ui::runModal(QDialog &dialog) { return services().runModal(dialog); }
+int ui::runModal(QDialog &dialog)
+{
+    // A dialog made for this showing has its length limits counted in characters as well.
+    textlimit::limitLineEdits(&dialog);
+    return services().runModal(dialog);
+}
 
 QString ui::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir, QWidget *parent)
 {

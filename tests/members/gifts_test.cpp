@@ -104,7 +104,8 @@ TEST_F(GiftsTest, ARegisteredSpecIsRefusedAndTheDialogStaysOpenForAnother)
         f.Button_in->click();
         EXPECT_EQ(messages(), QStringList{"该赠品积分设置已经登记"});
         EXPECT_TRUE(d.isVisible());
-        retype(f.edxfjf, "1.2.3");
+        // A second stop cannot be typed, but a pasted text may hold one.
+        f.edxfjf->setText("1.2.3");
         f.Com_model->setCurrentText("绿");
         f.Button_in->click();
         EXPECT_EQ(messages().last(), "赠品所需积分输入有误,应为数字！");

@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 #include "ui_Uskpz.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 
 #include <QFile>
 #include <QTest>
@@ -55,7 +56,8 @@ TEST_F(MerchantSettingsTest, AFirstSaveWritesEveryKeyAndLaterOnlyWhatChanged)
     EXPECT_EQ(ini.readString("Sys", "zfbsk"), "token-1");
     EXPECT_TRUE(ini.readBool("Sys", "ckyyts", false));
     EXPECT_EQ(ini.readString("Sys", "zfbid"), "");
-    EXPECT_EQ(Tfrmskpz::instance().form().edtMchID->maxLength(), 20);
+    // The form's limit, counted in characters.
+    EXPECT_EQ(textlimit::limitOf(Tfrmskpz::instance().form().edtMchID), 20);
 }
 
 TEST_F(MerchantSettingsTest, OnlyTheChangedBoxIsWrittenAndCancellingWritesNothing)

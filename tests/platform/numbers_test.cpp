@@ -1,9 +1,11 @@
+#include "platform/errors.h"
 #include "platform/money.h"
 #include "platform/numbers.h"
 
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(Numbers, FloatToTextKeepsFifteenDigitsWithoutTrailingZeros)
 {
@@ -59,4 +61,39 @@ TEST(Money, ArithmeticIsExactAndRoundsTiesToEven)
     EXPECT_EQ((Money::fromDouble(3.3) * 3).toText(), QStringLiteral("9.9"));
     EXPECT_EQ((Money::fromDouble(19.99) * 0.85).toText(), QStringLiteral("16.9915"));
     EXPECT_LT(Money::fromDouble(1), Money::fromDouble(1.0001));
+}
+
+TEST(Money, AmountsBeyondItsRangeAreRefusedNeverWrappedRound)
+{
+    // Typed amounts: within the range they are numbers, beyond it none (the field's message).
+    EXPECT_EQ(Numbers::parseAmount(QStringLiteral("900000000000000")), 9e14);
+    EXPECT_EQ(Numbers::parseAmount(QStringLiteral("-900000000000000")), -9e14);
+    EXPECT_EQ(Numbers::parseAmount(QStringLiteral("１２。５")), 12.5); // full-width digits and stop
+    for (const char *beyond : {"900000000000001", "999999999900000", "100000000000000000000", "1.2.3"})
+        EXPECT_FALSE(Numbers::parseAmount(QString::fromLatin1(beyond)).has_value()) << beyond;
+
+    // Computed amounts that leave the ten-thousandths' 63 bits raise an error instead of
+    // storing a number that does not add up.
+    const Money large = Money::fromDouble(9e14);
+    EXPECT_EQ(large.units(), 9'000'000'000'000'000'000LL);
+    EXPECT_THROW(Money::fromDouble(100000 * 9999999999.0), AppError);
+    EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::infinity()), AppError);
+    EXPECT_THROW(large + large, AppError);
+    EXPECT_THROW(-large - large, AppError);
+    EXPECT_THROW(large * 100000, AppError);
+    EXPECT_EQ((large - large).units(), 0);
+}
+
+TEST(Numbers, FixedTrimmedReadsBackAsATypedNumber)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {{0.37035, 6, "0.37035"}, {30.37035 - 30, 6, "0.37035"}, {0.000005, 6, "0.000005"},
+                 {100.0000004, 6, "100"},  {-0.0000001, 6, "0"},          {2.675, 2, "2.68"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Numbers::fixedTrimmed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_TRUE(Numbers::parse(Numbers::fixedTrimmed(c.value, c.decimals)).has_value());
+    }
 }

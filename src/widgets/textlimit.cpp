@@ -1,0 +1,120 @@
+#include "widgets/textlimit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QValidator>
+
+namespace {
+
+constexpr const char *LimitProperty = "characterLimit";
+constexpr int Unlimited = 32767; // QLineEdit's own "no limit"
+
+// Where the character before `pos` begins (a pair counts as one character).
+qsizetype characterBefore(const QString &text, qsizetype pos)
+{
+    if (pos >= 2 && text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate())
+        return pos - 2;
+    return pos - 1;
+}
+
+// Keeps a line edit's text within its limit in characters. What was just typed or pasted
+// (the characters before the cursor) is dropped first, as the edit's own limit would drop
+// it; a text set from elsewhere loses its end. A validator the edit had before still has
+// its say afterwards.
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int limit, QValidator *inner, QObject *parent) : QValidator(parent), m_limit(limit), m_inner(inner) {}
+
+    void setLimit(int limit) { m_limit = limit; }
+
+    State validate(QString &input, int &pos) const override
+    {
+        int excess = textlimit::characters(input) - m_limit;
+        if (excess > 0) {
+            qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
+            qsizetype to = from;
+            while (excess > 0 && from > 0) {
+                from = characterBefore(input, from);
+                --excess;
+            }
+            input.remove(from, to - from);
+            pos = int(from);
+            if (excess > 0) {
+                input = textlimit::leftCharacters(input, m_limit);
+                pos = qMin(pos, int(input.size()));
+            }
+        }
+        return m_inner ? m_inner->validate(input, pos) : Acceptable;
+    }
+
+    void fixup(QString &input) const override
+    {
+        if (m_inner)
+            m_inner->fixup(input);
+    }
+
+private:
+    int m_limit;
+    QPointer<QValidator> m_inner;
+};
+
+}
+
+int textlimit::characters(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    return n;
+}
+
+QString textlimit::leftCharacters(const QString &text, int limit)
+{
+    qsizetype i = 0;
+    for (int n = 0; n < limit && i < text.size(); ++n)
+        i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(i);
+}
+
+void textlimit::limitLineEdit(QLineEdit *edit, int limit)
+{
+    if (!edit || limit <= 0)
+        return;
+    edit->setProperty(LimitProperty, limit);
+    if (auto *own = dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator())))
+        own->setLimit(limit);
+    else
+        edit->setValidator(new CharacterLimit(limit, const_cast<QValidator *>(edit->validator()), edit));
+    // Room for every character to be a pair, so that the edit's own cut never applies.
+    edit->setMaxLength(qMin(Unlimited, 2 * limit));
+    if (characters(edit->text()) > limit)
+        edit->setText(leftCharacters(edit->text(), limit));
+}
+
+int textlimit::limitOf(const QLineEdit *edit) { return edit ? edit->property(LimitProperty).toInt() : 0; }
+
+void textlimit::limitLineEdits(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QLineEdit *> edits = root->findChildren<QLineEdit *>();
+    if (auto *self = qobject_cast<QLineEdit *>(root))
+        edits.prepend(self);
+    for (QLineEdit *e : edits)
+        if (limitOf(e) == 0 && e->maxLength() < Unlimited)
+            limitLineEdit(e, e->maxLength());
+}
+
+void textlimit::limitMemo(QPlainTextEdit *memo, int limit)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limit] {
+        const QString text = memo->toPlainText();
+        if (characters(text) <= limit)
+            return;
+        const QSignalBlocker block(memo);
+        memo->setPlainText(leftCharacters(text, limit));
+        memo->moveCursor(QTextCursor::End);
+    });
+}
