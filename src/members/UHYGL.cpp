@@ -324,14 +324,19 @@ void TFrmHYGL::btnEDITHYClick()
         ui::showMessage(QStringLiteral("该会员为系统默认,不能修改 ！"), QString(), this);
         return;
     }
-    if (!memberops::EditMember(grid->value(row, QStringLiteral("peoHYid")).toLongLong(), this))
+    const qint64 id = grid->value(row, QStringLiteral("peoHYid")).toLongLong();
+    if (!memberops::EditMember(id, this))
         return;
-    // The list shows the member as saved, the same row current.
-    datafailure::run([grid] { grid->reload(); }, this);
+    // The list shows the member as saved (its one row read again, not the whole list), the
+    // same member current.
+    int at = row;
+    datafailure::run([&] { at = grid->refreshRow(QStringLiteral("peoHYid"), id); }, this);
     memberListLoaded();
-    if (row < grid->rowCount()) {
-        grid->selectRow(row, false);
-        DBGridEh5CellClick(row);
+    if (at < 0)
+        at = row;
+    if (at < grid->rowCount()) {
+        grid->selectRow(at, false);
+        DBGridEh5CellClick(at);
     }
 }
 

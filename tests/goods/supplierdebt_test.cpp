@@ -5,10 +5,13 @@
 #include "ui_UCGHK.h"
 #include "ui_UGHSqkhk.h"
 #include "widgets/listgrid.h"
+#include "widgets/rowdetail.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -220,4 +223,71 @@ TEST_F(SupplierRepaymentTest, TheDebtReportPrintsEachSupplierWithItsOpenLines)
     for (const char *text : {"采购进货应付（欠款）报表", "供货商：华润", "供货商：新华", "青山老窖", "清心绿茶", "开单人：超级用户"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << "\n" << printed.toStdString();
     Tfpreview::resetInstance();
+}
+
+// Each supplier's row unfolds into its open lines under it; the lines of the first supplier
+// are read once when the window opens; a line without supplier has a row of its own.
+TEST_F(SupplierRepaymentTest, EachSupplierRowUnfoldsIntoItsOpenLinesUnderIt)
+{
+    line("华润", 1, 100, 40, "2026-11-01");
+    line("新华", 1, 80, 0, "2026-11-02");
+    line("新华", 2, 3.6, 1, "2026-11-03");
+    line("新华", 1, 9, 9, "2026-11-04"); // paid: not an open line
+    line("", 1, 7, 0, "2026-11-05");
+    open();
+    bool shown = false;
+    int loadsAtOpen = -1;
+    QSignalSpy *opening = nullptr;
+    auto work = [&](TFrmGHSqkhk &w) {
+        shown = true;
+        loadsAtOpen = int(opening->count());
+        ListGrid *debts = w.form().DBGridEh1;
+        ListGrid *lines = w.form().DBGridEh2;
+        EXPECT_EQ(w.form().LabHint->text(), QStringLiteral("操作提示：点以下行开头的加号“+”可看到欠款明细记录"));
+        EXPECT_EQ(w.debtRows()->expandedRow(), -1);
+        EXPECT_FALSE(lines->isVisible());
+
+        // The "+" at the head of 新华's row opens its lines under that row, inside the list.
+        ASSERT_EQ(debts->rowCount(), 3);
+        const int xinhua = debts->rowOf("供货商", QStringLiteral("新华"));
+        ASSERT_GE(xinhua, 0);
+        QHeaderView *heads = debts->verticalHeader();
+        QSignalSpy loads(lines->listModel(), &ListModel::columnsReset);
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, heads->sectionViewportPosition(xinhua) + 4));
+        EXPECT_EQ(w.debtRows()->expandedRow(), xinhua);
+        EXPECT_EQ(loads.count(), 1);
+        EXPECT_TRUE(lines->isVisible());
+        EXPECT_EQ(lines->parentWidget(), debts->viewport());
+        EXPECT_EQ(lines->geometry().top(), debts->rowViewportPosition(xinhua) + heads->defaultSectionSize());
+        const int below = xinhua + 1 < debts->rowCount() ? debts->rowViewportPosition(xinhua + 1) : -1;
+        if (below >= 0)
+            EXPECT_GE(below, lines->geometry().bottom());
+        ASSERT_EQ(lines->rowCount(), 2);
+        EXPECT_EQ(lines->value(0, "合计").toDouble(), 3.6); // newest first
+        EXPECT_EQ(lines->footerText(lines->column("欠款金额")), "82.6");
+
+        // The row without supplier unfolds into the line without supplier only; 新华's row
+        // folds meanwhile. A second click folds it again.
+        const int none = debts->rowOf("供货商", QStringLiteral(""));
+        ASSERT_GE(none, 0);
+        w.debtRows()->toggle(none);
+        EXPECT_EQ(w.debtRows()->expandedRow(), none);
+        EXPECT_EQ(heads->sectionSize(xinhua), heads->defaultSectionSize());
+        ASSERT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(lines->value(0, "合计").toDouble(), 7.0);
+        w.debtRows()->toggle(none);
+        EXPECT_EQ(w.debtRows()->expandedRow(), -1);
+        EXPECT_FALSE(lines->isVisible());
+    };
+    ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
+        work(static_cast<TFrmGHSqkhk &>(d));
+        return int(QDialog::Rejected);
+    };
+    // Opening reads the first supplier's lines once.
+    TFrmGHSqkhk &w = instances::get<TFrmGHSqkhk>();
+    QSignalSpy loads(w.form().DBGridEh2->listModel(), &ListModel::columnsReset);
+    opening = &loads;
+    window->trigger("GHSQKTJClick");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(loadsAtOpen, 1);
 }
