@@ -141,7 +141,7 @@ void PurchaseList::layOutSaved()
         sum("已付金额");
         sum("欠款金额", twoPlaces);
     }
-    grid->setSortMarker(5, Qt::DescendingOrder);
+    // The rows keep their order (the statement's, or a title click's) and its marker.
 }
 
 int PurchaseList::showSaved(qint64 id)
