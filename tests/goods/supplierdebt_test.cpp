@@ -5,6 +5,7 @@
 #include "ui_UCGHK.h"
 #include "ui_UGHSqkhk.h"
 #include "widgets/listgrid.h"
+#include "platform/dbcursor.h"
 #include "widgets/rowdetail.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <sqlite3.h>
 
 namespace {
 
@@ -290,4 +292,41 @@ TEST_F(SupplierRepaymentTest, EachSupplierRowUnfoldsIntoItsOpenLinesUnderIt)
     window->trigger("GHSQKTJClick");
     ASSERT_TRUE(shown);
     EXPECT_EQ(loadsAtOpen, 1);
+}
+
+// The debt window's sums and lines and the clearing of the repayment ticks find the open or
+// ticked lines through their own indexes: no statement reads the whole purchase table.
+TEST_F(SupplierRepaymentTest, DebtsAndTicksAreReadThroughTheirIndexes)
+{
+    for (int i = 0; i < 40; ++i)
+        line(i % 2 ? "华润" : "新华", 1, 10, i % 3 ? 10 : 4);
+    open();
+    QStringList statements;
+    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
+            *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }, &statements);
+    ui->dialogs["FrmGHSqkhk"] = [](QDialog &d) {
+        auto &w = static_cast<TFrmGHSqkhk &>(d);
+        w.debtRows()->toggle(1); // the second supplier's lines
+        return int(QDialog::Rejected);
+    };
+    window->trigger("GHSQKTJClick");
+    purchasing::clearTicks();
+    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    int read = 0;
+    for (const QString &sql : std::as_const(statements)) {
+        if (!sql.contains("ypRk", Qt::CaseInsensitive) || sql.startsWith("EXPLAIN"))
+            continue;
+        ++read;
+        QSqlQuery plan = db::exec("EXPLAIN QUERY PLAN " + sql);
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            EXPECT_FALSE(step.startsWith("SCAN ypRk") && !step.contains("INDEX")) << step.toStdString() << "\n" << sql.toStdString();
+        }
+    }
+    EXPECT_GT(read, 3);
 }
