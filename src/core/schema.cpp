@@ -120,6 +120,10 @@ const Index indexes[] = {
     {"ix_spxx_code", "spxx", {"商品编码", "商品规格"}},
     {"ix_ypRk_goods", "ypRk", {"商品编码", "商品规格", "商品大类", "商品名称", "入库数量", "单据号"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
+    // The purchase list's count and footer sums, read from an index: over all lines or over
+    // the purchases alone (入库数量 >= 0), and over a period.
+    {"ix_ypRk_amounts", "ypRk", {"入库数量", "合计", "已付金额", "欠款金额"}},
+    {"ix_ypRk_date", "ypRk", {"入库日期", "入库数量", "合计", "已付金额", "欠款金额"}},
     // The open lines by supplier: the debt statistics' sums per supplier read from the index
     // alone, and one supplier's open lines found through it.
     {"ix_ypRk_open", "ypRk", {"供货商", "入库日期", "合计", "已付金额", "欠款金额"}, "欠款金额 <> 0"},
