@@ -5,6 +5,7 @@
 #include "platform/numbers.h"
 #include "widgets/listgrid.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 namespace {
@@ -159,4 +160,45 @@ TEST_F(PurchaseSavedTest, AnEditedLineKeepsWhatWasPaidOnItAndTheGoodsItWasStored
     ASSERT_TRUE(q.next());
     EXPECT_EQ(QVariantList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}), goods);
     EXPECT_EQ(q.value(4).toDouble(), 90.0);
+}
+
+// A keystroke in the code box that finds nothing new repaints nothing of the page but the box
+// itself: the labels and the spec box keep what they show, untouched, and nothing moves.
+TEST_F(PurchaseSavedTest, KeystrokesThatChangeNothingRepaintOnlyTheCodeBox)
+{
+    PurchasePage &p = openPage();
+    show();
+    window->trigger("SBCgjhClick"); // the page in sight
+    struct Counter : QObject {
+        QWidget *page = nullptr, *box = nullptr;
+        QStringList painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(o);
+                // The box repaints with the backgrounds of the widgets it stands on.
+                if (page->isAncestorOf(w) && w != box && !box->isAncestorOf(w) && !w->isAncestorOf(box))
+                    painted << w->objectName();
+            }
+            return false;
+        }
+    } counter;
+    counter.page = &p;
+    counter.box = entry(p).Com_number;
+    const auto type = [&](const QString &text) {
+        entry(p).Com_number->setEditText(text);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    type(Tea);
+    ASSERT_EQ(entry(p).Com_product->text(), "清心绿茶");
+    type("6");
+    QTest::qWait(100); // the page settles after the goods went
+    qApp->installEventFilter(&counter);
+    for (const QString &text : {"69", "690", "6909"}) // no goods, as before
+        type(text);
+    EXPECT_EQ(counter.painted, QStringList()) << counter.painted.join(' ').toStdString();
+    type(Tea); // goods found: the labels change
+    EXPECT_TRUE(counter.painted.contains("Com_product")) << counter.painted.join(" ").toStdString();
+    qApp->removeEventFilter(&counter);
 }
