@@ -447,10 +447,9 @@ QString PurchaseEntry::paidFor(const QString &totalText) const
     if (returnMode() || showsReturnRow() || EntryRowId == 0 || EntryRowId != m_paidRowId)
         return totalText;
     const std::optional<double> total = Numbers::parse(totalText);
-    if (!total || *total < 0)
-        return totalText;
-    const Money paid = qMin(Money::fromDouble(m_rowPaid), Money::fromDouble(*total));
-    return paid < Money() ? QStringLiteral("0") : paid.toText();
+    if (!total || *total < 0 || m_rowPaid >= *total)
+        return totalText; // paid in full, to the last decimal of the total
+    return m_rowPaid > 0 ? Numbers::floatToText(m_rowPaid) : QStringLiteral("0");
 }
 
 void PurchaseEntry::Edit_sumChange()
