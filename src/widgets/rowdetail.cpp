@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -89,6 +90,7 @@ RowDetail::RowDetail(ListGrid *grid, QWidget *panel, int panelHeight)
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
     connect(header, &QHeaderView::sectionResized, this, [this] { place(); });
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this);
     // A new load (or rows renewed) leaves no row unfolded.
     connect(grid->model(), &QAbstractItemModel::modelReset, this, [this] {
         m_row = -1;
@@ -138,5 +140,18 @@ bool RowDetail::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
         place();
+    // "+" unfolds the current row and "-" folds it, as a click on its head does.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int row = m_grid->currentRow();
+        if (key == Qt::Key_Plus && row >= 0) {
+            expand(row);
+            return true;
+        }
+        if (key == Qt::Key_Minus && m_row >= 0) {
+            expand(-1);
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }

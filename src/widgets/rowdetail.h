@@ -1,6 +1,7 @@
 // Rows of a list grid that unfold: a "+" at the head of every row; a click on it opens a
 // panel under that row, inside the grid (usually another grid with the row's detail lines),
-// and turns the "+" into "−"; a second click folds it again. One row is unfolded at a time:
+// and turns the "+" into "−"; a second click folds it again ("+" and "-" on the keyboard do
+// the same for the current row). One row is unfolded at a time:
 // unfolding another folds the first. A new load of the grid folds the row.
 #pragma once
 #include <QObject>

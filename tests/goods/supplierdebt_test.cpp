@@ -280,6 +280,13 @@ TEST_F(SupplierRepaymentTest, EachSupplierRowUnfoldsIntoItsOpenLinesUnderIt)
         w.debtRows()->toggle(none);
         EXPECT_EQ(w.debtRows()->expandedRow(), -1);
         EXPECT_FALSE(lines->isVisible());
+        // The keys "+" and "-" unfold and fold the current row.
+        debts->selectRow(xinhua, false);
+        QTest::keyClick(debts, Qt::Key_Plus);
+        EXPECT_EQ(w.debtRows()->expandedRow(), xinhua);
+        EXPECT_EQ(lines->rowCount(), 2);
+        QTest::keyClick(debts, Qt::Key_Minus);
+        EXPECT_EQ(w.debtRows()->expandedRow(), -1);
     };
     ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
         work(static_cast<TFrmGHSqkhk &>(d));
