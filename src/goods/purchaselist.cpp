@@ -135,6 +135,8 @@ void PurchaseList::layOutSaved()
         sum("欠款金额", twoPlaces);
         grid->setColumnHidden(QStringLiteral("入库数量"), true);
         grid->setColumnHidden(QStringLiteral("退货合计"), true);
+        // The signed total is an amount of the purchase side too.
+        grid->setColumnHidden(QStringLiteral("合计"), main().HidePurchasePrice);
     } else {
         sum("进货数量");
         sum("合计", twoPlaces);

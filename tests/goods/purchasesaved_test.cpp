@@ -120,6 +120,16 @@ TEST_F(PurchaseSavedTest, AfterASaveTheListSumsTheSignedTotalsAndKeepsItsColumns
     EXPECT_EQ(bought->footerText(bought->column("合计")), "31");     // 30 + 0.999
     EXPECT_EQ(bought->footerText(bought->column("已付金额")), "0.5");
     EXPECT_EQ(bought->footerText(bought->column("欠款金额")), "30.5"); // 30 + 0.499
+
+    // An operator barred from purchase prices sees no signed total after a save either.
+    addStaff("buyer", "采购员", {"rkright", "cgdjright"});
+    PurchasePage &barred = openReturns("buyer");
+    enter(barred, Tea, "1", "2", "新华");
+    commands(barred).Button_in->click();
+    ASSERT_EQ(messages().last(), "退货登记成功！");
+    ListGrid *returned = list(barred).DBGridEh1;
+    for (const char *field : {"退货单价", "退货合计", "已付金额", "欠款金额", "合计"})
+        EXPECT_TRUE(returned->isColumnHidden(returned->column(field))) << field;
 }
 
 TEST_F(PurchaseSavedTest, AnEditedLineKeepsWhatWasPaidOnItAndTheGoodsItWasStoredWith)
