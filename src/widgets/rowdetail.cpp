@@ -132,7 +132,7 @@ void RowDetail::place()
     if (m_row < 0 || !m_panel->isVisibleTo(m_grid->viewport()))
         return;
     const int top = m_grid->rowViewportPosition(m_row) + rowHeight();
-    m_panel->setGeometry(2, top, m_grid->viewport()->width() - 4, m_panelHeight - 2);
+    m_panel->setGeometry(0, top, m_grid->viewport()->width(), m_panelHeight - 1);
     m_panel->raise();
 }
 
