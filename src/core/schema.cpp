@@ -114,11 +114,22 @@ struct Index {
     const char *name;
     const char *table;
     QStringList columns;
+    const char *where = nullptr; // a partial index: only the rows that pass
 };
 const Index indexes[] = {
     {"ix_spxx_code", "spxx", {"商品编码", "商品规格"}},
     {"ix_ypRk_goods", "ypRk", {"商品编码", "商品规格", "商品大类", "商品名称", "入库数量", "单据号"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
+    // The purchase list's count and footer sums, read from an index: over all lines or over
+    // the purchases alone (入库数量 >= 0), and over a period.
+    {"ix_ypRk_amounts", "ypRk", {"入库数量", "合计", "已付金额", "欠款金额"}},
+    {"ix_ypRk_date", "ypRk", {"入库日期", "入库数量", "合计", "已付金额", "欠款金额"}},
+    // The open lines by supplier: the debt statistics' sums per supplier read from the index
+    // alone, and one supplier's open lines found through it.
+    {"ix_ypRk_open", "ypRk", {"供货商", "入库日期", "合计", "已付金额", "欠款金额"}, "欠款金额 <> 0"},
+    // The lines ticked for repayment, whose ticks are cleared when the repayment dialog closes.
+    {"ix_ypRk_ticked", "ypRk", {"是否还款"}, "是否还款 <> 0"},
+    {"ix_spxx_internal", "spxx", {"商品内部编码"}}, // goods found by internal code as it is typed
     {"ix_ypck_goods", "ypck", {"商品编码", "商品规格", "商品大类", "商品名称", "是否出库", "出库数量"}},
     {"ix_ypck_bill", "ypck", {"单据号"}},
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
@@ -133,9 +144,12 @@ void createIndexes()
         QStringList quoted;
         for (const QString &c : ix.columns)
             quoted << db::quoteName(c);
-        db::exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                     .arg(db::quoteName(QString::fromUtf8(ix.name)), db::quoteName(QString::fromUtf8(ix.table)),
-                          quoted.join(QLatin1Char(','))));
+        QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(db::quoteName(QString::fromUtf8(ix.name)), db::quoteName(QString::fromUtf8(ix.table)),
+                               quoted.join(QLatin1Char(',')));
+        if (ix.where)
+            sql += QStringLiteral(" WHERE ") + QString::fromUtf8(ix.where);
+        db::exec(sql);
     }
 }
 

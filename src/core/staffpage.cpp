@@ -93,6 +93,24 @@ void StaffPage::spSkinTabSheet4Show()
 {
     m_main->clearcolumns();
     loadList();
+    settle();
+}
+
+void StaffPage::showSaved(const QStringList &logins)
+{
+    // The accounts saved come into the list (or leave it) where a reload puts them; the
+    // statement is not run again. As after a reload, no row is chosen.
+    for (const QString &login : logins)
+        if (!login.isEmpty())
+            ui->DBGridEh4->refreshRow(ui->DBGridEh4->listModel()->fieldName(0), login);
+    m_main->SelectedUserId.clear();
+    ui->DBGridEh4->setCurrentIndex(QModelIndex());
+    ui->DBGridEh4->clearSelection();
+    settle();
+}
+
+void StaffPage::settle()
+{
     ui->pan_usermaneage->hide();
     m_mode = Mode::None;
     const QVariant fkc = db::scalar(QStringLiteral("SELECT fkc FROM cjyhpwd"));
@@ -288,7 +306,7 @@ void StaffPage::saveNew()
     } catch (const DbError &) {
         ui::showMessage(Failed);
     }
-    spSkinTabSheet4Show();
+    showSaved({login});
 }
 
 void StaffPage::saveChange()
@@ -329,7 +347,7 @@ void StaffPage::saveChange()
     } catch (const DbError &) {
         ui::showMessage(Failed);
     }
-    spSkinTabSheet4Show();
+    showSaved({original, login});
 }
 
 void StaffPage::Button_deleClick()

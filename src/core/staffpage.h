@@ -44,6 +44,10 @@ private:
     enum class Mode { None, Add, Change };
     QCheckBox *boxFor(const rights::Right &right) const;
     void loadList();
+    // After a save: the accounts with these logins brought into the list, then settle().
+    void showSaved(const QStringList &logins);
+    // The page at rest: the account panel hidden, the options shown as stored.
+    void settle();
     QString rowId(int row) const;
     void loadAccount(const QString &userId);
     OperatorRights rightsShown() const;

@@ -323,24 +323,10 @@ void TFrm_shopmanage::FormShow()
 {
     fetchNews();
 
-    // The first page the rights allow; its show handler prepares it.
-    if (CanPurchase) {
-        setActivePage(spSkinTabSheet1);
-    } else if (CanViewStock) {
-        setActivePage(spSkinTabSheet3);
-        trigger(QStringLiteral("SBKCCKClick"));
-    } else if (CanViewProfit) {
-        setActivePage(spSkinTabSheet3);
-        trigger(QStringLiteral("SBKCLRClick"));
-    } else if (CanIncomeExpense) {
-        setActivePage(spSkinTabSheet8);
-    } else if (CanStatistics) {
-        setActivePage(spSkinTabSheet6);
-    } else if (CanManageStaff) {
-        setActivePage(spSkinTabSheet4);
-    } else if (CanManageMembers) {
-        trigger(QStringLiteral("MenuItem6Click"));
-    }
+    // The navigation page is what the operator sees after the login: no working page is
+    // passed through on the way, so none reads its list before the operator opens it (each
+    // page's show handler fills it then).
+    setActivePage(TabJMDH);
     // An operator who may sell but not purchase starts at the member consumption window.
     if (CanSell && !CanPurchase)
         trigger(QStringLiteral("SBHYXfClick"));

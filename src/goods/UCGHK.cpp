@@ -287,15 +287,20 @@ void TFrmcgHK::btnqbhqClick()
         return;
     }
     const bool payAll = ui->btnqbhq->text() == PayAll;
+    // Every line of the list, read in one pass and ticked through one prepared statement.
+    ListModel *lines = ui->DBqkhk->listModel();
+    const int idColumn = ui->DBqkhk->column(QStringLiteral("id"));
+    const int debtColumn = ui->DBqkhk->column(QStringLiteral("欠款金额"));
     Money owed;
-    {
-        db::Transaction tx;
-        for (int r = 0; r < ui->DBqkhk->rowCount(); ++r) {
-            owed += moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
-            setTick(r, payAll);
-        }
-        tx.commit();
+    QList<qint64> ids;
+    for (ListModel::Reader r = lines->read(); r.next();) {
+        owed += moneyOf(r.value(debtColumn));
+        ids << r.value(idColumn).toLongLong();
     }
+    purchasing::setTicks(ids, payAll);
+    const int tick = ui->DBqkhk->column(QStringLiteral("是否还款"));
+    for (int r = 0; r < ids.size(); ++r)
+        lines->setValue(r, tick, payAll ? 1 : 0);
     ui->hkje->setText(payAll ? moneyText(owed) : QStringLiteral("0"));
     ui->btnqbhq->setText(payAll ? UnpayAll : PayAll);
 }

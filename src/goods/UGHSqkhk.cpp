@@ -7,6 +7,7 @@
 #include "ui_UGHSqkhk.h"
 #include "widgets/guard.h"
 #include "widgets/periodfilter.h"
+#include "widgets/rowdetail.h"
 #include "widgets/uiservices.h"
 
 #include <QItemSelectionModel>
@@ -96,12 +97,12 @@ TFrmGHSqkhk::TFrmGHSqkhk(QWidget *parent) : QDialog(parent), ui(std::make_unique
     connect(ui->spSkinButton8, &QPushButton::clicked, this, guarded([this] { btqkprintClick(); }));
     connect(ui->spSkinButton6, &QPushButton::clicked, this, guarded([this] { bthkexcelClick(); }));
     connect(ui->spSkinButton9, &QPushButton::clicked, this, &QDialog::reject);
+    // Each supplier's row unfolds into its open lines (the "+" at its head); the lines are
+    // those of the current supplier row, read when it becomes current.
+    m_rows = new RowDetail(ui->DBGridEh1, ui->DBGridEh2, 240);
+    connect(m_rows, &RowDetail::unfolding, this, guarded([this](int row) { loadDetail(row); }));
     connect(ui->DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            guarded([this](const QModelIndex &current, const QModelIndex &) {
-                loadDetail(current.isValid() ? ui->DBGridEh1->value(current.row(), QStringLiteral("供货商")).toString() : QString());
-            }));
-    connect(ui->DBGridEh1, &ListGrid::rowClicked, this,
-            guarded([this](int row) { loadDetail(ui->DBGridEh1->value(row, QStringLiteral("供货商")).toString()); }));
+            guarded([this](const QModelIndex &current, const QModelIndex &) { loadDetail(current.isValid() ? current.row() : -1); }));
 
     connect(ui->pgqkhk, &QTabWidget::currentChanged, this, guarded([this](int index) {
                 if (ui->pgqkhk->widget(index) == ui->spSkinTabSheet2)
@@ -165,16 +166,32 @@ void TFrmGHSqkhk::loadDebts(const SqlCondition &condition)
     for (const char *field : {"合计", "已付金额", "欠款金额"})
         ui->DBGridEh1->setFooterSum(ui->DBGridEh1->column(QString::fromUtf8(field)));
     ui->DBGridEh1->setColumnWidth(0, 160);
+    // The first supplier's lines are read once, as its row becomes current.
+    m_detailLoaded = false;
     if (ui->DBGridEh1->rowCount() > 0)
         ui->DBGridEh1->selectRow(0, false);
-    loadDetail(ui->DBGridEh1->rowCount() > 0 ? ui->DBGridEh1->value(0, QStringLiteral("供货商")).toString() : QString());
+    if (!m_detailLoaded)
+        loadDetail(ui->DBGridEh1->rowCount() > 0 ? 0 : -1);
 }
 
-void TFrmGHSqkhk::loadDetail(const QString &supplier)
+void TFrmGHSqkhk::loadDetail(int row)
 {
-    m_detailSupplier = supplier;
-    ui->DBGridEh2->load(DetailColumns + QStringLiteral(" AND IFNULL(供货商, '') = ?") + m_debtCondition.andClause() + DetailOrder,
-                        QVariantList{supplier} + m_debtCondition.values);
+    // The supplier as the sums grouped it (no supplier at all is a group of its own), compared
+    // as it is stored so that the index of the open lines finds its lines.
+    const QVariant supplier = row >= 0 && row < ui->DBGridEh1->rowCount() ? ui->DBGridEh1->value(row, QStringLiteral("供货商")) : QVariant();
+    const bool same = row >= 0 && m_detailLoaded && m_detailRow >= 0 && supplier.isNull() == m_detailValue.isNull() &&
+                      supplier.toString() == m_detailValue.toString();
+    if (same)
+        return;
+    m_detailLoaded = true;
+    m_detailRow = row;
+    m_detailValue = supplier;
+    m_detailSupplier = supplier.toString();
+    if (row < 0)
+        ui->DBGridEh2->load(DetailColumns + QStringLiteral(" AND 0") + DetailOrder);
+    else
+        ui->DBGridEh2->load(DetailColumns + QStringLiteral(" AND 供货商 IS ?") + m_debtCondition.andClause() + DetailOrder,
+                            QVariantList{supplier} + m_debtCondition.values);
     ui->DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
     ui->DBGridEh2->resizeColumnsToContents(); // whole codes and dates
     if (ui->DBGridEh2->rowCount() > 0) {

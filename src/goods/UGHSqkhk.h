@@ -4,9 +4,11 @@
 #include "widgets/sqlcondition.h"
 
 #include <QDialog>
+#include <QVariant>
 #include <memory>
 
 class PeriodFilter;
+class RowDetail;
 
 namespace Ui {
 class FrmGHSqkhk;
@@ -64,10 +66,19 @@ protected:
 
 private:
     void loadDebts(const SqlCondition &condition);
-    void loadDetail(const QString &supplier);
+    // The open lines of the supplier of the debt row (-1: none), read unless they are shown.
+    void loadDetail(int row);
     void loadRecords(const SqlCondition &condition);
 
     std::unique_ptr<Ui::FrmGHSqkhk> ui;
     SqlCondition m_debtCondition;
     QString m_detailSupplier;
+    int m_detailRow = -1;
+    QVariant m_detailValue;
+    bool m_detailLoaded = false;
+    RowDetail *m_rows = nullptr;
+
+public:
+    // The unfolding rows of the debt list.
+    RowDetail *debtRows() const { return m_rows; }
 };

@@ -252,11 +252,7 @@ void TFrmSPXX::EdbhEnter()
 
 int TFrmSPXX::rowOfId(qint64 id) const
 {
-    const int c = ui->DBGridEh7->column(QStringLiteral("id"));
-    for (int r = 0; r < ui->DBGridEh7->rowCount(); ++r)
-        if (ui->DBGridEh7->listModel()->value(r, c).toLongLong() == id)
-            return r;
-    return -1;
+    return ui->DBGridEh7->rowOf(QStringLiteral("id"), id);
 }
 
 void TFrmSPXX::selectRowById(qint64 id)
@@ -400,11 +396,17 @@ void TFrmSPXX::btneditClick()
     }
     // The edited goods show in the list afterwards, under their category if they moved.
     const bool moved = m_listing == Listing::Category && category != m_category && tree->SelectCategoryNode(category);
-    if (!moved) {
-        ui->DBGridEh7->reload();
-        applyColumns();
+    if (moved) {
+        selectRowById(id);
+        return;
     }
-    selectRowById(id);
+    // The edited row takes its place in the list as it stands (or leaves it); the list's
+    // statement is not run again.
+    const int row = ui->DBGridEh7->refreshRow(QStringLiteral("id"), id);
+    if (row >= 0) {
+        ui->DBGridEh7->selectRow(row, false);
+        ui->DBGridEh7->scrollTo(ui->DBGridEh7->model()->index(row, 0));
+    }
 }
 
 void TFrmSPXX::BtnDelClick()
@@ -419,8 +421,8 @@ void TFrmSPXX::BtnDelClick()
         return;
     const QList<int> rows = ui->DBGridEh7->rowsToDelete();
     QList<qint64> ids;
-    for (int r : rows)
-        ids << ui->DBGridEh7->value(r, QStringLiteral("id")).toLongLong();
+    for (const QVariant &id : ui->DBGridEh7->listModel()->values(rows, ui->DBGridEh7->column(QStringLiteral("id"))))
+        ids << id.toLongLong();
     try {
         db::Transaction tx;
         for (qint64 id : ids)

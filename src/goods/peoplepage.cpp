@@ -123,6 +123,7 @@ void PeoplePage::list(const QString &search, bool membersOnly)
         ~Done() { --n; }
     } done{m_listing};
     ui->DBGridEh5->load(q.sql, q.values);
+    m_listedAll = search.isEmpty() && !membersOnly;
     const int memberColumn = ui->DBGridEh5->column(QStringLiteral("是否会员"));
     if (memberColumn >= 0)
         ui->DBGridEh5->setCheckColumn(memberColumn, false);
@@ -210,14 +211,20 @@ void PeoplePage::SBKHGLAddClick()
     // An operator who may not name another handler registers his own partners.
     if (m_main.LockHandler)
         p.handler = m_main.OperatorName;
+    qint64 id = 0;
     try {
-        partners::add(m_main.PartyType, p);
+        id = partners::add(m_main.PartyType, p);
     } catch (const DbError &) {
         ui::showMessage(Failed, QString(), this);
         return;
     }
     ui::showMessage(w + QStringLiteral("增加成功"), QString(), this);
-    SBKHGLAllClick();
+    // The list of all partners of the kind takes the new one in its place; a search result
+    // gives way to that list.
+    if (m_listedAll)
+        ui->DBGridEh5->refreshRow(QStringLiteral("peoid"), id);
+    else
+        SBKHGLAllClick();
 }
 
 void PeoplePage::SBKHGLEditClick()
@@ -260,14 +267,12 @@ void PeoplePage::SBKHGLEditClick()
 
 void PeoplePage::reselect(qint64 id)
 {
-    ui->DBGridEh5->reload();
-    const int c = ui->DBGridEh5->column(QStringLiteral("peoid"));
-    for (int r = 0; r < ui->DBGridEh5->rowCount(); ++r)
-        if (ui->DBGridEh5->listModel()->value(r, c).toLongLong() == id) {
-            ui->DBGridEh5->selectRow(r, false);
-            ui->DBGridEh5->scrollTo(ui->DBGridEh5->model()->index(r, 0));
-            return;
-        }
+    // The rewritten row takes its place in the list; the statement is not run again.
+    const int r = ui->DBGridEh5->refreshRow(QStringLiteral("peoid"), id);
+    if (r >= 0) {
+        ui->DBGridEh5->selectRow(r, false);
+        ui->DBGridEh5->scrollTo(ui->DBGridEh5->model()->index(r, 0));
+    }
 }
 
 void PeoplePage::SBKHGLDelClick()
@@ -285,9 +290,8 @@ void PeoplePage::SBKHGLDelClick()
         return;
     const QList<int> rows = ui->DBGridEh5->rowsToDelete();
     QList<qint64> ids;
-    const int c = ui->DBGridEh5->column(QStringLiteral("peoid"));
-    for (int r : rows)
-        ids << ui->DBGridEh5->listModel()->value(r, c).toLongLong();
+    for (const QVariant &id : ui->DBGridEh5->listModel()->values(rows, ui->DBGridEh5->column(QStringLiteral("peoid"))))
+        ids << id.toLongLong();
     try {
         partners::remove(ids);
     } catch (const DbError &) {

@@ -371,7 +371,10 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
     if (!supplier.isEmpty())
         main().PartyType = 2;
     try {
-        purchasing::updateLine(EntryRowId, lineOf(*e));
+        const purchasing::Line line = lineOf(*e);
+        purchasing::updateLine(EntryRowId, line);
+        if (m_paidRowId == EntryRowId)
+            m_rowPaid = line.paid;
     } catch (const AppError &) {
         ui::showMessage(Failed);
         return {};
@@ -437,7 +440,17 @@ void PurchaseEntry::priceOrQuantityTyped(bool valid)
         return;
     priceTimesQuantity();
     if (!returnMode())
-        ui->Edit_sumYF->setText(ui->Edit_sum->text());
+        ui->Edit_sumYF->setText(paidFor(ui->Edit_sum->text()));
+}
+
+QString PurchaseEntry::paidFor(const QString &totalText) const
+{
+    if (returnMode() || showsReturnRow() || EntryRowId == 0 || EntryRowId != m_paidRowId)
+        return totalText;
+    const std::optional<double> total = Numbers::parse(totalText);
+    if (!total || *total < 0 || m_rowPaid >= *total)
+        return totalText; // paid in full, to the last decimal of the total
+    return m_rowPaid > 0 ? Numbers::floatToText(m_rowPaid) : QStringLiteral("0");
 }
 
 void PurchaseEntry::Edit_sumChange()
@@ -451,8 +464,10 @@ void PurchaseEntry::Edit_sumChange()
         ShowEntryDebt();
         return;
     }
-    ui->Edit_sumYF->setText(ui->Edit_sum->text());
-    ui->cgqkje->setText(QStringLiteral("0"));
+    const QString paid = paidFor(ui->Edit_sum->text());
+    ui->Edit_sumYF->setText(paid);
+    if (paid == ui->Edit_sum->text())
+        ui->cgqkje->setText(QStringLiteral("0"));
     if (supplier)
         ShowEntryDebt();
     else

@@ -112,23 +112,56 @@ void PurchaseList::loadList(const QString &sql, const QVariantList &values, cons
     layOutList(ui->DBGridEh1->rowCount() > 0);
 }
 
-void PurchaseList::reloadList()
-{
-    if (PurchaseListSql.isEmpty())
-        return;
-    ui->DBGridEh1->load(PurchaseListSql, PurchaseListValues);
-    layOutList(ui->DBGridEh1->rowCount() > 0);
-}
-
-void PurchaseList::selectLine(qint64 id)
+void PurchaseList::layOutSaved()
 {
     ListGrid *grid = ui->DBGridEh1;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("id")).toLongLong() == id) {
-            grid->selectRow(r, false);
-            grid->scrollTo(grid->model()->index(r, 1));
-            return;
-        }
+    grid->useLayout(layoutFile());
+    grid->setColumnHidden(0, true);
+    for (int c = 7; c <= 10; ++c)
+        grid->setColumnHidden(c, main().HidePurchasePrice);
+    if (grid->rowCount() == 0)
+        return;
+    ui->GPCG->setTitle(PurchaseListCaption);
+    grid->clearFooter();
+    grid->setFooterText(1, PurchaseListCaption);
+    const QString twoPlaces = QStringLiteral("#0.##");
+    auto sum = [grid](const char *field, const QString &format = QString()) {
+        grid->setFooterSum(grid->column(QString::fromUtf8(field)), format);
+    };
+    if (returnMode()) {
+        sum("退货数量");
+        sum("合计", twoPlaces);
+        sum("已付金额", twoPlaces);
+        sum("欠款金额", twoPlaces);
+        grid->setColumnHidden(QStringLiteral("入库数量"), true);
+        grid->setColumnHidden(QStringLiteral("退货合计"), true);
+        // The signed total is an amount of the purchase side too.
+        grid->setColumnHidden(QStringLiteral("合计"), main().HidePurchasePrice);
+    } else {
+        sum("进货数量");
+        sum("合计", twoPlaces);
+        sum("已付金额");
+        sum("欠款金额", twoPlaces);
+    }
+    // The rows keep their order (the statement's, or a title click's) and its marker.
+}
+
+int PurchaseList::showSaved(qint64 id)
+{
+    if (PurchaseListSql.isEmpty())
+        return -1;
+    const int row = ui->DBGridEh1->refreshRow(QStringLiteral("id"), id);
+    layOutSaved();
+    return row;
+}
+
+void PurchaseList::selectRow(int row)
+{
+    ListGrid *grid = ui->DBGridEh1;
+    if (row < 0 || row >= grid->rowCount())
+        return;
+    grid->selectRow(row, false);
+    grid->scrollTo(grid->model()->index(row, 1));
 }
 
 void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
@@ -217,9 +250,8 @@ QList<qint64> PurchaseList::deleteChosen(const QString &clickedId)
     // The rows the operator selected; without a selection, the line clicked last.
     QList<int> rows = grid->selectedRowNumbers();
     if (rows.isEmpty())
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->value(r, QStringLiteral("id")).toString() == clickedId)
-                rows << r;
+        if (const int clicked = grid->rowOf(QStringLiteral("id"), clickedId.toLongLong()); clicked >= 0)
+            rows << clicked;
     if (rows.isEmpty()) {
         // The line clicked last is gone already: nothing to delete, nothing to report.
         ui::showMessage(QStringLiteral("当前表记录为空。"));
@@ -228,8 +260,8 @@ QList<qint64> PurchaseList::deleteChosen(const QString &clickedId)
     if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
         return {};
     QList<qint64> ids;
-    for (int r : rows)
-        ids << grid->value(r, QStringLiteral("id")).toLongLong();
+    for (const QVariant &id : grid->listModel()->values(rows, grid->column(QStringLiteral("id"))))
+        ids << id.toLongLong();
     try {
         purchasing::deleteLines(ids);
     } catch (const AppError &) {

@@ -40,10 +40,13 @@ public:
     void LoadPurchaseList(const QString &year, const QString &month);
     // Loads the list for an item of the period menu (0 all … 5 last year).
     void loadPeriod(int item);
-    // The list again with the statement of its last load, laid out again.
-    void reloadList();
-    // Puts the cursor on the line and shows it.
-    void selectLine(qint64 id);
+    // After a line was added or rewritten: the line comes into the list where the list's
+    // statement puts it (or leaves it when the statement no longer gives it), count and
+    // footer follow, and the list is laid out as after a save. The statement is not run
+    // again. Returns the line's row, -1 when the list does not show it.
+    int showSaved(qint64 id);
+    // Puts the cursor on the row and shows it (nothing for -1).
+    void selectRow(int row);
     // Deletes the lines the operator selected, or else the line clicked last (`clickedId`),
     // after asking; the ids deleted (none when nothing was deleted).
     QList<qint64> deleteChosen(const QString &clickedId);
@@ -63,6 +66,9 @@ private:
     TFrm_shopmanage &main() const;
     bool returnMode() const;
     void layOutList(bool withRows);
+    // The layout after an add or an edit: the mode's layout, the signed 合计 in a return list,
+    // sums under quantity, 合计, paid and debt.
+    void layOutSaved();
     QString layoutFile() const;
     void loadList(const QString &sql, const QVariantList &values, const QString &caption);
 

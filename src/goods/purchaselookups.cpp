@@ -23,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QStringListModel>
@@ -31,6 +32,14 @@ namespace {
 
 const QString Offset = QStringLiteral("抵扣欠款");
 const QString NoOffset = QStringLiteral("不抵扣欠款");
+
+// A label takes a text only when it shows another one: an unchanged label asks no new layout
+// of the page, so a keystroke that changes nothing repaints nothing.
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
 
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(v.toDouble()); }
 QString absText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(qAbs(v.toDouble())); }
@@ -75,13 +84,16 @@ void PurchaseEntry::showStock()
 {
     refreshStock(ui->Com_number->currentText().trimmed(), ui->Com_model->currentText().trimmed());
     if (CurrentStock.isEmpty()) {
-        ui->labkccg->clear();
+        showText(ui->labkccg, QString());
         return;
     }
-    ui->labkccg->setText(QStringLiteral("库存数:   ") + CurrentStock);
-    QPalette p = ui->labkccg->palette();
-    p.setColor(QPalette::WindowText, CurrentStock.toDouble() > 0 ? QColor(Qt::black) : QColor(Qt::red));
-    ui->labkccg->setPalette(p);
+    showText(ui->labkccg, QStringLiteral("库存数:   ") + CurrentStock);
+    const QColor colour = CurrentStock.toDouble() > 0 ? QColor(Qt::black) : QColor(Qt::red);
+    if (ui->labkccg->palette().color(QPalette::WindowText) != colour) {
+        QPalette p = ui->labkccg->palette();
+        p.setColor(QPalette::WindowText, colour);
+        ui->labkccg->setPalette(p);
+    }
 }
 
 // ---- debts and offsets ---------------------------------------------------------------------
@@ -266,34 +278,46 @@ void PurchaseEntry::selectSpec(const QString &spec)
 
 void PurchaseEntry::Com_numberChange()
 {
-    ui->Com_productClass->clear();
-    ui->Com_product->clear();
-    {
+    const QString text = ui->Com_number->currentText().trimmed();
+    // The goods of the code, looked up first: what stays the same is not touched, so a
+    // keystroke that finds nothing new leaves the page as it is.
+    QStringList specs;
+    QString category, name;
+    if (!text.isEmpty()) {
+        QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类, 商品名称, IFNULL(商品规格, '') FROM spxx WHERE 商品编码 = ? "
+                                              "ORDER BY 商品规格, ID"),
+                               {text});
+        while (q.next()) {
+            if (specs.isEmpty()) {
+                category = q.value(0).toString();
+                name = q.value(1).toString();
+            }
+            specs << q.value(2).toString();
+        }
+    }
+    showText(ui->Com_productClass, category);
+    showText(ui->Com_product, name);
+    QStringList shownSpecs;
+    for (int i = 0; i < ui->Com_model->count(); ++i)
+        shownSpecs << ui->Com_model->itemText(i);
+    if (shownSpecs != specs) {
         const QSignalBlocker block(ui->Com_model);
         ui->Com_model->clear();
+        ui->Com_model->addItems(specs);
+    }
+    if (!specs.isEmpty() && ui->Com_model->currentIndex() != 0) {
+        const QSignalBlocker block(ui->Com_model);
+        ui->Com_model->setCurrentIndex(0);
     }
     ui->Edit_productmoney->clear();
     ui->Edit_sum->clear();
     ui->Edit_sumYF->clear();
-    ui->cgqkje->clear();
-    ui->labkccg->clear();
+    showText(ui->cgqkje, QString());
     CurrentStock.clear();
-    const QString text = ui->Com_number->currentText().trimmed();
-    if (text.isEmpty())
-        return;
-    QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类, 商品名称, IFNULL(商品规格, '') FROM spxx WHERE 商品编码 = ? "
-                                          "ORDER BY 商品规格, ID"),
-                           {text});
-    QStringList specs;
-    QString category, name;
-    while (q.next()) {
-        if (specs.isEmpty()) {
-            category = q.value(0).toString();
-            name = q.value(1).toString();
-        }
-        specs << q.value(2).toString();
-    }
     if (specs.isEmpty()) {
+        showText(ui->labkccg, QString());
+        if (text.isEmpty())
+            return;
         // Typed as an internal code: the box takes the goods code, which looks it up again.
         const QVariant code = db::scalar(QStringLiteral("SELECT 商品编码 FROM spxx WHERE 商品内部编码 = ? ORDER BY ID LIMIT 1"), {text});
         const QString found = code.toString().trimmed();
@@ -301,13 +325,8 @@ void PurchaseEntry::Com_numberChange()
             ui->Com_number->setEditText(found);
         return;
     }
-    ui->Com_productClass->setText(category);
-    ui->Com_product->setText(name);
-    {
-        const QSignalBlocker block(ui->Com_model);
-        ui->Com_model->addItems(specs);
-        ui->Com_model->setCurrentIndex(0);
-    }
+    if (name.isEmpty())
+        showText(ui->labkccg, QString());
     Com_modelChange();
 }
 
@@ -432,6 +451,12 @@ bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read
     const int at = spec.isEmpty() ? 0 : ui->Com_model->findText(spec, Qt::MatchFixedString);
     if (at >= 0 && at < ui->Com_model->count() && at != ui->Com_model->currentIndex())
         ui->Com_model->setCurrentIndex(at);
+    if (!spec.isEmpty() && at < 0) {
+        // The goods item is gone from the catalogue: the line keeps the spec it was stored with.
+        const QSignalBlocker block(ui->Com_model);
+        ui->Com_model->addItem(spec);
+        ui->Com_model->setCurrentIndex(ui->Com_model->count() - 1);
+    }
     ui->Com_Ghs->setEditText(value("供货商").toString());
     ReloadSupplierList = true;
     if (ret) {
@@ -456,6 +481,9 @@ bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read
     }
     ui->memo_rk->setPlainText(value("备注").toString());
     EntryRowId = value("id").toLongLong();
+    const bool purchaseLine = !ret && !showsReturnRow();
+    m_paidRowId = purchaseLine ? EntryRowId : 0;
+    m_rowPaid = purchaseLine ? value("已付金额").toDouble() : 0.0;
     ui->Labghsqkje->clear();
     const QString supplier = ui->Com_Ghs->currentText().trimmed();
     if (!supplier.isEmpty()) {

@@ -142,13 +142,19 @@ void PurchasePage::spSkinTabSheet1Show()
     cgsheetinit();
 }
 
-void PurchasePage::cgsheetinit()
+void PurchasePage::initEntry()
 {
     IniFile &ini = m_main.iniFile();
     m_main.AutoOffsetDebt = ini.readBool(QStringLiteral("Sys"), QStringLiteral("zddkqk"), false);
     m_main.NoNegativeStock = db::scalar(QStringLiteral("SELECT fkc FROM cjyhpwd LIMIT 1")).toBool();
     entry().init();
     list().clearGoodsFilter();
+}
+
+void PurchasePage::cgsheetinit()
+{
+    initEntry();
+    IniFile &ini = m_main.iniFile();
     int item = ini.readInteger(QStringLiteral("Sys"), QStringLiteral("CGJHJL"), 0);
     if (item < 0 || item > 5)
         item = 0;
@@ -205,7 +211,7 @@ void PurchasePage::Button_inClick()
     if (done.kind != PurchaseEntry::Outcome::Stored)
         return;
     ui::showMessage(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("进货登记成功！"));
-    list().reloadList();
+    list().showSaved(done.id);
     releaseLine();
     list().clearGoodsFilter();
     list().hideSearch();
@@ -227,11 +233,11 @@ void PurchasePage::BtnEditRKClick()
     }
     if (done.kind != PurchaseEntry::Outcome::Stored)
         return;
+    // The rewritten line takes its place in the list as it stands; a return edit starts the
+    // entry afresh as the page's initialisation does, without loading another list.
     if (returnMode())
-        cgsheetinit();
-    else
-        list().reloadList();
-    list().selectLine(done.id);
+        initEntry();
+    list().selectRow(list().showSaved(done.id));
     ui::showMessage(QStringLiteral("修改成功！"));
     // The commands and the search panel stay as they are: the line may be edited again while
     // it stays chosen.

@@ -60,6 +60,9 @@ private:
     bool returnMode() const;
     // The captions of both parts for purchase or return mode.
     void setModeCaptions(bool returns);
+    // The settings the entry follows and the entry itself, as the page's initialisation
+    // sets them (cgsheetinit is this and the list of the default period).
+    void initEntry();
     // No line chosen any more: edit and delete off, the entry forgets the line.
     void releaseLine();
     void runHook(const QString &handler);

@@ -6,6 +6,7 @@
 #include "widgets/periodfilter.h"
 #include "widgets/sqlcondition.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -18,6 +19,29 @@ QStringList firstColumn(const QString &sql, const QVariantList &values = {})
         out << q.value(0).toString();
     return out;
 }
+
+// A statement prepared once and run for one row after another.
+class Prepared {
+public:
+    explicit Prepared(const QString &sql) : m_query(db::connection()), m_sql(sql)
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            throw DbError(m_query.lastError().text() + QStringLiteral("\n") + sql);
+    }
+    QSqlQuery &run(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i));
+        if (!m_query.exec())
+            throw DbError(m_query.lastError().text() + QStringLiteral("\n") + m_sql);
+        return m_query;
+    }
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+};
 
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -268,20 +292,25 @@ QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money am
 void purchasing::repay(const QList<Payment> &payments, const RepaymentInfo &info)
 {
     db::Transaction tx;
+    // Each statement is prepared once for all the lines paid.
+    Prepared read(QStringLiteral("SELECT IFNULL(已付金额, 0), IFNULL(欠款金额, 0), 供货商, 商品名称, 商品规格, 商品编码, 入库日期 "
+                                 "FROM ypRk WHERE ID = ?"));
+    Prepared log(QStringLiteral("INSERT INTO hkjl (PeoHYcode, HKRQ, HKJE, HDLX, JSR, bz, spmc, spgg, spbm, rq) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Prepared pay(QStringLiteral("UPDATE ypRk SET 已付金额 = ?, 欠款金额 = ?, 是否还款 = 0 WHERE ID = ?"));
+    const QString day = dayText(info.date);
+    const QString kind = QString::fromUtf8(SupplierRepaymentKind);
     for (const Payment &p : payments) {
-        QSqlQuery line = db::exec(QStringLiteral("SELECT IFNULL(已付金额, 0), IFNULL(欠款金额, 0), 供货商, 商品名称, 商品规格, "
-                                                 "商品编码, 入库日期 FROM ypRk WHERE ID = ?"),
-                                  {p.id});
+        QSqlQuery &line = read.run({p.id});
         if (!line.next())
             throw AppError(QStringLiteral("该进货记录已不存在"));
         const Money paid = Money::fromDouble(line.value(0).toDouble()) + p.amount;
         const Money debt = Money::fromDouble(line.value(1).toDouble()) - p.amount;
-        db::exec(QStringLiteral("INSERT INTO hkjl (PeoHYcode, HKRQ, HKJE, HDLX, JSR, bz, spmc, spgg, spbm, rq) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {line.value(2), dayText(info.date), p.amount.toDouble(), QString::fromUtf8(SupplierRepaymentKind),
-                  info.handler, info.note, line.value(3), line.value(4), line.value(5), line.value(6)});
-        db::exec(QStringLiteral("UPDATE ypRk SET 已付金额 = ?, 欠款金额 = ?, 是否还款 = 0 WHERE ID = ?"),
-                 {paid.toDouble(), debt.toDouble(), p.id});
+        const QVariantList logged{line.value(2), day, p.amount.toDouble(), kind, info.handler, info.note,
+                                  line.value(3), line.value(4), line.value(5), line.value(6)};
+        line.finish();
+        log.run(logged);
+        pay.run({paid.toDouble(), debt.toDouble(), p.id});
     }
     tx.commit();
 }
@@ -294,4 +323,13 @@ void purchasing::clearTicks()
 void purchasing::setTick(qint64 lineId, bool ticked)
 {
     db::exec(QStringLiteral("UPDATE ypRk SET 是否还款 = ? WHERE ID = ?"), {ticked ? 1 : 0, lineId});
+}
+
+void purchasing::setTicks(const QList<qint64> &lineIds, bool ticked)
+{
+    db::Transaction tx;
+    Prepared tick(QStringLiteral("UPDATE ypRk SET 是否还款 = ? WHERE ID = ?"));
+    for (qint64 id : lineIds)
+        tick.run({ticked ? 1 : 0, id});
+    tx.commit();
 }

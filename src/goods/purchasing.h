@@ -148,8 +148,11 @@ struct RepaymentInfo {
 };
 void repay(const QList<Payment> &payments, const RepaymentInfo &info);
 
-// Clears the repayment ticks of every purchase line.
+// Clears the repayment ticks of every purchase line (the ticked ones are found through their
+// own index).
 void clearTicks();
 void setTick(qint64 lineId, bool ticked);
+// Ticks or clears many lines through one prepared statement, in one transaction.
+void setTicks(const QList<qint64> &lineIds, bool ticked);
 
 }

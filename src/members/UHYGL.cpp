@@ -243,6 +243,7 @@ void TFrmHYGL::listMembers(const QString &where, const QVariantList &values)
     const bool loaded = datafailure::run([&] { grid->load(MemberColumns + where + QStringLiteral(" ORDER BY PeoHYId"), values); }, this);
     if (!loaded)
         grid->clear();
+    m_listedAll = loaded && where.isEmpty();
     memberListLoaded();
 }
 
@@ -306,8 +307,17 @@ void TFrmHYGL::btnADDHYClick()
     memberops::AddPresets presets;
     presets.level = m_currentLevel;
     presets.points = QStringLiteral("0");
-    if (memberops::AddMember(presets, this))
-        btnALLHYClick();
+    const std::optional<QString> card = memberops::AddMember(presets, this);
+    if (!card)
+        return;
+    // The list of all members takes the new one in its place (the statement is not run
+    // again); another list gives way to the list of all members.
+    ListGrid *grid = ui->DBGridEh5;
+    if (m_listedAll && datafailure::run([&] { grid->refreshRow(QStringLiteral("会员卡号"), *card); }, this)) {
+        memberListLoaded();
+        return;
+    }
+    btnALLHYClick();
 }
 
 void TFrmHYGL::btnEDITHYClick()
@@ -324,14 +334,19 @@ void TFrmHYGL::btnEDITHYClick()
         ui::showMessage(QStringLiteral("该会员为系统默认,不能修改 ！"), QString(), this);
         return;
     }
-    if (!memberops::EditMember(grid->value(row, QStringLiteral("peoHYid")).toLongLong(), this))
+    const qint64 id = grid->value(row, QStringLiteral("peoHYid")).toLongLong();
+    if (!memberops::EditMember(id, this))
         return;
-    // The list shows the member as saved, the same row current.
-    datafailure::run([grid] { grid->reload(); }, this);
+    // The list shows the member as saved (its one row read again, not the whole list), the
+    // same member current.
+    int at = row;
+    datafailure::run([&] { at = grid->refreshRow(QStringLiteral("peoHYid"), id); }, this);
     memberListLoaded();
-    if (row < grid->rowCount()) {
-        grid->selectRow(row, false);
-        DBGridEh5CellClick(row);
+    if (at < 0)
+        at = row;
+    if (at < grid->rowCount()) {
+        grid->selectRow(at, false);
+        DBGridEh5CellClick(at);
     }
 }
 

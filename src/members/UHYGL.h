@@ -105,4 +105,5 @@ private:
 
     std::unique_ptr<Ui::TFrmHYGL> ui;
     QString m_currentLevel;
+    bool m_listedAll = false; // the list shows every member (no search, no level)
 };

@@ -140,8 +140,15 @@ void TFrmhysz::btnEDITDJClick()
     const QVariant id = ui->DBGridEh1->currentValue(QStringLiteral("ID"));
     if (!ui->btnEDITDJ->isEnabled() || !id.isValid())
         return;
-    if (TFrmHYDJSZXX::editLevel(id.toLongLong(), this))
-        spskntbsht1Show();
+    if (!TFrmHYDJSZXX::editLevel(id.toLongLong(), this))
+        return;
+    // The level rewritten takes its place in the list; the list is not read again.
+    ListGrid *grid = ui->DBGridEh1;
+    int row = -1;
+    if (!datafailure::run([&] { row = grid->refreshRow(QStringLiteral("ID"), id); }, this))
+        return;
+    if (row >= 0)
+        grid->selectRow(row, false);
 }
 
 void TFrmhysz::btnDELDJClick()
@@ -174,7 +181,7 @@ void TFrmhysz::btnDELDJClick()
     m_levelId.reset();
     ui->btnEDITDJ->setEnabled(false);
     ui->btnDELDJ->setEnabled(false);
-    spskntbsht1Show();
+    datafailure::run([&] { grid->listModel()->removeRowNumbers(rows); }, this);
 }
 
 // ---- shared by the goods tabs ---------------------------------------------------------

@@ -120,7 +120,10 @@ TEST_F(MainWindowTest, TextBetweenTakesWhatLiesBetweenTheFirstMarkers)
         EXPECT_EQ(TFrm_shopmanage::TextBetween(c.text, c.start, c.end), QString::fromUtf8(c.expected)) << c.text;
 }
 
-TEST_F(MainWindowTest, ShowingOpensTheFirstPermittedPageThenTheNavigationPage)
+// After the login the navigation page shows and no working page is passed through, so none
+// reads its list unseen; only an operator who sells but may not purchase gets the member
+// consumption window at once.
+TEST_F(MainWindowTest, ShowingOpensTheNavigationPageWithoutFillingAWorkingPage)
 {
     QStringList ran;
     for (const char *h : {"spSkinTabSheet1Show", "spSkinTabSheet3Show", "spSkinTabSheet6Show", "spSkinTabSheet8Show",
@@ -130,15 +133,12 @@ TEST_F(MainWindowTest, ShowingOpensTheFirstPermittedPageThenTheNavigationPage)
         QStringList rights;
         QStringList expected;
     } cases[] = {
-        {{"rkright", "kcright", "yhright"}, {"spSkinTabSheet1Show"}},
-        {{"kcright", "splrright"}, {"spSkinTabSheet3Show", "SBKCCKClick"}},
-        {{"splrright", "SZright"}, {"spSkinTabSheet3Show", "SBKCLRClick"}},
-        {{"SZright", "statright"}, {"spSkinTabSheet8Show"}},
-        {{"statright", "yhright"}, {"spSkinTabSheet6Show"}},
-        {{"yhright", "khglright"}, {}}, // the staff page, which is the core's own
-        {{"khglright"}, {"MenuItem6Click"}},
-        {{"ckright"}, {"SBHYXfClick"}}, // sells but may not purchase: the member consumption window at once
-        {{"ckright", "rkright"}, {"spSkinTabSheet1Show"}},
+        {{"rkright", "kcright", "yhright"}, {}},
+        {{"kcright", "splrright"}, {}},
+        {{"yhright", "khglright"}, {}},
+        {{"khglright"}, {}},
+        {{"ckright"}, {"SBHYXfClick"}},
+        {{"ckright", "rkright"}, {}},
         {{}, {}},
     };
     int n = 0;
@@ -152,12 +152,14 @@ TEST_F(MainWindowTest, ShowingOpensTheFirstPermittedPageThenTheNavigationPage)
         EXPECT_EQ(ran, c.expected) << c.rights.join(",").toStdString();
         EXPECT_EQ(w.activePage(), w.TabJMDH);
         EXPECT_EQ(w.focusWidget(), navigation(w).BBHYXF) << c.rights.join(",").toStdString();
-        const bool staffFirst = c.rights.value(0) == "yhright";
-        EXPECT_EQ(!pages.isEmpty() && w.pagecontrol_xz->widget(pages.first().first().toInt()) == w.spSkinTabSheet4, staffFirst);
-        if (staffFirst) {
-            EXPECT_EQ(w.spSkinTabSheet4->listedIds().size(), n); // its show handler loaded the list
-        }
+        for (const QList<QVariant> &page : pages)
+            EXPECT_EQ(w.pagecontrol_xz->widget(page.first().toInt()), w.TabJMDH) << c.rights.join(",").toStdString();
+        EXPECT_TRUE(w.spSkinTabSheet4->listedIds().isEmpty()); // the staff list is read when its page opens
     }
+    TFrm_shopmanage &w = open("staff3");
+    show();
+    w.setActivePage(w.spSkinTabSheet4);
+    EXPECT_EQ(w.spSkinTabSheet4->listedIds().size(), n);
 }
 
 TEST_F(MainWindowTest, PurchasePricesAreHiddenFromABarredOperator)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 class StaffPageTest : public MainWindowTest {
@@ -262,4 +263,30 @@ TEST_F(StaffPageTest, AnOldFileWithoutARightColumnStillListsAndSaves)
     page->form().but_sure->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("数据处理成功！"));
     EXPECT_EQ(texts("SELECT ckright FROM userinfo WHERE userId = 'newbie'"), QStringList("1"));
+}
+
+// An account added or renamed comes into the list where a reload puts it, without the list
+// being read again; the list shows what a reload shows, and no row stays chosen.
+TEST_F(StaffPageTest, ASavedAccountTakesItsPlaceInTheListWithoutAReload)
+{
+    ListGrid *grid = page->form().DBGridEh4;
+    QSignalSpy resets(grid->listModel(), &QAbstractItemModel::modelReset);
+    page->form().Button_add->click();
+    fill("xiaozhang", "小张");
+    page->form().but_sure->click();
+    ASSERT_EQ(ui->lastText(), QStringLiteral("数据处理成功！"));
+    EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laowang", "xiaozhang"}));
+
+    clickRow(1);
+    page->form().Button_change->click();
+    page->form().Edit_userId->setText("laoli");
+    page->form().Edit_userName->setText("老李");
+    page->form().but_sure->click();
+    ASSERT_EQ(ui->lastText(), QStringLiteral("修改成功"));
+    EXPECT_EQ(page->listedIds(), ids());
+    EXPECT_EQ(page->listedIds(), QStringList({"xiaoli", "laoli", "xiaozhang"}));
+    EXPECT_EQ(grid->value(1, "username").toString(), QStringLiteral("老李"));
+    EXPECT_TRUE(window->SelectedUserId.isEmpty());
+    EXPECT_TRUE(grid->selectedRowNumbers().isEmpty());
+    EXPECT_EQ(resets.count(), 0);
 }

@@ -5,12 +5,17 @@
 #include "ui_UCGHK.h"
 #include "ui_UGHSqkhk.h"
 #include "widgets/listgrid.h"
+#include "platform/dbcursor.h"
+#include "widgets/rowdetail.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <sqlite3.h>
 
 namespace {
 
@@ -220,4 +225,115 @@ TEST_F(SupplierRepaymentTest, TheDebtReportPrintsEachSupplierWithItsOpenLines)
     for (const char *text : {"采购进货应付（欠款）报表", "供货商：华润", "供货商：新华", "青山老窖", "清心绿茶", "开单人：超级用户"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << "\n" << printed.toStdString();
     Tfpreview::resetInstance();
+}
+
+// Each supplier's row unfolds into its open lines under it; the lines of the first supplier
+// are read once when the window opens; a line without supplier has a row of its own.
+TEST_F(SupplierRepaymentTest, EachSupplierRowUnfoldsIntoItsOpenLinesUnderIt)
+{
+    line("华润", 1, 100, 40, "2026-11-01");
+    line("新华", 1, 80, 0, "2026-11-02");
+    line("新华", 2, 3.6, 1, "2026-11-03");
+    line("新华", 1, 9, 9, "2026-11-04"); // paid: not an open line
+    line("", 1, 7, 0, "2026-11-05");
+    open();
+    bool shown = false;
+    int loadsAtOpen = -1;
+    QSignalSpy *opening = nullptr;
+    auto work = [&](TFrmGHSqkhk &w) {
+        shown = true;
+        loadsAtOpen = int(opening->count());
+        ListGrid *debts = w.form().DBGridEh1;
+        ListGrid *lines = w.form().DBGridEh2;
+        EXPECT_EQ(w.form().LabHint->text(), QStringLiteral("操作提示：点以下行开头的加号“+”可看到欠款明细记录"));
+        EXPECT_EQ(w.debtRows()->expandedRow(), -1);
+        EXPECT_FALSE(lines->isVisible());
+
+        // The "+" at the head of 新华's row opens its lines under that row, inside the list.
+        ASSERT_EQ(debts->rowCount(), 3);
+        const int xinhua = debts->rowOf("供货商", QStringLiteral("新华"));
+        ASSERT_GE(xinhua, 0);
+        QHeaderView *heads = debts->verticalHeader();
+        QSignalSpy loads(lines->listModel(), &ListModel::columnsReset);
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, heads->sectionViewportPosition(xinhua) + 4));
+        EXPECT_EQ(w.debtRows()->expandedRow(), xinhua);
+        EXPECT_EQ(loads.count(), 1);
+        EXPECT_TRUE(lines->isVisible());
+        EXPECT_EQ(lines->parentWidget(), debts->viewport());
+        EXPECT_EQ(lines->geometry().top(), debts->rowViewportPosition(xinhua) + heads->defaultSectionSize());
+        const int below = xinhua + 1 < debts->rowCount() ? debts->rowViewportPosition(xinhua + 1) : -1;
+        if (below >= 0)
+            EXPECT_GE(below, lines->geometry().bottom());
+        ASSERT_EQ(lines->rowCount(), 2);
+        EXPECT_EQ(lines->value(0, "合计").toDouble(), 3.6); // newest first
+        EXPECT_EQ(lines->footerText(lines->column("欠款金额")), "82.6");
+
+        // The row without supplier unfolds into the line without supplier only; 新华's row
+        // folds meanwhile. A second click folds it again.
+        const int none = debts->rowOf("供货商", QStringLiteral(""));
+        ASSERT_GE(none, 0);
+        w.debtRows()->toggle(none);
+        EXPECT_EQ(w.debtRows()->expandedRow(), none);
+        EXPECT_EQ(heads->sectionSize(xinhua), heads->defaultSectionSize());
+        ASSERT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(lines->value(0, "合计").toDouble(), 7.0);
+        w.debtRows()->toggle(none);
+        EXPECT_EQ(w.debtRows()->expandedRow(), -1);
+        EXPECT_FALSE(lines->isVisible());
+        // The keys "+" and "-" unfold and fold the current row.
+        debts->selectRow(xinhua, false);
+        QTest::keyClick(debts, Qt::Key_Plus);
+        EXPECT_EQ(w.debtRows()->expandedRow(), xinhua);
+        EXPECT_EQ(lines->rowCount(), 2);
+        QTest::keyClick(debts, Qt::Key_Minus);
+        EXPECT_EQ(w.debtRows()->expandedRow(), -1);
+    };
+    ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
+        work(static_cast<TFrmGHSqkhk &>(d));
+        return int(QDialog::Rejected);
+    };
+    // Opening reads the first supplier's lines once.
+    TFrmGHSqkhk &w = instances::get<TFrmGHSqkhk>();
+    QSignalSpy loads(w.form().DBGridEh2->listModel(), &ListModel::columnsReset);
+    opening = &loads;
+    window->trigger("GHSQKTJClick");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(loadsAtOpen, 1);
+}
+
+// The debt window's sums and lines and the clearing of the repayment ticks find the open or
+// ticked lines through their own indexes: no statement reads the whole purchase table.
+TEST_F(SupplierRepaymentTest, DebtsAndTicksAreReadThroughTheirIndexes)
+{
+    for (int i = 0; i < 40; ++i)
+        line(i % 2 ? "华润" : "新华", 1, 10, i % 3 ? 10 : 4);
+    open();
+    QStringList statements;
+    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
+            *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }, &statements);
+    ui->dialogs["FrmGHSqkhk"] = [](QDialog &d) {
+        auto &w = static_cast<TFrmGHSqkhk &>(d);
+        w.debtRows()->toggle(1); // the second supplier's lines
+        return int(QDialog::Rejected);
+    };
+    window->trigger("GHSQKTJClick");
+    purchasing::clearTicks();
+    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    int read = 0;
+    for (const QString &sql : std::as_const(statements)) {
+        if (!sql.contains("ypRk", Qt::CaseInsensitive) || sql.startsWith("EXPLAIN"))
+            continue;
+        ++read;
+        QSqlQuery plan = db::exec("EXPLAIN QUERY PLAN " + sql);
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            EXPECT_FALSE(step.startsWith("SCAN ypRk") && !step.contains("INDEX")) << step.toStdString() << "\n" << sql.toStdString();
+        }
+    }
+    EXPECT_GT(read, 3);
 }

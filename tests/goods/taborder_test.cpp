@@ -101,8 +101,7 @@ TEST_F(TabOrderTest, TabReachesEveryControlOfEachWindowInReadingOrder)
     TFrmGHSqkhk &debts = instances::get<TFrmGHSqkhk>();
     debts.show();
     debts.form().spSkinButton10->click();
-    check(debts, {"btqbhyqk", "spSkinButton9", "RB_SeltimeType1_4", "Com_Kh1", "But_find1", "spSkinButton1", "DBGridEh1",
-                  "DBGridEh2"});
+    check(debts, {"btqbhyqk", "spSkinButton9", "RB_SeltimeType1_4", "Com_Kh1", "But_find1", "spSkinButton1", "DBGridEh1"});
     debts.form().pgqkhk->setCurrentWidget(debts.form().spSkinTabSheet2);
     debts.form().spSkinButton3->click();
     check(debts, {"BTNXFALL", "spSkinButton2", "RB_SeltimeType_4", "Com_Kh", "EDDJH", "edbz", "btnczcx", "blhkcxqx",

@@ -1,0 +1,214 @@
+// What the purchase list shows after an add, an edit and a delete: the line brought into the
+// list where a reload of its statement puts it, the footer as a reload sums it, the layout of
+// a list after a save; and what an edit keeps of a stored line.
+#include "purchasefixture.h"
+#include "platform/numbers.h"
+#include "widgets/listgrid.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+namespace {
+
+// The ids of the rows in the order the grid shows them.
+QList<qint64> idsOf(const ListGrid &grid)
+{
+    QList<qint64> ids;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        ids << grid.value(r, "id").toLongLong();
+    return ids;
+}
+
+}
+
+class PurchaseSavedTest : public PurchaseTest {
+protected:
+    // The page's list against the same statement loaded afresh in the same order: rows,
+    // count and footer sums alike.
+    void expectAsReload(PurchasePage &p, const char *step)
+    {
+        ListGrid *shown = list(p).DBGridEh1;
+        ListGrid fresh;
+        fresh.load(p.list().PurchaseListSql, p.list().PurchaseListValues);
+        if (shown->sortedColumn() >= 0)
+            fresh.sortBy(shown->sortedColumn(), shown->sortedOrder());
+        EXPECT_EQ(idsOf(*shown), idsOf(fresh)) << step;
+        for (const char *field : {"进货数量", "合计", "已付金额", "欠款金额"}) {
+            const int c = shown->column(field);
+            fresh.setFooterSum(c);
+            EXPECT_DOUBLE_EQ(shown->footerSum(c), fresh.footerSum(c)) << step << " " << field;
+        }
+    }
+};
+
+TEST_F(PurchaseSavedTest, AnAddAnEditAndADeleteShowWhatAReloadShowsWithoutRunningTheListAgain)
+{
+    for (int i = 0; i < 30; ++i)
+        line(i % 3 ? "华润" : "新华", 1 + i % 4, 10 + i, i % 2 ? 0 : 5, QString("2026-11-%1").arg(1 + i % 28, 2, 10, QChar('0')),
+             i % 2 ? Tea : Liquor);
+    PurchasePage &p = openPage();
+    ListGrid *grid = list(p).DBGridEh1;
+    ASSERT_EQ(grid->rowCount(), 30);
+    // Sorted by the totals, descending: a saved line has its place in the middle.
+    grid->titleClick(grid->column("合计"));
+    grid->titleClick(grid->column("合计"));
+    ASSERT_EQ(grid->sortedOrder(), Qt::DescendingOrder);
+    QSignalSpy resets(grid->listModel(), &QAbstractItemModel::modelReset);
+
+    enter(p, Tea, "1", "25.5", "新华", "20");
+    commands(p).Button_in->click();
+    ASSERT_EQ(messages().last(), "进货登记成功！");
+    const qint64 added = lastLineId();
+    EXPECT_EQ(grid->rowCount(), 31);
+    expectAsReload(p, "add");
+
+    // An edit moves the line to its new place.
+    const int row = grid->rowOf("id", added);
+    ASSERT_GE(row, 0);
+    p.DBGridEh1CellClick(row);
+    entry(p).Edit_productcount->setText("3");
+    commands(p).BtnEditRK->click();
+    ASSERT_EQ(messages().last(), "修改成功！");
+    expectAsReload(p, "edit");
+    EXPECT_EQ(grid->currentRow(), grid->rowOf("id", added)); // the cursor goes with the line
+
+    // A line deleted leaves the list and the sums.
+    p.DBGridEh1CellClick(grid->rowOf("id", added));
+    ui->answers.enqueue(true);
+    commands(p).Button_del->click();
+    ASSERT_EQ(messages().last(), "删除入库记录成功！");
+    EXPECT_EQ(grid->rowCount(), 30);
+    expectAsReload(p, "delete");
+    EXPECT_EQ(resets.count(), 0); // none of the three ran the whole list again
+}
+
+TEST_F(PurchaseSavedTest, AfterASaveTheListSumsTheSignedTotalsAndKeepsItsColumns)
+{
+    // A return list with no rows yet takes its first line; the layout after a save is the
+    // same for the first line and every later one.
+    line("华润", 10, 30, 0);
+    PurchasePage &p = openReturns();
+    ListGrid *grid = list(p).DBGridEh1;
+    ASSERT_EQ(grid->rowCount(), 0);
+    QList<int> shownAfterFirst;
+    for (const QString &quantity : {"2", "1"}) {
+        enter(p, Tea, quantity, "3.333", "新华");
+        commands(p).Button_in->click();
+        ASSERT_EQ(messages().last(), "退货登记成功！");
+        EXPECT_TRUE(grid->isColumnHidden(grid->column("退货合计")));
+        EXPECT_TRUE(grid->isColumnHidden(grid->column("入库数量")));
+        EXPECT_FALSE(grid->isColumnHidden(grid->column("合计")));
+        if (shownAfterFirst.isEmpty())
+            shownAfterFirst = grid->visibleColumns();
+        else
+            EXPECT_EQ(grid->visibleColumns(), shownAfterFirst);
+    }
+    EXPECT_EQ(grid->footerText(1), "全部采购退货记录合计");
+    EXPECT_EQ(grid->footerText(grid->column("退货数量")), "3");
+    EXPECT_EQ(grid->footerText(grid->column("合计")), "-10");   // -6.666 - 3.333, "#0.##"
+    EXPECT_EQ(grid->footerText(grid->column("已付金额")), "-10");
+    EXPECT_EQ(grid->footerText(grid->column("欠款金额")), "0");
+    EXPECT_EQ(grid->footerText(grid->column("退货合计")), "");
+
+    // Purchase mode: sums under quantity, total, paid and debt; total and debt in "#0.##".
+    PurchasePage &purchases = openPage();
+    ListGrid *bought = list(purchases).DBGridEh1;
+    enter(purchases, Tea, "3", "0.333", "新华", "0.5");
+    commands(purchases).Button_in->click();
+    ASSERT_EQ(messages().last(), "进货登记成功！");
+    EXPECT_EQ(bought->footerText(bought->column("进货数量")), "13");
+    EXPECT_EQ(bought->footerText(bought->column("合计")), "31");     // 30 + 0.999
+    EXPECT_EQ(bought->footerText(bought->column("已付金额")), "0.5");
+    EXPECT_EQ(bought->footerText(bought->column("欠款金额")), "30.5"); // 30 + 0.499
+
+    // An operator barred from purchase prices sees no signed total after a save either.
+    addStaff("buyer", "采购员", {"rkright", "cgdjright"});
+    PurchasePage &barred = openReturns("buyer");
+    enter(barred, Tea, "1", "2", "新华");
+    commands(barred).Button_in->click();
+    ASSERT_EQ(messages().last(), "退货登记成功！");
+    ListGrid *returned = list(barred).DBGridEh1;
+    for (const char *field : {"退货单价", "退货合计", "已付金额", "欠款金额", "合计"})
+        EXPECT_TRUE(returned->isColumnHidden(returned->column(field))) << field;
+}
+
+TEST_F(PurchaseSavedTest, AnEditedLineKeepsWhatWasPaidOnItAndTheGoodsItWasStoredWith)
+{
+    const qint64 id = line("华润", 1, 100, 40);
+    purchasing::repay({{id, Money::fromDouble(30)}}, {QDate(2026, 12, 5), "超级用户", QString()});
+    ASSERT_EQ(stored(id), QVariantList({1.0, 100.0, 100.0, 70.0, 30.0, QString("华润")}));
+    PurchasePage &p = openPage();
+    const struct {
+        const char *quantity;
+        double paid, debt;
+    } cases[] = {
+        {"2", 70, 130}, // more owed; what was paid stays paid
+        {"0.5", 50, 0}, // paid up to the new total
+        {"1", 50, 50},  // the line paid 50 now: that is what stays
+    };
+    for (const auto &c : cases) {
+        p.DBGridEh1CellClick(list(p).DBGridEh1->rowOf("id", id));
+        entry(p).Edit_productcount->setText(c.quantity);
+        EXPECT_EQ(entry(p).Edit_sumYF->text(), Numbers::floatToText(c.paid)) << c.quantity;
+        commands(p).BtnEditRK->click();
+        ASSERT_EQ(messages().last(), "修改成功！");
+        const QVariantList now = stored(id);
+        EXPECT_EQ(now.value(3).toDouble(), c.paid) << c.quantity;
+        EXPECT_EQ(now.value(4).toDouble(), c.debt) << c.quantity;
+    }
+    // The supplier's debt and its repayment log agree: 100 bought, 40 paid at once, 30 repaid.
+    EXPECT_EQ(db::scalar("SELECT sum(HKJE) FROM hkjl WHERE HDLX = '还供货商款'").toDouble(), 30.0);
+
+    // The goods item is deleted from the catalogue; an edit of the price keeps its fields.
+    const QVariantList goods = {"饮料", "清心绿茶", "500ML", Tea};
+    db::exec("DELETE FROM spxx WHERE 商品编码 = ?", {Tea});
+    p.DBGridEh1CellClick(list(p).DBGridEh1->rowOf("id", id));
+    entry(p).Edit_productmoney->setText("90");
+    commands(p).BtnEditRK->click();
+    ASSERT_EQ(messages().last(), "修改成功！");
+    QSqlQuery q = db::exec("SELECT 商品大类, 商品名称, 商品规格, 商品编码, 入库单价 FROM ypRk WHERE ID = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(QVariantList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}), goods);
+    EXPECT_EQ(q.value(4).toDouble(), 90.0);
+}
+
+// A keystroke in the code box that finds nothing new repaints nothing of the page but the box
+// itself: the labels and the spec box keep what they show, untouched, and nothing moves.
+TEST_F(PurchaseSavedTest, KeystrokesThatChangeNothingRepaintOnlyTheCodeBox)
+{
+    PurchasePage &p = openPage();
+    show();
+    window->trigger("SBCgjhClick"); // the page in sight
+    struct Counter : QObject {
+        QWidget *page = nullptr, *box = nullptr;
+        QStringList painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(o);
+                // The box repaints with the backgrounds of the widgets it stands on.
+                if (page->isAncestorOf(w) && w != box && !box->isAncestorOf(w) && !w->isAncestorOf(box))
+                    painted << w->objectName();
+            }
+            return false;
+        }
+    } counter;
+    counter.page = &p;
+    counter.box = entry(p).Com_number;
+    const auto type = [&](const QString &text) {
+        entry(p).Com_number->setEditText(text);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    type(Tea);
+    ASSERT_EQ(entry(p).Com_product->text(), "清心绿茶");
+    type("6");
+    QTest::qWait(100); // the page settles after the goods went
+    qApp->installEventFilter(&counter);
+    for (const QString &text : {"69", "690", "6909"}) // no goods, as before
+        type(text);
+    EXPECT_EQ(counter.painted, QStringList()) << counter.painted.join(' ').toStdString();
+    type(Tea); // goods found: the labels change
+    EXPECT_TRUE(counter.painted.contains("Com_product")) << counter.painted.join(" ").toStdString();
+    qApp->removeEventFilter(&counter);
+}
