@@ -188,6 +188,9 @@ void TFrmhyxfglxx::FormShow()
     ui->Com_chr->setEditText(OperatorName);
     ui->Com_chr->setEnabled(!LockHandler);
 
+    m_scale = scaleLayout();
+    m_displayOn = m_ini->readBool(QStringLiteral("Sys"), QStringLiteral("topdj8"), false);
+
     SavedDiscount.clear();
     ui->Labgdjg->hide();
     setPriceBoxesReadOnly(FixedSalePrice);
@@ -249,8 +252,13 @@ void TFrmhyxfglxx::showStock(const std::optional<double> &figure, bool keepText)
     if (!keepText)
         StockText = text;
     ui->Labkc->setText(text);
-    if (figure)
-        ui->Labkc->setStyleSheet(*figure > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+    if (!figure)
+        return;
+    const int colour = *figure > 0 ? 1 : 0;
+    if (colour != m_stockColour) { // a style sheet is costly: set it only when the colour changes
+        ui->Labkc->setStyleSheet(colour ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+        m_stockColour = colour;
+    }
 }
 
 void TFrmhyxfglxx::resetEntry(bool pictures)
@@ -301,7 +309,7 @@ void TFrmhyxfglxx::ADDJLClick()
     } else {
         ui->LWKKH->show();
     }
-    if (!customerdisplay::ShowOnDisplay(QString::fromLatin1(customerdisplay::LinePriceLamp), num(line.discounted), this))
+    if (m_displayOn && !customerdisplay::ShowOnDisplay(QString::fromLatin1(customerdisplay::LinePriceLamp), num(line.discounted), this))
         return;
     resetEntry(true);
 }
