@@ -212,15 +212,6 @@ int main(int argc, char **argv)
     if (commitSql.size() != 1 || checkout.lineGrid().rowCount() != 0)
         throw std::runtime_error("a scan did not store exactly one line");
     std::printf("%lld statements a scanned line\n", static_cast<long long>(lineSql.first().size()));
-    if (qEnvironmentVariableIsSet("CHECKOUT_BENCH_SQL"))
-        for (const QString &code : codes) {
-        baresql::Recorder recorder;
-        addThroughModules(code);
-        moduleSql << recorder.statements();
-        clearBill();
-    }
-    for (const QString &sql : lineSql.first())
-            std::printf("  %s\n", qPrintable(sql));
 
     benchmark::RegisterBenchmark("Checkout/line through the modules", ModuleLine)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly(true);
