@@ -272,17 +272,25 @@ TEST_F(CheckoutFormTest, ACodeWithTwoSpecsOpensTheChooser)
         [&](TFrmhyxfglxx &f) {
             scan(f, "C100");
             EXPECT_EQ(f.form().EDZJE->text(), "120");
+            // The line's own spec and stock count when it is changed: 2 L bought, 1 on the bill.
+            clickRow(f, 0);
+            EXPECT_EQ(f.form().Com_model->currentText(), "L");
+            retype(f.form().possl, "3");
+            key(f, Qt::Key_F8);
+            retype(f.form().possl, "2");
+            key(f, Qt::Key_F8);
+            EXPECT_EQ(f.form().EDZJE->text(), "240");
             choice = -1;
             scan(f, "C100"); // cancelled: nothing added
             EXPECT_EQ(f.lineGrid().rowCount(), 1);
         },
         true);
     EXPECT_EQ(offered, (QStringList{"S", "L", "S", "L"}));
-    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(messages(), QStringList{"修改后该商品的库存数将为负数,此次修改不成功"});
     const QList<Row> rows = lines();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].spec, "L"); // the spec chosen, weighed against its own stock
-    EXPECT_EQ(rows[0].total, 120);
+    EXPECT_EQ(rows[0].total, 240);
 }
 
 TEST_F(CheckoutFormTest, AFixedPriceItemLocksItsPriceBoxesAndTheNextItemGetsTheDiscountBack)
