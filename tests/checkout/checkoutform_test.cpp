@@ -180,6 +180,12 @@ TEST_F(CheckoutFormTest, ASaleLineIsStoredPendingWithTotalsStockAndPoints)
         EXPECT_TRUE(u.poscode->currentText().isEmpty());
         EXPECT_EQ(f.lineGrid().rowCount(), 2);
         EXPECT_EQ(f.lineGrid().footerText(f.lineGrid().column("合计")), "35");
+        // Paid in part leaves a debt; more than the total is refused and the debt stays.
+        retype(u.Edhjje, "30");
+        EXPECT_EQ(u.edqkje->text(), "5");
+        u.Edhjje->setText("40");
+        EXPECT_EQ(u.edqkje->text(), "5");
+        EXPECT_EQ(messages(), QStringList{"已付金额不能大于总金额，请重新输入"});
     });
     const QList<Row> rows = lines();
     ASSERT_EQ(rows.size(), 2);
