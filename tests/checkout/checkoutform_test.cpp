@@ -401,3 +401,25 @@ TEST_F(CheckoutFormTest, NewGoodsAndThePickerFillTheEntryOnlyWithOk)
     EXPECT_EQ(proposed, (QStringList{"00004", ""})); // the 4-digit sequence is used up at "9999"
     EXPECT_EQ(dialogsShown("FrmSPXX"), 1);
 }
+
+TEST_F(CheckoutFormTest, AnInternalCodeFindsGoodsOfTheSpecLastShown)
+{
+    // "C100" is the code of the shirts and the internal code of another item.
+    addGoods("饮料", "可乐", "1L", "K1", "C100", 4, 0);
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        retype(codeBox(f), "C100");
+        EXPECT_EQ(u.Com_product->text(), "衬衫"); // the goods code comes first
+        retype(codeBox(f), "J001");
+        EXPECT_EQ(f.LastSpec, "1L");
+        retype(codeBox(f), "0101"); // the internal code of J001, spec 1L
+        EXPECT_EQ(u.poscode->currentText(), "J001");
+        EXPECT_EQ(f.CurrentCode, "J001");
+        EXPECT_EQ(u.EdYJ->text(), "10");
+        retype(codeBox(f), "0104"); // T001 has another spec: not found, the entry empties
+        EXPECT_TRUE(u.Com_product->text().isEmpty());
+        EXPECT_TRUE(u.EdYJ->text().isEmpty());
+        retype(codeBox(f), "C100");
+        EXPECT_EQ(u.Com_product->text(), "衬衫");
+    });
+}
