@@ -423,3 +423,27 @@ TEST_F(CheckoutFormTest, AnInternalCodeFindsGoodsOfTheSpecLastShown)
         EXPECT_EQ(u.Com_product->text(), "衬衫");
     });
 }
+
+TEST_F(CheckoutFormTest, NewGoodsSavedWithOkComeIntoTheEntry)
+{
+    ui->dialogs["FrmSPXXXX"] = [](QDialog &d) {
+        const Ui::FrmSPXXXX &e = static_cast<TFrmSPXXXX &>(d).form();
+        e.Com_productClass->setEditText("饮料");
+        e.Com_product->setText("酸梅汤");
+        e.Com_number->setText("SM01");
+        e.Com_model->setText("瓶");
+        e.Edxsdj->setText("6");
+        e.SBSAVE->click();
+        return d.result();
+    };
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        key(f, Qt::Key_F3);
+        EXPECT_EQ(u.poscode->currentText(), "SM01");
+        EXPECT_EQ(f.CurrentCode, "SM01");
+        EXPECT_EQ(u.Com_product->text(), "酸梅汤");
+        EXPECT_EQ(u.Com_model->currentText(), "瓶");
+        EXPECT_EQ(u.EdYJ->text(), "6");
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = 'SM01' AND 商品内部编码 = '00004'"), 1);
+}
