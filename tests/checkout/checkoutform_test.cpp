@@ -13,6 +13,7 @@
 #include "ui_Uxzgg.h"
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
+#include "support/pty.h"
 #include "widgets/listgrid.h"
 
 #include <QListWidget>
@@ -446,4 +447,25 @@ TEST_F(CheckoutFormTest, NewGoodsSavedWithOkComeIntoTheEntry)
         EXPECT_EQ(u.EdYJ->text(), "6");
     });
     EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = 'SM01' AND 商品内部编码 = '00004'"), 1);
+}
+
+TEST_F(CheckoutFormTest, EachLineShowsItsPriceOnTheCustomerDisplay)
+{
+    PseudoTerminal display;
+    IniFile ini;
+    ini.writeBool("Sys", "topdj8", true);
+    ini.writeString("Sys", "GXJK", "COM2");
+    ini.writeString("Ports", "COM2", display.path());
+    ini.sync();
+    checkout("V01", Qt::Key_F8, [&](TFrmhyxfglxx &f) {
+        scan(f, "J001"); // 10 at the member's 0.8
+        EXPECT_EQ(display.readAll(), QByteArray("\x1b\x73\x31\x1b\x51\x41" "8\x0d"));
+        // A display that cannot be reached is told after the line is stored; the entry stays.
+        IniFile().writeString("Ports", "COM2", file("no-folder/display"));
+        f.FormShow();
+        scan(f, "J001");
+        EXPECT_EQ(f.form().poscode->currentText(), "J001");
+    });
+    EXPECT_EQ(messages(), QStringList{"顾客显示屏连接失败，请检查顾客显示屏连接！"});
+    EXPECT_EQ(lines().size(), 2);
 }
