@@ -462,7 +462,6 @@ TEST_F(CheckoutFormTest, EachLineShowsItsPriceOnTheCustomerDisplay)
         EXPECT_EQ(display.readAll(), QByteArray("\x1b\x73\x31\x1b\x51\x41" "8\x0d"));
         // A display that cannot be reached is told after the line is stored; the entry stays.
         IniFile().writeString("Ports", "COM2", file("no-folder/display"));
-        f.FormShow();
         scan(f, "J001");
         EXPECT_EQ(f.form().poscode->currentText(), "J001");
     });
