@@ -2,6 +2,7 @@
 
 #include "ui_huiyuanxf.h"
 
+#include "checkout/checkoutopening.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/memberbillspage.h"
 #include "checkout/registration_membertabs.h"
@@ -50,4 +51,6 @@ void checkout::registerConsumptionWindows()
         [](const QString &card, bool initial) { TFrmhyxfmain::instance().FinishRecharge(card, initial); },
         [](const QString &card) { TFrmhyxfmain::instance().ClearStoredValue(card); },
     });
+    // Sale (F8) and return (F9) open the checkout form.
+    registerCheckoutOpener();
 }
