@@ -157,8 +157,11 @@ void TFrmhyxfglxx::FormShow()
     for (const char *hidden : {"id", "单据号", "是否出库", "出货日期", "客户", "出货人", "备注", "fagth"})
         grid.setColumnHidden(QString::fromUtf8(hidden), true);
     QMap<int, int> widths;
-    for (const char *field : {"商品大类", "商品名称", "商品规格", "商品编码"})
+    for (const char *field : {"商品大类", "商品规格"})
         widths.insert(grid.column(QString::fromUtf8(field)), 100);
+    // A name and a 13-digit bar code read whole.
+    widths.insert(grid.column(QStringLiteral("商品名称")), 140);
+    widths.insert(grid.column(QStringLiteral("商品编码")), 130);
     widths.insert(grid.column(QStringLiteral("单价")), 60);
     widths.insert(grid.column(QStringLiteral("折扣率")), 50);
     widths.insert(grid.column(QStringLiteral("折后单价")), 60);
