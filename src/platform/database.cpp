@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 
 #include "platform/sqlextensions.h"
 
@@ -63,8 +64,10 @@ bool openConnection(QString *error)
     QSqlDatabase c = QSqlDatabase::contains(db::ConnectionName)
         ? QSqlDatabase::database(db::ConnectionName, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db::ConnectionName);
-    if (c.isOpen())
+    if (c.isOpen()) {
+        db::releaseStatements();
         c.close();
+    }
     c.setDatabaseName(boundPath());
     c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!c.open()) {
@@ -130,6 +133,7 @@ void db::close()
     if (!QSqlDatabase::contains(ConnectionName))
         return;
     QSqlDatabase c = QSqlDatabase::database(ConnectionName, false);
+    releaseStatements();
     if (c.isOpen())
         c.close();
     transactionDepth() = 0;

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -63,16 +64,50 @@ int bind(sqlite3_stmt *stmt, int at, const QVariant &v)
     }
 }
 
+// Enough for every lookup the windows repeat; texts beyond it are prepared each time.
+constexpr qsizetype MaxKept = 200;
+
+// The statements kept for reuse, idle between cursors, all of one engine handle.
+struct KeptStatements {
+    sqlite3 *handle = nullptr;
+    quint64 generation = 0;
+    QHash<QByteArray, sqlite3_stmt *> idle;
+};
+
+KeptStatements &kept()
+{
+    static KeptStatements k;
+    return k;
 }
 
-Cursor::Cursor(const QString &sql, const QVariantList &values) : m_sql(sql)
+}
+
+void releaseStatements()
+{
+    KeptStatements &k = kept();
+    for (sqlite3_stmt *stmt : std::as_const(k.idle))
+        sqlite3_finalize(stmt);
+    k.idle.clear();
+    k.handle = nullptr;
+    ++k.generation; // cursors still open finalize their statements themselves
+}
+
+Cursor::Cursor(const QString &sql, const QVariantList &values) : m_text(sql.toUtf8()), m_sql(sql)
 {
     sqlite3 *h = engine();
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-        fail(h, sql);
-    if (!m_stmt) // nothing but blanks or comments
-        throw DbError(QStringLiteral("empty statement\n") + sql);
+    KeptStatements &k = kept();
+    if (k.handle != h) {
+        releaseStatements();
+        k.handle = h;
+    }
+    m_generation = k.generation;
+    m_stmt = k.idle.take(m_text);
+    if (!m_stmt) {
+        if (sqlite3_prepare_v3(h, m_text.constData(), int(m_text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
+            fail(h, sql);
+        if (!m_stmt) // nothing but blanks or comments
+            throw DbError(QStringLiteral("empty statement\n") + sql);
+    }
     for (int i = 0; i < values.size(); ++i)
         if (bind(m_stmt, i + 1, values.at(i)) != SQLITE_OK) {
             const QString why = QString::fromUtf8(sqlite3_errmsg(h));
@@ -83,7 +118,20 @@ Cursor::Cursor(const QString &sql, const QVariantList &values) : m_sql(sql)
     m_columns = sqlite3_column_count(m_stmt);
 }
 
-Cursor::~Cursor() { sqlite3_finalize(m_stmt); }
+Cursor::~Cursor()
+{
+    if (!m_stmt)
+        return;
+    KeptStatements &k = kept();
+    // Reset, the statement holds no read of the file and no bound text; it waits for the next
+    // cursor of its text unless one already waits or the connection has changed since.
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (m_generation == k.generation && k.idle.size() < MaxKept && !k.idle.contains(m_text))
+        k.idle.insert(m_text, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+}
 
 bool Cursor::next()
 {

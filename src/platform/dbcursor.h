@@ -2,6 +2,7 @@
 // connection: nothing is kept but the current row. A cursor lives within one call and never
 // across a turn of the event loop (an open read would hold back what the program writes).
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -13,6 +14,11 @@ namespace db {
 
 // The engine handle of the shared connection (opened when needed). Throws DbError.
 sqlite3 *engine();
+
+// Cursors keep their prepared statements for the next cursor of the same text (the lookups a
+// keystroke or a scanned line runs again and again), one idle statement per text. The
+// connection finalizes them before it closes.
+void releaseStatements();
 
 class Cursor {
 public:
@@ -43,6 +49,8 @@ public:
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
+    QByteArray m_text;    // the statement's text, its key among the kept statements
+    quint64 m_generation; // the kept statements it may go back to
     int m_columns = 0;
     QString m_sql;
 };

@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/dbfile.h"
 #include "support/fixture.h"
 
@@ -142,4 +143,45 @@ TEST_F(DatabaseTest, AFileThatIsNoDatabaseDoesNotOpen)
     EXPECT_FALSE(db::open(dbfile::databasePath(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(fileStart(dbfile::databasePath()), QByteArray(16, 'x'));
+}
+
+TEST_F(DatabaseTest, KeptStatementsReadFreshRowsNestAndLetTheFileGoAtClose)
+{
+    createDatabase();
+    const QString sql = "SELECT 短信内容 FROM cydx WHERE 短信内容 LIKE ? ORDER BY ID";
+    const auto texts = [&sql](const QString &like) {
+        QStringList out;
+        db::Cursor c(sql, {like});
+        while (c.next())
+            out << c.text(0);
+        return out;
+    };
+    db::exec("INSERT INTO cydx (短信内容) VALUES ('a1')");
+    EXPECT_EQ(texts("a%"), QStringList{"a1"});
+    db::exec("INSERT INTO cydx (短信内容) VALUES ('a2')");
+    EXPECT_EQ(texts("a%"), QStringList({"a1", "a2"})); // the kept statement reads what was written since
+
+    // The same text inside a cursor still running: each has its own statement.
+    QStringList pairs;
+    {
+        db::Cursor outer(sql, {"a%"});
+        while (outer.next())
+            pairs << outer.text(0) + ":" + texts(outer.text(0)).join(",");
+    }
+    EXPECT_EQ(pairs, QStringList({"a1:a1", "a2:a2"}));
+
+    // Closing lets the file go (a second connection can then take it), and the next cursor
+    // prepares on the reopened connection.
+    db::close();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "next");
+        other.setDatabaseName(dbfile::databasePath());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        EXPECT_TRUE(q.exec("INSERT INTO cydx (短信内容) VALUES ('a3')")) << q.lastError().text().toStdString();
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("next");
+    EXPECT_EQ(texts("a%"), QStringList({"a1", "a2", "a3"}));
 }
