@@ -1,0 +1,136 @@
+// The checkout form "增加消费" / "会员退货": the goods lines of one bill for one member, each
+// stored at once as a pending line with its stock check, points and customer display output,
+// and changed or deleted in place; the goods come by code, internal code, scale bar code,
+// the goods picker or as new goods.
+//
+// Opener (the member consumption window's sale F8 and return F9, checkout::openCheckout):
+//
+//     TFrmhyxfglxx &f = TFrmhyxfglxx::instance();
+//     f.SalesMode = 1; f.EditMode = false; f.NoNegativeStock = …; f.OperatorName = …; …
+//     f.form().Lhykh->setText(card); …        // member labels, date, captions, totals, points
+//     f.showModal();                          // QDialog::Accepted once the bill is settled
+//
+// What settlement reads: billNumber(), SalesMode, EditMode, the lines (lineGrid(), or the
+// rows of ypck with this bill number), the totals EDZJE, Edhjje, edqkje, the points labels
+// labjf, LXFJEJF, LXFJE, LAJJF (billPoints()), the snapshot taken at show (snapshot()),
+// OldBillPoints, OriginalBillDate, MemberDebt, AutoOffsetDebt and iniFile().
+#pragma once
+#include "checkout/checkoutlines.h"
+#include "checkout/points.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TFrmhyxfglxx;
+}
+class IniFile;
+class ListGrid;
+class QLineEdit;
+
+class TFrmhyxfglxx : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmhyxfglxx(QWidget *parent = nullptr);
+    ~TFrmhyxfglxx() override;
+
+    // The one checkout form, made on first use and kept between uses.
+    static TFrmhyxfglxx &instance();
+
+    const Ui::TFrmhyxfglxx &form() const { return *ui; }
+    // Shows the form centred and modally; its modal result.
+    int showModal();
+
+    // ---- set by the opener before each showing -------------------------------------------
+    int SalesMode = 1;             // 1 sale, 2 return
+    bool EditMode = false;         // the edit of the stored bill whose number is in posdjh
+    bool NoNegativeStock = false;  // refuse a sale line beyond stock
+    bool HidePurchasePrice = false;
+    bool FixedSalePrice = false;   // the price boxes are read-only
+    bool LockHandler = false;      // the handler box is disabled
+    bool CanEditGoods = false;     // new goods may be registered
+    QString OperatorName;
+    double MemberDebt = 0;         // returns: the member's outstanding debt
+    bool AutoOffsetDebt = false;   // returns: offset the debt against the refund
+
+    // ---- state of the bill ---------------------------------------------------------------
+    QString CurrentCode;        // goods code being entered (a scale bar code's goods part)
+    QString LastSpec;           // spec last shown; filters an internal-code lookup
+    QString StockText;          // the last stock figure as text
+    QString SavedDiscount;      // the member multiplier kept while a fixed-price item is shown
+    QDate OriginalBillDate;     // edit: the bill's date as primed
+    double OldBillPoints = 0;   // the stored header's 消费积分 at show (0 for a new bill)
+    QString OldLineCode;        // the line last edited or deleted
+    double OldLineQty = 0;
+    double OldLineTotal = 0;
+
+    checkoutlines::Mode mode() const;
+    QString billNumber() const;
+    const checkoutlines::Snapshot &snapshot() const { return m_snapshot; }
+    const points::BillPoints &billPoints() const { return m_points; }
+    const points::PointsRules &pointsRules() const { return m_rules; }
+    IniFile &iniFile();
+    ListGrid &lineGrid() const;
+
+    // ---- handlers ------------------------------------------------------------------------
+    void FormShow();
+    void ADDJLClick();
+    void EDITJLClick();
+    void DELJLClick();
+    void DBGridEh2CellClick(int row);
+    void EDZJEChange();
+    void EdhjjeChange();
+    // Settlement of the bill (the settle button, F5).
+    void SBSureClick();
+    void But_cancelClick();
+    // Leaving without settling puts the bill's lines back as they were at show.
+    void FormClose();
+    // F2, F3, F5 … F8 and Esc click their buttons (a disabled one does nothing).
+    bool HandleHotKey(int key);
+
+    // Goods entry.
+    void poscodeChange();
+    void POSCODEKeyPress();
+    void poscodeClick(int index);
+    void Com_modelChange();
+    void Com_modelClick();
+    void priceChanged(bool listPrice);
+    void But_FCodeClick();
+    void BtnaddxsspClick();
+
+    // The goods code and quantity of the code box's text (scale bar codes); false when the
+    // quantity part is no number (the step that called it ends).
+    bool ParseScaleBarcode();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    void connectHandlers();
+    void connectEntry();
+    bool filterNumberKey(QLineEdit *edit, QEvent *event);
+    void refuse(const QString &text);
+    checkoutlines::Entry entry() const;
+    void showTotals();
+    void showPoints();
+    void showStock(const std::optional<double> &figure, bool keepText = false);
+    void resetEntry(bool pictures);
+    bool walkIn() const;
+    void applyFixedPrice(bool fixedPrice);
+    void setPriceBoxesReadOnly(bool readOnly);
+    void setCode(const QString &code);
+    void selectSpec(const QString &spec);
+    void newGoods(bool fromMenu);
+    void setPictures(bool idle, bool found, bool added);
+
+    std::unique_ptr<Ui::TFrmhyxfglxx> ui;
+    std::unique_ptr<IniFile> m_ini;
+    checkoutlines::Snapshot m_snapshot;
+    points::BillPoints m_points;
+    points::PointsRules m_rules;
+    bool m_settingCode = false;
+};
