@@ -1,0 +1,384 @@
+#include "checkout/Uxzgg.h"
+#include "checkout/checkoutgoods.h"
+#include "checkout/huiyuanxf.h"
+#include "checkout/hyxfglxx.h"
+#include "checkout/registration_consumption.h"
+#include "core/mainhooks.h"
+#include "goods/USPXX.h"
+#include "goods/USPXXXX.h"
+#include "members/memberops.h"
+#include "members/membersfixture.h"
+#include "platform/settings.h"
+#include "ui_USPXXXX.h"
+#include "ui_Uxzgg.h"
+#include "ui_huiyuanxf.h"
+#include "ui_hyxfglxx.h"
+#include "widgets/listgrid.h"
+
+#include <QListWidget>
+
+namespace {
+
+// The shipped scale layout with the scale on.
+checkoutgoods::ScaleLayout scaleOn()
+{
+    checkoutgoods::ScaleLayout l;
+    l.enabled = true;
+    return l;
+}
+
+}
+
+TEST(ScaleBarcode, SplitsGoodsCodeAndQuantityByTheLayout)
+{
+    struct Case {
+        const char *text;
+        bool enabled;
+        const char *code;
+        const char *quantity; // nullptr: none
+        bool bad;
+    } cases[] = {
+        {"SP00012300150", true, "000123", "001.50", false},
+        {"sp00012300150", true, "000123", "001.50", false},   // the flag matches in either case
+        {"SP00012300150", false, "SP00012300150", nullptr, false}, // scale off: the code as it is
+        {"6901263792834", true, "6901263792834", nullptr, false},  // no flag: an ordinary code
+        {"SP000123", true, "000123", nullptr, false},              // no weight part
+        {"SP0001230X150", true, "000123", "0X1.50", true},         // a weight that is no number
+    };
+    for (const Case &c : cases) {
+        checkoutgoods::ScaleLayout layout = scaleOn();
+        layout.enabled = c.enabled;
+        const checkoutgoods::ScaleReading r = checkoutgoods::ParseScaleBarcode(QString::fromUtf8(c.text), layout);
+        EXPECT_EQ(r.code, QString::fromUtf8(c.code)) << c.text;
+        EXPECT_EQ(r.quantity.has_value(), c.quantity != nullptr) << c.text;
+        if (c.quantity && r.quantity)
+            EXPECT_EQ(*r.quantity, QString::fromUtf8(c.quantity)) << c.text;
+        EXPECT_EQ(r.badQuantity, c.bad) << c.text;
+    }
+    // A flag that must stand elsewhere keeps the code but still reads the weight.
+    checkoutgoods::ScaleLayout moved = scaleOn();
+    moved.flagPosition = "2";
+    const auto r = checkoutgoods::ParseScaleBarcode("SP00012300150", moved);
+    EXPECT_EQ(r.code, "SP00012300150");
+    EXPECT_EQ(r.quantity.value_or(QString()), "001.50");
+    // An empty flag marks no bar code as a scale's.
+    checkoutgoods::ScaleLayout noFlag = scaleOn();
+    noFlag.flag.clear();
+    EXPECT_FALSE(checkoutgoods::ParseScaleBarcode("6901263792834", noFlag).quantity.has_value());
+}
+
+class CheckoutFormTest : public MembersTest {
+protected:
+    void SetUp() override
+    {
+        MembersTest::SetUp();
+        checkout::registerConsumptionWindows();
+        // Goods of our own: a drink bought 5 times, shirts in two specs, a fixed-price tea.
+        addGoods("饮料", "橙汁", "1L", "J001", "0101", 10, 0);
+        addGoods("衣服", "衬衫", "S", "C100", "0102", 100, 0);
+        addGoods("衣服", "衬衫", "L", "C100", "0103", 120, 0);
+        addGoods("茶", "龙井", "250g", "T001", "0104", 50, 1);
+        purchase("饮料", "橙汁", "1L", "J001", 5);
+        purchase("衣服", "衬衫", "L", "C100", 2);
+        db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf) VALUES ('V01', '贵宾', '贵宾会员', '可用', 6000)");
+    }
+    void TearDown() override
+    {
+        TFrmhyxfmain::setCheckoutOpener({});
+        memberops::setRechargeCompletion({});
+        mainhooks::reset();
+        MembersTest::TearDown();
+    }
+
+    static void addGoods(const QString &category, const QString &name, const QString &spec, const QString &code,
+                         const QString &inner, double price, double fixed)
+    {
+        db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 销售单价, 折扣率) VALUES (?,?,?,?,?,?,?)",
+                 {category, name, spec, code, inner, price, fixed});
+    }
+    static void purchase(const QString &category, const QString &name, const QString &spec, const QString &code, double qty)
+    {
+        db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 入库日期) VALUES (?,?,?,?,?,'2026-01-01')",
+                 {category, name, spec, code, qty});
+    }
+
+    // The consumption window with the member of `card` shown, F8 (sale) or F9 (return), and
+    // the checkout form worked by `script`.
+    void checkout(const QString &card, Qt::Key key, const std::function<void(TFrmhyxfglxx &)> &script, bool noNegativeStock = false)
+    {
+        db::exec("DELETE FROM cjyhpwd");
+        db::exec("INSERT INTO cjyhpwd (pwd, fkc) VALUES ('', ?)", {noNegativeStock ? 1 : 0});
+        whenShown<TFrmhyxfglxx>("TFrmhyxfglxx", script);
+        whenShown<TFrmhyxfmain>("TFrmhyxfmain", [card, key](TFrmhyxfmain &w) {
+            w.form().poskh->setText(card);
+            QTest::keyClick(w.form().poskh, Qt::Key_Return);
+            QTest::keyClick(w.form().poskh, key);
+        });
+        TFrmhyxfmain &w = TFrmhyxfmain::instance();
+        w.OperatorName = "小王";
+        w.CanEditGoods = true;
+        w.form().poskh->clear();
+        w.showModal();
+    }
+    static QLineEdit *codeBox(TFrmhyxfglxx &f) { return f.form().poscode->lineEdit(); }
+    // Types a code into the code box as a scanner does and presses Enter.
+    static void scan(TFrmhyxfglxx &f, const QString &code)
+    {
+        retype(codeBox(f), code);
+        QTest::keyClick(codeBox(f), Qt::Key_Return);
+    }
+    static void key(TFrmhyxfglxx &f, Qt::Key k) { QTest::keyClick(f.form().possl, k); }
+    static void clickRow(TFrmhyxfglxx &f, int row)
+    {
+        ListGrid &grid = f.lineGrid();
+        const QRect cell = grid.visualRect(grid.model()->index(row, grid.visibleColumns().first()));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    struct Row {
+        QString code, spec;
+        double qty, total, price, discount;
+        bool issued, returnLine;
+        QString card;
+    };
+    static QList<Row> lines()
+    {
+        QList<Row> out;
+        QSqlQuery q = db::exec("SELECT 商品编码, 商品规格, 出库数量, 合计, 折后单价, 折扣率, 是否出库, fagth, 客户 FROM ypck ORDER BY ID");
+        while (q.next())
+            out << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                       q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toBool(), q.value(7).toBool(), q.value(8).toString()};
+        return out;
+    }
+};
+
+TEST_F(CheckoutFormTest, ASaleLineIsStoredPendingWithTotalsStockAndPoints)
+{
+    IniFile().writeString("hyjf", "edmxfjf", "2");
+    checkout("001", Qt::Key_F8, [this](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        EXPECT_EQ(f.windowTitle(), "增加消费");
+        EXPECT_EQ(u.SBSure->text(), "结帐(F5)");
+        EXPECT_EQ(u.Lhykh->text(), "001");
+        EXPECT_EQ(u.posdjh->text().size(), 13);
+        EXPECT_EQ(u.Com_chr->currentText(), "小王");
+        scan(f, "J001");
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        retype(codeBox(f), "J001");
+        EXPECT_EQ(u.Com_product->text(), "橙汁");
+        EXPECT_EQ(u.EdYJ->text(), "10");
+        EXPECT_EQ(u.Edzhdj->text(), "10");
+        EXPECT_EQ(u.Labkc->text(), "4"); // 5 bought, 1 on this bill
+        retype(u.possl, "2.5");
+        key(f, Qt::Key_F6);
+        EXPECT_EQ(u.EDZJE->text(), "35");
+        EXPECT_EQ(u.Edhjje->text(), "35");
+        EXPECT_EQ(u.edqkje->text(), "0");
+        EXPECT_EQ(u.Labkc->text(), "1.5");
+        EXPECT_EQ(u.labjf->text(), "17"); // 35 yuan at 2 yuan a point
+        EXPECT_EQ(u.possl->text(), "1");
+        EXPECT_TRUE(u.poscode->currentText().isEmpty());
+        EXPECT_EQ(f.lineGrid().rowCount(), 2);
+        EXPECT_EQ(f.lineGrid().footerText(f.lineGrid().column("合计")), "35");
+    });
+    const QList<Row> rows = lines();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].qty, 2.5);
+    EXPECT_EQ(rows[1].total, 25);
+    EXPECT_FALSE(rows[1].issued);
+    EXPECT_FALSE(rows[1].returnLine);
+    EXPECT_EQ(rows[1].card, "001");
+}
+
+TEST_F(CheckoutFormTest, SellingBeyondStockIsRefusedWhenNegativeStockIsBarred)
+{
+    checkout(
+        "001", Qt::Key_F8,
+        [this](TFrmhyxfglxx &f) {
+            const auto &u = f.form();
+            EXPECT_TRUE(f.NoNegativeStock);
+            retype(codeBox(f), "J001");
+            retype(u.possl, "3");
+            key(f, Qt::Key_Return);
+            retype(codeBox(f), "J001");
+            EXPECT_EQ(u.Labkc->text(), "2");
+            retype(u.possl, "3"); // the lines already on the bill count
+            key(f, Qt::Key_Return);
+            retype(u.possl, "abc"); // the filter lets no letter in
+            EXPECT_EQ(u.possl->text(), "");
+            u.possl->setText("x");
+            key(f, Qt::Key_Return);     // a quantity is a number before it is compared
+            retype(codeBox(f), "T001");
+            u.possl->setText("1");
+            key(f, Qt::Key_Return);
+        },
+        true);
+    EXPECT_EQ(messages(), (QStringList{"您录入的出货数量3大于该商品现有库存数2，不能销售出货", "出货数量输入有误,应为数字！",
+                                       "该商品库存数为0,不能销售出货"}));
+    EXPECT_EQ(lines().size(), 1);
+}
+
+TEST_F(CheckoutFormTest, AReturnLineIsStoredWithItsSignsAndNeverRefusedForStock)
+{
+    checkout(
+        "001", Qt::Key_F9,
+        [](TFrmhyxfglxx &f) {
+            const auto &u = f.form();
+            EXPECT_EQ(f.windowTitle(), "会员退货");
+            EXPECT_EQ(u.SBSure->text(), "退款(F5)");
+            EXPECT_EQ(u.spSkinStdLabel8->text(), "退货数量");
+            retype(codeBox(f), "T001"); // never bought
+            retype(u.possl, "2");
+            key(f, Qt::Key_F6);
+            EXPECT_EQ(u.EDZJE->text(), "100");
+            EXPECT_EQ(u.labjf->text(), "50");
+            // Clicking the line shows its quantity as typed.
+            clickRow(f, 0);
+            EXPECT_EQ(u.possl->text(), "2");
+            EXPECT_TRUE(u.EDITJL->isEnabled());
+        },
+        true);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    const QList<Row> rows = lines();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].qty, -2);
+    EXPECT_EQ(rows[0].total, -100);
+    EXPECT_TRUE(rows[0].returnLine);
+    EXPECT_FALSE(rows[0].issued);
+}
+
+TEST_F(CheckoutFormTest, ACodeWithTwoSpecsOpensTheChooser)
+{
+    QStringList offered;
+    int choice = 1;
+    ui->dialogs["TFrmXZGG"] = [&](QDialog &d) {
+        auto &c = static_cast<TFrmXZGG &>(d);
+        auto *list = c.form().LBGG;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        EXPECT_EQ(list->currentRow(), 0);
+        if (choice < 0) {
+            QTest::keyClick(list, Qt::Key_Escape);
+        } else {
+            list->setCurrentRow(choice);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        return d.result();
+    };
+    checkout(
+        "001", Qt::Key_F8,
+        [&](TFrmhyxfglxx &f) {
+            scan(f, "C100");
+            EXPECT_EQ(f.form().EDZJE->text(), "120");
+            choice = -1;
+            scan(f, "C100"); // cancelled: nothing added
+            EXPECT_EQ(f.lineGrid().rowCount(), 1);
+        },
+        true);
+    EXPECT_EQ(offered, (QStringList{"S", "L", "S", "L"}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    const QList<Row> rows = lines();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].spec, "L"); // the spec chosen, weighed against its own stock
+    EXPECT_EQ(rows[0].total, 120);
+}
+
+TEST_F(CheckoutFormTest, AFixedPriceItemLocksItsPriceBoxesAndTheNextItemGetsTheDiscountBack)
+{
+    checkout("V01", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        EXPECT_EQ(u.EDZK->text(), "0.8");
+        retype(codeBox(f), "T001");
+        EXPECT_EQ(u.EDZK->text(), "1");
+        EXPECT_EQ(u.Edzhdj->text(), "50");
+        EXPECT_TRUE(u.EdYJ->isReadOnly() && u.EDZK->isReadOnly() && u.Edzhdj->isReadOnly());
+        EXPECT_FALSE(u.Labgdjg->isHidden());
+        key(f, Qt::Key_Return);
+        retype(codeBox(f), "J001");
+        EXPECT_EQ(u.EDZK->text(), "0.8");
+        EXPECT_EQ(u.Edzhdj->text(), "8");
+        EXPECT_FALSE(u.EdYJ->isReadOnly() || u.EDZK->isReadOnly() || u.Edzhdj->isReadOnly());
+        EXPECT_TRUE(u.Labgdjg->isHidden());
+        key(f, Qt::Key_Return);
+        EXPECT_EQ(u.EDZJE->text(), "58");
+    });
+    const QList<Row> rows = lines();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].discount, 1);
+    EXPECT_EQ(rows[1].discount, 0.8);
+    EXPECT_EQ(rows[1].price, 8);
+}
+
+TEST_F(CheckoutFormTest, AScaleBarcodeEntersItsGoodsWithTheWeight)
+{
+    addGoods("水果", "苹果", "散装", "000123", "", 6, 0);
+    IniFile ini;
+    ini.writeBool("Sys", "RBDZC", true);
+    ini.sync();
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        scan(f, "SP00012300150");
+        codeBox(f)->setText("SP0001230X150");
+        QTest::keyClick(codeBox(f), Qt::Key_Return);
+        EXPECT_EQ(f.form().possl->text(), "1");
+    });
+    // Told when the code comes in and again on Enter; no line is added.
+    EXPECT_EQ(messages(), QStringList(2, "数量位有误,应为数字！"));
+    const QList<Row> rows = lines();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].code, "000123");
+    EXPECT_EQ(rows[0].qty, 1.5);
+    EXPECT_EQ(rows[0].total, 9);
+}
+
+TEST_F(CheckoutFormTest, EditAndDeleteKeepTheBillPointsAndCancelPutsTheBillBack)
+{
+    IniFile().writeString("hyjf", "edmxfjf", "1");
+    checkout("001", Qt::Key_F8, [this](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        scan(f, "J001");
+        scan(f, "T001");
+        EXPECT_EQ(u.labjf->text(), "60");
+        // The line of T001 (listed first) changed to 2 pieces.
+        clickRow(f, 0);
+        retype(u.possl, "2");
+        key(f, Qt::Key_F8);
+        EXPECT_EQ(u.labjf->text(), "110");
+        EXPECT_EQ(u.EDZJE->text(), "110");
+        // Goods that are not in the catalogue stop the edit: line and points stay.
+        db::exec("DELETE FROM spxx WHERE 商品编码 = 'T001'");
+        key(f, Qt::Key_F8);
+        EXPECT_EQ(u.labjf->text(), "110");
+        EXPECT_EQ(messages().last(), "商品信息库中未找到此商品");
+        // Delete the J001 line.
+        clickRow(f, 1);
+        key(f, Qt::Key_F7);
+        EXPECT_EQ(u.labjf->text(), "100");
+        EXPECT_EQ(u.EDZJE->text(), "100");
+        EXPECT_EQ(count("SELECT count(*) FROM ypck"), 1);
+        // Leaving without settling: the new bill's lines go.
+        u.But_cancel->click();
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+}
+
+TEST_F(CheckoutFormTest, NewGoodsAndThePickerFillTheEntryOnlyWithOk)
+{
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码) VALUES ('饮料', '水', '', 'W9', '9999')");
+    QStringList proposed;
+    ui->dialogs["FrmSPXXXX"] = [&](QDialog &d) {
+        proposed << static_cast<TFrmSPXXXX &>(d).NextInnerCode;
+        return int(QDialog::Rejected);
+    };
+    ui->dialogs["FrmSPXX"] = [](QDialog &) { return int(QDialog::Rejected); };
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        retype(codeBox(f), "J001");
+        key(f, Qt::Key_F2); // cancelled pick: the entry stays
+        EXPECT_EQ(u.poscode->currentText(), "J001");
+        EXPECT_EQ(u.Com_product->text(), "橙汁");
+        key(f, Qt::Key_F3);
+        f.poscodeClick(0);
+    });
+    EXPECT_EQ(proposed, (QStringList{"00004", ""})); // the 4-digit sequence is used up at "9999"
+    EXPECT_EQ(dialogsShown("FrmSPXX"), 1);
+}
