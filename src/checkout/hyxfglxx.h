@@ -17,6 +17,7 @@
 #pragma once
 #include "checkout/checkoutlines.h"
 #include "checkout/points.h"
+#include "checkout/settlement.h"
 
 #include <QDate>
 #include <QDialog>
@@ -85,6 +86,11 @@ public:
     // Settlement of the bill (the settle button, F5).
     void SBSureClick();
     void But_cancelClick();
+    // Returns: the refund offset against the member's debt, or the whole total refunded.
+    void cgdkqkClick();
+    void ApplyDebtDeduction(double debt);
+    // The settlement of this showing (a scan payment kept after a failed save).
+    settlement::Session &settlementSession() { return m_settlement; }
     // Leaving without settling puts the bill's lines back as they were at show.
     void FormClose();
     // F2, F3, F5 … F8 and Esc click their buttons (a disabled one does nothing).
@@ -133,4 +139,5 @@ private:
     points::BillPoints m_points;
     points::PointsRules m_rules;
     bool m_settingCode = false;
+    settlement::Session m_settlement;
 };

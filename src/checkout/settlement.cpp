@@ -10,7 +10,6 @@
 #include "widgets/uiservices.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <cstdio>
 
 namespace settlement {
@@ -357,55 +356,6 @@ bool Session::mayLeave(QWidget *parent)
                  qPrintable(m_kept->scan ? m_kept->scan->orderNumber : QString()));
     reset();
     return true;
-}
-
-// ---- leaving a bill unsettled -------------------------------------------------------------------
-
-LineSnapshot takeSnapshot(const QString &billNumber)
-{
-    LineSnapshot s;
-    s.billNumber = billNumber.trimmed();
-    QSqlQuery q = db::exec(QStringLiteral("SELECT * FROM ypck WHERE 单据号 = ? ORDER BY ID"), {s.billNumber});
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        s.columns << record.fieldName(i);
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < record.count(); ++i)
-            row << q.value(i);
-        s.rows << row;
-    }
-    return s;
-}
-
-void restoreSnapshot(const LineSnapshot &s)
-{
-    if (s.billNumber.isEmpty())
-        return;
-    db::Transaction tx;
-    db::exec(QStringLiteral("DELETE FROM ypck WHERE 单据号 = ?"), {s.billNumber});
-    const int idColumn = [&] {
-        for (int i = 0; i < s.columns.size(); ++i)
-            if (s.columns[i].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }();
-    for (const QVariantList &row : s.rows) {
-        QStringList names;
-        QVariantList values;
-        for (int i = 0; i < s.columns.size(); ++i) {
-            // A line keeps its id unless another line has taken it meanwhile.
-            if (i == idColumn &&
-                db::scalar(QStringLiteral("SELECT 1 FROM ypck WHERE ID = ?"), {row.value(i)}).isValid())
-                continue;
-            names << db::quoteName(s.columns[i]);
-            values << row.value(i);
-        }
-        db::exec(QStringLiteral("INSERT INTO ypck (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                     QStringLiteral("?, ").repeated(values.size() - 1) + QStringLiteral("?)"),
-                 values);
-    }
-    tx.commit();
 }
 
 // ---- the offset of a refund against the member's debt ------------------------------------------

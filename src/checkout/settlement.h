@@ -1,8 +1,7 @@
 // Settling a checkout bill: the checks before the payment, the payment dialog, the writes of
 // the bill (the member's stored value, the bill header, every line issued, the member's last
 // purchase date and points, the points journal, the level and the introducer) in one
-// transaction, and after the commit the receipts and the cash drawer. Also what leaving a bill
-// unsettled puts back (the lines it had when the checkout form opened) and the offset of a
+// transaction, and after the commit the receipts and the cash drawer; also the offset of a
 // refund against the member's debt.
 //
 // The checkout form hands over only what it shows: the bill number, sale or return, new bill
@@ -19,9 +18,7 @@
 #include "checkout/uhyfukuan.h"
 
 #include <QDate>
-#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <optional>
 
 class QWidget;
@@ -108,20 +105,6 @@ private:
     QString m_keptBill;
     Outcome m_outcome;
 };
-
-// ---- leaving a bill unsettled ----------------------------------------------------------------
-
-// The lines a bill had when the checkout form opened (every column, ids included).
-struct LineSnapshot {
-    QString billNumber;
-    QStringList columns;
-    QList<QVariantList> rows;
-};
-LineSnapshot takeSnapshot(const QString &billNumber);
-// Puts the bill's lines back as the snapshot holds them, in one transaction: the lines now
-// stored for the bill go, the snapshot's come back (with their ids where those are free).
-// The header, the member and the journal are not touched.
-void restoreSnapshot(const LineSnapshot &snapshot);
 
 // ---- the offset of a refund against the member's debt ----------------------------------------
 

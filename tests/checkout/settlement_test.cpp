@@ -111,18 +111,6 @@ protected:
                 m.insert(q.record().fieldName(i), q.value(i));
         return m;
     }
-    static QList<QVariantList> lines(const QString &number)
-    {
-        QList<QVariantList> out;
-        QSqlQuery q = db::exec("SELECT * FROM ypck WHERE 单据号 = ? ORDER BY ID", {number});
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
-            out << row;
-        }
-        return out;
-    }
     static QVariantMap member(const QString &card = "A01")
     {
         QSqlQuery q = db::exec("SELECT PeoHYjf, PeoHYczje, Peolastxfrq, PeoHYdj FROM HYXX WHERE PeoHYcode = ?", {card});
@@ -396,32 +384,6 @@ TEST_F(SettlementTest, LeavingWithAKeptPaymentDropsItOnYes)
     ui->answers.enqueue(true);
     EXPECT_TRUE(session.mayLeave());
     EXPECT_FALSE(session.keptPayment());
-}
-
-TEST_F(SettlementTest, CancelledEditGetsBackItsLinesAndLeavesTheHeader)
-{
-    addLines("202612120001A", "A01", {{"1", 2, 30}, {"2", 1, 40}});
-    PaymentResult cash;
-    cash.amounts.cash = cash.paid = cash.tendered = yuan(100);
-    settlement::write(bill("202612120001A", 100, 100, 50), cash);
-    const QList<QVariantList> before = lines("202612120001A");
-    const QVariantMap headerBefore = header("202612120001A");
-
-    const settlement::LineSnapshot snapshot = settlement::takeSnapshot("202612120001A");
-    // The edit: one line changed, one deleted, one added (pending).
-    db::exec("UPDATE ypck SET 出库数量 = 5, 合计 = 150 WHERE ID = ?", {before[0][0]});
-    db::exec("DELETE FROM ypck WHERE ID = ?", {before[1][0]});
-    addLines("202612120001A", "A01", {{"3", 1, 9}});
-    settlement::restoreSnapshot(snapshot);
-
-    EXPECT_EQ(lines("202612120001A"), before);
-    EXPECT_EQ(header("202612120001A"), headerBefore);
-    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 2);
-
-    // A new bill's snapshot is empty: its lines go.
-    addLines("202612120002B", "A01", {{"1", 1, 5}});
-    settlement::restoreSnapshot({"202612120002B", {}, {}});
-    EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 单据号 = '202612120002B'"), 0);
 }
 
 TEST_F(SettlementTest, EditingAReturnUnchangedLeavesHeaderAndPointsAsTheyWere)
