@@ -45,8 +45,9 @@ Books checkBooks()
     EXPECT_TRUE(m.next());
     EXPECT_EQ(m.value(0).toDouble(), StartingBalance - 20.0 * b.settled);
     EXPECT_EQ(m.value(1).toDouble(), 30.0 * b.settled);
-    if (b.settled > 0)
+    if (b.settled > 0) {
         EXPECT_EQ(m.value(2).toString(), "2026-12-12");
+    }
     EXPECT_EQ(db::scalar("SELECT count(*) FROM JFZC WHERE 会员卡号 = 'C01'").toInt(), b.settled);
     EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb WHERE 储值卡结帐 = 20 AND 现金结帐 = 40 AND 消费积分 = 30 AND 已付金额 = 60").toInt(),
               b.settled);
