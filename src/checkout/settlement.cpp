@@ -163,7 +163,8 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     const double storedNow = signedAmount(a.stored);
     if (oneMember) {
         const Money balance = Money::fromDouble(members.first().balance) + Money::fromDouble(old.stored) - Money::fromDouble(storedNow);
-        if (storedNow > 0 && balance < Money())
+        // Only a bill that takes more from the card than before can overdraw it.
+        if (storedNow > old.stored && balance < Money())
             throw AppError(QStringLiteral("该客户的储值卡金额不够支付本次消费"));
         db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYId = ?"),
                  {Numbers::parse(balance.toFixed(2)).value_or(0), members.first().id});
