@@ -79,6 +79,14 @@ int openBillEdit(TFrmhyxfmain &w, const StoredBill &bill)
     // The member's debt as it stands without this bill, which the offset then takes again.
     f.MemberDebt = sale ? 0 : w.MemberDebt - bill.debt;
 
+    const std::pair<QLabel *, QLabel *> labels[] = {
+        {from.lljxf, to.lljxf}, {from.lhyzt, to.lhyzt}, {from.Lhykh, to.Lhykh}, {from.lhyxm, to.lhyxm},
+        {from.Lknje, to.Lknje}, {from.lhydj, to.lhydj}, {from.Lhyjf, to.Lhyjf}, {from.ldzyj, to.ldzyj},
+        {from.Lgddh, to.Lgddh}, {from.lyddh, to.lyddh}, {from.LDWXX, to.LDWXX}, {from.llxdz, to.llxdz},
+        {from.lblbz, to.lblbz}, {from.lblhyzk, to.lblhyzk}};
+    for (const auto &[source, target] : labels)
+        target->setText(source->text());
+
     to.posdjh->setText(bill.number);
     to.cEdit_Date->setDate(bill.date.isValid() ? bill.date : to.cEdit_Date->date());
     to.cEdit_Date->setEnabled(!w.LockSaleDate);
@@ -101,14 +109,6 @@ int openBillEdit(TFrmhyxfmain &w, const StoredBill &bill)
     to.LXFJE->setText(num(sign * bill.ordinaryAmount));
     to.LAJJF->setText(num(sign * bill.piecePoints));
     to.SBSure->setText(QStringLiteral("保存(F5)"));
-
-    const std::pair<QLabel *, QLabel *> labels[] = {
-        {from.lljxf, to.lljxf}, {from.lhyzt, to.lhyzt}, {from.Lhykh, to.Lhykh}, {from.lhyxm, to.lhyxm},
-        {from.Lknje, to.Lknje}, {from.lhydj, to.lhydj}, {from.Lhyjf, to.Lhyjf}, {from.ldzyj, to.ldzyj},
-        {from.Lgddh, to.Lgddh}, {from.lyddh, to.lyddh}, {from.LDWXX, to.LDWXX}, {from.llxdz, to.llxdz},
-        {from.lblbz, to.lblbz}, {from.lblhyzk, to.lblhyzk}};
-    for (const auto &[source, target] : labels)
-        target->setText(source->text());
     to.EDZK->setText(from.lblhyzk->text());
     to.spSkinStdLabel8->setText(sale ? QStringLiteral("出货数量") : QStringLiteral("退货数量"));
     to.spSkinLabel98->setText(sale ? QStringLiteral("出货人") : QStringLiteral("退货人"));
