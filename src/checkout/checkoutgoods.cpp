@@ -1,6 +1,6 @@
 #include "checkout/checkoutgoods.h"
 
-#include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
 
@@ -30,15 +30,15 @@ int readInt(const IniFile &ini, const QString &key, int def)
     return ok ? v : def;
 }
 
-checkoutgoods::GoodsRow rowOf(const QSqlQuery &q)
+checkoutgoods::GoodsRow rowOf(const db::Cursor &c)
 {
     checkoutgoods::GoodsRow r;
-    r.category = q.value(0).toString();
-    r.name = q.value(1).toString();
-    r.spec = q.value(2).toString();
-    r.code = q.value(3).toString();
-    r.salePrice = q.value(4).isNull() ? QString() : Numbers::floatToText(q.value(4).toDouble());
-    r.fixedPrice = !q.value(5).isNull() && q.value(5).toDouble() == 1.0;
+    r.category = c.text(0);
+    r.name = c.text(1);
+    r.spec = c.text(2);
+    r.code = c.text(3);
+    r.salePrice = c.isNull(4) ? QString() : Numbers::floatToText(c.number(4));
+    r.fixedPrice = !c.isNull(5) && c.number(5) == 1.0;
     return r;
 }
 
@@ -83,28 +83,27 @@ checkoutgoods::ScaleReading checkoutgoods::ParseScaleBarcode(const QString &text
 QList<checkoutgoods::GoodsRow> checkoutgoods::goodsByCode(const QString &code)
 {
     QList<GoodsRow> rows;
-    QSqlQuery q = db::exec(GoodsColumns + QStringLiteral("WHERE 商品编码 = ? ORDER BY ID"), {code});
-    while (q.next())
-        rows << rowOf(q);
+    db::Cursor c(GoodsColumns + QStringLiteral("WHERE 商品编码 = ? ORDER BY ID"), {code});
+    while (c.next())
+        rows << rowOf(c);
     return rows;
 }
 
 std::optional<checkoutgoods::GoodsRow> checkoutgoods::goodsByCodeAndSpec(const QString &code, const QString &spec)
 {
-    QSqlQuery q = db::exec(GoodsColumns + QStringLiteral("WHERE 商品编码 = ? AND ifnull(商品规格, '') = ? ORDER BY ID LIMIT 1"),
-                           {code, spec});
-    if (!q.next())
+    db::Cursor c(GoodsColumns + QStringLiteral("WHERE 商品编码 = ? AND ifnull(商品规格, '') = ? ORDER BY ID LIMIT 1"), {code, spec});
+    if (!c.next())
         return std::nullopt;
-    return rowOf(q);
+    return rowOf(c);
 }
 
 std::optional<checkoutgoods::GoodsRow> checkoutgoods::goodsByInternalCode(const QString &internalCode, const QString &spec)
 {
-    QSqlQuery q = db::exec(GoodsColumns + QStringLiteral("WHERE 商品内部编码 = ? AND ifnull(商品规格, '') = ? ORDER BY ID LIMIT 1"),
-                           {internalCode, spec});
-    if (!q.next())
+    db::Cursor c(GoodsColumns + QStringLiteral("WHERE 商品内部编码 = ? AND ifnull(商品规格, '') = ? ORDER BY ID LIMIT 1"),
+                 {internalCode, spec});
+    if (!c.next())
         return std::nullopt;
-    return rowOf(q);
+    return rowOf(c);
 }
 
 checkoutgoods::Price checkoutgoods::discountedPrice(const QString &listPrice, const QString &discount)

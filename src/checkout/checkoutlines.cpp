@@ -1,6 +1,7 @@
 #include "checkout/checkoutlines.h"
 
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/numbers.h"
 
 #include <QSqlRecord>
@@ -58,12 +59,12 @@ std::optional<QString> checkoutlines::editStockRefusal(const QString &stockText,
 
 std::optional<checkoutlines::Goods> checkoutlines::catalogueGoods(const QString &code, const QString &spec)
 {
-    QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类, 商品名称 FROM spxx WHERE 商品编码 = ? AND ifnull(商品规格, '') = ? "
-                                          "ORDER BY ID LIMIT 1"),
-                           {code, spec});
-    if (!q.next())
+    db::Cursor c(QStringLiteral("SELECT 商品大类, 商品名称 FROM spxx WHERE 商品编码 = ? AND ifnull(商品规格, '') = ? "
+                                "ORDER BY ID LIMIT 1"),
+                 {code, spec});
+    if (!c.next())
         return std::nullopt;
-    return Goods{q.value(0).toString(), q.value(1).toString()};
+    return Goods{c.text(0), c.text(1)};
 }
 
 std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode)
@@ -153,8 +154,8 @@ void checkoutlines::deleteLines(const QList<qint64> &ids)
 
 double checkoutlines::billTotal(const QString &billNumber)
 {
-    const QVariant sum = db::scalar(QStringLiteral("SELECT sum(合计) FROM ypck WHERE 单据号 = ?"), {billNumber.trimmed()});
-    return Numbers::roundTo(sum.toDouble(), 4);
+    db::Cursor c(QStringLiteral("SELECT total(合计) FROM ypck WHERE 单据号 = ?"), {billNumber.trimmed()});
+    return c.next() ? Numbers::roundTo(c.number(0), 4) : 0;
 }
 
 namespace {

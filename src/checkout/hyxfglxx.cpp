@@ -19,6 +19,7 @@
 #include <QMovie>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStringEncoder>
 
 namespace {
 
@@ -81,7 +82,7 @@ IniFile &TFrmhyxfglxx::iniFile()
 
 ListGrid &TFrmhyxfglxx::lineGrid() const { return *ui->DBGridEh2; }
 
-bool TFrmhyxfglxx::walkIn() const { return ui->lhydj->text() == QLatin1String("无卡客户"); }
+bool TFrmhyxfglxx::walkIn() const { return ui->lhydj->text() == QStringLiteral("无卡客户"); }
 
 void TFrmhyxfglxx::refuse(const QString &text) { ui::showMessage(text, QString(), this); }
 
@@ -189,6 +190,9 @@ void TFrmhyxfglxx::FormShow()
     ui->Com_chr->setEditText(OperatorName);
     ui->Com_chr->setEnabled(!LockHandler);
 
+    m_scale = scaleLayout();
+    m_displayOn = m_ini->readBool(QStringLiteral("Sys"), QStringLiteral("topdj8"), false);
+
     SavedDiscount.clear();
     ui->Labgdjg->hide();
     setPriceBoxesReadOnly(FixedSalePrice);
@@ -250,8 +254,13 @@ void TFrmhyxfglxx::showStock(const std::optional<double> &figure, bool keepText)
     if (!keepText)
         StockText = text;
     ui->Labkc->setText(text);
-    if (figure)
-        ui->Labkc->setStyleSheet(*figure > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+    if (!figure)
+        return;
+    const int colour = *figure > 0 ? 1 : 0;
+    if (colour != m_stockColour) { // a style sheet is costly: set it only when the colour changes
+        ui->Labkc->setStyleSheet(colour ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+        m_stockColour = colour;
+    }
 }
 
 void TFrmhyxfglxx::resetEntry(bool pictures)
@@ -302,7 +311,7 @@ void TFrmhyxfglxx::ADDJLClick()
     } else {
         ui->LWKKH->show();
     }
-    if (!customerdisplay::ShowOnDisplay(QString::fromLatin1(customerdisplay::LinePriceLamp), num(line.discounted), this))
+    if (m_displayOn && !customerdisplay::ShowOnDisplay(QString::fromLatin1(customerdisplay::LinePriceLamp), num(line.discounted), this))
         return;
     resetEntry(true);
 }
@@ -456,8 +465,12 @@ bool TFrmhyxfglxx::filterNumberKey(QLineEdit *edit, QEvent *event)
     const QString text = static_cast<QKeyEvent *>(event)->text();
     if (text.size() != 1 || !text.at(0).isPrint())
         return false; // Delete, Backspace, Enter, arrows and shortcuts pass
-    const QString typed = Numbers::normaliseTyped(text);
-    const QChar c = typed.size() == 1 ? typed.at(0) : QChar();
+    const QChar first = text.at(0);
+    QChar c = first;
+    if (first.unicode() >= 0xFF10 && first.unicode() <= 0xFF19) // full-width digits
+        c = QChar(u'0' + (first.unicode() - 0xFF10));
+    else if (const QString typed = Numbers::normaliseTyped(text); typed.size() == 1)
+        c = typed.at(0);
     if (c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
         if (c != text.at(0)) { // a full-width stop or digit goes in as its plain form
             if (!edit->isReadOnly())
@@ -466,8 +479,10 @@ bool TFrmhyxfglxx::filterNumberKey(QLineEdit *edit, QEvent *event)
         }
         return false;
     }
-    // Any other full-width punctuation stands for the stop.
-    if (text.at(0).unicode() >= 0x3000 && text.at(0).unicode() <= 0xFFEF && !text.at(0).isLetterOrNumber()) {
+    // A character of the GBK punctuation row (first byte 161: "、", "。", "·" …) stands for the stop.
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk.encode(text);
+    if (!gbk.hasError() && bytes.size() == 2 && quint8(bytes.at(0)) == 161) {
         if (!edit->isReadOnly())
             edit->insert(QStringLiteral("."));
         return true;

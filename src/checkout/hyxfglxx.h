@@ -15,6 +15,7 @@
 // labjf, LXFJEJF, LXFJE, LAJJF (billPoints()), the snapshot taken at show (snapshot()),
 // OldBillPoints, OriginalBillDate, MemberDebt, AutoOffsetDebt and iniFile().
 #pragma once
+#include "checkout/checkoutgoods.h"
 #include "checkout/checkoutlines.h"
 #include "checkout/points.h"
 #include "checkout/settlement.h"
@@ -132,6 +133,7 @@ private:
     void selectSpec(const QString &spec);
     void newGoods(bool fromMenu);
     void setPictures(bool idle, bool found, bool added);
+    checkoutgoods::ScaleLayout scaleLayout();
 
     std::unique_ptr<Ui::TFrmhyxfglxx> ui;
     std::unique_ptr<IniFile> m_ini;
@@ -140,4 +142,9 @@ private:
     points::PointsRules m_rules;
     bool m_settingCode = false;
     settlement::Session m_settlement;
+    // Read at show: the scale bar code layout and whether lines go to the customer display
+    // (the print settings cannot change while the form is open).
+    checkoutgoods::ScaleLayout m_scale;
+    bool m_displayOn = false;
+    int m_stockColour = -1; // the stock label's colour: -1 as designed, 0 red, 1 black
 };

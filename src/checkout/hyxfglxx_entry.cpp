@@ -33,7 +33,7 @@ void TFrmhyxfglxx::connectEntry()
     connect(ui->EDZK, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { priceChanged(false); }));
 }
 
-bool TFrmhyxfglxx::ParseScaleBarcode()
+checkoutgoods::ScaleLayout TFrmhyxfglxx::scaleLayout()
 {
     // The layout's defaults are the print settings dialog's current values.
     const Ui::TFrmDysz &d = TFrmDysz::instance().form();
@@ -46,8 +46,12 @@ bool TFrmhyxfglxx::ParseScaleBarcode()
     defaults.weightBegin = d.DZCzljebeg->value();
     defaults.weightEnd = d.DZCzljeend->value();
     defaults.decimals = d.DZCzljexsw->value();
-    const checkoutgoods::ScaleReading r =
-        checkoutgoods::ParseScaleBarcode(ui->poscode->currentText(), checkoutgoods::ScaleLayout::read(iniFile(), defaults));
+    return checkoutgoods::ScaleLayout::read(iniFile(), defaults);
+}
+
+bool TFrmhyxfglxx::ParseScaleBarcode()
+{
+    const checkoutgoods::ScaleReading r = checkoutgoods::ParseScaleBarcode(ui->poscode->currentText(), m_scale);
     CurrentCode = r.code;
     if (!r.quantity)
         return true;

@@ -206,6 +206,8 @@ TEST_F(CheckoutFormTest, SellingBeyondStockIsRefusedWhenNegativeStockIsBarred)
             key(f, Qt::Key_Return);
             retype(u.possl, "abc"); // the filter lets no letter in
             EXPECT_EQ(u.possl->text(), "");
+            retype(u.possl, "１。５"); // full-width digits and stop go in plain
+            EXPECT_EQ(u.possl->text(), "1.5");
             u.possl->setText("x");
             key(f, Qt::Key_Return);     // a quantity is a number before it is compared
             retype(codeBox(f), "T001");
@@ -315,8 +317,11 @@ TEST_F(CheckoutFormTest, AScaleBarcodeEntersItsGoodsWithTheWeight)
     IniFile ini;
     ini.writeBool("Sys", "RBDZC", true);
     ini.sync();
-    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+    checkout("000", Qt::Key_F8, [](TFrmhyxfglxx &f) {
         scan(f, "SP00012300150");
+        // The walk-in customer earns no points.
+        EXPECT_FALSE(f.form().LWKKH->isHidden());
+        EXPECT_EQ(f.form().labjf->text(), "0");
         codeBox(f)->setText("SP0001230X150");
         QTest::keyClick(codeBox(f), Qt::Key_Return);
         EXPECT_EQ(f.form().possl->text(), "1");
