@@ -51,6 +51,7 @@ void loadPicture(QLabel *label, const QString &file)
 TFrmhyxfglxx::TFrmhyxfglxx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyxfglxx>())
 {
     ui->setupUi(this);
+    ui->Com_chr->lineEdit()->setMaxLength(20); // the handler column keeps 20 characters
     connectHandlers();
     connectEntry();
 }

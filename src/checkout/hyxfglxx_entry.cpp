@@ -91,8 +91,11 @@ void TFrmhyxfglxx::setCode(const QString &code)
 void TFrmhyxfglxx::selectSpec(const QString &spec)
 {
     const int index = ui->Com_model->findText(spec);
-    if (index >= 0)
-        ui->Com_model->setCurrentIndex(index);
+    if (index < 0)
+        return;
+    ui->Com_model->setCurrentIndex(index);
+    // The stock rule weighs the spec chosen, not the first one listed.
+    showStock(stock::CheckoutStock(CurrentCode, spec.trimmed(), billNumber()));
 }
 
 void TFrmhyxfglxx::poscodeChange()
@@ -153,8 +156,6 @@ void TFrmhyxfglxx::POSCODEKeyPress()
         if (!spec)
             return;
         selectSpec(*spec);
-        // The stock rule weighs the spec chosen, not the first one listed.
-        showStock(stock::CheckoutStock(CurrentCode, spec->trimmed(), billNumber()));
     }
     ADDJLClick();
     ui->poscode->setFocus();

@@ -4,9 +4,8 @@
 
 namespace checkout {
 
-// Registers the checkout form as the consumption window's sale (F8) and return (F9),
-// "SBHYXfClick" (toolbar, menus and navigation button "会员消费", also the start of an
-// operator who may sell but not purchase) and the completion of a new member's first
+// Registers "SBHYXfClick" (toolbar, menus and navigation button "会员消费", also the start
+// of an operator who may sell but not purchase) and the completion of a new member's first
 // recharge (booked, confirmed, printed and followed by the drawer on the consumption
 // window's instance, made unseen when needed). Call once before the main window is made.
 void registerConsumptionWindows();

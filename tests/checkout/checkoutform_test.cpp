@@ -13,6 +13,7 @@
 #include "ui_Uxzgg.h"
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
+#include "support/pty.h"
 #include "widgets/listgrid.h"
 
 #include <QListWidget>
@@ -180,6 +181,12 @@ TEST_F(CheckoutFormTest, ASaleLineIsStoredPendingWithTotalsStockAndPoints)
         EXPECT_TRUE(u.poscode->currentText().isEmpty());
         EXPECT_EQ(f.lineGrid().rowCount(), 2);
         EXPECT_EQ(f.lineGrid().footerText(f.lineGrid().column("合计")), "35");
+        // Paid in part leaves a debt; more than the total is refused and the debt stays.
+        retype(u.Edhjje, "30");
+        EXPECT_EQ(u.edqkje->text(), "5");
+        u.Edhjje->setText("40");
+        EXPECT_EQ(u.edqkje->text(), "5");
+        EXPECT_EQ(messages(), QStringList{"已付金额不能大于总金额，请重新输入"});
     });
     const QList<Row> rows = lines();
     ASSERT_EQ(rows.size(), 2);
@@ -272,17 +279,25 @@ TEST_F(CheckoutFormTest, ACodeWithTwoSpecsOpensTheChooser)
         [&](TFrmhyxfglxx &f) {
             scan(f, "C100");
             EXPECT_EQ(f.form().EDZJE->text(), "120");
+            // The line's own spec and stock count when it is changed: 2 L bought, 1 on the bill.
+            clickRow(f, 0);
+            EXPECT_EQ(f.form().Com_model->currentText(), "L");
+            retype(f.form().possl, "3");
+            key(f, Qt::Key_F8);
+            retype(f.form().possl, "2");
+            key(f, Qt::Key_F8);
+            EXPECT_EQ(f.form().EDZJE->text(), "240");
             choice = -1;
             scan(f, "C100"); // cancelled: nothing added
             EXPECT_EQ(f.lineGrid().rowCount(), 1);
         },
         true);
     EXPECT_EQ(offered, (QStringList{"S", "L", "S", "L"}));
-    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(messages(), QStringList{"修改后该商品的库存数将为负数,此次修改不成功"});
     const QList<Row> rows = lines();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].spec, "L"); // the spec chosen, weighed against its own stock
-    EXPECT_EQ(rows[0].total, 120);
+    EXPECT_EQ(rows[0].total, 240);
 }
 
 TEST_F(CheckoutFormTest, AFixedPriceItemLocksItsPriceBoxesAndTheNextItemGetsTheDiscountBack)
@@ -386,4 +401,70 @@ TEST_F(CheckoutFormTest, NewGoodsAndThePickerFillTheEntryOnlyWithOk)
     });
     EXPECT_EQ(proposed, (QStringList{"00004", ""})); // the 4-digit sequence is used up at "9999"
     EXPECT_EQ(dialogsShown("FrmSPXX"), 1);
+}
+
+TEST_F(CheckoutFormTest, AnInternalCodeFindsGoodsOfTheSpecLastShown)
+{
+    // "C100" is the code of the shirts and the internal code of another item.
+    addGoods("饮料", "可乐", "1L", "K1", "C100", 4, 0);
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        retype(codeBox(f), "C100");
+        EXPECT_EQ(u.Com_product->text(), "衬衫"); // the goods code comes first
+        retype(codeBox(f), "J001");
+        EXPECT_EQ(f.LastSpec, "1L");
+        retype(codeBox(f), "0101"); // the internal code of J001, spec 1L
+        EXPECT_EQ(u.poscode->currentText(), "J001");
+        EXPECT_EQ(f.CurrentCode, "J001");
+        EXPECT_EQ(u.EdYJ->text(), "10");
+        retype(codeBox(f), "0104"); // T001 has another spec: not found, the entry empties
+        EXPECT_TRUE(u.Com_product->text().isEmpty());
+        EXPECT_TRUE(u.EdYJ->text().isEmpty());
+        retype(codeBox(f), "C100");
+        EXPECT_EQ(u.Com_product->text(), "衬衫");
+    });
+}
+
+TEST_F(CheckoutFormTest, NewGoodsSavedWithOkComeIntoTheEntry)
+{
+    ui->dialogs["FrmSPXXXX"] = [](QDialog &d) {
+        const Ui::FrmSPXXXX &e = static_cast<TFrmSPXXXX &>(d).form();
+        e.Com_productClass->setEditText("饮料");
+        e.Com_product->setText("酸梅汤");
+        e.Com_number->setText("SM01");
+        e.Com_model->setText("瓶");
+        e.Edxsdj->setText("6");
+        e.SBSAVE->click();
+        return d.result();
+    };
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        key(f, Qt::Key_F3);
+        EXPECT_EQ(u.poscode->currentText(), "SM01");
+        EXPECT_EQ(f.CurrentCode, "SM01");
+        EXPECT_EQ(u.Com_product->text(), "酸梅汤");
+        EXPECT_EQ(u.Com_model->currentText(), "瓶");
+        EXPECT_EQ(u.EdYJ->text(), "6");
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = 'SM01' AND 商品内部编码 = '00004'"), 1);
+}
+
+TEST_F(CheckoutFormTest, EachLineShowsItsPriceOnTheCustomerDisplay)
+{
+    PseudoTerminal display;
+    IniFile ini;
+    ini.writeBool("Sys", "topdj8", true);
+    ini.writeString("Sys", "GXJK", "COM2");
+    ini.writeString("Ports", "COM2", display.path());
+    ini.sync();
+    checkout("V01", Qt::Key_F8, [&](TFrmhyxfglxx &f) {
+        scan(f, "J001"); // 10 at the member's 0.8
+        EXPECT_EQ(display.readAll(), QByteArray("\x1b\x73\x31\x1b\x51\x41" "8\x0d"));
+        // A display that cannot be reached is told after the line is stored; the entry stays.
+        IniFile().writeString("Ports", "COM2", file("no-folder/display"));
+        scan(f, "J001");
+        EXPECT_EQ(f.form().poscode->currentText(), "J001");
+    });
+    EXPECT_EQ(messages(), QStringList{"顾客显示屏连接失败，请检查顾客显示屏连接！"});
+    EXPECT_EQ(lines().size(), 2);
 }
