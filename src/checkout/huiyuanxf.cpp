@@ -72,6 +72,7 @@ void TFrmhyxfmain::connectHandlers()
     on(ui->BTNADDHY, [this] { btnaddhyClick(); });
     on(ui->btnaddxf, [this] { btnaddxfClick(); });
     on(ui->Btnhyth, [this] { BtnhythClick(); });
+    on(ui->Btneditxf, [this] { BtneditxfClick(); });
     on(ui->btnczkcz, [this] { btnczkczClick(); });
     on(ui->btnhyhk, [this] { btnhyhkClick(); });
     on(ui->BtnDYYJSZ, [this] { BtnDYYJSZClick(); });

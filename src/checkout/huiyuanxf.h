@@ -125,6 +125,8 @@ public:
     void btnaddhyClick();
     void btnaddxfClick();
     void BtnhythClick();
+    // The bill chosen in the bill list (SelectedBillId) opened in the checkout form for edit.
+    void BtneditxfClick();
     void btnczkczClick();
     void btnhyhkClick();
     void BtnDYYJSZClick();

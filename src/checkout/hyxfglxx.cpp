@@ -97,6 +97,7 @@ void TFrmhyxfglxx::connectHandlers()
     on(ui->DELJL, [this] { DELJLClick(); });
     on(ui->SBSure, [this] { SBSureClick(); });
     on(ui->But_cancel, [this] { But_cancelClick(); });
+    on(ui->cgdkqk, [this] { cgdkqkClick(); });
     on(ui->But_FCode, [this] { But_FCodeClick(); });
     on(ui->Btnaddxssp, [this] { BtnaddxsspClick(); });
     connect(ui->DBGridEh2, &ListGrid::rowClicked, this, datafailure::guarded(this, [this](int row) { DBGridEh2CellClick(row); }));
@@ -428,13 +429,6 @@ void TFrmhyxfglxx::DELJLClick()
 
 // ---- totals -----------------------------------------------------------------------------
 
-void TFrmhyxfglxx::EDZJEChange()
-{
-    // In a sale the amount paid follows the total; a return's refund follows it too unless
-    // the member's debt is offset against it.
-    ui->Edhjje->setText(ui->EDZJE->text());
-}
-
 void TFrmhyxfglxx::EdhjjeChange()
 {
     const auto amount = [](const QLineEdit *e) {
@@ -449,28 +443,6 @@ void TFrmhyxfglxx::EdhjjeChange()
         ui->edqkje->setText(num(debt));
     else
         refuse(QStringLiteral("已付金额不能大于总金额，请重新输入"));
-}
-
-// ---- settling and leaving ---------------------------------------------------------------
-
-void TFrmhyxfglxx::SBSureClick()
-{
-    // Settlement of the bill (payment, header, issued lines, points, receipt, drawer).
-}
-
-void TFrmhyxfglxx::But_cancelClick() { reject(); }
-
-void TFrmhyxfglxx::done(int result)
-{
-    if (result != QDialog::Accepted && isVisible())
-        datafailure::runGuarded(this, [this] { FormClose(); });
-    QDialog::done(result);
-}
-
-void TFrmhyxfglxx::FormClose()
-{
-    if (!billNumber().isEmpty())
-        checkoutlines::restoreSnapshot(billNumber(), m_snapshot);
 }
 
 // ---- keys -------------------------------------------------------------------------------

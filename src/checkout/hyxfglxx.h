@@ -18,6 +18,7 @@
 #include "checkout/checkoutgoods.h"
 #include "checkout/checkoutlines.h"
 #include "checkout/points.h"
+#include "checkout/settlement.h"
 
 #include <QDate>
 #include <QDialog>
@@ -86,6 +87,11 @@ public:
     // Settlement of the bill (the settle button, F5).
     void SBSureClick();
     void But_cancelClick();
+    // Returns: the refund offset against the member's debt, or the whole total refunded.
+    void cgdkqkClick();
+    void ApplyDebtDeduction(double debt);
+    // The settlement of this showing (a scan payment kept after a failed save).
+    settlement::Session &settlementSession() { return m_settlement; }
     // Leaving without settling puts the bill's lines back as they were at show.
     void FormClose();
     // F2, F3, F5 … F8 and Esc click their buttons (a disabled one does nothing).
@@ -135,6 +141,7 @@ private:
     points::BillPoints m_points;
     points::PointsRules m_rules;
     bool m_settingCode = false;
+    settlement::Session m_settlement;
     // Read at show: the scale bar code layout and whether lines go to the customer display
     // (the print settings cannot change while the form is open).
     checkoutgoods::ScaleLayout m_scale;

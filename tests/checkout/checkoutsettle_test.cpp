@@ -1,0 +1,347 @@
+#include "checkout/huiyuanxf.h"
+#include "checkout/hyxfglxx.h"
+#include "checkout/registration_consumption.h"
+#include "checkout/settlement.h"
+#include "checkout/uhyfukuan.h"
+#include "core/mainhooks.h"
+#include "members/memberops.h"
+#include "members/membersfixture.h"
+#include "payment/UWxZfbSK.h"
+#include "platform/settings.h"
+#include "ui_UWxZfbSK.h"
+#include "ui_huiyuanxf.h"
+#include "ui_hyxfglxx.h"
+#include "ui_uhyfukuan.h"
+#include "widgets/listgrid.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+
+namespace {
+
+// The settle button and leaving the checkout form, worked from the member consumption window
+// as the cashier does: F8, F9 and the bill edit.
+class CheckoutSettleTest : public MembersTest {
+protected:
+    void SetUp() override
+    {
+        MembersTest::SetUp();
+        checkout::registerConsumptionWindows();
+        db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 销售单价, 折扣率) "
+                 "VALUES ('饮料', '橙汁', '1L', 'J001', '0101', 10, 0)");
+        db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) "
+                 "VALUES ('A01', '周青', '普通会员', '可用', 10, 80)");
+        IniFile ini;
+        ini.writeString("hyjf", "edmxfjf", "2");
+        ini.sync();
+    }
+    void TearDown() override
+    {
+        TFrmhyxfmain::setCheckoutOpener({});
+        memberops::setRechargeCompletion({});
+        mainhooks::reset();
+        MembersTest::TearDown();
+    }
+
+    // The consumption window with `card` shown, worked by `script`.
+    void counter(const QString &card, const std::function<void(TFrmhyxfmain &)> &script, bool autoOffsetDebt = false)
+    {
+        whenShown<TFrmhyxfmain>("TFrmhyxfmain", [card, script](TFrmhyxfmain &w) {
+            w.form().poskh->setText(card);
+            QTest::keyClick(w.form().poskh, Qt::Key_Return);
+            script(w);
+        });
+        TFrmhyxfmain &w = TFrmhyxfmain::instance();
+        w.OperatorName = "小王";
+        w.CanEditGoods = true;
+        w.AutoOffsetDebt = autoOffsetDebt;
+        w.form().poskh->clear();
+        w.showModal();
+    }
+    void onCheckout(const std::function<void(TFrmhyxfglxx &)> &script) { whenShown<TFrmhyxfglxx>("TFrmhyxfglxx", script); }
+    void onPayment(const std::function<void(TFrmhyfukuan &)> &script) { whenShown<TFrmhyfukuan>("TFrmhyfukuan", script); }
+    void onScan(const QString &amount, const QString &order, const QString &wallet)
+    {
+        ui->dialogs["TFrmsk"] = [=](QDialog &d) {
+            auto &sk = static_cast<TFrmsk &>(d);
+            sk.form().edtTotal->setText(amount);
+            sk.form().edtOutTradeNO->setText(order);
+            sk.PayWallet = wallet;
+            return int(QDialog::Accepted);
+        };
+    }
+    static void scan(TFrmhyxfglxx &f, const QString &code, const QString &qty = "1")
+    {
+        QLineEdit *box = f.form().poscode->lineEdit();
+        retype(box, code);
+        f.form().possl->setText(qty);
+        QTest::keyClick(f.form().possl, Qt::Key_Return);
+    }
+    static void key(TFrmhyxfglxx &f, Qt::Key k) { QTest::keyClick(f.form().possl, k); }
+
+    static QVariantMap header(const QString &where, const QVariantList &values = {})
+    {
+        QSqlQuery q = db::exec("SELECT * FROM ypckfb WHERE " + where, values);
+        QVariantMap m;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                m.insert(q.record().fieldName(i), q.value(i));
+        return m;
+    }
+    // The bill's lines without their ids, in the order stored.
+    static QList<QVariantList> lines(const QString &number)
+    {
+        QList<QVariantList> out;
+        QSqlQuery q = db::exec("SELECT * FROM ypck WHERE 单据号 = ? ORDER BY ID", {number});
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 1; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+    static QVariantList member(const QString &card = "A01")
+    {
+        QSqlQuery q = db::exec("SELECT PeoHYjf, PeoHYczje, Peolastxfrq FROM HYXX WHERE PeoHYcode = ?", {card});
+        return q.next() ? QVariantList{q.value(0), q.value(1), q.value(2)} : QVariantList{};
+    }
+
+    // A stored bill of A01, settled as the checkout does: 100 of J001 (a return when
+    // `returnBill`), 50 points, paid `paid` from stored value.
+    static qint64 storedBill(const QString &number, bool returnBill, double paid)
+    {
+        const double q = returnBill ? -10 : 10;
+        db::exec("INSERT INTO ypck (商品大类, 商品名称, 商品规格, 商品编码, 出库单价, 折扣率, 折后单价, 出库数量, 合计, 客户, 出库人, "
+                 "出库日期, 单据号, 是否出库, fagth) VALUES ('饮料', '橙汁', '1L', 'J001', 10, 1, 10, ?, ?, 'A01', '小王', "
+                 "'2026-12-10', ?, 0, ?)",
+                 {q, q * 10, number, returnBill});
+        settlement::Bill b;
+        b.billNumber = number;
+        b.card = "A01";
+        b.returnBill = returnBill;
+        b.date = QDate(2026, 12, 10);
+        b.handler = "小王";
+        b.totalText = "100";
+        b.paidText = Money::fromDouble(paid).toText();
+        b.points = {Money::fromDouble(100), 50, 0, 50};
+        checkoutpay::PaymentResult p;
+        p.refund = returnBill;
+        p.method = checkoutpay::Method::StoredValue;
+        p.amounts.stored = p.paid = p.tendered = Money::fromDouble(paid);
+        settlement::write(b, p);
+        return db::scalar("SELECT ID FROM ypckfb WHERE 单据号 = ?", {number}).toLongLong();
+    }
+};
+
+}
+
+TEST_F(CheckoutSettleTest, SaleSettledByF5ClosesTheFormAndTheWindowShowsTheMemberAnew)
+{
+    onPayment([](TFrmhyfukuan &d) {
+        EXPECT_EQ(d.AmountDue.toText(), "30");
+        d.form().rbMethod1->click(); // from stored value
+        d.form().SBSure->click();
+    });
+    QString number;
+    int result = -1;
+    onCheckout([&](TFrmhyxfglxx &f) {
+        scan(f, "J001", "3");
+        number = f.billNumber();
+        key(f, Qt::Key_F5);
+        result = f.result();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.form().Lknje->text(), "50");
+    });
+    counter("A01", [](TFrmhyxfmain &w) {
+        QTest::keyClick(w.form().poskh, Qt::Key_F8);
+        EXPECT_EQ(w.form().Lknje->text(), "50");
+        EXPECT_EQ(w.form().Lhyjf->text(), "25");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    const QVariantMap h = header("单据号 = ?", {number});
+    EXPECT_EQ(h.value("储值卡结帐").toDouble(), 30);
+    EXPECT_EQ(h.value("消费积分").toDouble(), 15);
+    EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 是否出库 = 1"), 1);
+}
+
+TEST_F(CheckoutSettleTest, ReturnOffsetsTheDebtAndTheButtonTogglesIt)
+{
+    db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额, fagth) "
+             "VALUES ('A01', '202612010001B', '2026-12-01', 130, 100, 30, 0)");
+    onScan("60", "R2026121200007", "zfb");
+    onPayment([](TFrmhyfukuan &d) {
+        EXPECT_EQ(d.AmountDue.toText(), "70");
+        d.form().rbMethod4->click();
+        d.form().SBSure->click();
+    });
+    QString number;
+    onCheckout([&](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        EXPECT_TRUE(u.cgdkqk->isHidden());
+        scan(f, "J001", "10");
+        EXPECT_EQ(u.EDZJE->text(), "100");
+        EXPECT_EQ(u.Edhjje->text(), "70");
+        EXPECT_EQ(u.edqkje->text(), "30");
+        EXPECT_FALSE(u.cgdkqk->isHidden());
+        EXPECT_EQ(u.Labghsqkje->text(), "该会员欠款:30");
+        EXPECT_EQ(u.cgdkqk->text(), "不抵扣欠款");
+        u.cgdkqk->click();
+        EXPECT_EQ(u.Edhjje->text(), "100");
+        EXPECT_EQ(u.edqkje->text(), "0");
+        EXPECT_EQ(u.cgdkqk->text(), "抵扣欠款");
+        u.cgdkqk->click();
+        EXPECT_EQ(u.Edhjje->text(), "70");
+        number = f.billNumber();
+        key(f, Qt::Key_F5);
+    });
+    counter("A01", [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F9); }, true);
+    const QVariantMap h = header("单据号 = ?", {number});
+    EXPECT_EQ(h.value("总金额").toDouble(), -100);
+    EXPECT_EQ(h.value("已付金额").toDouble(), -60);
+    EXPECT_EQ(h.value("欠款金额").toDouble(), -40);
+    EXPECT_EQ(h.value("商家扫码支付宝").toDouble(), -60);
+    EXPECT_EQ(h.value("商家扫码支付宝1").toDouble(), -60);
+}
+
+TEST_F(CheckoutSettleTest, CancelledEditGetsBackItsLinesAndTheHeaderStays)
+{
+    const qint64 id = storedBill("202612100001A", false, 30);
+    const QList<QVariantList> before = lines("202612100001A");
+    const QVariantMap headerBefore = header("ID = ?", {id});
+    const QVariantList memberBefore = member();
+
+    onCheckout([&](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        EXPECT_EQ(f.windowTitle(), "修改消费");
+        EXPECT_EQ(u.SBSure->text(), "保存(F5)");
+        EXPECT_EQ(f.billNumber(), "202612100001A");
+        EXPECT_EQ(u.cEdit_Date->date(), QDate(2026, 12, 10));
+        EXPECT_EQ(u.EDZJE->text(), "100");
+        EXPECT_EQ(u.Edhjje->text(), "30");
+        EXPECT_EQ(u.edqkje->text(), "70");
+        EXPECT_EQ(u.labjf->text(), "50");
+        EXPECT_TRUE(f.CanEditGoods);
+        // The line changed, another added, then the edit left.
+        db::exec("UPDATE ypck SET 出库数量 = 2, 合计 = 20 WHERE 单据号 = '202612100001A'");
+        scan(f, "J001", "4");
+        EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 单据号 = '202612100001A'"), 2);
+        QTest::keyClick(u.possl, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    counter("A01", [id](TFrmhyxfmain &w) {
+        w.SelectedBillId = QString::number(id);
+        w.form().Btneditxf->setEnabled(true);
+        w.form().Btneditxf->click();
+        EXPECT_FALSE(w.form().Btneditxf->isEnabled());
+    });
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(lines("202612100001A"), before);
+    EXPECT_EQ(header("ID = ?", {id}), headerBefore);
+    EXPECT_EQ(member(), memberBefore);
+}
+
+TEST_F(CheckoutSettleTest, ReturnBillSavedUnchangedFromItsEditStaysAsItWas)
+{
+    // A return of 100 against a debt of 30: 70 went back to the card.
+    db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额, fagth) "
+             "VALUES ('A01', '202612010001B', '2026-12-01', 130, 100, 30, 0)");
+    const qint64 id = storedBill("202612100002R", true, 70);
+    const QVariantMap before = header("ID = ?", {id});
+    const QVariantList memberBefore = member();
+    ASSERT_EQ(before.value("总金额").toDouble(), -100);
+
+    onPayment([](TFrmhyfukuan &d) {
+        EXPECT_TRUE(d.RefundMode);
+        EXPECT_EQ(d.AmountDue.toText(), "70");
+        EXPECT_EQ(d.PriorStoredPayment.toText(), "-70");
+        d.form().rbMethod1->click();
+        d.form().SBSure->click();
+    });
+    onCheckout([](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        EXPECT_EQ(f.windowTitle(), "会员退货");
+        EXPECT_EQ(f.SalesMode, 2);
+        EXPECT_EQ(u.EDZJE->text(), "100");
+        EXPECT_EQ(u.Edhjje->text(), "70");
+        EXPECT_EQ(u.edqkje->text(), "30");
+        EXPECT_EQ(u.labjf->text(), "50");
+        EXPECT_EQ(u.LXFJE->text(), "100");
+        key(f, Qt::Key_F5);
+        EXPECT_FALSE(f.isVisible());
+    });
+    counter(
+        "A01",
+        [id](TFrmhyxfmain &w) {
+            w.SelectedBillId = QString::number(id);
+            w.form().Btneditxf->setEnabled(true);
+            w.form().Btneditxf->click();
+        },
+        true);
+    EXPECT_EQ(header("ID = ?", {id}), before);
+    EXPECT_EQ(member(), memberBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM ypckfb"), 2);
+}
+
+TEST_F(CheckoutSettleTest, BillEditRefusals)
+{
+    const qint64 id = storedBill("202612100001A", false, 0);
+    db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 出库人) VALUES ('001', '202612100009X', '2026-12-10', '小王')");
+    const QString otherMembers = db::scalar("SELECT ID FROM ypckfb WHERE 客户 = '001'").toString();
+    struct Case {
+        bool noEditDelete, lockHandler;
+        QString handler, selected, text;
+    };
+    const Case cases[] = {
+        {true, false, "小王", QString::number(id), "您无此权限。"},
+        {false, true, "小李", QString::number(id), "您无权修改其他出库人录入的记录。"},
+        {false, false, "小王", "", "请选择您要修改的会员消费记录。"},
+        {false, false, "小王", otherMembers, "请选择您要修改的会员消费记录。"}, // a pick left from another member
+    };
+    for (const Case &c : cases) {
+        ui->clear();
+        counter("A01", [&c](TFrmhyxfmain &w) {
+            w.NoEditDelete = c.noEditDelete;
+            w.LockHandler = c.lockHandler;
+            w.OperatorName = c.handler;
+            w.SelectedBillId = c.selected;
+            w.form().Btneditxf->setEnabled(true); // as a click on a bill row leaves it
+            w.form().Btneditxf->click();
+            w.NoEditDelete = w.LockHandler = false;
+        });
+        EXPECT_EQ(messages(), QStringList{c.text});
+        EXPECT_EQ(dialogsShown("TFrmhyxfglxx"), 0);
+    }
+}
+
+TEST_F(CheckoutSettleTest, LeavingWithAKeptScanPaymentAsksNamingTheOrder)
+{
+    db::exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ypckfb BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    onScan("30", "W2026121200042", "wx");
+    onPayment([](TFrmhyfukuan &d) {
+        d.form().rbMethod4->click();
+        d.form().SBSure->click();
+    });
+    onCheckout([this](TFrmhyxfglxx &f) {
+        scan(f, "J001", "3");
+        key(f, Qt::Key_F5);
+        EXPECT_TRUE(f.settlementSession().keptPayment());
+        ui->answers.enqueue(false);
+        key(f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible()); // No: the bill stays open with the money kept
+        EXPECT_EQ(count("SELECT count(*) FROM ypck"), 1);
+        ui->answers.enqueue(true);
+        key(f, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    counter("A01", [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F8); });
+    QStringList questions;
+    for (const Shown &s : ui->shown)
+        if (s.kind == "question")
+            questions << s.text;
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains("W2026121200042"));
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ypckfb"), 0);
+}

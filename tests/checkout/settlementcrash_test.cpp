@@ -1,0 +1,100 @@
+#include "platform/database.h"
+#include "platform/dbfile.h"
+#include "support/fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+constexpr double StartingBalance = 1e9;
+
+// What one settled bill of the helper writes: 60 on three lines, 20 of it from stored value,
+// 30 points and a journal row.
+struct Books {
+    int settled = 0, open = 0;
+};
+
+// Every bill is settled in full or still open, and the member's balance, points and
+// journal agree with the settled headers. Failures are recorded on the test.
+Books checkBooks()
+{
+    Books b;
+    EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
+    QSqlQuery q = db::exec(
+        "SELECT l.单据号, count(*), sum(l.是否出库 = 1), sum(l.出库日期 = '2026-12-12'), "
+        "(SELECT count(*) FROM ypckfb h WHERE h.单据号 = l.单据号) FROM ypck l GROUP BY l.单据号");
+    while (q.next()) {
+        const QString number = q.value(0).toString();
+        const int lines = q.value(1).toInt(), issued = q.value(2).toInt(), headers = q.value(4).toInt();
+        if (headers == 1 && issued == lines && lines == 3)
+            ++b.settled;
+        else if (headers == 0 && issued == 0 && lines <= 3)
+            ++b.open;
+        else
+            ADD_FAILURE() << number.toStdString() << ": " << lines << " lines, " << issued << " issued, " << headers << " headers";
+    }
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb").toInt(), b.settled) << "a header without its lines";
+    QSqlQuery m = db::exec("SELECT PeoHYczje, PeoHYjf, Peolastxfrq FROM HYXX WHERE PeoHYcode = 'C01'");
+    EXPECT_TRUE(m.next());
+    EXPECT_EQ(m.value(0).toDouble(), StartingBalance - 20.0 * b.settled);
+    EXPECT_EQ(m.value(1).toDouble(), 30.0 * b.settled);
+    if (b.settled > 0) {
+        EXPECT_EQ(m.value(2).toString(), "2026-12-12");
+    }
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM JFZC WHERE 会员卡号 = 'C01'").toInt(), b.settled);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb WHERE 储值卡结帐 = 20 AND 现金结帐 = 40 AND 消费积分 = 30 AND 已付金额 = 60").toInt(),
+              b.settled);
+    return b;
+}
+
+class SettlementCrashTest : public ProgramFolderTest {};
+
+}
+
+// A helper process settles bills in a loop and is killed (SIGKILL, as a power cut) at a
+// random moment; after every kill the file is sound and no bill is half settled.
+TEST_F(SettlementCrashTest, KilledAtRandomMomentsEveryBillIsSettledInFullOrStillOpen)
+{
+    createDatabase();
+    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) "
+             "VALUES ('C01', '周青', '普通会员', '可用', 0, ?)",
+             {StartingBalance});
+    db::close();
+
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("settleloop");
+    const int runs = qMax(100, qEnvironmentVariableIntValue("SETTLE_CRASH_RUNS"));
+    QRandomGenerator random(20261212);
+    Books books;
+    int previouslySettled = 0, grew = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess p;
+        p.start(helper, {folder.path()});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run;
+        ASSERT_EQ(p.readLine().trimmed(), "ready");
+        // 0 to 60 ms of settling, then the power goes.
+        QThread::usleep(random.bounded(60000));
+        ::kill(p.processId(), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "run " << run << " ended by itself: " << p.readAllStandardError().toStdString();
+
+        ASSERT_TRUE(db::open(dbfile::databasePath()));
+        books = checkBooks();
+        db::close();
+        if (HasFailure())
+            FAIL() << "after run " << run;
+        grew += books.settled > previouslySettled;
+        previouslySettled = books.settled;
+    }
+    // The kills fell while the helper was working, not only before it began.
+    EXPECT_GT(books.settled, runs);
+    EXPECT_GT(grew, runs / 2);
+    std::printf("%d runs: %d bills settled, %d left open\n", runs, books.settled, books.open);
+}
