@@ -7,32 +7,13 @@
 #include "checkout/hyxfglxx.h"
 #include "platform/clock.h"
 
-int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
+void checkout::primeCheckout(TFrmhyxfmain &w, TFrmhyxfglxx &f, bool sale, bool edit)
 {
-    const bool sale = kind == TFrmhyxfmain::SaleKind::Sale;
-    TFrmhyxfglxx &f = TFrmhyxfglxx::instance();
     const auto &from = w.form();
     const auto &to = f.form();
-    to.cEdit_Date->setDate(Clock::today());
-    to.cEdit_Date->setEnabled(!w.LockSaleDate);
-    f.HidePurchasePrice = w.HidePurchasePrice;
-    to.poscode->setEditText(QString());
-    to.Com_model->clear();
-    to.Com_productClass->clear();
-    to.Com_product->clear();
-    to.EdYJ->clear();
-    to.Edzhdj->clear();
-    to.Labkc->setText(QStringLiteral("显示库存数"));
-    to.possl->setText(QStringLiteral("1"));
-    to.EDZJE->setText(QStringLiteral("0"));
-    to.Edhjje->setText(QStringLiteral("0"));
-    to.edqkje->setText(QStringLiteral("0"));
-    to.sxfbz->clear();
-    for (QLabel *l : {to.labjf, to.LXFJEJF, to.LXFJE, to.LAJJF})
-        l->setText(QStringLiteral("0"));
-    to.SBSure->setText(sale ? QStringLiteral("结帐(F5)") : QStringLiteral("退款(F5)"));
-    f.EditMode = false;
+    f.EditMode = edit;
     f.SalesMode = sale ? 1 : 2;
+    f.HidePurchasePrice = w.HidePurchasePrice;
     f.FixedSalePrice = w.FixedSalePrice;
     f.LockHandler = w.LockHandler;
     // Every mode gets the right to add goods, so a return never runs on a stale one.
@@ -40,7 +21,6 @@ int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
     f.OperatorName = w.OperatorName;
     f.NoNegativeStock = w.NoNegativeStock;
     f.AutoOffsetDebt = w.AutoOffsetDebt;
-    f.MemberDebt = sale ? 0 : w.MemberDebt;
     // Every label of the member, so none is left from the previous member.
     const std::pair<QLabel *, QLabel *> labels[] = {
         {from.lljxf, to.lljxf}, {from.lhyzt, to.lhyzt}, {from.Lhykh, to.Lhykh}, {from.lhyxm, to.lhyxm},
@@ -49,6 +29,16 @@ int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
         {from.lblbz, to.lblbz}, {from.lblhyzk, to.lblhyzk}};
     for (const auto &[source, target] : labels)
         target->setText(source->text());
+
+    to.cEdit_Date->setEnabled(!w.LockSaleDate);
+    to.poscode->setEditText(QString());
+    to.Com_model->clear();
+    to.Com_productClass->clear();
+    to.Com_product->clear();
+    to.EdYJ->clear();
+    to.Edzhdj->clear();
+    to.Labkc->setText(QStringLiteral("显示库存数"));
+    to.possl->setText(QStringLiteral("1"));
     to.EDZK->setText(from.lblhyzk->text());
     to.spSkinStdLabel8->setText(sale ? QStringLiteral("出货数量") : QStringLiteral("退货数量"));
     to.spSkinLabel98->setText(sale ? QStringLiteral("出货人") : QStringLiteral("退货人"));
@@ -57,6 +47,23 @@ int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
     to.LF->setText(sale ? QStringLiteral("本次消费共积") : QStringLiteral("本次退货将扣去"));
     to.LYFJE->setText(sale ? QStringLiteral("已付金额：") : QStringLiteral("退还会员金额："));
     to.LQKJE->setText(sale ? QStringLiteral("欠款金额:") : QStringLiteral("抵扣欠款:"));
+}
+
+int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
+{
+    const bool sale = kind == TFrmhyxfmain::SaleKind::Sale;
+    TFrmhyxfglxx &f = TFrmhyxfglxx::instance();
+    const auto &to = f.form();
+    primeCheckout(w, f, sale, false);
+    f.MemberDebt = sale ? 0 : w.MemberDebt;
+    to.cEdit_Date->setDate(Clock::today());
+    to.EDZJE->setText(QStringLiteral("0"));
+    to.Edhjje->setText(QStringLiteral("0"));
+    to.edqkje->setText(QStringLiteral("0"));
+    to.sxfbz->clear();
+    for (QLabel *l : {to.labjf, to.LXFJEJF, to.LXFJE, to.LAJJF})
+        l->setText(QStringLiteral("0"));
+    to.SBSure->setText(sale ? QStringLiteral("结帐(F5)") : QStringLiteral("退款(F5)"));
     f.setWindowTitle(sale ? QStringLiteral("增加消费") : QStringLiteral("会员退货"));
     return f.showModal();
 }

@@ -5,6 +5,7 @@
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
 
+#include "checkout/checkoutopening.h"
 #include "checkout/hyxfglxx.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -60,44 +61,17 @@ QString num(double v) { return Numbers::floatToText(v); }
 // shows it; its modal result.
 int openBillEdit(TFrmhyxfmain &w, const StoredBill &bill)
 {
-    const auto &from = w.form();
     const bool sale = !bill.returnBill;
     // A return bill is stored negative; the form shows it, as it was entered, positive.
     const double sign = sale ? 1 : -1;
     TFrmhyxfglxx &f = TFrmhyxfglxx::instance();
     const auto &to = f.form();
-
-    f.EditMode = true;
-    f.SalesMode = sale ? 1 : 2;
-    f.HidePurchasePrice = w.HidePurchasePrice;
-    f.FixedSalePrice = w.FixedSalePrice;
-    f.LockHandler = w.LockHandler;
-    f.CanEditGoods = w.CanEditGoods;
-    f.OperatorName = w.OperatorName;
-    f.NoNegativeStock = w.NoNegativeStock;
-    f.AutoOffsetDebt = w.AutoOffsetDebt;
+    checkout::primeCheckout(w, f, sale, true);
     // The member's debt as it stands without this bill, which the offset then takes again.
     f.MemberDebt = sale ? 0 : w.MemberDebt - bill.debt;
 
-    const std::pair<QLabel *, QLabel *> labels[] = {
-        {from.lljxf, to.lljxf}, {from.lhyzt, to.lhyzt}, {from.Lhykh, to.Lhykh}, {from.lhyxm, to.lhyxm},
-        {from.Lknje, to.Lknje}, {from.lhydj, to.lhydj}, {from.Lhyjf, to.Lhyjf}, {from.ldzyj, to.ldzyj},
-        {from.Lgddh, to.Lgddh}, {from.lyddh, to.lyddh}, {from.LDWXX, to.LDWXX}, {from.llxdz, to.llxdz},
-        {from.lblbz, to.lblbz}, {from.lblhyzk, to.lblhyzk}};
-    for (const auto &[source, target] : labels)
-        target->setText(source->text());
-
     to.posdjh->setText(bill.number);
     to.cEdit_Date->setDate(bill.date.isValid() ? bill.date : to.cEdit_Date->date());
-    to.cEdit_Date->setEnabled(!w.LockSaleDate);
-    to.poscode->setEditText(QString());
-    to.Com_model->clear();
-    to.Com_productClass->clear();
-    to.Com_product->clear();
-    to.EdYJ->clear();
-    to.Edzhdj->clear();
-    to.Labkc->setText(QStringLiteral("显示库存数"));
-    to.possl->setText(QStringLiteral("1"));
     // The total first: its change rule would set the paid box, which the stored bill's own
     // values then replace.
     to.EDZJE->setText(num(sign * bill.total));
@@ -109,14 +83,6 @@ int openBillEdit(TFrmhyxfmain &w, const StoredBill &bill)
     to.LXFJE->setText(num(sign * bill.ordinaryAmount));
     to.LAJJF->setText(num(sign * bill.piecePoints));
     to.SBSure->setText(QStringLiteral("保存(F5)"));
-    to.EDZK->setText(from.lblhyzk->text());
-    to.spSkinStdLabel8->setText(sale ? QStringLiteral("出货数量") : QStringLiteral("退货数量"));
-    to.spSkinLabel98->setText(sale ? QStringLiteral("出货人") : QStringLiteral("退货人"));
-    to.spSkinLabel95->setText(sale ? QStringLiteral("出货日期") : QStringLiteral("退货日期"));
-    to.spSkinGroupBox2->setTitle(sale ? QStringLiteral("出货消费情况") : QStringLiteral("退货消费情况"));
-    to.LF->setText(sale ? QStringLiteral("本次消费共积") : QStringLiteral("本次退货将扣去"));
-    to.LYFJE->setText(sale ? QStringLiteral("已付金额：") : QStringLiteral("退还会员金额："));
-    to.LQKJE->setText(sale ? QStringLiteral("欠款金额:") : QStringLiteral("抵扣欠款:"));
     f.setWindowTitle(sale ? QStringLiteral("修改消费") : QStringLiteral("会员退货"));
     return f.showModal();
 }
