@@ -7,6 +7,7 @@
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
 #include "members/numberinput.h"
+#include "members/takenpayment.h"
 #include "payment/UWxZfbSK.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -36,7 +37,6 @@ Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
 
 QString moneyText(Money m) { return Numbers::floatToText(m.toDouble()); }
 
-QString amountWords(Money m) { return moneyText(m) + QStringLiteral("元"); }
 
 }
 
@@ -349,8 +349,8 @@ void TFrmHK::btnbcClick()
     } catch (const AppError &e) {
         if (m_taken)
             datafailure::report(e, this,
-                                QStringLiteral("已通过") + payment.word + QStringLiteral("收款") + amountWords(payment.amount) +
-                                    QStringLiteral("，但还款记录保存失败。请再按“还款”保存，不会重复收款。"));
+                                takenpayment::saveFailed(payment.word, payment.amount.toDouble(), QStringLiteral("还款记录"),
+                                                         QStringLiteral("还款")));
         else
             datafailure::report(e, this);
         return;
@@ -364,8 +364,7 @@ void TFrmHK::btnbcClick()
 void TFrmHK::reject()
 {
     if (m_taken) {
-        const QString question = QStringLiteral("已通过") + m_taken->word + QStringLiteral("收款") + amountWords(m_taken->amount) +
-                                 QStringLiteral("，还款记录尚未保存。确定不保存就退出吗？");
+        const QString question = takenpayment::leaveUnsaved(m_taken->word, m_taken->amount.toDouble(), QStringLiteral("还款记录"));
         if (!ui::ask(question, QString(), this))
             return;
         m_taken.reset();

@@ -6,6 +6,7 @@
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
 #include "members/numberinput.h"
+#include "members/takenpayment.h"
 #include "payment/UWxZfbSK.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -23,8 +24,6 @@ namespace {
 
 const QString WalkInCard = QStringLiteral("000");
 enum Method { Cash, CustomerWx, CustomerAlipay, MerchantScan, BankCard };
-
-QString amountWords(double amount) { return Numbers::floatToText(amount) + QStringLiteral("元"); }
 
 }
 
@@ -216,8 +215,7 @@ void TFrmhyczkxf::SBSureClick()
     } catch (const DbError &e) {
         if (m_taken)
             datafailure::report(e, this,
-                                QStringLiteral("已通过") + payment.word + QStringLiteral("收款") + amountWords(payment.amount) +
-                                    QStringLiteral("，但充值记录保存失败。请再按“确定”保存，不会重复收款。"));
+                                takenpayment::saveFailed(payment.word, payment.amount, QStringLiteral("充值记录"), QStringLiteral("确定")));
         else
             datafailure::report(e, this);
         return;
@@ -230,8 +228,7 @@ void TFrmhyczkxf::SBSureClick()
 void TFrmhyczkxf::reject()
 {
     if (m_taken) {
-        const QString question = QStringLiteral("已通过") + m_taken->word + QStringLiteral("收款") + amountWords(m_taken->amount) +
-                                 QStringLiteral("，充值记录尚未保存。确定不保存就退出吗？");
+        const QString question = takenpayment::leaveUnsaved(m_taken->word, m_taken->amount, QStringLiteral("充值记录"));
         if (!ui::ask(question, QString(), this))
             return;
         m_taken.reset();
