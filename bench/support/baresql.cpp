@@ -1,6 +1,7 @@
 #include "support/baresql.h"
 
 #include "platform/database.h"
+#include "platform/vectorunit.h"
 
 #include <QSqlDriver>
 #include <benchmark/benchmark.h>
@@ -43,6 +44,8 @@ int Recorder::trace(unsigned, void *self, void *statement, void *)
 long long step(const QStringList &statements)
 {
     sqlite3 *engine = engineHandle();
+    // Stepped in the vector state the program's cursors step in (see platform/vectorunit.h).
+    cpu::settleVectorUnit();
     long long rows = 0;
     for (const QString &s : statements) {
         const QByteArray sql = s.toUtf8();

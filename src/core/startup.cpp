@@ -9,12 +9,14 @@
 #include "platform/shell.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
+#include "platform/vectorunit.h"
 #include "widgets/guard.h"
 #include "widgets/startprogress.h"
 #include "widgets/uiservices.h"
 
 #include <cstdio>
 
+#include <QAbstractEventDispatcher>
 #include <QFont>
 #include <QIcon>
 
@@ -111,6 +113,9 @@ int startup::runProgram(int argc, char **argv)
     QApplication::setApplicationDisplayName(programTitle());
     QApplication::setQuitOnLastWindowClosed(false);
     ui::loadQtTranslations();
+    // Whatever a library left in the vector unit is cleared each time the program wakes for an
+    // event, so the work the event brings runs at full speed (see platform/vectorunit.h).
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [] { cpu::settleVectorUnit(); });
 
     SingleInstance instance(programTitle());
     // A running copy that shows its main window.

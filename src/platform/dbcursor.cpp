@@ -1,4 +1,5 @@
 #include "platform/dbcursor.h"
+#include "platform/vectorunit.h"
 
 #include "platform/database.h"
 
@@ -135,6 +136,7 @@ Cursor::~Cursor()
 
 bool Cursor::next()
 {
+    cpu::settleVectorUnit();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

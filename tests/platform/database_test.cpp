@@ -1,6 +1,7 @@
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "platform/dbfile.h"
+#include "platform/vectorunit.h"
 #include "support/fixture.h"
 
 #include <QFile>
@@ -184,4 +185,24 @@ TEST_F(DatabaseTest, KeptStatementsReadFreshRowsNestAndLetTheFileGoAtClose)
     }
     QSqlDatabase::removeDatabase("next");
     EXPECT_EQ(texts("a%"), QStringList({"a1", "a2", "a3"}));
+}
+
+TEST_F(DatabaseTest, TheEngineStepsWithTheVectorUnitSettled)
+{
+    // Library code that leaves the upper halves of the AVX registers in use slows every SSE
+    // instruction of the engine after it; the program's statements clear them before they step.
+    createDatabase();
+    cpu::dirtyVectorUnit();
+    if (!cpu::vectorUpperInUse())
+        GTEST_SKIP() << "this processor does not tell whether the AVX registers are in use";
+    {
+        db::Cursor c("SELECT count(*) FROM cydx");
+        ASSERT_TRUE(c.next());
+        EXPECT_FALSE(cpu::vectorUpperInUse());
+    }
+    cpu::dirtyVectorUnit();
+    ASSERT_TRUE(cpu::vectorUpperInUse());
+    QSqlQuery q = db::exec("SELECT count(*) FROM cydx");
+    EXPECT_FALSE(cpu::vectorUpperInUse());
+    ASSERT_TRUE(q.next());
 }
