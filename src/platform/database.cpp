@@ -81,7 +81,7 @@ bool openConnection(QString *error)
     // mapping of up to 2 GB, the engine's own ceiling: a shop's file of ten years passes
     // 256 MB, and every page beyond the mapping is copied in by a read of its own.
     const char *setup[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL",
-                           "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF", "PRAGMA mmap_size=268435456",
+                           "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF", "PRAGMA mmap_size=2147418112",
                            "SELECT count(*) FROM sqlite_master"};
     for (const char *sql : setup) {
         QSqlQuery q(c);
