@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -100,7 +101,13 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("StockOnHand/all bare", BareStatementsOfAllGoods)
         ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the program's calls and of the bare statements take turns in a random
+    // order, so that a machine slowing down or speeding up weighs on both alike.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -349,6 +349,11 @@ Shop Generator::run(const QString &folder)
     sales(h);
     gifts(h);
     tx.commit();
+    // Closed and opened again, as a shop's file is found at the program's start: the log of
+    // the one long write is folded into the file and gone.
+    db::close();
+    if (!db::open(shop.databasePath))
+        throw std::runtime_error("the shop's database file cannot be opened again");
     shop.seconds = timer.elapsed() / 1000.0;
     return shop;
 }

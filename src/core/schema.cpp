@@ -115,10 +115,18 @@ struct Index {
     const char *table;
     QStringList columns;
     const char *where = nullptr; // a partial index: only the rows that pass
+    // A stock index: led by the goods key of these columns (code, spec, category, name), then
+    // `columns`, then these columns themselves, so a grouped sum reads the index alone.
+    QStringList goodsKey = {};
 };
+const QStringList LineKey{QStringLiteral("商品编码"), QStringLiteral("商品规格"), QStringLiteral("商品大类"), QStringLiteral("商品名称")};
+const QStringList GiftKey{QStringLiteral("spbm"), QStringLiteral("spgg"), QStringLiteral("spDL"), QStringLiteral("spmc")};
 const Index indexes[] = {
     {"ix_spxx_code", "spxx", {"商品编码", "商品规格"}},
-    {"ix_ypRk_goods", "ypRk", {"商品编码", "商品规格", "商品大类", "商品名称", "入库数量", "单据号"}},
+    // Stock: the purchase, sales and gift records summed per goods item.
+    {"ix_ypRk_stock", "ypRk", {"单据号", "入库数量"}, nullptr, LineKey},
+    {"ix_ypck_stock", "ypck", {"是否出库", "出库数量"}, nullptr, LineKey},
+    {"ix_hysdzpb_stock", "hysdzpb", {"ZSSL"}, nullptr, GiftKey},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     // The purchase list's count and footer sums, read from an index: over all lines or over
     // the purchases alone (入库数量 >= 0), and over a period.
@@ -130,23 +138,35 @@ const Index indexes[] = {
     // The lines ticked for repayment, whose ticks are cleared when the repayment dialog closes.
     {"ix_ypRk_ticked", "ypRk", {"是否还款"}, "是否还款 <> 0"},
     {"ix_spxx_internal", "spxx", {"商品内部编码"}}, // goods found by internal code as it is typed
-    {"ix_ypck_goods", "ypck", {"商品编码", "商品规格", "商品大类", "商品名称", "是否出库", "出库数量"}},
     {"ix_ypck_bill", "ypck", {"单据号"}},
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
-    {"ix_hysdzpb_goods", "hysdzpb", {"spbm", "spgg", "spDL", "spmc", "ZSSL"}},
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},
 };
 
+// The stock indexes of earlier versions, on the four key columns one by one: grouping by four
+// case-folded texts cost twice the time of grouping by the one key.
+const char *const retiredIndexes[] = {"ix_ypRk_goods", "ix_ypck_goods", "ix_hysdzpb_goods"};
+
 void createIndexes()
 {
+    for (const char *name : retiredIndexes)
+        db::exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quoteName(QString::fromUtf8(name)));
     for (const Index &ix : indexes) {
-        QStringList quoted;
+        QStringList terms;
+        if (!ix.goodsKey.isEmpty()) {
+            QStringList k;
+            for (const QString &c : ix.goodsKey)
+                k << db::quoteName(c);
+            terms << schema::goodsKey(k[0], k[1], k[2], k[3]);
+        }
         for (const QString &c : ix.columns)
-            quoted << db::quoteName(c);
+            terms << db::quoteName(c);
+        for (const QString &c : ix.goodsKey)
+            terms << db::quoteName(c);
         QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                           .arg(db::quoteName(QString::fromUtf8(ix.name)), db::quoteName(QString::fromUtf8(ix.table)),
-                               quoted.join(QLatin1Char(',')));
+                               terms.join(QLatin1Char(',')));
         if (ix.where)
             sql += QStringLiteral(" WHERE ") + QString::fromUtf8(ix.where);
         db::exec(sql);
@@ -320,3 +340,21 @@ void schema::seedGoodsWhenEmpty() { seedGoods(); }
 void schema::seedItemsWhenEmpty() { seedItems(); }
 void schema::seedLevelsWhenEmpty() { seedLevels(); }
 void schema::CreateIndexes() { createIndexes(); }
+
+QString schema::goodsKey(const QString &code, const QString &spec, const QString &category, const QString &name)
+{
+    return QStringLiteral("lower(ifnull(%1,'')||x'1f'||ifnull(%2,'')||x'1f'||ifnull(%3,'')||x'1f'||ifnull(%4,''))")
+        .arg(code, spec, category, name);
+}
+
+QString schema::goodsKeyPrefix(const QString &code, const QString &spec, const QString &category, const QString &name,
+                               int fields)
+{
+    // From the fields each followed by the separator, up to the same with the last separator
+    // raised by one (a space): exactly the keys that begin with those fields.
+    QStringList parts;
+    for (int i = 0; i < fields; ++i)
+        parts << QStringLiteral("ifnull(?,'')");
+    const QString stem = parts.join(QStringLiteral("||x'1f'||"));
+    return QStringLiteral("%1 >= lower(%2||x'1f') AND %1 < lower(%2||' ')").arg(goodsKey(code, spec, category, name), stem);
+}

@@ -43,7 +43,19 @@ void seedCategories();
 void seedGoodsWhenEmpty();
 void seedItemsWhenEmpty();
 void seedLevelsWhenEmpty();
-// The indexes that speed the lookups, each made when it is not there yet.
+// The indexes that speed the lookups, each made when it is not there yet; indexes an older
+// version made and this one replaced are dropped.
 void CreateIndexes();
+
+// A goods item's key as one text, written over four SQL terms (columns or parameters): code,
+// spec, category and name, each empty when missing, joined by the unit separator (0x1F, which
+// no typed name holds) and with Latin letters folded to lower case as NOCASE folds them. Two
+// records name the same goods exactly when their keys are equal. The stock indexes lead with
+// it, so a query grouping or comparing by it must write it through this function.
+QString goodsKey(const QString &code, const QString &spec, const QString &category, const QString &name);
+// The rows whose goods key (over these four columns) begins with the first `fields` of code,
+// spec and category given as parameters: a range of a stock index. The condition takes the
+// `fields` values twice, in order.
+QString goodsKeyPrefix(const QString &code, const QString &spec, const QString &category, const QString &name, int fields);
 
 }

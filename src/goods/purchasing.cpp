@@ -1,5 +1,6 @@
 #include "goods/purchasing.h"
 
+#include "core/schema.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -95,16 +96,20 @@ bool purchasing::anySupplierOwed()
 
 std::optional<double> purchasing::lastPurchasePrice(const QString &code, const QString &spec, const QString &supplier)
 {
-    const QString head = QStringLiteral("SELECT 入库单价 FROM ypRk WHERE 商品编码 = ? AND IFNULL(商品规格, '') = ? "
-                                        "AND 入库数量 >= 0 AND 入库单价 IS NOT NULL");
+    // The goods' lines are found through the stock index (code and spec lead its key).
+    const QString head = QStringLiteral("SELECT 入库单价 FROM ypRk WHERE ")
+        + schema::goodsKeyPrefix(QStringLiteral("商品编码"), QStringLiteral("商品规格"), QStringLiteral("商品大类"),
+                                 QStringLiteral("商品名称"), 2)
+        + QStringLiteral(" AND 商品编码 = ? AND IFNULL(商品规格, '') = ? AND 入库数量 >= 0 AND 入库单价 IS NOT NULL");
     const QString tail = QStringLiteral(" ORDER BY 入库日期 DESC, ID DESC LIMIT 1");
-    const QVariant fromSupplier = db::scalar(head + QStringLiteral(" AND 供货商 = ?") + tail, {code, spec, supplier});
+    const QVariantList goods{code, spec, code, spec, code, spec};
+    const QVariant fromSupplier = db::scalar(head + QStringLiteral(" AND 供货商 = ?") + tail, goods + QVariantList{supplier});
     if (!fromSupplier.isNull())
         return fromSupplier.toDouble();
-    const QVariant withoutSupplier = db::scalar(head + QStringLiteral(" AND IFNULL(供货商, '') = ''") + tail, {code, spec});
+    const QVariant withoutSupplier = db::scalar(head + QStringLiteral(" AND IFNULL(供货商, '') = ''") + tail, goods);
     if (!withoutSupplier.isNull())
         return withoutSupplier.toDouble();
-    const QVariant any = db::scalar(head + tail, {code, spec});
+    const QVariant any = db::scalar(head + tail, goods);
     if (!any.isNull())
         return any.toDouble();
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "goods/stock.h"
 
+#include "core/schema.h"
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "platform/numbers.h"
@@ -8,9 +9,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <cmath>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace stock {
 
@@ -39,7 +37,7 @@ size_t hashText(const QString &s, size_t h)
     return (h ^ 0x1fU) * 1099511628211ULL; // field separator
 }
 
-// The key columns of a table in the order of its index: code, spec, category, name.
+// The key columns of a table: code, spec, category, name.
 struct KeyColumns {
     const char *code, *spec, *category, *name;
 };
@@ -50,6 +48,13 @@ QString keyList(const KeyColumns &c)
 {
     return QStringLiteral("%1, %2, %3, %4").arg(QString::fromUtf8(c.code), QString::fromUtf8(c.spec),
                                                 QString::fromUtf8(c.category), QString::fromUtf8(c.name));
+}
+
+// The goods key of a table's rows, as its stock index leads with it.
+QString keyOf(const KeyColumns &c)
+{
+    return schema::goodsKey(QString::fromUtf8(c.code), QString::fromUtf8(c.spec), QString::fromUtf8(c.category),
+                            QString::fromUtf8(c.name));
 }
 
 // One column equal to a value; an empty value also matches a missing one.
@@ -64,14 +69,24 @@ void addEquals(QStringList &terms, QVariantList &values, const char *column, con
     }
 }
 
+// The rows of one goods item: their key equals the key of the values, made by the same
+// expression, so the stock index finds them.
 QString keyCondition(const KeyColumns &c, const GoodsKey &key, QVariantList &values)
 {
-    QStringList terms;
-    addEquals(terms, values, c.code, key.code);
-    addEquals(terms, values, c.spec, key.spec);
-    addEquals(terms, values, c.category, key.category);
-    addEquals(terms, values, c.name, key.name);
-    return terms.join(QStringLiteral(" AND "));
+    const QString mark = QStringLiteral("?");
+    values << key.code << key.spec << key.category << key.name;
+    return keyOf(c) + QStringLiteral(" = ") + schema::goodsKey(mark, mark, mark, mark);
+}
+
+// The rows whose leading key fields equal `fields` (code; code and spec; code, spec and
+// category): a range of the stock index.
+QString keyPrefixCondition(const KeyColumns &c, const QStringList &fields, QVariantList &values)
+{
+    for (int bound = 0; bound < 2; ++bound)
+        for (const QString &f : fields)
+            values << f;
+    return schema::goodsKeyPrefix(QString::fromUtf8(c.code), QString::fromUtf8(c.spec), QString::fromUtf8(c.category),
+                                  QString::fromUtf8(c.name), int(fields.size()));
 }
 
 enum Term { Purchased, Issued, Given, Staged, Pending };
@@ -107,11 +122,11 @@ void add(Movements &m, int term, double sum, int rows)
     switch (term) {
     case Purchased:
         m.purchased += sum;
-        m.purchaseRows += rows;
+        m.bought = m.bought || rows > 0;
         break;
     case Issued:
         m.issued += sum;
-        m.issuedRows += rows;
+        m.sold = m.sold || rows > 0;
         break;
     case Given:
         m.given += sum;
@@ -129,7 +144,7 @@ double positive(double v) { return v > 0 ? v : 0; }
 
 GoodsKey keyFrom(const QSqlQuery &q, int first)
 {
-    // Columns in index order: code, spec, category, name.
+    // Columns in the order keyList names them: code, spec, category, name.
     return GoodsKey{q.value(first + 2).toString(), q.value(first + 3).toString(), q.value(first + 1).toString(),
                     q.value(first).toString()};
 }
@@ -138,25 +153,6 @@ GoodsKey keyFrom(const db::Cursor &c, int first)
 {
     return GoodsKey{c.text(first + 2), c.text(first + 3), c.text(first + 1), c.text(first)};
 }
-
-// The key texts of a row as the database compares them (Latin letters folded), each after its
-// length: the rows of one goods item from every table meet under it without a text being made.
-void foldedKey(const db::Cursor &c, int first, std::string &out)
-{
-    out.clear();
-    for (int i = first; i < first + 4; ++i) {
-        const QByteArrayView text = c.utf8(i);
-        const auto length = quint32(text.size());
-        out.append(reinterpret_cast<const char *>(&length), sizeof length);
-        for (char ch : text)
-            out.push_back(ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch);
-    }
-}
-
-struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
 
 }
 
@@ -215,41 +211,56 @@ Movements movementsOf(const GoodsKey &key, const Scope &scope)
     return m;
 }
 
-QHash<GoodsKey, Movements> movementsOfAll(const Scope &scope)
+namespace {
+
+// Calls `f(GoodsKey &&, const Movements &)` once for every goods item with records in the
+// scope. One grouped sum per table, grouped by the goods key its stock index leads with, the
+// tables' groups merged by the engine in key order: the rows of one goods item come one after
+// another, and its key texts are made once, from the first of them.
+template <class F>
+void forEachGoods(const Scope &scope, F &&f)
 {
     QStringList selects;
     QVariantList values;
     for (const Arm &a : armsFor(scope)) {
-        const QString keys = keyList(a.columns);
-        QString sql = QStringLiteral("SELECT %1, %2, total(%3), count(*) FROM %4")
+        const QString key = keyOf(a.columns);
+        QString sql = QStringLiteral("SELECT %1, %2, %3, total(%4) FROM %5")
                           .arg(a.term)
-                          .arg(keys, QString::fromUtf8(a.quantity), QString::fromUtf8(a.table));
+                          .arg(key, keyList(a.columns), QString::fromUtf8(a.quantity), QString::fromUtf8(a.table));
         if (!a.condition.isEmpty()) {
             sql += QStringLiteral(" WHERE ") + a.condition;
             values << a.values;
         }
-        selects << sql + QStringLiteral(" GROUP BY ") + keys;
+        selects << sql + QStringLiteral(" GROUP BY ") + key;
     }
-    // Rows are merged by their key bytes as read; the key texts are made once per goods item.
-    std::unordered_map<std::string, qsizetype, KeyHash, std::equal_to<>> seen;
-    seen.reserve(16384);
-    QList<std::pair<GoodsKey, Movements>> goods;
-    goods.reserve(16384);
-    std::string key;
-    db::Cursor c(selects.join(QStringLiteral(" UNION ALL ")), values);
+    db::Cursor c(selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2"), values);
+    QByteArray current;
+    GoodsKey goods;
+    Movements m;
+    bool any = false;
     while (c.next()) {
-        foldedKey(c, 1, key);
-        auto it = seen.find(std::string_view(key));
-        if (it == seen.end()) {
-            it = seen.emplace(key, goods.size()).first;
-            goods.append({keyFrom(c, 1), Movements()});
+        const QByteArrayView key = c.utf8(1);
+        if (!any || key != QByteArrayView(current)) {
+            if (any)
+                f(std::move(goods), m);
+            current = key.toByteArray();
+            goods = keyFrom(c, 2);
+            m = Movements();
+            any = true;
         }
-        add(goods[it->second].second, int(c.integer(0)), c.number(5), int(c.integer(6)));
+        add(m, int(c.integer(0)), c.number(6), 1);
     }
+    if (any)
+        f(std::move(goods), m);
+}
+
+}
+
+QHash<GoodsKey, Movements> movementsOfAll(const Scope &scope)
+{
     QHash<GoodsKey, Movements> all;
-    all.reserve(goods.size());
-    for (auto &[k, m] : goods)
-        all.insert(std::move(k), m);
+    all.reserve(16384);
+    forEachGoods(scope, [&](GoodsKey &&k, const Movements &m) { all.insert(std::move(k), m); });
     return all;
 }
 
@@ -257,11 +268,9 @@ double StockOnHand(const GoodsKey &key) { return movementsOf(key).onHand(); }
 
 QHash<GoodsKey, double> StockOnHandOfAll()
 {
-    const QHash<GoodsKey, Movements> all = movementsOfAll();
     QHash<GoodsKey, double> out;
-    out.reserve(all.size());
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        out.insert(it.key(), it.value().onHand());
+    out.reserve(16384);
+    forEachGoods({}, [&](GoodsKey &&k, const Movements &m) { out.insert(std::move(k), m.onHand()); });
     return out;
 }
 
@@ -329,12 +338,8 @@ double billFigure(const Movements &m)
 std::optional<double> BillStockOnHand(const QString &code, const QString &spec, const QString &category,
                                       const QString &batchBill)
 {
-    QStringList terms;
     QVariantList values;
-    addEquals(terms, values, "商品编码", code);
-    addEquals(terms, values, "商品规格", spec);
-    addEquals(terms, values, "商品大类", category);
-    const QString where = terms.join(QStringLiteral(" AND "));
+    const QString where = keyPrefixCondition(LineColumns, {code, spec, category}, values);
     QSqlQuery q = db::exec(QStringLiteral("SELECT * FROM (SELECT 商品编码, 商品规格, 商品大类, 商品名称 FROM ypRk WHERE %1 LIMIT 1) "
                                           "UNION ALL SELECT * FROM (SELECT 商品编码, 商品规格, 商品大类, 商品名称 FROM ypck WHERE %1 LIMIT 1)")
                                .arg(where),
@@ -350,23 +355,19 @@ QHash<GoodsKey, double> BillStockOfAll(const QString &batchBill)
 {
     Scope scope;
     scope.batchBill = batchBill;
-    const QHash<GoodsKey, Movements> all = movementsOfAll(scope);
     QHash<GoodsKey, double> out;
-    out.reserve(all.size());
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        out.insert(it.key(), roundQuantity(billFigure(it.value()), 3));
+    out.reserve(16384);
+    forEachGoods(scope, [&](GoodsKey &&k, const Movements &m) { out.insert(std::move(k), roundQuantity(billFigure(m), 3)); });
     return out;
 }
 
 std::optional<double> SalesPageStock(const QString &code, const QString &spec)
 {
-    QStringList terms;
     QVariantList values;
-    addEquals(terms, values, "商品编码", code);
-    addEquals(terms, values, "商品规格", spec);
+    const QString where = keyPrefixCondition(LineColumns, {code, spec}, values);
     QSqlQuery q = db::exec(QStringLiteral("SELECT 商品编码, 商品规格, 商品大类, 商品名称, total(入库数量) FROM ypRk "
-                                          "WHERE %1 AND 入库数量 <> 0 GROUP BY 商品编码, 商品规格, 商品大类, 商品名称")
-                               .arg(terms.join(QStringLiteral(" AND "))),
+                                          "WHERE %1 AND 入库数量 <> 0 GROUP BY %2")
+                               .arg(where, keyOf(LineColumns)),
                            values);
     while (q.next()) {
         const double purchased = roundQuantity(q.value(4).toDouble(), 4);

@@ -36,14 +36,14 @@ struct Movements {
     double given = 0;     // ZSSL of the goods given for points
     double staged = 0;    // 入库数量 of the batch bill's staged lines (Scope::batchBill)
     double pending = 0;   // 出库数量 of the open bill's lines not yet issued (Scope::openBill)
-    int purchaseRows = 0; // purchase lines counted in `purchased`
-    int issuedRows = 0;   // issued sales lines counted in `issued`
+    bool bought = false;  // a purchase line counts in `purchased`
+    bool sold = false;    // an issued sales line counts in `issued`
 
     // The stock on hand: purchases and issued sales each rounded to 4 decimals, the gifts
     // counted only when their sum is above 0.
     double onHand() const;
     // Bought or sold at all: the goods the stock lists and the new period carry.
-    bool moved() const { return purchaseRows > 0 || issuedRows > 0; }
+    bool moved() const { return bought || sold; }
 };
 
 Movements movementsOf(const GoodsKey &key, const Scope &scope = {});

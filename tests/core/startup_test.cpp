@@ -32,8 +32,8 @@ TEST_F(StartupTest, ALongStartShowsAMovingProgressWindowThatGoesBeforeTheLogin)
         db::exec("INSERT INTO ypRk (商品编码, 商品规格, 商品大类, 商品名称, 入库数量, 单据号) VALUES (?, '500ML', '饮料', '绿茶', 1, ?)",
                  {QString::number(690000000 + i), QString::number(i)});
     tx.commit();
-    for (const QString &index : {"ix_ypRk_goods", "ix_ypRk_supplier"})
-        db::exec(QStringLiteral("DROP INDEX %1").arg(index));
+    for (const char *index : {"ix_ypRk_stock", "ix_ypRk_supplier"})
+        db::exec(QStringLiteral("DROP INDEX %1").arg(QString::fromUtf8(index)));
     db::close();
     dbfile::StampFileMagic(dbfile::databasePath());
 
@@ -61,5 +61,5 @@ TEST_F(StartupTest, ALongStartShowsAMovingProgressWindowThatGoesBeforeTheLogin)
     EXPECT_EQ(caption, startup::programTitle());
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<StartProgressWindow *>(w)) << "the window outlives the start";
-    EXPECT_EQ(db::scalar("SELECT count(*) FROM sqlite_master WHERE name = 'ix_ypRk_goods'").toInt(), 1);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM sqlite_master WHERE name = 'ix_ypRk_stock'").toInt(), 1);
 }

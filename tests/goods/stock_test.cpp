@@ -181,6 +181,15 @@ TEST_F(StockTest, SalesPageNoteNeedsPurchasesThatDoNotCancelOut)
     EXPECT_FALSE(stock::SalesPageStock(tea.code, tea.spec).has_value());
     purchase(tea, 3);
     EXPECT_EQ(stock::SalesPageStock(tea.code, tea.spec), 1.0);
+    EXPECT_EQ(stock::SalesPageStock(tea.code, "500ml"), 1.0);
+    // Neighbours in the order of the goods keys are other goods: a longer code, a spec that
+    // begins the same.
+    purchase(GoodsKey{tea.category, tea.name, tea.spec, tea.code + "9"}, 50);
+    purchase(GoodsKey{tea.category, tea.name, "500", tea.code}, 40);
+    EXPECT_EQ(stock::SalesPageStock(tea.code, tea.spec), 1.0);
+    EXPECT_EQ(stock::SalesPageStock(tea.code, "500"), 40.0);
+    EXPECT_EQ(stock::BillStockOnHand(tea.code, "500", tea.category, "CG1"), 40.0);
+    EXPECT_FALSE(stock::BillStockOnHand(tea.code.left(5), tea.spec, tea.category, "CG1").has_value());
 }
 
 TEST(StockRounding, AgreesWithTheNumberTexts)
@@ -196,10 +205,14 @@ TEST_F(StockTest, AnOlderFileGainsTheIndexesOnUpgrade)
     const QString names = "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
                           "AND name LIKE 'ix_%' ORDER BY name)";
     const QString created = db::scalar(names).toString();
-    EXPECT_EQ(created, "ix_hysdzpb_goods,ix_spxx_code,ix_spxx_internal,ix_tx_time,ix_tx_week,ix_ypRk_amounts,ix_ypRk_date,ix_ypRk_goods,ix_ypRk_open,"
-              "ix_ypRk_supplier,ix_ypRk_ticked,ix_ypck_bill,ix_ypck_goods,ix_ypckfb_bill");
+    EXPECT_EQ(created, "ix_hysdzpb_stock,ix_spxx_code,ix_spxx_internal,ix_tx_time,ix_tx_week,ix_ypRk_amounts,ix_ypRk_date,ix_ypRk_open,"
+              "ix_ypRk_stock,ix_ypRk_supplier,ix_ypRk_ticked,ix_ypck_bill,ix_ypck_stock,ix_ypckfb_bill");
     for (const QString &ix : created.split(','))
         db::exec("DROP INDEX " + ix);
+    // The stock indexes of the version before, on the four key columns, give way to the new.
+    db::exec("CREATE INDEX ix_ypck_goods ON ypck (商品编码, 商品规格, 商品大类, 商品名称, 是否出库, 出库数量)");
+    db::exec("CREATE INDEX ix_ypRk_goods ON ypRk (商品编码, 商品规格, 商品大类, 商品名称, 入库数量, 单据号)");
+    db::exec("CREATE INDEX ix_hysdzpb_goods ON hysdzpb (spbm, spgg, spDL, spmc, ZSSL)");
     schema::UpgradeSchema();
     EXPECT_EQ(db::scalar(names).toString(), created);
 }
