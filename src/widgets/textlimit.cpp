@@ -18,7 +18,7 @@ qsizetype characterBefore(const QString &text, qsizetype pos)
     return pos - 1;
 }
 
-// Keeps a line edit's text within its limit in characters. What was just typed or pasted
+// Keeps a line edit's text within its limit in characters, and free of control characters. What was just typed or pasted
 // (the characters before the cursor) is dropped first, as the edit's own limit would drop
 // it; a text set from elsewhere loses its end. A validator the edit had before still has
 // its say afterwards.
@@ -30,6 +30,14 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
+        // A line holds no control characters: a pasted tab or separator is dropped where it
+        // stands (the goods key joins its fields with one).
+        for (qsizetype i = input.size(); i-- > 0;)
+            if (input.at(i).category() == QChar::Other_Control) {
+                input.remove(i, 1);
+                if (i < pos)
+                    --pos;
+            }
         int excess = textlimit::characters(input) - m_limit;
         if (excess > 0) {
             qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());

@@ -24,7 +24,8 @@ QString leftCharacters(const QString &text, int limit);
 inline bool fits(const QString &text, int limit) { return characters(text) <= limit; }
 
 // Limits a line edit to `limit` characters: longer typed, pasted or set text is cut after
-// the last whole character that fits.
+// the last whole character that fits. Control characters (a pasted tab or separator) are
+// dropped.
 void limitLineEdit(QLineEdit *edit, int limit);
 // The character limit of a line edit; 0 when it has none.
 int limitOf(const QLineEdit *edit);

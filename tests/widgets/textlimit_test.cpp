@@ -79,6 +79,14 @@ TEST(TextLimit, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOfOne)
     EXPECT_EQ(edit.text(), "a" + Emoji + Emoji + "b");
     EXPECT_EQ(edit.cursorPosition(), 5);
 
+    // Control characters pasted with a text are dropped; the cursor stays after what was pasted.
+    edit.setText("ab");
+    edit.setCursorPosition(1);
+    QApplication::clipboard()->setText(QString::fromUtf8("\x1f" "x\t"));
+    edit.paste();
+    EXPECT_EQ(edit.text(), "axb");
+    EXPECT_EQ(edit.cursorPosition(), 2);
+
     // A text set from elsewhere loses its end, never half a character.
     edit.setText("abc" + Emoji + "d");
     EXPECT_EQ(edit.text(), "abc" + Emoji);
