@@ -348,13 +348,16 @@ QString schema::goodsKey(const QString &code, const QString &spec, const QString
 }
 
 QString schema::goodsKeyPrefix(const QString &code, const QString &spec, const QString &category, const QString &name,
-                               int fields)
+                               const QStringList &fields, QVariantList &values)
 {
     // From the fields each followed by the separator, up to the same with the last separator
     // raised by one (a space): exactly the keys that begin with those fields.
     QStringList parts;
-    for (int i = 0; i < fields; ++i)
+    for (qsizetype i = 0; i < fields.size(); ++i)
         parts << QStringLiteral("ifnull(?,'')");
     const QString stem = parts.join(QStringLiteral("||x'1f'||"));
+    for (int bound = 0; bound < 2; ++bound)
+        for (const QString &f : fields)
+            values << f;
     return QStringLiteral("%1 >= lower(%2||x'1f') AND %1 < lower(%2||' ')").arg(goodsKey(code, spec, category, name), stem);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <vector>
 
 namespace schema {
@@ -53,9 +54,10 @@ void CreateIndexes();
 // records name the same goods exactly when their keys are equal. The stock indexes lead with
 // it, so a query grouping or comparing by it must write it through this function.
 QString goodsKey(const QString &code, const QString &spec, const QString &category, const QString &name);
-// The rows whose goods key (over these four columns) begins with the first `fields` of code,
-// spec and category given as parameters: a range of a stock index. The condition takes the
-// `fields` values twice, in order.
-QString goodsKeyPrefix(const QString &code, const QString &spec, const QString &category, const QString &name, int fields);
+// The rows whose goods key (over these four columns) begins with `fields` (code; code and spec;
+// code, spec and category): a range of a stock index. The values the condition binds are
+// appended to `values`.
+QString goodsKeyPrefix(const QString &code, const QString &spec, const QString &category, const QString &name,
+                       const QStringList &fields, QVariantList &values);
 
 }

@@ -97,12 +97,13 @@ bool purchasing::anySupplierOwed()
 std::optional<double> purchasing::lastPurchasePrice(const QString &code, const QString &spec, const QString &supplier)
 {
     // The goods' lines are found through the stock index (code and spec lead its key).
+    QVariantList goods;
     const QString head = QStringLiteral("SELECT 入库单价 FROM ypRk WHERE ")
         + schema::goodsKeyPrefix(QStringLiteral("商品编码"), QStringLiteral("商品规格"), QStringLiteral("商品大类"),
-                                 QStringLiteral("商品名称"), 2)
+                                 QStringLiteral("商品名称"), {code, spec}, goods)
         + QStringLiteral(" AND 商品编码 = ? AND IFNULL(商品规格, '') = ? AND 入库数量 >= 0 AND 入库单价 IS NOT NULL");
+    goods << code << spec;
     const QString tail = QStringLiteral(" ORDER BY 入库日期 DESC, ID DESC LIMIT 1");
-    const QVariantList goods{code, spec, code, spec, code, spec};
     const QVariant fromSupplier = db::scalar(head + QStringLiteral(" AND 供货商 = ?") + tail, goods + QVariantList{supplier});
     if (!fromSupplier.isNull())
         return fromSupplier.toDouble();

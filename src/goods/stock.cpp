@@ -82,11 +82,8 @@ QString keyCondition(const KeyColumns &c, const GoodsKey &key, QVariantList &val
 // category): a range of the stock index.
 QString keyPrefixCondition(const KeyColumns &c, const QStringList &fields, QVariantList &values)
 {
-    for (int bound = 0; bound < 2; ++bound)
-        for (const QString &f : fields)
-            values << f;
     return schema::goodsKeyPrefix(QString::fromUtf8(c.code), QString::fromUtf8(c.spec), QString::fromUtf8(c.category),
-                                  QString::fromUtf8(c.name), int(fields.size()));
+                                  QString::fromUtf8(c.name), fields, values);
 }
 
 enum Term { Purchased, Issued, Given, Staged, Pending };
