@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "ui_FindCode.h"
+#include "goods/goodscolumns.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
@@ -266,6 +267,7 @@ void TFrm_findcode::search()
     }
     grid->setColumnHidden(QStringLiteral("采购单价"), HidePurchasePrice);
     grid->setSortMarker(0, Qt::DescendingOrder);
+    fitCodeColumn(grid, grid->column(QStringLiteral("商品编码")));
     afterListLoad();
 }
 
@@ -320,6 +322,7 @@ void TFrm_findcode::ok()
                {pattern(ui->Com_productClass->currentText()), pattern(ui->Com_product->currentText()),
                 pattern(ui->Com_model->currentText()), pattern(ui->Com_number->currentText())});
     grid->setSortMarker(0, Qt::DescendingOrder);
+    fitCodeColumn(grid, grid->column(QStringLiteral("商品编码")));
     clearBoxes();
     if (grid->rowCount() == 0)
         ui::showMessage(QStringLiteral("未找到商品，请重新输入！"), QString(), this);

@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "ui_FindCodepl.h"
+#include "goods/goodscolumns.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
@@ -93,6 +94,7 @@ void TFrm_findcodepl::search()
     grid->setColumnHidden(QStringLiteral("ID"), true);
     grid->setColumnHidden(QStringLiteral("采购单价"), HidePurchasePrice);
     grid->setSortMarker(0, Qt::DescendingOrder);
+    fitCodeColumn(grid, grid->column(QStringLiteral("商品编码")));
 }
 
 void TFrm_findcodepl::setTick(int row, bool ticked)

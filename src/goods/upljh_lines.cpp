@@ -11,6 +11,7 @@
 #include "platform/money.h"
 #include "platform/numbers.h"
 #include "ui_upljh.h"
+#include "goods/goodscolumns.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
@@ -62,6 +63,7 @@ void TFpljh::reloadLines(bool withPaidFooters)
         grid->setFooterSum(10);
     }
     grid->applyDefaultWidths();
+    fitCodeColumn(grid, 4);
 }
 
 int TFpljh::placeholderRow() const { return ui->DBGridEh2->rowCount() - 1; }
@@ -208,6 +210,8 @@ void TFpljh::BTNCGFINDCODEClick()
     ui->Com_productClass->setText(goods.category);
     ui->Com_product->setText(goods.name);
     selectSpec(goods.spec);
+    ui->CEdit_productcount->setFocus();
+    ui->CEdit_productcount->selectAll();
 }
 
 void TFpljh::BtnaddxspClick()
@@ -310,6 +314,7 @@ void TFpljh::ADDJLClick()
     setTotalFromLines(false);
     ui->Labkccg->clear();
     ui->DBGridEh2->scrollToBottom();
+    ui->Com_number->setFocus(); // ready for the next goods
 }
 
 void TFpljh::lineClicked(int row)
