@@ -67,11 +67,12 @@ void memberpanel::removeBill(Totals &totals, double total, double debt)
 
 void memberpanel::settle(Totals &totals)
 {
-    // Rounded as the database rounds.
-    totals.spent = totals.bills > 0
-        ? Numbers::floatToText(db::scalar(QStringLiteral("SELECT round(?, 3)"), {totals.total.result()}).toDouble())
-        : QString();
-    totals.debt = totals.bills > 0 ? totals.debts.result() : 0;
+    // Rounded as the database rounds; the debt to the money's ten-thousandths, so that it does
+    // not depend on the order its amounts were added in.
+    QSqlQuery q = db::exec(QStringLiteral("SELECT round(?, 3), round(?, 4)"), {totals.total.result(), totals.debts.result()});
+    q.next();
+    totals.spent = totals.bills > 0 ? Numbers::floatToText(q.value(0).toDouble()) : QString();
+    totals.debt = totals.bills > 0 ? q.value(1).toDouble() : 0;
 }
 
 std::optional<memberpanel::Member> memberpanel::load(const QString &card)
