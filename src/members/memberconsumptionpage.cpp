@@ -25,7 +25,7 @@ const QString LineColumns = QStringLiteral(
     "SELECT * FROM (SELECT y.ID AS id, y.出库日期 AS 日期, y.单据号 AS 单据号, y.客户 AS 会员卡号, h.PeoHYname AS 会员姓名, "
     "y.商品大类 AS 商品大类, y.商品名称 AS 商品名称, y.商品规格 AS 商品规格, y.商品编码 AS 商品编码, y.出库单价 AS 单价, "
     "y.折扣率 AS 折扣率, abs(y.折后单价) AS 折后单价, y.出库数量 AS 数量, y.合计 AS 合计, y.出库人 AS 出库人, "
-    "y.是否出库 AS 是否出库 FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 = 1)");
+    "y.是否出库 AS 是否出库 FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0)");
 
 const QString BillColumns = QStringLiteral(
     "SELECT * FROM (SELECT ID, 日期, 单据号, 客户 AS 会员卡号, 消费积分, 总金额, 已付金额, 欠款金额, 现金结帐, 储值卡结帐, "
