@@ -113,12 +113,14 @@ void TFrmCYDX::cButton_delClick()
         ui::showMessage(NoRow, QString(), this);
         return;
     }
-    const QList<int> rows = ui->DBGridEh1->rowsToDelete();
-    if (rows.isEmpty() || !ui->DBGridEh1->confirmDelete())
-        return;
+    // The selected rows, or the row last clicked.
     QVariantList ids;
-    for (int row : rows)
+    for (int row : ui->DBGridEh1->selectedRowNumbers())
         ids << ui->DBGridEh1->value(row, QStringLiteral("ID"));
+    if (ids.isEmpty())
+        ids << m_id.toLongLong();
+    if (!ui::ask(ListGrid::deleteQuestion(int(ids.size())), QString(), this))
+        return;
     {
         db::Transaction t;
         for (const QVariant &id : std::as_const(ids))

@@ -172,12 +172,14 @@ void TFrmsjtx::cButton_delClick()
         ui::showMessage(QStringLiteral("当前表记录为空。"), QString(), this);
         return;
     }
-    const QList<int> rows = ui->DBGridEh2->rowsToDelete();
-    if (rows.isEmpty() || !ui->DBGridEh2->confirmDelete())
-        return;
+    // The selected rows, or the row last clicked.
     QVariantList ids;
-    for (int row : rows)
+    for (int row : ui->DBGridEh2->selectedRowNumbers())
         ids << ui->DBGridEh2->value(row, QStringLiteral("ID"));
+    if (ids.isEmpty())
+        ids << m_id.toLongLong();
+    if (!ui::ask(ListGrid::deleteQuestion(int(ids.size())), QString(), this))
+        return;
     {
         db::Transaction t;
         for (const QVariant &id : std::as_const(ids))

@@ -142,7 +142,7 @@ QList<reminders::Reminder> reminders::dueAt(const QDateTime &moment)
     QSqlQuery q = db::exec(
         QStringLiteral("SELECT ID, TXLX, TXSJ, bz FROM tx WHERE (TXSJ = ? AND TXLX = '每天') "
                        "OR (TXSJ = ? AND TXLX <> '每年') "
-                       "OR (TXSJ >= ? AND TXSJ < ? AND TXLX = '每年' AND substr(TXSJ, 15) IN (?, ?) "
+                       "OR (TXSJ >= ? AND TXSJ < ? AND TXLX = '每年' AND substr(TXSJ, 14) IN (?, ?) "
                        "AND substr(TXSJ, 10, 10) <= ?) "
                        "OR (week = ? AND TXLX = '每周' AND instr(TXSJ, ?) > 0) OR TXSJ = ? ORDER BY ID"),
         {t, QString(t + QLatin1Char(' ') + d), QString(t + QLatin1Char(' ')), QString(t + QLatin1Char('!')), end1, end2, d,
@@ -169,7 +169,7 @@ QString reminders::eventsStatement()
     return QStringLiteral(
         "SELECT TXLX AS 提醒类型, TXSJ AS 提醒时间, bz AS 提醒内容 FROM tx WHERE "
         "(TXLX <> '每年' AND instr(TXSJ, ?) > 0) "
-        "OR (TXLX = '每年' AND substr(TXSJ, 15) IN (?, ?) AND substr(TXSJ, 10, 10) <= ?) "
+        "OR (TXLX = '每年' AND substr(TXSJ, 14) IN (?, ?) AND substr(TXSJ, 10, 10) <= ?) "
         "OR (TXLX = '每周' AND week = ?) OR TXLX = '每天' OR instr(TXSJ, ?) > 0 ORDER BY ID");
 }
 
