@@ -78,11 +78,13 @@ void PersonSalesPage::loadStatistics()
     const QString m = m_c.month->currentText().trimmed();
     if (y.isEmpty() || m.isEmpty())
         return;
+    // Enter in a box both confirms the text and chooses it: one load (or one message) each.
+    const QString attempt = y + QLatin1Char('|') + m;
+    if (attempt == m_loaded)
+        return;
+    m_loaded = attempt;
     // Checked before anything changes: a wrong text leaves the last result.
     const period::DateRange range = salesstats::personPeriod(y, m);
-    const QString loaded = y + QLatin1Char('|') + m;
-    if (loaded == m_loaded)
-        return;
 
     const bool staff = m_kind == salesstats::Person::Staff;
     const QList<salesstats::PersonRow> rows = salesstats::personRows(m_kind, range);
@@ -107,7 +109,6 @@ void PersonSalesPage::loadStatistics()
     m_c.chart->setTitle(y + QStringLiteral("年") + m + (oneMonth ? QStringLiteral("月") : QString()) + words);
     m_c.chart->setPoints(labels, values);
     applyChartStyle();
-    m_loaded = loaded;
 }
 
 void PersonSalesPage::applyChartStyle()

@@ -118,12 +118,14 @@ void SalesTrendPage::loadStatistics()
     const QString monthText = m_month ? m_month->currentText().trimmed() : QString();
     if (yearText.isEmpty() || (m_month && monthText.isEmpty()))
         return;
+    // Enter in a box both confirms the text and chooses it: one load (or one message) each.
+    const QString attempt = yearText + QLatin1Char('|') + monthText;
+    if (attempt == m_loaded)
+        return;
+    m_loaded = attempt;
     // Checked before anything changes: a wrong text leaves the last result.
     const int year = period::parseYear(yearText);
     const int month = m_month ? period::parseMonth(monthText) : 0;
-    const QString loaded = QString::number(year) + QLatin1Char('-') + QString::number(month);
-    if (loaded == m_loaded)
-        return;
 
     const QList<salesstats::TrendRow> rows = m_month ? salesstats::dailyRows(year, month) : salesstats::monthlyRows(year);
     const QString keyTitle = m_month ? QStringLiteral("日") : QStringLiteral("月份");
@@ -155,7 +157,6 @@ void SalesTrendPage::loadStatistics()
     m_chart->setTitle(title);
     m_chart->setPoints(labels, net, sales, returns);
     applyChartOptions();
-    m_loaded = loaded;
 }
 
 void SalesTrendPage::applyChartOptions()

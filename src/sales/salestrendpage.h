@@ -66,5 +66,5 @@ private:
     TrendChartView *m_chart = nullptr;
     bool m_shown = false;     // options read from the settings since the last store
     bool m_filling = false;   // the boxes are being filled: no loads
-    QString m_loaded;         // year (and month) of the statistics shown
+    QString m_loaded;         // year (and month) texts of the last load or attempt
 };
