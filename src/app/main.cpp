@@ -16,5 +16,6 @@ int main(int argc, char **argv)
     members::registerMemberWindows();
     checkout::registerConsumptionWindows();
     sales::registerStatisticsWindows();
+    sales::registerLedgerWindows();
     return startup::runProgram(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "sales/dailystatisticspage.h"
+#include "sales/ledgerpage.h"
 #include "sales/memberstatisticspage.h"
 #include "sales/monthlystatisticspage.h"
 #include "sales/staffstatisticspage.h"
@@ -26,6 +27,13 @@ void onShow(TFrm_shopmanage &main)
 {
     if (Page *p = Page::of(main))
         p->pageShow();
+}
+
+template <>
+void onShow<LedgerPage>(TFrm_shopmanage &main)
+{
+    if (LedgerPage *p = LedgerPage::of(main))
+        p->spSkinTabSheet8Show();
 }
 
 }
@@ -52,5 +60,19 @@ void sales::registerStatisticsWindows()
     });
     mainhooks::setAction(QStringLiteral("NKHXSTJClick"), [](TFrm_shopmanage &main) {
         openStatistics(main, main.spSkinTabSheet9, QStringLiteral("界面导航--轻松查看各会员销售统计"));
+    });
+}
+
+void sales::registerLedgerWindows()
+{
+    mainhooks::setPageBuilder(QStringLiteral("spSkinTabSheet8"), [](TFrm_shopmanage &main, QWidget &page) { new LedgerPage(main, page); });
+    mainhooks::setAction(QStringLiteral("spSkinTabSheet8Show"), onShow<LedgerPage>);
+    mainhooks::setAction(QStringLiteral("SBSZClick"), [](TFrm_shopmanage &main) {
+        main.setNavigationCaption(QStringLiteral("界面导航--可在此界面登记一些您的其他收入或者支出，如房租，水电，员工工资等"));
+        if (!main.CanIncomeExpense) {
+            ui::showMessage(QStringLiteral("对不起，您无此权限"));
+            return;
+        }
+        main.setActivePage(main.spSkinTabSheet8);
     });
 }
