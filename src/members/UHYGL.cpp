@@ -202,8 +202,12 @@ void TFrmHYGL::FormShow()
 {
     loadPicture();
     ui->rgif->hide();
-    loadLevels();
-    btnALLHYClick();
+    // The member list and the levels are read only when their page is shown: the query
+    // pages, opened alone, show neither.
+    if (ui->pghygl->currentWidget() == ui->spskntbsht1) {
+        loadLevels();
+        btnALLHYClick();
+    }
     applyPickMode();
     ui->MenuDREXECEL->setEnabled(bool(hooks().import));
     ui->BTdxqf->setEnabled(bool(hooks().massSms));
