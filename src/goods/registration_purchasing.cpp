@@ -4,6 +4,7 @@
 #include "core/tillwick.h"
 #include "goods/UGHSqkhk.h"
 #include "goods/batchpurchase.h"
+#include "goods/listprints.h"
 #include "goods/purchasepage.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -37,6 +38,9 @@ void goods::registerPurchasingWindows()
     mainhooks::setAction(QStringLiteral("SBCgjhClick"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::SBCgjhClick); });
     mainhooks::setAction(QStringLiteral("MenuItem1Click"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::MenuItem1Click); });
     mainhooks::setAction(QStringLiteral("MenuItem2Click"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::MenuItem2Click); });
+
+    // The page's list report, slip and slip designer (also of the other list pages).
+    listprints::registerCommands();
 
     // Whole bills through the batch form: a click on the button is a new bill.
     mainhooks::setAction(QStringLiteral("BCGPLClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });
