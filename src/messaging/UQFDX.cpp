@@ -269,8 +269,7 @@ void TFrmQFDX::runList(const QString &sql, const QVariantList &values)
     ui->DBKH->load(sql, values);
     ui->DBKH->setColumnHidden(0, true);
     ui->DBKH->setCheckColumn(1, false);
-    ui->DBKH->setDefaultWidths({{1, 30}, {2, 40}, {3, 40}, {4, 60}, {5, 50}, {6, 80}});
-    ui->DBKH->applyDefaultWidths();
+    ui->DBKH->fitColumns({{1, 30}, {2, 40}, {3, 40}, {4, 60}, {5, 50}, {6, 80}});
 }
 
 void TFrmQFDX::showLists()
@@ -323,5 +322,5 @@ void TFrmQFDX::btnqbhqClick()
     ui->DBKH->load(m_listSql, m_listValues);
     ui->DBKH->setColumnHidden(0, true);
     ui->DBKH->setCheckColumn(1, false);
-    ui->DBKH->applyDefaultWidths();
+    ui->DBKH->fitColumns({{1, 30}});
 }
