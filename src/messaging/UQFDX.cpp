@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/settings.h"
 #include "platform/smsgateway.h"
 #include "widgets/guard.h"
@@ -310,9 +311,10 @@ void TFrmQFDX::btnqbhqClick()
         ui->btnqbhq->setText(UnselectAll);
         m_lists.clear();
         // The mobiles of every listed row, in list order.
-        QSqlQuery q = db::exec(QStringLiteral("SELECT 手机 FROM (") + m_listSql + QStringLiteral(")"), m_listValues);
+        db::Cursor q(QStringLiteral("SELECT 手机 FROM (") + m_listSql + QStringLiteral(")"), m_listValues);
+        m_lists.reserve(ui->DBKH->rowCount());
         while (q.next())
-            m_lists.collect(q.value(0).toString());
+            m_lists.collect(q.text(0));
     } else {
         db::exec(QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET PeoDXTX = 0 WHERE PeoDXTX <> 0"));
         ui->btnqbhq->setText(SelectAll);

@@ -40,6 +40,7 @@ public:
     // A ticked row's number: into the phone list, or into the duplicate list when the phone
     // list holds it already. Numbers that do not count are skipped; false then.
     bool collect(const QString &mobile);
+    void reserve(qsizetype numbers);
     // An unticked row's number: out of the duplicate list when it is there, else out of the
     // phone list (one occurrence).
     void release(const QString &mobile);
