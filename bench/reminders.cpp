@@ -13,6 +13,7 @@
 #include "widgets/uiservices.h"
 #include "ui_UQFDX.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -68,14 +69,21 @@ void OpenAtStartBare(benchmark::State &state)
 
 void SelectAll(benchmark::State &state)
 {
+    // Shown, so that the phone list's layout and painting count too.
     TFrmQFDX &w = instances::get<TFrmQFDX>();
+    w.show();
+    QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        if (w.form().btnqbhq->text() != QStringLiteral("全部选中"))
+        if (w.form().btnqbhq->text() != QStringLiteral("全部选中")) {
             w.btnqbhqClick(); // 取消全部
+            QApplication::processEvents();
+        }
         state.ResumeTiming();
         w.btnqbhqClick();
+        QApplication::processEvents();
     }
+    w.hide();
 }
 
 bool check(const char *what, double seconds, double bare, double limit, double maxRatio)
