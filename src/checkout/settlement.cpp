@@ -3,6 +3,7 @@
 #include "checkout/billprint.h"
 #include "checkout/cashdrawer.h"
 #include "members/datafailure.h"
+#include "payment/orderjournal.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -130,6 +131,8 @@ TFrmhyfukuan::Request paymentRequest(const Bill &bill)
         r.priorStoredPayment = Money::fromDouble(storedHeader(bill.billNumber.trimmed()).stored);
     r.refund = bill.returnBill;
     r.memo = bill.memo.trimmed();
+    r.card = bill.card.trimmed();
+    r.billNumber = bill.billNumber.trimmed();
     return r;
 }
 
@@ -248,6 +251,9 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
     if (q.next())
         out = {q.value(0).toDouble(), q.value(1).toDouble()};
+    // The scan order this bill's money came by is recorded with it, once.
+    if (payment.scan)
+        orderjournal::markRecorded(tx, payment.scan->orderNumber);
     tx.commit();
     return out;
 }

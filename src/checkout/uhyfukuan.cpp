@@ -93,6 +93,8 @@ std::optional<checkoutpay::PaymentResult> TFrmhyfukuan::Pay(const Request &reque
     AmountDue = request.amountDue;
     PriorStoredPayment = request.priorStoredPayment;
     RefundMode = request.refund;
+    Card = request.card;
+    BillNumber = request.billNumber;
     m_scan.reset();
     m_result = {};
     setMode(request.refund);
@@ -424,9 +426,9 @@ void TFrmhyfukuan::SBSureClick()
 bool TFrmhyfukuan::runMerchantScan()
 {
     TFrmsk &scan = TFrmsk::instance();
-    scan.setWindowTitle(RefundMode ? TFrmsk::refundCaption() : TFrmsk::payCaption());
-    scan.setAmount(ui->LHEdsfje->text().trimmed());
-    if (ui::runModal(scan) != QDialog::Accepted)
+    const orderjournal::For what{RefundMode ? orderjournal::Purpose::Refund : orderjournal::Purpose::Checkout, Card, BillNumber};
+    if (scan.runFor(RefundMode ? TFrmsk::refundCaption() : TFrmsk::payCaption(), ui->LHEdsfje->text().trimmed(), what) !=
+        QDialog::Accepted)
         return false;
     ScanWallet = scan.PayWallet;
     ScanAmount = scan.amount().trimmed();

@@ -36,6 +36,8 @@ public:
         Money priorStoredPayment;
         bool refund = false;
         QString memo;             // the bill's note
+        QString card;             // whose bill it is, and its number: a merchant scan's order
+        QString billNumber;       // is kept under them
     };
     // The opener's whole set-up, then the dialog shown modally. The payment when the cashier
     // confirmed it, nothing when the dialog was cancelled.
@@ -46,6 +48,7 @@ public:
     Money AmountDue;
     Money PriorStoredPayment;
     bool RefundMode = false;
+    QString Card, BillNumber;
     // The member's stored value after this payment.
     Money BalanceAfter;
     // The wallet ("wx"/"zfb") and the amount text of the last merchant scan.

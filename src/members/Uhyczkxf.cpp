@@ -160,9 +160,9 @@ std::optional<QString> TFrmhyczkxf::takePayment(double amount)
     if (ui->RGFKFSButtons->id(chosen) != MerchantScan)
         return chosen ? chosen->text() : ui->rbCash->text();
     TFrmsk &scan = TFrmsk::instance();
-    scan.setWindowTitle(TFrmsk::payCaption()); // a refund may have left its caption
-    scan.setAmount(Numbers::floatToText(amount));
-    if (ui::runModal(scan) != QDialog::Accepted)
+    // The pay caption always: a refund may have left its own.
+    const orderjournal::For what{orderjournal::Purpose::Recharge, ui->Lhykh->text().trimmed(), QString()};
+    if (scan.runFor(TFrmsk::payCaption(), Numbers::floatToText(amount), what) != QDialog::Accepted)
         return std::nullopt;
     return scan.PayWallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");
 }
@@ -204,15 +204,21 @@ void TFrmhyczkxf::SBSureClick()
             return; // no money taken: nothing stored, the dialog stays open
         payment = {card, *amount, *word};
         if (ui->RGFKFSButtons->checkedId() == MerchantScan) {
+            payment.scanOrder = TFrmsk::instance().orderNumber();
             m_taken = payment;
             holdPayment(true);
         }
     }
     try {
+        // The record and the scan order that paid it, together.
+        db::Transaction tx;
         db::exec(QStringLiteral("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 经手人, 付款方式, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
                  {ui->CZRQ->date().toString(QStringLiteral("yyyy-MM-dd")), payment.card, payment.amount,
                   ui->SZJSR->currentText().trimmed(), payment.word, ui->edbz->text().trimmed()});
-    } catch (const DbError &e) {
+        if (!payment.scanOrder.isEmpty())
+            orderjournal::markRecorded(tx, payment.scanOrder);
+        tx.commit();
+    } catch (const AppError &e) {
         if (m_taken)
             datafailure::report(e, this,
                                 takenpayment::saveFailed(payment.word, payment.amount, QStringLiteral("充值记录"), QStringLiteral("确定")));

@@ -75,6 +75,7 @@ private:
         QString card;
         double amount = 0;
         QString word;
+        QString scanOrder; // the merchant-scan order that paid it
     };
     std::optional<TakenPayment> m_taken; // a scan payment confirmed and not yet saved
     std::unique_ptr<Ui::TFrmhyczkxf> ui;

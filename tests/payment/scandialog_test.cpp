@@ -227,10 +227,11 @@ TEST_F(ScanDialogTest, AnOrderThatCannotBeCancelledIsNamedForTheCashier)
 
 TEST_F(ScanDialogTest, TwoSubmissionsInOneSecondGetTwoOrderNumbers)
 {
-    wx->setOverride([](const FakeRequest &) {
+    const QByteArray expired =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "AUTHCODEEXPIRE"}, {"err_code_des", "二维码已过期"}});
+    wx->setOverride([expired](const FakeRequest &) {
         FakeAnswer a;
-        a.body = "<xml><return_code>SUCCESS</return_code><result_code>FAIL</result_code><err_code>AUTHCODEEXPIRE</err_code>"
-                 "<err_code_des>二维码已过期</err_code_des></xml>";
+        a.body = expired;
         return std::optional<FakeAnswer>(a);
     });
     pay("5", [&](TFrmsk &f) {
