@@ -271,7 +271,7 @@ bool TFrmsk::WXMicropay(const QString &code, qint64 fen)
     }
     const scanpay::Settings settings = m_settings;
     TKivWXMicropayRequst request;
-    request.out_trade_no = scanpay::nextOrderNumber(QStringLiteral("WX_"));
+    request.out_trade_no = freshNumber(QStringLiteral("WX_"));
     ui->edtOutTradeNO->setText(request.out_trade_no);
     request.total_fee = fen;
     request.body = QStringLiteral("商品");
@@ -323,7 +323,7 @@ bool TFrmsk::AlipayTradePay(const QString &code, qint64 fen)
     }
     const scanpay::Settings settings = m_settings;
     TKivTradePayRequest request;
-    request.out_trade_no = scanpay::nextOrderNumber(QStringLiteral("ZFB_"));
+    request.out_trade_no = freshNumber(QStringLiteral("ZFB_"));
     ui->edtOutTradeNO->setText(request.out_trade_no);
     request.timeout_express = QStringLiteral("30m");
     request.extend_params.sys_service_provider_id = m_settings.aliProviderId;
@@ -422,7 +422,7 @@ QString TFrmsk::refundNumber(const QString &prefix, const QString &orderNo, qint
     if (m_openRefund && m_openRefund->orderNo == orderNo && m_openRefund->fen == fen &&
         m_openRefund->refundNo.startsWith(prefix))
         return m_openRefund->refundNo;
-    return scanpay::nextOrderNumber(prefix);
+    return freshNumber(prefix);
 }
 
 void TFrmsk::refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure)

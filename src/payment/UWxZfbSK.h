@@ -108,6 +108,9 @@ private:
     // The refund number for an order and amount: the one of an earlier attempt whose
     // outcome is unknown, so a repeat can never pay back twice.
     QString refundNumber(const QString &prefix, const QString &orderNo, qint64 fen);
+    // A new order number that no order of the journal has (an earlier run may have used
+    // this second).
+    static QString freshNumber(const QString &prefix);
     void refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure);
     void journal(const QString &orderNo, orderjournal::State state, const QString &providerState = QString());
     scanpay::OrderProbe probe(const QString &orderNo, Wallet wallet, qint64 fen);

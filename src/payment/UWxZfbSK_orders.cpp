@@ -58,6 +58,14 @@ void TFrmsk::takeOrder(const orderjournal::Order &order)
 
 // ---- the journal and the provider calls -------------------------------------------------
 
+QString TFrmsk::freshNumber(const QString &prefix)
+{
+    QString number = scanpay::nextOrderNumber(prefix);
+    for (int tries = 0; tries < 5 && orderjournal::find(number); ++tries)
+        number = scanpay::nextOrderNumber(prefix);
+    return number;
+}
+
 bool TFrmsk::keepOrder(const QString &orderNo, Wallet wallet, qint64 fen, const orderjournal::For &what, const QString &refundOf)
 {
     try {

@@ -16,6 +16,9 @@ QString now() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss
 
 QString table() { return QString::fromLatin1(Table); }
 
+// An empty text, never NULL: the lookups compare with "=".
+QString text(const QString &t) { return t.isNull() ? QStringLiteral("") : t; }
+
 Purpose purposeOf(const QString &word)
 {
     for (Purpose p : {Purpose::Checkout, Purpose::Recharge, Purpose::Repayment, Purpose::Refund})
@@ -114,8 +117,8 @@ void keep(const Order &o)
     db::exec(QStringLiteral("INSERT INTO %1 (订单号, 收款方, 金额分, 用途, 会员卡号, 单据号, 状态, 对方状态, 原订单号, 创建时间, 更新时间, 已提示) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, 0)")
                  .arg(table()),
-             {o.number, o.wallet, o.fen, purposeWord(o.what.purpose), o.what.card, o.what.billNumber, stateWord(State::Sent),
-              o.refundOf, t, t});
+             {o.number, o.wallet, o.fen, purposeWord(o.what.purpose), text(o.what.card), text(o.what.billNumber),
+              stateWord(State::Sent), text(o.refundOf), t, t});
 }
 
 void setState(const QString &number, State state, const QString &providerState)
@@ -165,7 +168,7 @@ std::vector<Order> openOrders()
 std::optional<Order> openFor(const For &what)
 {
     QVariantList values = openWords();
-    values << purposeWord(what.purpose) << what.card << what.billNumber;
+    values << purposeWord(what.purpose) << text(what.card) << text(what.billNumber);
     const auto found = select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 = ? AND 会员卡号 = ? AND 单据号 = ? ORDER BY ID DESC LIMIT 1"),
                               values);
     if (found.empty())
@@ -181,7 +184,7 @@ std::vector<Order> unrecorded()
 std::optional<Order> offerFor(const For &what, qint64 fen)
 {
     const auto found = select(QStringLiteral("状态 = ? AND 用途 = ? AND 会员卡号 = ? AND 金额分 = ? AND 已提示 = 0 ORDER BY ID LIMIT 1"),
-                              {stateWord(State::Paid), purposeWord(what.purpose), what.card, fen});
+                              {stateWord(State::Paid), purposeWord(what.purpose), text(what.card), fen});
     if (found.empty())
         return std::nullopt;
     return found.front();
