@@ -79,6 +79,12 @@ void choose(QRadioButton *method) { QTest::mouseClick(method, Qt::LeftButton, {}
 
 class PaymentDialogTest : public ProgramFolderTest {
 protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        createDatabase(); // a merchant scan keeps its order in the journal
+    }
+
     // The message boxes shown, without the dialogs.
     QStringList messages() const
     {
