@@ -36,12 +36,12 @@ public:
         Money priorStoredPayment;
         bool refund = false;
         QString memo;             // the bill's note
-        QString card;             // whose bill it is, and its number: a merchant scan's order
-        QString billNumber;       // is kept under them
         // The bill's total (positive for a return too): the amount due may not exceed it.
         Money billTotal;
         // The walk-in customer ("000"): no stored value is spent, changed or refunded to.
         bool walkIn = false;
+        QString card;             // whose bill it is, and its number: a merchant scan's order
+        QString billNumber;       // is kept under them
     };
     // The opener's whole set-up, then the dialog shown modally. The payment when the cashier
     // confirmed it, nothing when the dialog was cancelled.
