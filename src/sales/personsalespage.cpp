@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 PersonSalesPage::PersonSalesPage(salesstats::Person kind, TFrm_shopmanage &main, QWidget &page)
@@ -29,6 +30,12 @@ void PersonSalesPage::setUp(const Controls &c)
 {
     m_c = c;
     c.buttons->attach(m_main);
+    // The chart takes the room the grid does not need.
+    if (auto *split = findChild<QSplitter *>()) {
+        split->setStretchFactor(0, 0);
+        split->setStretchFactor(1, 1);
+        split->setSizes({320, 800});
+    }
     for (QComboBox *box : {c.year, c.month}) {
         connect(box, &QComboBox::textActivated, this, guarded([this] {
                     if (!m_filling)

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,12 @@ void SalesTrendPage::setUp(const Controls &c)
     m_styles->addButton(c.bars, 0);
     m_styles->addButton(c.lines, 1);
     c.buttons->attach(m_main);
+    // The chart takes the room the grid does not need.
+    if (auto *split = findChild<QSplitter *>()) {
+        split->setStretchFactor(0, 0);
+        split->setStretchFactor(1, 1);
+        split->setSizes({320, 800});
+    }
 
     // A year or month chosen from the list, or typed and confirmed with Enter or by leaving
     // the box, loads the statistics.
