@@ -152,6 +152,7 @@ const Index indexes[] = {
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},
+    {"ix_HYXX_card", "HYXX", {"PeoHYcode"}},             // a member by card (the member import's duplicates)
 };
 
 // The stock indexes of earlier versions, on the four key columns one by one: grouping by four
