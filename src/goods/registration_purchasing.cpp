@@ -5,6 +5,7 @@
 #include "core/UDREXECEL.h"
 #include "goods/UGHSqkhk.h"
 #include "goods/peoplepage.h"
+#include "goods/batchpurchase.h"
 #include "goods/purchasepage.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -90,6 +91,10 @@ void goods::registerPurchasingWindows()
     mainhooks::setAction(QStringLiteral("MenuItem2Click"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::MenuItem2Click); });
 
     mainhooks::setAction(QStringLiteral("MenuDREXECELClick"), importToPage);
+    // Whole bills through the batch form: a click on the button is a new bill.
+    mainhooks::setAction(QStringLiteral("BCGPLClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });
+    mainhooks::setAction(QStringLiteral("CGADDPLMenuClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });
+    mainhooks::setAction(QStringLiteral("CGEDITPLMenuClick"), [](TFrm_shopmanage &m) { batchpurchase::CGEDITPLMenuClick(m); });
 
     // From the statistics menus and buttons: no deleting there.
     mainhooks::setAction(QStringLiteral("GHSQKTJClick"), [](TFrm_shopmanage &main) {
