@@ -5,6 +5,7 @@
 #include "goods/registration_purchasing.h"
 #include "members/registration_members.h"
 #include "messaging/Utx.h"
+#include "sales/registration_salespage.h"
 #include "sales/registration_statistics.h"
 
 int main(int argc, char **argv)
@@ -17,5 +18,6 @@ int main(int argc, char **argv)
     checkout::registerConsumptionWindows();
     sales::registerStatisticsWindows();
     sales::registerLedgerWindows();
+    sales::registerSalesPage();
     return startup::runProgram(argc, argv);
 }
