@@ -43,7 +43,7 @@ void refuseCheckoutLines(const QList<qint64> &ids)
 
 QStringList saleslines::customerNames()
 {
-    return column(db::exec(QStringLiteral("SELECT Peocode FROM KhGHS WHERE Peotype = '1' AND Peocode IS NOT NULL ORDER BY ID")));
+    return column(db::exec(QStringLiteral("SELECT Peocode FROM KhGHS WHERE Peotype = '1' AND Peocode IS NOT NULL ORDER BY PeoId")));
 }
 
 QStringList saleslines::customersAndLineCustomers()
@@ -136,7 +136,11 @@ std::optional<saleslines::Price> saleslines::priceOf(const QString &code, const 
                            {code, spec});
     if (!q.next())
         return std::nullopt;
-    return Price{numberOf(q.value(0)), numberOf(q.value(1))};
+    // A catalogue rate of 0 or none is no discount.
+    std::optional<double> rate = numberOf(q.value(1));
+    if (rate && !(*rate > 0))
+        rate.reset();
+    return Price{numberOf(q.value(0)), rate};
 }
 
 // ---- lines ---------------------------------------------------------------------------------

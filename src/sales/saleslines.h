@@ -49,7 +49,8 @@ struct Goods {
 };
 std::optional<Goods> goodsByCode(const QString &code);
 std::optional<Goods> goodsByInnerCode(const QString &innerCode);
-// The sale price and rate of one spec of a code (an empty value reads as none).
+// The sale price and rate of one spec of a code (an empty value reads as none, and so does a
+// rate of 0: no discount).
 struct Price {
     std::optional<double> price;
     std::optional<double> rate;

@@ -10,7 +10,9 @@
 #include "widgets/staffcombo.h"
 #include "widgets/uiservices.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +50,18 @@ SalesList::SalesList(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->DBGridEh2->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, codeWidth}, {5, dateWidth}, {6, 50}, {7, 50}, {8, 68},
                                      {9, 65}, {10, 50}, {11, 60}, {12, 80}, {13, 120}});
 
+    // A width the operator drags is kept in the mode's layout file.
+    m_saveWidths = new QTimer(this);
+    m_saveWidths->setSingleShot(true);
+    m_saveWidths->setInterval(300);
+    connect(m_saveWidths, &QTimer::timeout, this, guarded([this] {
+                if (m_main && (main().SalesMode == 1 || main().SalesMode == 2))
+                    ui->DBGridEh2->saveLayout(layoutFile());
+            }));
+    connect(ui->DBGridEh2->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_laying && !ui->DBGridEh2->listModel()->statement().isEmpty())
+            m_saveWidths->start();
+    });
     connect(ui->But_find, &QPushButton::clicked, this, guarded([this] { But_findClick(); }));
     connect(ui->spSkinButton5, &QPushButton::clicked, this, guarded([this] { LoadSalesList(QStringLiteral("0"), QStringLiteral("0")); }));
     connect(ui->But_findcancel, &QPushButton::clicked, this, [this] {
@@ -95,6 +109,7 @@ QString SalesList::layoutFile() const { return returnMode() ? ReturnLayout : Sal
 void SalesList::layOut(bool withRows)
 {
     ListGrid *grid = ui->DBGridEh2;
+    m_laying = true;
     grid->useLayout(layoutFile());
     // Columns the entry reads a clicked line back by, never shown.
     grid->setColumnHidden(0, true);
@@ -109,6 +124,7 @@ void SalesList::layOut(bool withRows)
         grid->setColumnHidden(QStringLiteral("客户"), true);
         grid->setColumnHidden(QStringLiteral("退货人"), true);
     }
+    m_laying = false;
     if (!withRows)
         return;
     for (int c : {6, 8, 9, 10})
@@ -118,7 +134,9 @@ void SalesList::layOut(bool withRows)
 
 void SalesList::loadList(const QString &sql, const QVariantList &values, const QString &caption)
 {
+    m_laying = true;
     ui->DBGridEh2->load(sql, values, QList<int>{6, 8, 9, 10});
+    m_laying = false;
     SalesListSql = sql;
     SalesListValues = values;
     SalesListCaption = caption;

@@ -66,4 +66,6 @@ private:
 
     std::unique_ptr<Ui::SalesList> ui;
     TFrm_shopmanage *m_main = nullptr;
+    bool m_laying = false;
+    class QTimer *m_saveWidths = nullptr;
 };
