@@ -93,7 +93,7 @@ StockProfitPage::StockProfitPage(TFrm_shopmanage &main, QWidget &page)
         const QString field = g->listModel()->fieldName(column);
         bool alarmed = false;
         for (const char *c : AlarmColumns)
-            alarmed = alarmed || field == QLatin1String(c);
+            alarmed = alarmed || field == QString::fromUtf8(c);
         if (!alarmed || g->column(QStringLiteral("当前库存数")) < 0)
             return {};
         const QVariant stock = g->value(row, QStringLiteral("当前库存数"));
@@ -288,7 +288,7 @@ void StockProfitPage::presentColumns()
     if (m_hasRows) {
         g.setFooterText(g.column(QStringLiteral("商品大类")), QStringLiteral("合计"));
         for (int c = 4; c < g.listModel()->fieldCount(); ++c)
-            if (g.listModel()->fieldName(c) != QLatin1String("利润率"))
+            if (g.listModel()->fieldName(c) != QStringLiteral("利润率"))
                 g.setFooterSum(c, c >= 14 && c <= 17 ? QStringLiteral("#0.##") : QString());
         g.setSortMarker(g.column(QStringLiteral("商品大类")), Qt::DescendingOrder);
     }
@@ -403,7 +403,7 @@ void StockProfitPage::printClick()
 bool StockProfitPage::handleKey(int key, bool inFindPanel)
 {
     auto press = [](QPushButton *b) {
-        if (b->isEnabled() && b->isVisible())
+        if (b->isEnabled() && !b->isHidden())
             b->click();
         return true;
     };

@@ -114,7 +114,7 @@ int fill(const Query &query)
 
     QStringList defs, marks;
     for (int i = 0; i < columns().size(); ++i) {
-        const bool text = i < 4 || columns()[i] == QLatin1String("利润率");
+        const bool text = i < 4 || columns()[i] == QStringLiteral("利润率");
         defs << columns()[i] + (text ? QStringLiteral(" TEXT") : QStringLiteral(" REAL"));
         marks << QStringLiteral("?");
     }
