@@ -144,7 +144,8 @@ TEST_F(MemberOpsTest, TheIntroducerGetsTheBonusAndTheLevelItsPointsReach)
 
     // An introducer card that two members share gives nobody a bonus.
     db::exec("UPDATE HYXX SET PeoHYcode = 'J9' WHERE PeoHYcode = 'n1'");
-    EXPECT_FALSE(memberops::giveReferralBonus("J9", "n4", "小王"));
+    EXPECT_FALSE(memberops::writeReferralBonus("J9", "n4", "小王"));
+    EXPECT_FALSE(memberops::writeReferralBonus("000", "n4", "小王"));
     EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYname = '介绍人甲'").toDouble(), 205.0);
 }
 
@@ -225,13 +226,17 @@ TEST_F(MemberOpsTest, AMemberWhoseIntroducerIsGoneCanStillBeEditedAndKeepsTheCar
     EXPECT_EQ(value("SELECT PeoHYname FROM HYXX WHERE PeoHYcode = '001'").toString(), "林小满二");
 }
 
-TEST_F(MemberOpsTest, RechargeBookingAddsToTheStoredBalance)
+TEST_F(MemberOpsTest, ARechargeSavesItsRecordAndTheBalanceOfTheSameCardTogether)
 {
     db::exec("UPDATE HYXX SET PeoHYczje = 100.1 WHERE PeoHYcode = '001'");
-    EXPECT_DOUBLE_EQ(memberops::bookRecharge("001", 50.2, false), 150.3);
+    const recharge::Record r{QDate(2026, 12, 12), "001", *recharge::amountOf("50.2"), "小王", "现金", ""};
+    EXPECT_EQ(recharge::save(r).balance, *recharge::amountOf("150.3"));
     EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
-    EXPECT_DOUBLE_EQ(memberops::bookRecharge("001", 80, true), 80);
-    memberops::clearStoredValue("001");
-    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 0.0);
-    EXPECT_THROW(memberops::bookRecharge("404", 1, false), AppError);
+    // The amount is read once, to four decimals with ties to even.
+    EXPECT_EQ(recharge::amountOf("10.12345")->toText(), "10.1234");
+    // A card no member has, or a statement of the same save that fails, leaves nothing.
+    EXPECT_THROW(recharge::save({QDate(2026, 12, 12), "404", *recharge::amountOf("1"), "", "现金", ""}), AppError);
+    EXPECT_THROW(recharge::save(r, [](const recharge::Saved &) { db::exec("INSERT INTO nowhere VALUES (1)"); }), DbError);
+    EXPECT_EQ(count("SELECT count(*) FROM hycz"), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
 }
