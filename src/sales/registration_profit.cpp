@@ -1,10 +1,15 @@
 #include "sales/registration_profit.h"
 
 #include "core/mainhooks.h"
+#include "core/rights.h"
 #include "core/tillwick.h"
+#include "widgets/instances.h"
+#include "widgets/uiservices.h"
+#include "sales/UYGTC.h"
 #include "sales/customerprofitpage.h"
 #include "sales/staffperformancepage.h"
 #include "sales/stockprofitpage.h"
+#include "sales/xjzt.h"
 
 namespace {
 
@@ -45,4 +50,26 @@ void sales::registerProfitWindows()
                          [](TFrm_shopmanage &m) { onReportPage<StaffPerformancePage>(m, &ProfitReportPage::pageShown); });
     mainhooks::setAction(QStringLiteral("MenuYGLRClick"),
                          [](TFrm_shopmanage &m) { onReportPage<StaffPerformancePage>(m, &ProfitReportPage::openReport); });
+    // The staff commission, from every profit page and the menus.
+    mainhooks::setAction(QStringLiteral("BTYGTCClick"), [](TFrm_shopmanage &main) {
+        main.PurchaseMode = 0;
+        main.SalesMode = 0;
+        if (!main.CanViewProfit) {
+            ui::showMessage(QStringLiteral("对不起，您无此权限"));
+            return;
+        }
+        TFrmYGTC &form = instances::get<TFrmYGTC>();
+        form.NoExcelExport = main.NoExcelExport;
+        ui::runModal(form);
+    });
+    // The new accounting period: the super user only, a new form for each use.
+    mainhooks::setAction(QStringLiteral("N10Click"), [](TFrm_shopmanage &main) {
+        if (main.LoginId != rights::superUser()) {
+            ui::showMessage(QStringLiteral("对不起，您无此权限"));
+            return;
+        }
+        TFrmxjzt form(&main);
+        form.SuperUser = true;
+        ui::runModal(form);
+    });
 }
