@@ -240,3 +240,46 @@ TEST_F(MemberOpsTest, ARechargeSavesItsRecordAndTheBalanceOfTheSameCardTogether)
     EXPECT_EQ(count("SELECT count(*) FROM hycz"), 1);
     EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
 }
+
+// A pasted minus gets past the stored value's key filter; the walk-in card introduces nobody.
+TEST_F(MemberOpsTest, TheEditorRefusesANegativeStoredValueAndTheWalkInCardAsIntroducer)
+{
+    struct Case {
+        const char *name;
+        bool edit;         // of member 001, whose balance is -20
+        QString stored;    // pasted; empty leaves it
+        QString introducer;
+        QString refusal;   // empty: saved
+    };
+    const Case cases[] = {
+        {"a new member at -50", false, "-50", "", "会员储值金额输入有误,应为数字！"},
+        {"introduced by the walk-in card", false, "", "000", "该会员为系统默认的无卡客户,不能作为介绍人！"},
+        {"an edit keeping -20", true, "", "", ""},
+        {"an edit lowering to -30", true, "-30", "", "会员储值金额输入有误,应为数字！"},
+        {"an edit raising to 10", true, "10", "", ""},
+    };
+    db::exec("UPDATE HYXX SET PeoHYczje = -20 WHERE PeoHYcode = '001'");
+    const qint64 id = value("SELECT PeoHYId FROM HYXX WHERE PeoHYcode = '001'").toLongLong();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        const double before = value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble();
+        whenShown<TFrmHYXX>("TFrmHYXX", [&c](TFrmHYXX &e) {
+            if (!c.edit) {
+                e.form().PeoHYcode->setText("n1");
+                e.form().PeoHYname->setText("新会员");
+            }
+            if (!c.stored.isEmpty())
+                paste(e.form().PeoHYczjE, c.stored);
+            if (!c.introducer.isEmpty())
+                e.form().jsrkh->setText(c.introducer);
+            e.form().btnsave->click();
+        });
+        const bool saved = c.edit ? memberops::EditMember(id, nullptr) : memberops::AddMember({}, nullptr).has_value();
+        EXPECT_EQ(saved, c.refusal.isEmpty());
+        EXPECT_EQ(messages().value(0), c.refusal.isEmpty() ? (c.edit ? "会员修改成功！" : "会员增加成功！") : c.refusal);
+        EXPECT_EQ(count("SELECT count(*) FROM HYXX WHERE PeoHYcode = 'n1'"), 0);
+        const double after = value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble();
+        EXPECT_EQ(after, saved && !c.stored.isEmpty() ? c.stored.toDouble() : before);
+    }
+}
