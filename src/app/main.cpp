@@ -6,6 +6,7 @@
 #include "members/registration_members.h"
 #include "messaging/Utx.h"
 #include "sales/registration_profit.h"
+#include "sales/registration_statistics.h"
 
 int main(int argc, char **argv)
 {
@@ -16,5 +17,7 @@ int main(int argc, char **argv)
     members::registerMemberWindows();
     checkout::registerConsumptionWindows();
     sales::registerProfitWindows();
+    sales::registerStatisticsWindows();
+    sales::registerLedgerWindows();
     return startup::runProgram(argc, argv);
 }

@@ -137,6 +137,11 @@ const Index indexes[] = {
     {"ix_ypck_handler", "ypck", {"出库人", "出库日期"}, "是否出库 <> 0"},
     {"ix_hysdzpb_card", "hysdzpb", {"PeoHYcode", "zsrq"}},
     {"ix_hysdzpb_handler", "hysdzpb", {"JBR", "zsrq"}},
+    // The sales statistics: the issued lines' amounts summed per month or day of a date
+    // range, and per operator or customer of a period, read from the index alone.
+    {"ix_ypck_sales_date", "ypck", {"出库日期", "出库数量", "合计", "出库人", "客户"}, "是否出库 <> 0"},
+    // The income and expense journal by date (the business summary's sums).
+    {"ix_zjsz_date", "zjsz", {"日期", "活动名称", "金额"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     // The purchase list's count and footer sums, read from an index: over all lines or over
     // the purchases alone (入库数量 >= 0), and over a period.
@@ -149,6 +154,8 @@ const Index indexes[] = {
     {"ix_ypRk_ticked", "ypRk", {"是否还款"}, "是否还款 <> 0"},
     {"ix_spxx_internal", "spxx", {"商品内部编码"}}, // goods found by internal code as it is typed
     {"ix_ypck_bill", "ypck", {"单据号"}},
+    {"ix_ypRk_bill", "ypRk", {"单据号"}},         // a purchase bill's lines, and the day's largest bill number
+    {"ix_ypRktemp_bill", "ypRktemp", {"单据号"}}, // the staged lines of a bill being entered
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},
@@ -368,6 +375,14 @@ void schema::seedGoodsWhenEmpty() { seedGoods(); }
 void schema::seedItemsWhenEmpty() { seedItems(); }
 void schema::seedLevelsWhenEmpty() { seedLevels(); }
 void schema::CreateIndexes() { createIndexes(); }
+
+QStringList schema::indexNames()
+{
+    QStringList names;
+    for (const Index &ix : indexes)
+        names << QString::fromLatin1(ix.name);
+    return names;
+}
 
 QString schema::goodsKey(const QString &code, const QString &spec, const QString &category, const QString &name)
 {
