@@ -103,6 +103,12 @@ std::vector<Table> makeTables()
                                    {"入库日期", "datetime"}, {"仓库", "varchar(20)"}, {"是否还款", "bit"}, {"备注", "varchar(50)"},
                                    {"单据号", "varchar(20)"}})});
     t.push_back({"jiedan", cols({{"ID", key}, {"单据号", "varchar(20)"}, {"商品名称", "varchar(20)"}, {"客户", "varchar(20)"}})});
+    // The program's own journal of merchant-scan orders (the payment library's order journal):
+    // kept across a new accounting period, and a restored older file simply gains it.
+    t.push_back({"smzfdd", cols({{"ID", key}, {"订单号", "varchar(40)"}, {"收款方", "varchar(10)"}, {"金额分", "integer"},
+                                 {"用途", "varchar(10)"}, {"会员卡号", "varchar(30)"}, {"单据号", "varchar(20)"},
+                                 {"状态", "varchar(20)"}, {"对方状态", "varchar(40)"}, {"原订单号", "varchar(40)"},
+                                 {"创建时间", "datetime"}, {"更新时间", "datetime"}, {"已提示", "bit"}})});
     return t;
 }
 
@@ -177,11 +183,16 @@ const Index indexes[] = {
     {"ix_hycz_date", "hycz", {"充值日期"}},
     {"ix_hkjl_card", "hkjl", {"PeoHYcode"}},
     {"ix_hkjl_date", "hkjl", {"HKRQ"}},
+    // Scan orders by number, and the open or unrecorded ones of a purpose and card.
+    {"ix_smzfdd_no", "smzfdd", {"订单号"}},
+    {"ix_smzfdd_state", "smzfdd", {"状态", "用途", "会员卡号", "单据号"}},
 };
 
 // The stock indexes of earlier versions, on the four key columns one by one: grouping by four
 // case-folded texts cost twice the time of grouping by the one key.
 const char *const retiredIndexes[] = {"ix_ypRk_goods", "ix_ypck_goods", "ix_hysdzpb_goods"};
+
+void createMemberSearch();
 
 void createIndexes()
 {
@@ -205,6 +216,62 @@ void createIndexes()
         if (ix.where)
             sql += QStringLiteral(" WHERE ") + QString::fromUtf8(ix.where);
         db::exec(sql);
+    }
+    createMemberSearch();
+}
+
+// The member search: every member's searched data in one text (the ten columns a member
+// search looks into, joined by a separator no typed text holds) beside its stored value, kept
+// by triggers on HYXX, and a trigram index over those texts kept by triggers on the table.
+const char *const MemberSearchColumns[] = {"PeoHYname", "PeoHYcode", "PeoAddr", "Peosex", "Peojob",
+                                            "Peowww", "PeoMemo", "PeoCompanyname", "PeoTel", "Peomobil"};
+
+QString memberSearchText(const QString &row)
+{
+    QStringList parts;
+    for (const char *c : MemberSearchColumns)
+        parts << QStringLiteral("ifnull(%1.%2, '')").arg(row, QString::fromLatin1(c));
+    return parts.join(QStringLiteral(" || char(31) || "));
+}
+
+void createMemberSearch()
+{
+    db::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hyxx_find (id INTEGER PRIMARY KEY, txt TEXT NOT NULL, czje REAL)"));
+    db::exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS hyxx_find_fts USING fts5(txt, content='hyxx_find', "
+                            "content_rowid='id', tokenize='trigram')"));
+    db::exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS hyxx_find_terms USING fts5vocab(hyxx_find_fts, 'row')"));
+    QStringList searched;
+    for (const char *c : MemberSearchColumns)
+        searched << QString::fromLatin1(c);
+    const QString statements[] = {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_add AFTER INSERT ON HYXX BEGIN "
+                       "INSERT INTO hyxx_find (id, txt, czje) VALUES (NEW.PeoHYId, %1, NEW.PeoHYczje); END")
+            .arg(memberSearchText(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_drop AFTER DELETE ON HYXX BEGIN "
+                       "DELETE FROM hyxx_find WHERE id = OLD.PeoHYId; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_data AFTER UPDATE OF PeoHYId, %1 ON HYXX BEGIN "
+                       "UPDATE hyxx_find SET id = NEW.PeoHYId, txt = %2 WHERE id = OLD.PeoHYId; END")
+            .arg(searched.join(QStringLiteral(", ")), memberSearchText(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_stored AFTER UPDATE OF PeoHYczje ON HYXX BEGIN "
+                       "UPDATE hyxx_find SET czje = NEW.PeoHYczje WHERE id = NEW.PeoHYId; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_add AFTER INSERT ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (rowid, txt) VALUES (NEW.id, NEW.txt); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_drop AFTER DELETE ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (hyxx_find_fts, rowid, txt) VALUES ('delete', OLD.id, OLD.txt); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_change AFTER UPDATE OF id, txt ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (hyxx_find_fts, rowid, txt) VALUES ('delete', OLD.id, OLD.txt); "
+                       "INSERT INTO hyxx_find_fts (rowid, txt) VALUES (NEW.id, NEW.txt); END"),
+    };
+    for (const QString &sql : statements)
+        db::exec(sql);
+    // A file from before the search (or one whose texts disagree in number) gets them all.
+    const qint64 members = db::scalar(QStringLiteral("SELECT count(*) FROM HYXX")).toLongLong();
+    const qint64 texts = db::scalar(QStringLiteral("SELECT count(*) FROM hyxx_find")).toLongLong();
+    if (members != texts) {
+        db::exec(QStringLiteral("DELETE FROM hyxx_find"));
+        db::exec(QStringLiteral("INSERT INTO hyxx_find (id, txt, czje) SELECT PeoHYId, %1, PeoHYczje FROM HYXX AS m")
+                     .arg(memberSearchText(QStringLiteral("m"))));
+        db::exec(QStringLiteral("INSERT INTO hyxx_find_fts (hyxx_find_fts) VALUES ('rebuild')"));
     }
 }
 
@@ -357,7 +424,7 @@ bool schema::CreateSchema()
     seedCategories();
     createTable(all[17]);
     seedGoods();
-    for (int i = 18; i < 25; ++i)
+    for (int i = 18; i < int(all.size()); ++i)
         createTable(all[i]);
     seedItems();
     seedLevels();

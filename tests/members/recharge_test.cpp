@@ -1,3 +1,4 @@
+#include "support/scanstub.h"
 #include "members/Uhyczkxf.h"
 #include "membersfixture.h"
 #include "payment/UWxZfbSK.h"
@@ -40,8 +41,7 @@ protected:
                 *asked << sk.windowTitle() + "|" + sk.form().edtTotal->text();
             if (wallet.isEmpty())
                 return int(QDialog::Rejected);
-            sk.PayWallet = wallet;
-            return int(QDialog::Accepted);
+            return acceptScan(sk, wallet);
         };
     }
     static QVariantList rechargeRow()
@@ -177,4 +177,17 @@ TEST_F(RechargeTest, TypingAnotherCardShowsItsMemberAndHistory)
         QTest::keyClick(d.form().Lhykh, Qt::Key_Escape);
     });
     EXPECT_EQ(TFrmhyczkxf::instance().result(), QDialog::Rejected);
+}
+
+// Opened on a card, the dialog reads that card's history once.
+TEST_F(RechargeTest, TheHistoryIsReadOnceWhenTheDialogOpens)
+{
+    TFrmhyczkxf &dialog = TFrmhyczkxf::instance();
+    int loads = 0;
+    QObject::connect(dialog.form().DBGridEh1->listModel(), &ListModel::columnsReset, [&loads] { ++loads; });
+    recharge(forCard("001"), [&loads](TFrmhyczkxf &d) {
+        EXPECT_EQ(loads, 1);
+        EXPECT_NE(d.form().DBGridEh1->column("经手人"), -1);
+        QTest::keyClick(d.form().Lhykh, Qt::Key_Escape);
+    });
 }
