@@ -1,5 +1,6 @@
 // With every subsystem's windows registered as the program registers them, the super user
-// finds no toolbar button, menu entry or navigation button disabled.
+// finds no toolbar button, menu entry or navigation button disabled. (The registrations are those
+// of src/app/main.cpp: a window registered there belongs here too.)
 #include "checkout/registration_consumption.h"
 #include "goods/registration_catalogue.h"
 #include "goods/registration_purchasing.h"
@@ -7,6 +8,7 @@
 #include "members/registration_members.h"
 #include "messaging/Utx.h"
 #include "sales/registration_profit.h"
+#include "sales/registration_salespage.h"
 #include "sales/registration_statistics.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@ TEST_F(MainWindowTest, TheSuperUserFindsNoEntryDisabled)
     sales::registerProfitWindows();
     sales::registerStatisticsWindows();
     sales::registerLedgerWindows();
+    sales::registerSalesPage();
     TFrm_shopmanage &w = open();
     QStringList disabled;
     const auto actions = w.findChildren<QAction *>();
