@@ -276,6 +276,8 @@ void MemberBillsPage::BtndelxfClick()
     w.form().Btndelxf->setEnabled(false);
     // The shown member's level, points, stored value and totals as stored now.
     w.RefreshMemberTotals(true);
+    // The disabled button gave the focus away: the keys go on from the bill list.
+    grid->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- prints -------------------------------------------------------------------------------

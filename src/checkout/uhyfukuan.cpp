@@ -74,6 +74,9 @@ TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_uniq
                        static_cast<QObject *>(ui->LHEDXJJZ), static_cast<QObject *>(ui->LHEDYHKJZ),
                        static_cast<QObject *>(ui->LHEDZLJE), static_cast<QObject *>(ui->SBSure)})
         o->installEventFilter(this);
+    // Enter on a chosen method confirms, as the OK button's caption says.
+    for (QAbstractButton *radio : radios)
+        radio->installEventFilter(this);
     // The paid, stored and due fields take the keys of every amount field: digits and one stop.
     for (QLineEdit *e : {ui->edfkje, ui->LHEDCZKJZ, ui->LHEdsfje})
         AmountKeys::install(e);
@@ -222,7 +225,11 @@ void TFrmhyfukuan::setUpStoredValue()
     ui::showMessage(balance == Money() ? QStringLiteral("该客户的储值卡金额为0,请选择\"现金结帐\"")
                                        : QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""),
                     QString(), this);
+    // The focus goes with the method: a cashier on the stored-value entry lands on cash.
+    const bool onMethods = m_methods->buttons().contains(qobject_cast<QAbstractButton *>(focusWidget()));
     chooseMethod(int(Method::Cash));
+    if (onMethods)
+        m_methods->button(int(Method::Cash))->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmhyfukuan::setUpSingle(bool focusOk)

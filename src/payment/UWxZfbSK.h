@@ -4,6 +4,7 @@
 #pragma once
 #include "payment/scanpay.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -78,6 +79,8 @@ private:
     // Queries the waiting order once more; true when it is paid, else it is cancelled.
     bool settlePendingOrder();
     void stopObserving();
+    // The moving bar and the seconds counted while a polling thread waits for the customer.
+    void showWaiting();
     void ClearObserveThreads(TKivTradeStateObserveThread *thread);
     void PlayArrivalVoice();
     void chooseMode(Wallet wallet);
@@ -106,4 +109,6 @@ private:
     std::vector<std::unique_ptr<TKivTradeStateObserveThread>> m_threads; // running or stopping
     int m_use = 0; // counts the showings: a thread of an earlier one reports nothing
     bool m_ending = false;
+    class QTimer *m_waitTicker = nullptr;
+    QDateTime m_waitingSince;
 };
