@@ -44,6 +44,20 @@ QString paidRefusal() { return QStringLiteral("付款金额有误,应为数字�
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// Gives the field the focus, now and once more after the key that chose a method is done
+// (the arrow keys put the focus on the method they chose after choosing it).
+void focusAfterChoice(QWidget *field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+            if (field->isVisible())
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
 }
 
 TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyfukuan>())
@@ -229,7 +243,7 @@ void TFrmhyfukuan::setUpStoredValue()
     const bool onMethods = m_methods->buttons().contains(qobject_cast<QAbstractButton *>(focusWidget()));
     chooseMethod(int(Method::Cash));
     if (onMethods)
-        m_methods->button(int(Method::Cash))->setFocus(Qt::OtherFocusReason);
+        focusAfterChoice(m_methods->button(int(Method::Cash)));
 }
 
 void TFrmhyfukuan::setUpSingle(bool focusOk)
@@ -240,7 +254,7 @@ void TFrmhyfukuan::setUpSingle(bool focusOk)
     ui->LHEdsfje->setText(text(AmountDue));
     BalanceAfter = StoredBalance + PriorStoredPayment;
     if (focusOk)
-        ui->SBSure->setFocus();
+        focusAfterChoice(ui->SBSure);
 }
 
 void TFrmhyfukuan::setUpCombined()
@@ -249,7 +263,7 @@ void TFrmhyfukuan::setUpCombined()
     ui->panxj->hide();
     ui->panlh->show();
     ui->LHEdsfje->setText(text(AmountDue));
-    ui->LHEDXJJZ->setFocus();
+    focusAfterChoice(ui->LHEDXJJZ);
     if (RefundMode) {
         ui->LHEDCZKJZ->setText(text(AmountDue));
         ui->LHEDXJJZ->setText(QStringLiteral("0"));
