@@ -28,9 +28,11 @@
 //   those pages pass their F-keys to the window with watchHotKeys().
 // - The debt records (F5) and the repayment (F11): setDebtRecordsOpener(),
 //   setRepaymentOpener(); until set, those keys give only their refusals.
-// - Recharge completion: FinishRecharge() and ClearStoredValue(), also on an instance
-//   never shown (member management's new member with a first stored value).
+// - Recharge completion: FinishRecharge(), also on an instance never shown (member
+//   management's new member with a first stored value).
 #pragma once
+#include "members/recharge.h"
+
 #include <QDialog>
 #include <QHash>
 #include <functional>
@@ -89,10 +91,10 @@ public:
     // A new member; the card typed (unless "000" or the member shown) is its card. Shows the
     // new member in the panel. True when a member was added.
     bool AddMember();
-    // Books the recharge dialog's amount on the card (initial: the whole balance), tells
-    // the operator, and prints the receipt and opens the drawer as the settings say.
-    void FinishRecharge(const QString &card, bool initial);
-    void ClearStoredValue(const QString &card);
+    // After a recharge was saved (record and balance committed by the recharge dialog):
+    // shows the new balance when the recorded card is the one shown, tells the operator,
+    // prints the receipt of the recorded card and opens the drawer as the settings say.
+    void FinishRecharge(const recharge::Saved &saved);
     // After the checkout form closed (ok: with OK) or a bill was deleted.
     void RefreshMemberTotals(bool checkoutOk);
 

@@ -191,21 +191,17 @@ void TFrmhyxfmain::btnczkczClick()
     preset.operatorName = OperatorName;
     preset.lockHandler = LockHandler;
     if (TFrmhyczkxf::open(preset) == QDialog::Accepted)
-        FinishRecharge(card, false);
+        if (const auto &saved = TFrmhyczkxf::instance().saved())
+            FinishRecharge(*saved);
 }
 
-void TFrmhyxfmain::FinishRecharge(const QString &card, bool initial)
+void TFrmhyxfmain::FinishRecharge(const recharge::Saved &saved)
 {
-    const QString amountText = TFrmhyczkxf::instance().amountText();
-    const std::optional<double> amount = numberinput::amount(amountText);
-    if (!amount)
-        throw AppError(QStringLiteral("充值金额输入有误,应为数字！"));
-    // The balance comes from the stored balance, never from what a label shows.
-    const double balance = memberops::bookRecharge(card, *amount, initial);
-    if (shownCard().compare(card, Qt::CaseInsensitive) == 0)
-        ui->Lknje->setText(Numbers::floatToText(balance));
+    // The dialog saved on the card it showed at OK, which may not be the one shown here.
+    if (shownCard().trimmed().compare(saved.record.card, Qt::CaseInsensitive) == 0)
+        ui->Lknje->setText(saved.balance.toText());
     ui::showMessage(QStringLiteral("充值成功！"), QString(), isVisible() ? this : nullptr);
-    printRechargeReceipts(card, amountText);
+    printRechargeReceipts(saved.record.card, saved.record.amount.toText());
 }
 
 void TFrmhyxfmain::printRechargeReceipts(const QString &card, const QString &amount)
@@ -219,13 +215,6 @@ void TFrmhyxfmain::printRechargeReceipts(const QString &card, const QString &amo
         return;
     inputpause::wait(1000);
     cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow, parent);
-}
-
-void TFrmhyxfmain::ClearStoredValue(const QString &card)
-{
-    memberops::clearStoredValue(card);
-    if (shownCard().compare(card, Qt::CaseInsensitive) == 0)
-        ui->Lknje->setText(QStringLiteral("0"));
 }
 
 // ---- debts, repayment, settings -------------------------------------------------------------

@@ -284,6 +284,8 @@ void TFrmhyxfglxx::resetEntry(bool pictures)
 
 void TFrmhyxfglxx::ADDJLClick()
 {
+    if (m_settlement.keptPayment())
+        return; // the money taken is for the bill as it stands
     if (ui->Lhykh->text().isEmpty())
         return refuse(QStringLiteral("请先选择会员，再添加商品"));
     if (NoNegativeStock && mode() == checkoutlines::Mode::Sale)
@@ -344,6 +346,8 @@ void TFrmhyxfglxx::DBGridEh2CellClick(int row)
 
 void TFrmhyxfglxx::EDITJLClick()
 {
+    if (m_settlement.keptPayment())
+        return; // the money taken is for the bill as it stands
     const ListGrid &grid = *ui->DBGridEh2;
     const int row = grid.currentRow();
     if (row < 0)
@@ -387,6 +391,8 @@ void TFrmhyxfglxx::EDITJLClick()
 
 void TFrmhyxfglxx::DELJLClick()
 {
+    if (m_settlement.keptPayment())
+        return; // the money taken is for the bill as it stands
     ListGrid &grid = *ui->DBGridEh2;
     if (const int row = grid.currentRow(); row >= 0) {
         OldLineCode = grid.value(row, QStringLiteral("商品编码")).toString();
@@ -419,10 +425,8 @@ void TFrmhyxfglxx::DELJLClick()
     } else {
         ui->LWKKH->show();
     }
-    const double sum = checkoutlines::billTotal(billNumber());
-    const double shown = mode() == checkoutlines::Mode::Sale ? sum : -sum;
-    ui->EDZJE->setText(num(shown));
-    ui->Edhjje->setText(num(shown));
+    // As after an add: a return's refund then follows its debt offset.
+    showTotals();
     showStock(stock::CheckoutStock(CurrentCode, ui->Com_model->currentText().trimmed(), billNumber()), true);
     resetEntry(false);
 }

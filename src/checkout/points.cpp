@@ -190,7 +190,8 @@ void points::PostMemberPoints(const Posting &p, const PointsRules &rules)
 
     // 3. The introducer's share.
     const double old = p.oldIntroducerPoints;
-    if ((bill != 0 || old != 0) && !member.introducer.isEmpty()) {
+    // The walk-in customer's card collects no introducer's share.
+    if ((bill != 0 || old != 0) && !member.introducer.isEmpty() && member.introducer.trimmed() != QLatin1String("000")) {
         const QList<MemberRow> introducers = membersOf(member.introducer);
         if (introducers.size() == 1) {
             const MemberRow &in = introducers.first();

@@ -47,10 +47,7 @@ void checkout::registerConsumptionWindows()
     registerBillsPage();
     registerMemberRecordTabs();
     mainhooks::setAction(QStringLiteral("SBHYXfClick"), openConsumptionWindow);
-    memberops::setRechargeCompletion({
-        [](const QString &card, bool initial) { TFrmhyxfmain::instance().FinishRecharge(card, initial); },
-        [](const QString &card) { TFrmhyxfmain::instance().ClearStoredValue(card); },
-    });
+    memberops::setRechargeCompletion({[](const recharge::Saved &saved) { TFrmhyxfmain::instance().FinishRecharge(saved); }});
     // Sale (F8) and return (F9) open the checkout form.
     registerCheckoutOpener();
 }

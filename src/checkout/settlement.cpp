@@ -2,6 +2,7 @@
 
 #include "checkout/billprint.h"
 #include "checkout/cashdrawer.h"
+#include "checkout/salesrecords.h"
 #include "members/datafailure.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -131,6 +132,8 @@ TFrmhyfukuan::Request paymentRequest(const Bill &bill)
         r.priorStoredPayment = Money::fromDouble(storedHeader(bill.billNumber.trimmed()).stored);
     r.refund = bill.returnBill;
     r.memo = bill.memo.trimmed();
+    r.billTotal = totalOf(bill);
+    r.walkIn = bill.card.trimmed() == QLatin1String(salesrecords::WalkInCard);
     return r;
 }
 
@@ -156,6 +159,13 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     const auto signedAmount = [sign](Money m) { return sign * m.toDouble(); };
     const Money total = totalOf(bill);
     const checkoutpay::MethodAmounts &a = payment.amounts;
+    // What the bill books as paid lies between nothing and its total (a payment kept from a
+    // failed save is checked again here: the bill may have changed since).
+    if (payment.paid < Money() || payment.paid > total)
+        throw AppError(QStringLiteral("已付金额不能大于总金额，请重新输入"));
+    // The walk-in customer's card holds no stored value to spend or to be refunded to.
+    if (card == QLatin1String(salesrecords::WalkInCard) && a.stored != Money())
+        throw AppError(QStringLiteral("该会员为系统默认的无卡客户,不能储值！"));
     const QList<MemberRow> members = membersOf(card);
     const bool oneMember = members.size() == 1;
 

@@ -42,6 +42,8 @@ QString cashRefusal() { return QStringLiteral("现金结帐金额有误,应为�
 QString bankRefusal() { return QStringLiteral("银行卡结帐金额有误,应为数字！"); }
 QString paidRefusal() { return QStringLiteral("付款金额有误,应为数字！"); }
 
+const QString WalkInRefusal = QStringLiteral("该会员为系统默认的无卡客户,不能储值！");
+
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // Gives the field the focus, now and once more after the key that chose a method is done
@@ -110,6 +112,8 @@ std::optional<checkoutpay::PaymentResult> TFrmhyfukuan::Pay(const Request &reque
     AmountDue = request.amountDue;
     PriorStoredPayment = request.priorStoredPayment;
     RefundMode = request.refund;
+    BillTotal = request.billTotal;
+    WalkIn = request.walkIn;
     m_scan.reset();
     m_result = {};
     setMode(request.refund);
@@ -223,6 +227,11 @@ void TFrmhyfukuan::setUpStoredValue()
     const QString gap = QStringLiteral("\n\n");
     // What this bill paid from the card before an edit counts as the member's own money.
     const Money balance = available();
+    if (RefundMode && WalkIn) {
+        ui::showMessage(WalkInRefusal, QString(), this);
+        chooseMethod(int(Method::Cash));
+        return;
+    }
     if (RefundMode) {
         BalanceAfter = StoredBalance + AmountDue + PriorStoredPayment;
         ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("退款后储值卡剩余金额为") +
@@ -265,8 +274,9 @@ void TFrmhyfukuan::setUpCombined()
     ui->LHEdsfje->setText(text(AmountDue));
     focusAfterChoice(ui->LHEDXJJZ);
     if (RefundMode) {
-        ui->LHEDCZKJZ->setText(text(AmountDue));
-        ui->LHEDXJJZ->setText(QStringLiteral("0"));
+        // The whole refund goes to the card, or in cash to the walk-in customer.
+        ui->LHEDCZKJZ->setText(WalkIn ? QStringLiteral("0") : text(AmountDue));
+        ui->LHEDXJJZ->setText(WalkIn ? text(AmountDue) : QStringLiteral("0"));
         ui->LHEDYHKJZ->setText(QStringLiteral("0"));
         return;
     }
@@ -364,13 +374,41 @@ void TFrmhyfukuan::LHEDXJJZChange()
 
 bool TFrmhyfukuan::checkAmounts()
 {
-    if (!amountOf(ui->LHEdsfje, dueRefusal())) {
+    const std::optional<Money> due = amountOf(ui->LHEdsfje, dueRefusal());
+    if (!due) {
         ui->LHEdsfje->setFocus();
         return false;
     }
-    if (m_method == int(Method::Cash) && !amountOf(ui->edfkje, paidRefusal())) {
-        ui->edfkje->setFocus();
+    // A pasted minus gets past the key filter: the bill never books a negative payment.
+    if (*due < Money()) {
+        ui::showMessage(dueRefusal(), QString(), this);
+        ui->LHEdsfje->setFocus();
         return false;
+    }
+    if (*due > BillTotal) {
+        ui::showMessage(QStringLiteral("已付金额不能大于总金额，请重新输入"), QString(), this);
+        ui->LHEdsfje->setFocus();
+        return false;
+    }
+    if (m_method == int(Method::StoredValue)) {
+        if (RefundMode && WalkIn) {
+            ui::showMessage(WalkInRefusal, QString(), this);
+            return false;
+        }
+        // The due may have been raised after the method was chosen.
+        if (!RefundMode && *due > available()) {
+            ui::showMessage(QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""), QString(), this);
+            return false;
+        }
+    }
+    if (m_method == int(Method::Cash)) {
+        const std::optional<Money> tendered = amountOf(ui->edfkje, paidRefusal());
+        if (!tendered || *tendered < Money()) {
+            if (tendered)
+                ui::showMessage(paidRefusal(), QString(), this);
+            ui->edfkje->setFocus();
+            return false;
+        }
     }
     if (m_method != int(Method::Combined))
         return true;
@@ -406,12 +444,23 @@ void TFrmhyfukuan::SBSureClick()
     if (m_method < 0 || !checkAmounts())
         return;
 
+    const Money due = shownDue();
     if (m_method == int(Method::Combined)) {
-        const Money due = *amountFromText(ui->LHEdsfje->text());
         const Money stored = *amountFromText(ui->LHEDCZKJZ->text());
         const Money cash = *amountFromText(ui->LHEDXJJZ->text());
         const Money bank = *amountFromText(ui->LHEDYHKJZ->text());
         if (RefundMode) {
+            if (WalkIn && stored != Money()) {
+                ui::showMessage(WalkInRefusal, QString(), this);
+                ui->LHEDCZKJZ->setText(QStringLiteral("0"));
+                return;
+            }
+            // What goes back is the amount due: its parts must make it up exactly.
+            if (stored + cash + bank != due) {
+                ui::showMessage(QStringLiteral("退回储值卡+退回现金+退回银行卡金额应等于应退金额"), QString(), this);
+                ui->LHEDXJJZ->setFocus();
+                return;
+            }
             BalanceAfter = StoredBalance + stored + PriorStoredPayment;
         } else {
             if (stored > available()) {
@@ -426,13 +475,17 @@ void TFrmhyfukuan::SBSureClick()
                 return;
             }
             // The cash part is what is left of the bill after card and bank: never below 0.
-            if (stored + bank > AmountDue) {
+            if (stored + bank > due) {
                 ui::showMessage(QStringLiteral("储值卡+银行卡结帐金额不能大于应付金额"), QString(), this);
                 ui->LHEDYHKJZ->setFocus();
                 return;
             }
             BalanceAfter = StoredBalance - stored + PriorStoredPayment;
         }
+    } else if (m_method == int(Method::StoredValue)) {
+        BalanceAfter = RefundMode ? StoredBalance + due + PriorStoredPayment : StoredBalance - due + PriorStoredPayment;
+    } else {
+        BalanceAfter = StoredBalance + PriorStoredPayment;
     }
 
     if (m_method == int(Method::MerchantScan) && !runMerchantScan())
@@ -457,38 +510,42 @@ bool TFrmhyfukuan::runMerchantScan()
     return true;
 }
 
+Money TFrmhyfukuan::shownDue() const { return amountFromText(ui->LHEdsfje->text()).value_or(AmountDue); }
+
 checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
 {
+    // The bill books the amount due shown at OK, whatever the opener proposed.
+    const Money due = shownDue();
     checkoutpay::PaymentResult r;
     r.method = Method(m_method);
     r.refund = RefundMode;
     r.memo = ui->FKMEMO->text().trimmed();
     r.balanceAfter = BalanceAfter;
-    r.paid = AmountDue;
-    const Money shown = amountFromText(ui->LHEdsfje->text()).value_or(AmountDue);
-    r.tendered = shown;
+    r.paid = due;
+    r.tendered = due;
     switch (r.method) {
     case Method::Cash:
-        r.amounts.cash = AmountDue;
-        r.tendered = amountFromText(ui->edfkje->text()).value_or(AmountDue);
-        r.change = amountFromText(ui->Edzlje->text()).value_or(r.tendered - shown);
+        // Cash handed over and the change are stored as shown; the bill books the due.
+        r.amounts.cash = due;
+        r.tendered = amountFromText(ui->edfkje->text()).value_or(due);
+        r.change = amountFromText(ui->Edzlje->text()).value_or(r.tendered - due);
         break;
     case Method::StoredValue:
-        r.amounts.stored = AmountDue;
+        r.amounts.stored = due;
         break;
     case Method::CustomerScanWx:
-        r.amounts.customerScanWx = AmountDue;
+        r.amounts.customerScanWx = due;
         break;
     case Method::CustomerScanAli:
-        r.amounts.customerScanAli = AmountDue;
+        r.amounts.customerScanAli = due;
         break;
     case Method::BankCard:
-        r.amounts.bank = AmountDue;
+        r.amounts.bank = due;
         break;
     case Method::MerchantScan:
         // The bill follows what the provider actually moved.
         r.scan = m_scan;
-        r.paid = m_scan ? m_scan->amount : shown;
+        r.paid = m_scan ? m_scan->amount : due;
         r.tendered = r.paid;
         if (m_scan && m_scan->wallet == QLatin1String("zfb"))
             r.amounts.merchantScanAli = r.paid;
@@ -503,11 +560,9 @@ checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
         r.amounts.bank = bank;
         r.tendered = cash;
         if (RefundMode) {
-            // What goes back is the sum of the parts the cashier settled on.
-            r.amounts.cash = cash;
-            r.paid = stored + cash + bank;
+            r.amounts.cash = cash; // the parts make up the due (checked on OK)
         } else {
-            r.amounts.cash = AmountDue - stored - bank;
+            r.amounts.cash = due - stored - bank;
             r.change = amountFromText(ui->LHEDZLJE->text()).value_or(Money());
         }
         break;

@@ -36,6 +36,10 @@ public:
         Money priorStoredPayment;
         bool refund = false;
         QString memo;             // the bill's note
+        // The bill's total (positive for a return too): the amount due may not exceed it.
+        Money billTotal;
+        // The walk-in customer ("000"): no stored value is spent, changed or refunded to.
+        bool walkIn = false;
     };
     // The opener's whole set-up, then the dialog shown modally. The payment when the cashier
     // confirmed it, nothing when the dialog was cancelled.
@@ -46,6 +50,8 @@ public:
     Money AmountDue;
     Money PriorStoredPayment;
     bool RefundMode = false;
+    Money BillTotal;
+    bool WalkIn = false;
     // The member's stored value after this payment.
     Money BalanceAfter;
     // The wallet ("wx"/"zfb") and the amount text of the last merchant scan.
@@ -91,7 +97,10 @@ private:
     checkoutpay::PaymentResult collectResult() const;
     // Stored value the member can spend on this bill: the balance plus what this bill paid
     // from it before an edit.
-    Money available() const { return StoredBalance + PriorStoredPayment; }
+    // The walk-in customer can spend none.
+    Money available() const { return WalkIn ? Money() : StoredBalance + PriorStoredPayment; }
+    // The amount due as shown: what the bill books as paid or refunded.
+    Money shownDue() const;
 
     std::unique_ptr<Ui::TFrmhyfukuan> ui;
     QButtonGroup *m_methods = nullptr;

@@ -127,6 +127,16 @@ const Index indexes[] = {
     {"ix_ypRk_stock", "ypRk", {"单据号", "入库数量"}, nullptr, LineKey},
     {"ix_ypck_stock", "ypck", {"是否出库", "出库数量"}, nullptr, LineKey},
     {"ix_hysdzpb_stock", "hysdzpb", {"ZSSL"}, nullptr, GiftKey},
+    // Costs and profit: the purchase, sales and gift sums per goods item over all time, a
+    // period and up to its end, narrowed by card and handler, read from the index alone.
+    {"ix_ypRk_costs", "ypRk", {"入库日期", "入库数量", "合计"}, nullptr, LineKey},
+    {"ix_ypck_costs", "ypck", {"是否出库", "出库日期", "出库数量", "合计", "客户", "出库人"}, "是否出库 <> 0", LineKey},
+    {"ix_hysdzpb_costs", "hysdzpb", {"zsrq", "ZSSL", "PeoHYcode", "JBR"}, nullptr, GiftKey},
+    // One card's or one handler's sales and gifts by date (the profit reports' detail rows).
+    {"ix_ypck_customer", "ypck", {"客户", "出库日期"}, "是否出库 <> 0"},
+    {"ix_ypck_handler", "ypck", {"出库人", "出库日期"}, "是否出库 <> 0"},
+    {"ix_hysdzpb_card", "hysdzpb", {"PeoHYcode", "zsrq"}},
+    {"ix_hysdzpb_handler", "hysdzpb", {"JBR", "zsrq"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     // The purchase list's count and footer sums, read from an index: over all lines or over
     // the purchases alone (入库数量 >= 0), and over a period.

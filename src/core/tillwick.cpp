@@ -6,6 +6,8 @@
 #include "ui_navigationpage.h"
 #include "core/schema.h"
 #include "core/UGssz.h"
+#include "core/UXTsz.h"
+#include "core/about.h"
 #include "core/Udjdy.h"
 #include "core/Udysz.h"
 #include "core/staffpage.h"
@@ -79,6 +81,11 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent)
     m_own.insert(QStringLiteral("NDYSZClick"), [] { ui::runModal(FrmDysz()); });
     m_own.insert(QStringLiteral("N3Click"), [] { ui::runModal(FrmGSSZ()); });
     m_own.insert(QStringLiteral("N27Click"), [] { fpreview().DesignChosenTemplate(); });
+    m_own.insert(QStringLiteral("NXTSZClick"), [] { ui::runModal(FrmXTSZ()); });
+    m_own.insert(QStringLiteral("NABOUTClick"), [] { ui::runModal(Frmabout()); });
+    // The about box carries the program's title as its name; its version stays empty.
+    Frmabout().setProgramName(startup::programTitle());
+    Frmabout().setVersion(QString());
 
     // The operator and the rights, loaded once for the whole run.
     LoginId = loginId.trimmed();

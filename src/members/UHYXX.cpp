@@ -218,7 +218,9 @@ void TFrmHYXX::btnsaveClick()
         return refuse(QStringLiteral("两次输入的密码不一致，请重新输入！"), ui->PeoHYmm);
     if (ui->PeoHYczjE->text().trimmed().isEmpty())
         ui->PeoHYczjE->setText(QStringLiteral("0"));
-    if (!numberinput::amount(ui->PeoHYczjE->text()))
+    const std::optional<double> stored = numberinput::amount(ui->PeoHYczjE->text());
+    // A pasted minus gets past the key filter; a balance already below 0 may stay as it is.
+    if (!stored || (*stored < 0 && !(EditMode == 1 && numberinput::amount(OldStoredValue) == stored)))
         return refuse(QStringLiteral("会员储值金额输入有误,应为数字！"), ui->PeoHYczjE);
     if (ui->PeoHYjf->text().trimmed().isEmpty())
         ui->PeoHYjf->setText(QStringLiteral("0"));
@@ -228,6 +230,8 @@ void TFrmHYXX::btnsaveClick()
     const QString introducer = ui->jsrkh->text().trimmed();
     if (cardText.compare(introducer, Qt::CaseInsensitive) == 0)
         return refuse(QStringLiteral("介绍人不能为自己，请选择其他会员！"), ui->PeoHYcode);
+    if (EditMode == 0 && introducer == QLatin1String("000"))
+        return refuse(QStringLiteral("该会员为系统默认的无卡客户,不能作为介绍人！"), ui->jsrkh);
     if (!introducer.isEmpty() && ui->PeoHYJSR->text().isEmpty())
         return refuse(QStringLiteral("未找到该介绍人卡号对应的介绍人，请重新输入或查找介绍人！"), ui->jsrkh);
     if (EditMode == 1 && cardText == OldCard) {

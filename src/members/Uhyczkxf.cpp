@@ -64,8 +64,15 @@ int TFrmhyczkxf::open(const Preset &preset)
         datafailure::runGuarded(&d, [&d] { d.LhykhChange(); });
     else
         d.ui->Lhykh->setText(preset.card);
-    if (!preset.name.isEmpty())
-        d.ui->lhyxm->setText(preset.name);
+    d.m_newMember = preset.newMember;
+    d.m_save = preset.save;
+    d.m_saved.reset();
+    d.ui->Lhykh->setEnabled(!preset.newMember);
+    d.ui->btnfinxfhy->setEnabled(!preset.newMember);
+    if (!preset.name.isEmpty()) {
+        d.ui->lhyxm->setText(QStringLiteral("会员姓名：") + preset.name);
+        d.ui->PLHYXM->setVisible(true);
+    }
     if (!preset.balance.isEmpty())
         d.ui->Lknje->setText(preset.balance);
     d.ui->Edczje->setText(preset.amount);
@@ -162,14 +169,14 @@ void TFrmhyczkxf::btnfinxfhyClick()
         ui->Lhykh->setText(*card);
 }
 
-std::optional<QString> TFrmhyczkxf::takePayment(double amount)
+std::optional<QString> TFrmhyczkxf::takePayment(Money amount)
 {
     QAbstractButton *chosen = ui->RGFKFSButtons->checkedButton();
     if (ui->RGFKFSButtons->id(chosen) != MerchantScan)
         return chosen ? chosen->text() : ui->rbCash->text();
     TFrmsk &scan = TFrmsk::instance();
     scan.setWindowTitle(TFrmsk::payCaption()); // a refund may have left its caption
-    scan.setAmount(Numbers::floatToText(amount));
+    scan.setAmount(amount.toText());
     if (ui::runModal(scan) != QDialog::Accepted)
         return std::nullopt;
     return scan.PayWallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");
@@ -178,8 +185,11 @@ std::optional<QString> TFrmhyczkxf::takePayment(double amount)
 void TFrmhyczkxf::holdPayment(bool held)
 {
     // While a taken payment waits to be saved, what was paid cannot change.
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Lhykh, ui->btnfinxfhy, ui->Edczje, ui->RGFKFS})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Edczje, ui->RGFKFS})
         w->setEnabled(!held);
+    // A new member's card is fixed whatever happens.
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Lhykh, ui->btnfinxfhy})
+        w->setEnabled(!held && !m_newMember);
 }
 
 void TFrmhyczkxf::SBSureClick()
@@ -198,15 +208,16 @@ void TFrmhyczkxf::SBSureClick()
             return refuse(QStringLiteral("请先选择需要储值的会员！"), ui->Lhykh);
         if (card == WalkInCard)
             return refuse(QStringLiteral("该会员为系统默认的无卡客户,不能储值！"));
-        if (card.isEmpty() || !db::scalar(QStringLiteral("SELECT 1 FROM HYXX WHERE PeoHYcode = ?"), {card}).isValid())
+        if (card.isEmpty() ||
+            (!m_newMember && !db::scalar(QStringLiteral("SELECT 1 FROM HYXX WHERE PeoHYcode = ?"), {card}).isValid()))
             return refuse(QStringLiteral("您输入的会员卡号尚未登记，请重新输入或查找会员！"), ui->Lhykh);
-        const auto amount = numberinput::amount(ui->Edczje->text());
-        if (!amount)
+        if (!numberinput::amount(ui->Edczje->text()))
             return refuse(QStringLiteral("充值金额输入有误,应为数字！"), ui->Edczje);
-        if (*amount <= 0)
+        // Read once: the amount recorded, booked, printed and asked of a scan is this one.
+        const std::optional<Money> amount = recharge::amountOf(ui->Edczje->text());
+        if (!amount || *amount <= Money())
             return refuse(QStringLiteral("充值金额请输入大于0的数值"), ui->Edczje);
-        // The amount as it is stored and booked, whatever stops or digits were typed.
-        ui->Edczje->setText(Numbers::floatToText(*amount));
+        ui->Edczje->setText(amount->toText());
         const std::optional<QString> word = takePayment(*amount);
         if (!word)
             return; // no money taken: nothing stored, the dialog stays open
@@ -216,14 +227,16 @@ void TFrmhyczkxf::SBSureClick()
             holdPayment(true);
         }
     }
+    const recharge::Record record{ui->CZRQ->date(), payment.card, payment.amount, ui->SZJSR->currentText().trimmed(), payment.word,
+                                  ui->edbz->text().trimmed()};
     try {
-        db::exec(QStringLiteral("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 经手人, 付款方式, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
-                 {ui->CZRQ->date().toString(QStringLiteral("yyyy-MM-dd")), payment.card, payment.amount,
-                  ui->SZJSR->currentText().trimmed(), payment.word, ui->edbz->text().trimmed()});
-    } catch (const DbError &e) {
+        m_saved = m_save ? m_save(record) : recharge::save(record);
+    } catch (const AppError &e) {
+        m_saved.reset();
         if (m_taken)
             datafailure::report(e, this,
-                                takenpayment::saveFailed(payment.word, payment.amount, QStringLiteral("充值记录"), QStringLiteral("确定")));
+                                takenpayment::saveFailed(payment.word, payment.amount.toDouble(), QStringLiteral("充值记录"),
+                                                         QStringLiteral("确定")));
         else
             datafailure::report(e, this);
         return;
@@ -236,7 +249,7 @@ void TFrmhyczkxf::SBSureClick()
 void TFrmhyczkxf::reject()
 {
     if (m_taken) {
-        const QString question = takenpayment::leaveUnsaved(m_taken->word, m_taken->amount, QStringLiteral("充值记录"));
+        const QString question = takenpayment::leaveUnsaved(m_taken->word, m_taken->amount.toDouble(), QStringLiteral("充值记录"));
         if (!ui::ask(question, QString(), this))
             return;
         m_taken.reset();

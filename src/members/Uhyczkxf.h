@@ -1,6 +1,6 @@
 // The stored-value recharge dialog "会员储值卡充值": one recharge of a member card (card,
-// amount, payment method, handler, date, note). OK appends exactly one hycz row; the member's
-// balance is the opener's to book afterwards, from amountText().
+// amount, payment method, handler, date, note). OK saves, in one transaction, the hycz row
+// and the balance of the card the dialog shows at that moment (stored balance + amount).
 //
 // Openers (the new-member operation, the checkout's recharge button):
 //
@@ -8,13 +8,19 @@
 //     p.card = card; p.amount = "100";            // name and balance: shown by the lookup
 //     p.operatorName = OperatorName; p.lockHandler = LockHandler;
 //     if (TFrmhyczkxf::open(p) == QDialog::Accepted)
-//         FinishRecharge(card, kind);              // books TFrmhyczkxf::instance().amountText()
+//         tell(*TFrmhyczkxf::instance().saved()); // the card, amount and balance saved
+//
+// A new member's first recharge sets `newMember` (the card is fixed and need not be stored
+// yet) and a `save` that writes the member together with the recharge.
 //
 // The merchant-scan method takes the money through the scan-to-pay dialog first. A payment
 // it confirmed is never taken twice: when the row then fails to save, the dialog keeps the
 // payment, says that the money was taken, and saves it on the next OK without scanning.
 #pragma once
+#include "members/recharge.h"
+
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +44,10 @@ public:
         QString amount;  // Edczje
         QString operatorName;
         bool lockHandler = false;
+        // The card box and "查找会员" are disabled, and the card need not be stored yet.
+        bool newMember = false;
+        // The whole save, in one transaction; empty: recharge::save.
+        std::function<recharge::Saved(const recharge::Record &)> save;
     };
     // Sets the dialog up as an opener does and shows it modally; the modal result.
     static int open(const Preset &preset);
@@ -48,8 +58,10 @@ public:
     bool LockHandler = false;
     QString OperatorName;
 
-    // The recharged amount as the opener books it (after OK: the amount stored).
+    // The amount box as typed (after OK: the amount saved).
     QString amountText() const;
+    // After OK: what was saved; nothing before.
+    const std::optional<recharge::Saved> &saved() const { return m_saved; }
 
     // ---- handlers ----------------------------------------------------------------------
     void FormShow();
@@ -67,15 +79,18 @@ protected:
 private:
     // The payment word of the method chosen; for the merchant scan, the money is taken
     // first (nothing when the scan-to-pay dialog did not confirm a payment).
-    std::optional<QString> takePayment(double amount);
+    std::optional<QString> takePayment(Money amount);
     void loadHistory(bool withHandler);
     void holdPayment(bool held);
 
     struct TakenPayment {
         QString card;
-        double amount = 0;
+        Money amount;
         QString word;
     };
     std::optional<TakenPayment> m_taken; // a scan payment confirmed and not yet saved
+    std::optional<recharge::Saved> m_saved;
+    bool m_newMember = false;
+    std::function<recharge::Saved(const recharge::Record &)> m_save;
     std::unique_ptr<Ui::TFrmhyczkxf> ui;
 };

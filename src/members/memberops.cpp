@@ -8,6 +8,7 @@
 #include "members/datafailure.h"
 #include "members/levels.h"
 #include "members/numberinput.h"
+#include "members/recharge.h"
 #include "members/pointsrules.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -158,6 +159,7 @@ bool fillEditor(TFrmHYXX &e, qint64 id, double *pointsShown)
     *pointsShown = r.value(QStringLiteral("PeoHYjf")).toDouble();
     f.PeoHYjf->setText(Numbers::floatToText(*pointsShown));
     f.PeoHYczjE->setText(Numbers::floatToText(r.value(QStringLiteral("PeoHYczje")).toDouble()));
+    e.OldStoredValue = f.PeoHYczjE->text();
     f.PeoHYzt->setCurrentText(text("PeoHYzt") == QStringLiteral("可用") ? QStringLiteral("可用") : QStringLiteral("不可用"));
     f.PeoHYisCSrq->setChecked(flag("PeoHYiscsrq"));
     const QDate birthday = storedDate(r.value(QStringLiteral("PeoHYcsrq")));
@@ -208,6 +210,7 @@ void memberops::resetEditor(TFrmHYXX &e)
     const QDate today = Clock::today();
     e.EditMode = 0;
     e.OldCard.clear();
+    e.OldStoredValue.clear();
     f.jsrkh->setEnabled(true);
     f.But_FCode->setEnabled(true);
     for (QLineEdit *edit : {f.PeoHYcode, f.PeoHYname, f.PeoHYmm, f.PeoHYqrmm, f.PeoHYjf, f.PeoHYczjE, f.jsrkh,
@@ -252,31 +255,53 @@ std::optional<QString> memberops::AddMember(const AddPresets &presets, QWidget *
     const MemberValues v = readEditor(e);
     const QString introducer = e.introducerName().isEmpty() ? QString() : f.jsrkh->text().trimmed();
     const QString typedIntroducer = f.jsrkh->text().trimmed();
-    try {
-        db::Transaction tx;
-        // A first stored value is booked only through its recharge record, below.
+    const bool bonus = !typedIntroducer.isEmpty() && pointsrules::load().introducerBonus;
+    // Everything of the add goes in one save: the member row, its first journal row, the
+    // introducer's bonus and, when it starts with stored value, its first recharge.
+    const auto writeMember = [&] {
         insertMember(v, introducer, 0);
         journal(v.card, QStringLiteral("增加会员信息，初始会员积分为") + Numbers::floatToText(v.points), v.points, v.salesman);
-        tx.commit();
-    } catch (const DbError &error) {
-        datafailure::report(error, parent);
-        return std::nullopt;
+        if (bonus)
+            writeReferralBonus(typedIntroducer, v.card, v.salesman);
+    };
+
+    std::optional<recharge::Saved> recharged;
+    if (v.stored != 0) {
+        TFrmhyczkxf::Preset preset;
+        preset.card = v.card;
+        preset.name = v.name;
+        preset.balance = QStringLiteral("0");
+        preset.amount = f.PeoHYczjE->text().trimmed();
+        preset.operatorName = e.OperatorName;
+        preset.lockHandler = e.LockHandler;
+        preset.newMember = true;
+        preset.save = [&writeMember](const recharge::Record &r) {
+            db::Transaction tx;
+            writeMember();
+            recharge::Saved saved{r, recharge::write(r)};
+            tx.commit();
+            return saved;
+        };
+        if (TFrmhyczkxf::open(preset) == QDialog::Accepted)
+            recharged = TFrmhyczkxf::instance().saved();
+    }
+    if (!recharged) {
+        // No first stored value, or its recharge was cancelled: the member starts at 0.
+        const bool written = datafailure::run(
+            [&] {
+                db::Transaction tx;
+                writeMember();
+                tx.commit();
+            },
+            parent);
+        if (!written)
+            return std::nullopt;
     }
 
     const bool completed = datafailure::run(
         [&] {
-            if (v.stored != 0) {
-                TFrmhyczkxf::Preset recharge;
-                recharge.card = v.card;
-                recharge.balance = QStringLiteral("0");
-                recharge.amount = f.PeoHYczjE->text().trimmed();
-                recharge.operatorName = e.OperatorName;
-                recharge.lockHandler = e.LockHandler;
-                if (TFrmhyczkxf::open(recharge) == QDialog::Accepted)
-                    rechargeCompletion().finish(v.card, true);
-                else
-                    rechargeCompletion().clear(v.card);
-            }
+            if (recharged)
+                rechargeCompletion().finish(*recharged);
             if (added)
                 added(v.card);
         },
@@ -285,40 +310,32 @@ std::optional<QString> memberops::AddMember(const AddPresets &presets, QWidget *
         return v.card; // the member stands; what failed after it was told
 
     ui::showMessage(QStringLiteral("会员增加成功！"), QString(), parent);
-    if (!typedIntroducer.isEmpty() && pointsrules::load().introducerBonus)
-        giveReferralBonus(typedIntroducer, v.card, v.salesman);
     return v.card;
 }
 
-bool memberops::giveReferralBonus(const QString &introducer, const QString &newCard, const QString &operatorName)
+bool memberops::writeReferralBonus(const QString &introducer, const QString &newCard, const QString &operatorName)
 {
-    try {
-        db::Transaction tx;
-        QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYId, PeoHYcode, PeoHYjf, PeoHYISSJ FROM HYXX WHERE PeoHYcode = ?"),
-                               {introducer.trimmed()});
-        if (!q.next())
-            return false;
-        const qint64 id = q.value(0).toLongLong();
-        const QString card = q.value(1).toString();
-        const double before = q.value(2).toDouble();
-        const bool autoLevel = q.value(3).toInt() != 0;
-        if (q.next())
-            return false; // several members share the card: nobody gets the bonus
-        const double bonus = pointsrules::bonusPoints(pointsrules::load());
-        const double after = (Money::fromDouble(before) + Money::fromDouble(bonus)).toDouble();
-        db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {after, id});
-        journal(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::floatToText(bonus), after,
-                operatorName);
-        if (autoLevel)
-            if (const auto level = levels::FirstLevelForPoints(after))
-                db::exec(QStringLiteral("UPDATE HYXX SET PeoHYdj = ? WHERE PeoHYId = ?"), {*level, id});
-        tx.commit();
-        return true;
-    } catch (const AppError &error) {
-        // The new member stands whatever becomes of the bonus.
-        std::fprintf(stderr, "referral bonus: %s\n", error.what());
+    if (introducer.trimmed() == walkInCard())
+        return false; // the walk-in customer collects no points
+    QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYId, PeoHYcode, PeoHYjf, PeoHYISSJ FROM HYXX WHERE PeoHYcode = ?"),
+                           {introducer.trimmed()});
+    if (!q.next())
         return false;
-    }
+    const qint64 id = q.value(0).toLongLong();
+    const QString card = q.value(1).toString();
+    const double before = q.value(2).toDouble();
+    const bool autoLevel = q.value(3).toInt() != 0;
+    if (q.next())
+        return false; // several members share the card: nobody gets the bonus
+    const double bonus = pointsrules::bonusPoints(pointsrules::load());
+    const double after = (Money::fromDouble(before) + Money::fromDouble(bonus)).toDouble();
+    db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {after, id});
+    journal(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::floatToText(bonus), after,
+            operatorName);
+    if (autoLevel)
+        if (const auto level = levels::FirstLevelForPoints(after))
+            db::exec(QStringLiteral("UPDATE HYXX SET PeoHYdj = ? WHERE PeoHYId = ?"), {*level, id});
+    return true;
 }
 
 bool memberops::EditMember(qint64 memberId, QWidget *parent)
@@ -367,36 +384,11 @@ int memberops::deleteMembers(const QStringList &cards)
     return deleted;
 }
 
-double memberops::bookRecharge(const QString &card, double amount, bool initial)
-{
-    db::Transaction tx;
-    QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
-    if (!q.next())
-        throw AppError(QStringLiteral("未找到会员卡号为“") + card + QStringLiteral("”的会员！"));
-    const Money balance = initial ? Money::fromDouble(amount) : Money::fromDouble(q.value(0).toDouble()) + Money::fromDouble(amount);
-    db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = ?"), {balance.toDouble(), card});
-    tx.commit();
-    return balance.toDouble();
-}
-
-void memberops::clearStoredValue(const QString &card)
-{
-    db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = 0 WHERE PeoHYcode = ?"), {card});
-}
-
 void memberops::setRechargeCompletion(RechargeCompletion completion) { registered() = std::move(completion); }
 
 const memberops::RechargeCompletion &memberops::rechargeCompletion()
 {
-    static const RechargeCompletion own{
-        [](const QString &card, bool initial) {
-            const auto amount = numberinput::amount(TFrmhyczkxf::instance().amountText());
-            if (!amount)
-                throw AppError(QStringLiteral("充值金额输入有误,应为数字！"));
-            bookRecharge(card, *amount, initial);
-            ui::showMessage(QStringLiteral("充值成功！"));
-        },
-        [](const QString &card) { clearStoredValue(card); }};
+    static const RechargeCompletion own{[](const recharge::Saved &) { ui::showMessage(QStringLiteral("充值成功！")); }};
     const RechargeCompletion &r = registered();
-    return r.finish && r.clear ? r : own;
+    return r.finish ? r : own;
 }

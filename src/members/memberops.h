@@ -12,11 +12,14 @@
 //     if (memberops::EditMember(memberId, this)) listAgain();     // "会员修改成功！" shown
 //     memberops::deleteMembers(cards);                          // never the walk-in "000"
 //
-// The first stored value goes through the recharge dialog; when it closes with OK the
-// balance is booked by the recharge completion, otherwise the balance stays 0. The checkout
-// registers its completion (which also prints the receipt and opens the drawer) with
-// setRechargeCompletion(); until then the members' own booking is used.
+// The add is one save: the member row, its first journal row and the introducer's bonus,
+// with the first recharge (record and balance) when the member starts with stored value;
+// then the recharge dialog's OK writes it all. A cancelled recharge leaves the member at 0.
+// After the commit the recharge completion tells and prints (the checkout registers its own
+// with setRechargeCompletion(), which also opens the drawer).
 #pragma once
+#include "members/recharge.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,9 +46,7 @@ struct AddPresets {
 using AddedStep = std::function<void(const QString &card)>;
 
 // The whole add. Returns the new card, or nothing when the editor was cancelled or the
-// member could not be written ("数据处理失败！" told). The member row and its first journal
-// row are written in one transaction; the introducer's bonus follows in its own, and its
-// failure leaves the member added.
+// member could not be written ("数据处理失败！" told, nothing written).
 std::optional<QString> AddMember(const AddPresets &presets, QWidget *parent, const AddedStep &added = {});
 
 // Edits the member row `memberId` (PeoHYId) in the editor. Returns true when it was saved
@@ -58,30 +59,21 @@ bool EditMember(qint64 memberId, QWidget *parent);
 // number of rows deleted.
 int deleteMembers(const QStringList &cards);
 
-// The introducer's bonus for a new member, in a transaction of its own: [hyjf] edjsrjf points
+// The introducer's bonus for a new member, in the caller's transaction: [hyjf] edjsrjf points
 // (an empty or wrong setting counts 0), a journal row, and the level that holds the new
 // points when the introducer's level follows its points. Nothing when `introducer` (trimmed)
-// names no member or several. Returns whether the bonus was given.
-bool giveReferralBonus(const QString &introducer, const QString &newCard, const QString &operatorName);
+// names no member or several, or is the walk-in card. Returns whether the bonus was given.
+bool writeReferralBonus(const QString &introducer, const QString &newCard, const QString &operatorName);
 
 // ---- stored value -------------------------------------------------------------------------
 
-// Books a recharge of `amount` on the card's stored balance and returns the new balance:
-// an initial recharge makes it the whole balance, any other is added to the balance read in
-// the same transaction. AppError when the card names no member.
-double bookRecharge(const QString &card, double amount, bool initial);
-// Sets the card's stored balance to 0.
-void clearStoredValue(const QString &card);
-
-// How a recharge that the recharge dialog has recorded is completed: `finish` books the
-// dialog's amount (TFrmhyczkxf::instance().amountText()) and tells the operator,
-// `clear` takes back a first stored value whose recharge was cancelled.
+// What follows a saved recharge (the record and the balance are committed by then): the
+// operator is told "充值成功！", and the checkout prints the receipt and opens the drawer.
 struct RechargeCompletion {
-    std::function<void(const QString &card, bool initial)> finish;
-    std::function<void(const QString &card)> clear;
+    std::function<void(const recharge::Saved &saved)> finish;
 };
 void setRechargeCompletion(RechargeCompletion completion);
-// The completion in use: the registered one, or the members' own booking with "充值成功！".
+// The completion in use: the registered one, or the members' own "充值成功！".
 const RechargeCompletion &rechargeCompletion();
 
 // ---- the editor's fields --------------------------------------------------------------------

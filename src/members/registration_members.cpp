@@ -3,6 +3,7 @@
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "members/UHYGL.h"
+#include "members/Uqkhk.h"
 #include "widgets/uiservices.h"
 
 namespace {
@@ -33,4 +34,26 @@ void members::registerMemberWindows()
             main.setActivePage(main.TabJMDH);
     });
     mainhooks::setAction(QStringLiteral("SBKhglClick"), [](TFrm_shopmanage &main) { openMemberManagement(main); });
+
+    // The member consumption query alone: "会员消费记录查询" for everyone, "销售记录汇总" for
+    // the operators who may see statistics.
+    mainhooks::setAction(QStringLiteral("MHYXFCXClick"), [](TFrm_shopmanage &main) {
+        TFrmHYGL::openConsumption(main.OwnRecordsOnly, QString(), main.OperatorName);
+    });
+    mainhooks::setAction(QStringLiteral("NxsjlhzClick"), [](TFrm_shopmanage &main) {
+        if (!main.CanStatistics) {
+            ui::showMessage(QStringLiteral("对不起，您无此权限"), QString(), &main);
+            return;
+        }
+        TFrmHYGL::openConsumption(main.OwnRecordsOnly, QString(), main.OperatorName);
+    });
+    // The debts and repayments of all members, without the buttons of one member.
+    mainhooks::setAction(QStringLiteral("KHQKTJClick"), [](TFrm_shopmanage &main) {
+        main.setNavigationCaption(QStringLiteral("界面导航--轻松查看会员欠款还款"));
+        if (!main.CanStatistics) {
+            ui::showMessage(QStringLiteral("对不起，您无此权限"), QString(), &main);
+            return;
+        }
+        TFrmqkhk::openForAll(main.OperatorName, main.LockHandler, main.NoEditDelete);
+    });
 }

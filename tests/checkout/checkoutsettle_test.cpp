@@ -345,3 +345,181 @@ TEST_F(CheckoutSettleTest, LeavingWithAKeptScanPaymentAsksNamingTheOrder)
     EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM ypckfb"), 0);
 }
+
+// What a bill books as paid or refunded is the amount due the payment dialog shows at OK;
+// each amount is checked where it is used, a pasted one too.
+TEST_F(CheckoutSettleTest, ABillBooksTheAmountDueShownAtOk)
+{
+    struct Case {
+        const char *name;
+        QRadioButton *(*method)(const Ui::TFrmhyfukuan &);
+        QString due;      // pasted into the amount due; empty leaves it
+        QString tendered; // pasted into the cash box; empty leaves it
+        QString refusal;  // the message OK gives; empty: settled
+        double paid, debt, cash, bank, tenderedStored, change;
+    };
+    const auto cash = [](const Ui::TFrmhyfukuan &u) { return u.rbMethod0; };
+    const auto bank = [](const Ui::TFrmhyfukuan &u) { return u.rbMethod5; };
+    const Case cases[] = {
+        {"cash, due lowered", cash, "20", "50", "", 20, 10, 20, 0, 50, 30},
+        {"cash tendered below the due", cash, "", "10", "", 30, 0, 30, 0, 10, -20},
+        {"bank card, due lowered", bank, "25", "", "", 25, 5, 0, 25, 25, 0},
+        {"due above the total", bank, "40", "", "已付金额不能大于总金额，请重新输入"},
+        {"due pasted negative", bank, "-50", "", "应付金额有误,应为数字！"},
+        {"cash tendered pasted negative", cash, "", "-50", "付款金额有误,应为数字！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        onPayment([&c](TFrmhyfukuan &d) {
+            const auto &u = d.form();
+            c.method(u)->click();
+            if (!c.due.isEmpty())
+                paste(u.LHEdsfje, c.due);
+            if (!c.tendered.isEmpty())
+                paste(u.edfkje, c.tendered);
+            u.SBSure->click();
+            if (d.isVisible())
+                d.reject(); // refused: the cashier leaves the payment
+        });
+        QString number;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            scan(f, "J001", "3");
+            number = f.billNumber();
+            key(f, Qt::Key_F5);
+            if (f.isVisible())
+                f.reject();
+        });
+        counter("A01", [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F8); });
+        const QVariantMap h = header("单据号 = ?", {number});
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(h.isEmpty());
+            EXPECT_EQ(messages(), QStringList{c.refusal});
+            continue;
+        }
+        EXPECT_EQ(messages(), QStringList{});
+        EXPECT_EQ(h.value("总金额").toDouble(), 30);
+        EXPECT_EQ(h.value("已付金额").toDouble(), c.paid);
+        EXPECT_EQ(h.value("欠款金额").toDouble(), c.debt);
+        EXPECT_EQ(h.value("现金结帐").toDouble(), c.cash);
+        EXPECT_EQ(h.value("现金结帐1").toDouble(), c.cash);
+        EXPECT_EQ(h.value("银行卡结帐").toDouble(), c.bank);
+        EXPECT_EQ(h.value("银行卡结帐1").toDouble(), c.bank);
+        EXPECT_EQ(h.value("付款金额").toDouble(), c.tenderedStored);
+        EXPECT_EQ(h.value("找零金额").toDouble(), c.change);
+    }
+}
+
+TEST_F(CheckoutSettleTest, ARefundNeverExceedsTheReturnAndTheWalkInCardGetsNoStoredValue)
+{
+    struct Case {
+        const char *name;
+        QString card;
+        int method;   // the refund method chosen
+        QString due;  // pasted into the amount due; empty leaves it
+        QString refusal; // told; the refund is then left, or made in cash
+        double cash, stored;
+    };
+    const Case cases[] = {
+        {"to the card", "A01", 1, "", "", 0, -100},
+        {"combined, due raised", "A01", 6, "150", "已付金额不能大于总金额，请重新输入"},
+        {"walk-in to the card: back to cash", "000", 1, "", "该会员为系统默认的无卡客户,不能储值！", -100, 0},
+        {"walk-in combined", "000", 6, "", "", -100, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        db::exec("UPDATE HYXX SET PeoHYczje = 5 WHERE PeoHYcode = '000'");
+        db::exec("UPDATE HYXX SET PeoHYczje = 80 WHERE PeoHYcode = 'A01'");
+        onPayment([&c](TFrmhyfukuan &d) {
+            const auto &u = d.form();
+            const QList<QRadioButton *> methods = {u.rbMethod0, u.rbMethod1, u.rbMethod2, u.rbMethod3,
+                                                   u.rbMethod4, u.rbMethod5, u.rbMethod6};
+            methods[c.method]->click();
+            if (c.method == 6 && c.card == "000")
+                EXPECT_EQ(u.LHEDCZKJZ->text(), "0"); // the walk-in refund starts without stored value
+            if (!c.due.isEmpty())
+                paste(u.LHEdsfje, c.due);
+            u.SBSure->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        QString number;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            scan(f, "J001", "10");
+            number = f.billNumber();
+            key(f, Qt::Key_F5);
+            if (f.isVisible())
+                f.reject();
+        });
+        counter(c.card, [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F9); });
+        const QVariantMap h = header("单据号 = ?", {number});
+        EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '000'").toDouble(), 5);
+        EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        if (c.cash == 0 && c.stored == 0) {
+            EXPECT_TRUE(h.isEmpty());
+            EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'A01'").toDouble(), 80);
+            continue;
+        }
+        EXPECT_EQ(h.value("已付金额").toDouble(), -100);
+        EXPECT_EQ(h.value("欠款金额").toDouble(), 0);
+        EXPECT_EQ(h.value("现金结帐").toDouble(), c.cash);
+        EXPECT_EQ(h.value("储值卡结帐").toDouble(), c.stored);
+        EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'A01'").toDouble(), c.card == "A01" ? 180 : 80);
+    }
+}
+
+TEST_F(CheckoutSettleTest, AKeptScanPaymentHoldsTheLinesAndDeletingALineOfAReturnKeepsTheOffset)
+{
+    // A scan payment kept after a failed save: the lines cannot change under it.
+    db::exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ypckfb BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    onScan("30", "W2026121200042", "wx");
+    onPayment([](TFrmhyfukuan &d) {
+        d.form().rbMethod4->click();
+        d.form().SBSure->click();
+    });
+    QString number;
+    onCheckout([&](TFrmhyxfglxx &f) {
+        scan(f, "J001", "3");
+        number = f.billNumber();
+        key(f, Qt::Key_F5);
+        ASSERT_TRUE(f.settlementSession().keptPayment());
+        f.form().DBGridEh2->selectRow(0, false);
+        f.DBGridEh2CellClick(0);
+        ASSERT_TRUE(f.form().DELJL->isEnabled());
+        f.form().DELJL->click();
+        scan(f, "J001", "5");
+        EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 单据号 = ?", {number}), 1);
+        EXPECT_EQ(f.form().EDZJE->text(), "30");
+        db::exec("DROP TRIGGER refuse");
+        key(f, Qt::Key_F5);
+        EXPECT_FALSE(f.isVisible());
+    });
+    counter("A01", [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F8); });
+    QVariantMap h = header("单据号 = ?", {number});
+    EXPECT_EQ(h.value("总金额").toDouble(), 30);
+    EXPECT_EQ(h.value("已付金额").toDouble(), 30);
+    EXPECT_EQ(h.value("欠款金额").toDouble(), 0);
+    EXPECT_EQ(h.value("商家扫码微信").toDouble(), 30);
+
+    // A return for a member owing 30: deleting a line leaves the refund cut by the debt.
+    onCheckout([&](TFrmhyxfglxx &f) {
+        const auto &u = f.form();
+        scan(f, "J001", "10");
+        scan(f, "J001", "2");
+        EXPECT_EQ(u.EDZJE->text(), "120");
+        EXPECT_EQ(u.Edhjje->text(), "90");
+        const int row = u.DBGridEh2->value(0, "合计").toDouble() == -20 ? 0 : 1; // the line of 2
+        u.DBGridEh2->selectRow(row, false);
+        f.DBGridEh2CellClick(row);
+        u.DELJL->click();
+        EXPECT_EQ(u.EDZJE->text(), "100");
+        EXPECT_EQ(u.Edhjje->text(), "70");
+        EXPECT_EQ(u.edqkje->text(), "30");
+        EXPECT_EQ(u.cgdkqk->text(), "不抵扣欠款");
+        f.reject();
+    });
+    db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额, fagth) "
+             "VALUES ('A01', '202612010001B', '2026-12-01', 130, 100, 30, 0)");
+    counter("A01", [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F9); }, true);
+}

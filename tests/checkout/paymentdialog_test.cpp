@@ -33,12 +33,12 @@ namespace {
 
 Request sale(double due, double balance, double prior = 0)
 {
-    return Request{yuan(due), yuan(balance), yuan(prior), false, QString()};
+    return Request{yuan(due), yuan(balance), yuan(prior), false, QString(), yuan(due)};
 }
 
 Request refund(double due, double balance)
 {
-    return Request{yuan(due), yuan(balance), Money(), true, QString()};
+    return Request{yuan(due), yuan(balance), Money(), true, QString(), yuan(due)};
 }
 
 void setIni(const QString &section, const QString &key, const QString &value)

@@ -144,7 +144,8 @@ TEST_F(MemberOpsTest, TheIntroducerGetsTheBonusAndTheLevelItsPointsReach)
 
     // An introducer card that two members share gives nobody a bonus.
     db::exec("UPDATE HYXX SET PeoHYcode = 'J9' WHERE PeoHYcode = 'n1'");
-    EXPECT_FALSE(memberops::giveReferralBonus("J9", "n4", "小王"));
+    EXPECT_FALSE(memberops::writeReferralBonus("J9", "n4", "小王"));
+    EXPECT_FALSE(memberops::writeReferralBonus("000", "n4", "小王"));
     EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYname = '介绍人甲'").toDouble(), 205.0);
 }
 
@@ -225,13 +226,60 @@ TEST_F(MemberOpsTest, AMemberWhoseIntroducerIsGoneCanStillBeEditedAndKeepsTheCar
     EXPECT_EQ(value("SELECT PeoHYname FROM HYXX WHERE PeoHYcode = '001'").toString(), "林小满二");
 }
 
-TEST_F(MemberOpsTest, RechargeBookingAddsToTheStoredBalance)
+TEST_F(MemberOpsTest, ARechargeSavesItsRecordAndTheBalanceOfTheSameCardTogether)
 {
     db::exec("UPDATE HYXX SET PeoHYczje = 100.1 WHERE PeoHYcode = '001'");
-    EXPECT_DOUBLE_EQ(memberops::bookRecharge("001", 50.2, false), 150.3);
+    const recharge::Record r{QDate(2026, 12, 12), "001", *recharge::amountOf("50.2"), "小王", "现金", ""};
+    EXPECT_EQ(recharge::save(r).balance, *recharge::amountOf("150.3"));
     EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
-    EXPECT_DOUBLE_EQ(memberops::bookRecharge("001", 80, true), 80);
-    memberops::clearStoredValue("001");
-    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 0.0);
-    EXPECT_THROW(memberops::bookRecharge("404", 1, false), AppError);
+    // The amount is read once, to four decimals with ties to even.
+    EXPECT_EQ(recharge::amountOf("10.12345")->toText(), "10.1234");
+    // A card no member has, or a statement of the same save that fails, leaves nothing.
+    EXPECT_THROW(recharge::save({QDate(2026, 12, 12), "404", *recharge::amountOf("1"), "", "现金", ""}), AppError);
+    EXPECT_THROW(recharge::save(r, [](const recharge::Saved &) { db::exec("INSERT INTO nowhere VALUES (1)"); }), DbError);
+    EXPECT_EQ(count("SELECT count(*) FROM hycz"), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
+}
+
+// A pasted minus gets past the stored value's key filter; the walk-in card introduces nobody.
+TEST_F(MemberOpsTest, TheEditorRefusesANegativeStoredValueAndTheWalkInCardAsIntroducer)
+{
+    struct Case {
+        const char *name;
+        bool edit;         // of member 001, whose balance is -20
+        QString stored;    // pasted; empty leaves it
+        QString introducer;
+        QString refusal;   // empty: saved
+    };
+    const Case cases[] = {
+        {"a new member at -50", false, "-50", "", "会员储值金额输入有误,应为数字！"},
+        {"introduced by the walk-in card", false, "", "000", "该会员为系统默认的无卡客户,不能作为介绍人！"},
+        {"an edit keeping -20", true, "", "", ""},
+        {"an edit lowering to -30", true, "-30", "", "会员储值金额输入有误,应为数字！"},
+        {"an edit raising to 10", true, "10", "", ""},
+    };
+    db::exec("UPDATE HYXX SET PeoHYczje = -20 WHERE PeoHYcode = '001'");
+    const qint64 id = value("SELECT PeoHYId FROM HYXX WHERE PeoHYcode = '001'").toLongLong();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        const double before = value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble();
+        whenShown<TFrmHYXX>("TFrmHYXX", [&c](TFrmHYXX &e) {
+            if (!c.edit) {
+                e.form().PeoHYcode->setText("n1");
+                e.form().PeoHYname->setText("新会员");
+            }
+            if (!c.stored.isEmpty())
+                paste(e.form().PeoHYczjE, c.stored);
+            if (!c.introducer.isEmpty())
+                e.form().jsrkh->setText(c.introducer);
+            e.form().btnsave->click();
+        });
+        const bool saved = c.edit ? memberops::EditMember(id, nullptr) : memberops::AddMember({}, nullptr).has_value();
+        EXPECT_EQ(saved, c.refusal.isEmpty());
+        EXPECT_EQ(messages().value(0), c.refusal.isEmpty() ? (c.edit ? "会员修改成功！" : "会员增加成功！") : c.refusal);
+        EXPECT_EQ(count("SELECT count(*) FROM HYXX WHERE PeoHYcode = 'n1'"), 0);
+        const double after = value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble();
+        EXPECT_EQ(after, saved && !c.stored.isEmpty() ? c.stored.toDouble() : before);
+    }
 }

@@ -6,6 +6,7 @@
 #include "widgets/instances.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -68,6 +69,15 @@ protected:
     {
         e->clear();
         type(e, text);
+    }
+    // Replaces the field's text as a paste from the clipboard does (Ctrl+V), past any key
+    // filter of the field.
+    static void paste(QLineEdit *e, const QString &text)
+    {
+        QApplication::clipboard()->setText(text);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     }
 
     static void addMember(const QString &card, const QString &name, const QString &level = QStringLiteral("普通会员"),

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(RechargeTest, ACashRechargeWritesOneCompleteRowAndLeavesTheMemberAlone)
+TEST_F(RechargeTest, ACashRechargeWritesOneCompleteRowAndTheBalanceOfItsCard)
 {
     const int result = recharge(forCard(" 001 ", "100"), [](TFrmhyczkxf &d) {
         const auto &f = d.form();
@@ -73,8 +73,10 @@ TEST_F(RechargeTest, ACashRechargeWritesOneCompleteRowAndLeavesTheMemberAlone)
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM hycz"), 1);
     EXPECT_EQ(rechargeRow(), QVariantList({"2026-12-12", "001", 100.0, "现金", "小王", "开业酬宾"}));
-    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 20.0);
+    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 120.0);
     EXPECT_EQ(TFrmhyczkxf::instance().amountText(), "100");
+    ASSERT_TRUE(TFrmhyczkxf::instance().saved());
+    EXPECT_EQ(TFrmhyczkxf::instance().saved()->balance.toText(), "120");
 }
 
 TEST_F(RechargeTest, ARechargeIsRefusedWithTheFirstCheckThatFails)

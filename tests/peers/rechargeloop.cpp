@@ -1,0 +1,84 @@
+// Takes stored-value recharges or adds members, one after another through the real dialogs
+// (offscreen, every dialog answered with OK), in the program folder given, until it is killed:
+//   rechargeloop <folder> recharge   recharges of 10 on card "R01"
+//   rechargeloop <folder> add        new members "N<n>" with a first stored value of 200,
+//                                    introduced by "J01"
+// Writes "ready" once the database is open.
+#include "members/UHYXX.h"
+#include "members/Uhyczkxf.h"
+#include "members/memberops.h"
+#include "platform/database.h"
+#include "platform/dbfile.h"
+#include "platform/programfolder.h"
+#include "ui_UHYXX.h"
+#include "ui_Uhyczkxf.h"
+#include "widgets/uiservices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Every dialog is worked by `work` and keeps the result its own buttons gave it.
+class Answering : public ui::Services {
+public:
+    std::function<void(QDialog &)> work;
+    void message(QWidget *, const QString &, const QString &) override {}
+    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    int runModal(QDialog &dialog) override
+    {
+        dialog.setResult(QDialog::Rejected);
+        work(dialog);
+        return dialog.result();
+    }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
+};
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    if (!db::open(dbfile::databasePath()))
+        return 1;
+    int next = db::scalar(QStringLiteral("SELECT count(*) FROM HYXX WHERE PeoHYcode LIKE 'N%'")).toInt();
+    QString card;
+    Answering answers;
+    answers.work = [&card](QDialog &d) {
+        if (auto *e = qobject_cast<TFrmHYXX *>(&d)) {
+            e->form().PeoHYcode->setText(card);
+            e->form().PeoHYname->setText(QStringLiteral("新会员"));
+            e->form().PeoHYczjE->setText(QStringLiteral("200"));
+            e->form().jsrkh->setText(QStringLiteral("J01"));
+            e->form().btnsave->click();
+        } else if (auto *r = qobject_cast<TFrmhyczkxf *>(&d)) {
+            r->form().SBSure->click();
+        }
+    };
+    ui::setServices(&answers);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        if (mode == QLatin1String("add")) {
+            card = QStringLiteral("N%1").arg(++next);
+            memberops::AddMember({}, nullptr);
+        } else {
+            TFrmhyczkxf::Preset p;
+            p.card = QStringLiteral("R01");
+            p.amount = QStringLiteral("10");
+            TFrmhyczkxf::open(p);
+        }
+    }
+}
