@@ -137,6 +137,11 @@ const Index indexes[] = {
     {"ix_ypck_handler", "ypck", {"出库人", "出库日期"}, "是否出库 <> 0"},
     {"ix_hysdzpb_card", "hysdzpb", {"PeoHYcode", "zsrq"}},
     {"ix_hysdzpb_handler", "hysdzpb", {"JBR", "zsrq"}},
+    // The sales statistics: the issued lines' amounts summed per month or day of a date
+    // range, and per operator or customer of a period, read from the index alone.
+    {"ix_ypck_sales_date", "ypck", {"出库日期", "出库数量", "合计", "出库人", "客户"}, "是否出库 <> 0"},
+    // The income and expense journal by date (the business summary's sums).
+    {"ix_zjsz_date", "zjsz", {"日期", "活动名称", "金额"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     // The purchase list's count and footer sums, read from an index: over all lines or over
     // the purchases alone (入库数量 >= 0), and over a period.
@@ -149,14 +154,36 @@ const Index indexes[] = {
     {"ix_ypRk_ticked", "ypRk", {"是否还款"}, "是否还款 <> 0"},
     {"ix_spxx_internal", "spxx", {"商品内部编码"}}, // goods found by internal code as it is typed
     {"ix_ypck_bill", "ypck", {"单据号"}},
+    {"ix_ypRk_bill", "ypRk", {"单据号"}},         // a purchase bill's lines, and the day's largest bill number
+    {"ix_ypRktemp_bill", "ypRktemp", {"单据号"}}, // the staged lines of a bill being entered
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},
+    // Cards: a member by card, and a card's bills, points journal, recharges and repayments
+    // (every join with HYXX looks its member up through ix_HYXX_card; a card's lines and gifts
+    // are found through ix_ypck_customer and ix_hysdzpb_card).
+    {"ix_HYXX_card", "HYXX", {"PeoHYcode"}},
+    {"ix_HYXX_level", "HYXX", {"PeoHYdj"}},
+    {"ix_ypckfb_card", "ypckfb", {"客户"}}, // a card's bills newest first (by ID, which the index holds)
+    {"ix_ypckfb_card_date", "ypckfb", {"客户", "日期"}}, // a card's bills of a day, month or year
+    // A card's bill count and the bill list's footer sums, read from the index alone.
+    {"ix_ypckfb_card_sums", "ypckfb", {"客户", "总金额", "欠款金额", "消费积分", "已付金额", "现金结帐", "储值卡结帐", "微信结帐", "支付宝结帐",
+                                       "商家扫码微信", "商家扫码支付宝", "银行卡结帐"}},
+    // The open bills: a member's debt, and whether any member owes anything.
+    {"ix_ypckfb_open", "ypckfb", {"客户", "欠款金额"}, "欠款金额 <> 0"},
+    {"ix_ypckfb_date", "ypckfb", {"日期"}}, // the income statements and the day's bills, newest first
+    {"ix_JFZC_card", "JFZC", {"会员卡号"}},
+    {"ix_hycz_card", "hycz", {"会员卡号"}},
+    {"ix_hycz_date", "hycz", {"充值日期"}},
+    {"ix_hkjl_card", "hkjl", {"PeoHYcode"}},
+    {"ix_hkjl_date", "hkjl", {"HKRQ"}},
 };
 
 // The stock indexes of earlier versions, on the four key columns one by one: grouping by four
 // case-folded texts cost twice the time of grouping by the one key.
 const char *const retiredIndexes[] = {"ix_ypRk_goods", "ix_ypck_goods", "ix_hysdzpb_goods"};
+
+void createMemberSearch();
 
 void createIndexes()
 {
@@ -180,6 +207,62 @@ void createIndexes()
         if (ix.where)
             sql += QStringLiteral(" WHERE ") + QString::fromUtf8(ix.where);
         db::exec(sql);
+    }
+    createMemberSearch();
+}
+
+// The member search: every member's searched data in one text (the ten columns a member
+// search looks into, joined by a separator no typed text holds) beside its stored value, kept
+// by triggers on HYXX, and a trigram index over those texts kept by triggers on the table.
+const char *const MemberSearchColumns[] = {"PeoHYname", "PeoHYcode", "PeoAddr", "Peosex", "Peojob",
+                                            "Peowww", "PeoMemo", "PeoCompanyname", "PeoTel", "Peomobil"};
+
+QString memberSearchText(const QString &row)
+{
+    QStringList parts;
+    for (const char *c : MemberSearchColumns)
+        parts << QStringLiteral("ifnull(%1.%2, '')").arg(row, QString::fromLatin1(c));
+    return parts.join(QStringLiteral(" || char(31) || "));
+}
+
+void createMemberSearch()
+{
+    db::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hyxx_find (id INTEGER PRIMARY KEY, txt TEXT NOT NULL, czje REAL)"));
+    db::exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS hyxx_find_fts USING fts5(txt, content='hyxx_find', "
+                            "content_rowid='id', tokenize='trigram')"));
+    db::exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS hyxx_find_terms USING fts5vocab(hyxx_find_fts, 'row')"));
+    QStringList searched;
+    for (const char *c : MemberSearchColumns)
+        searched << QString::fromLatin1(c);
+    const QString statements[] = {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_add AFTER INSERT ON HYXX BEGIN "
+                       "INSERT INTO hyxx_find (id, txt, czje) VALUES (NEW.PeoHYId, %1, NEW.PeoHYczje); END")
+            .arg(memberSearchText(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_drop AFTER DELETE ON HYXX BEGIN "
+                       "DELETE FROM hyxx_find WHERE id = OLD.PeoHYId; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_data AFTER UPDATE OF PeoHYId, %1 ON HYXX BEGIN "
+                       "UPDATE hyxx_find SET id = NEW.PeoHYId, txt = %2 WHERE id = OLD.PeoHYId; END")
+            .arg(searched.join(QStringLiteral(", ")), memberSearchText(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_stored AFTER UPDATE OF PeoHYczje ON HYXX BEGIN "
+                       "UPDATE hyxx_find SET czje = NEW.PeoHYczje WHERE id = NEW.PeoHYId; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_add AFTER INSERT ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (rowid, txt) VALUES (NEW.id, NEW.txt); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_drop AFTER DELETE ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (hyxx_find_fts, rowid, txt) VALUES ('delete', OLD.id, OLD.txt); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_change AFTER UPDATE OF id, txt ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (hyxx_find_fts, rowid, txt) VALUES ('delete', OLD.id, OLD.txt); "
+                       "INSERT INTO hyxx_find_fts (rowid, txt) VALUES (NEW.id, NEW.txt); END"),
+    };
+    for (const QString &sql : statements)
+        db::exec(sql);
+    // A file from before the search (or one whose texts disagree in number) gets them all.
+    const qint64 members = db::scalar(QStringLiteral("SELECT count(*) FROM HYXX")).toLongLong();
+    const qint64 texts = db::scalar(QStringLiteral("SELECT count(*) FROM hyxx_find")).toLongLong();
+    if (members != texts) {
+        db::exec(QStringLiteral("DELETE FROM hyxx_find"));
+        db::exec(QStringLiteral("INSERT INTO hyxx_find (id, txt, czje) SELECT PeoHYId, %1, PeoHYczje FROM HYXX AS m")
+                     .arg(memberSearchText(QStringLiteral("m"))));
+        db::exec(QStringLiteral("INSERT INTO hyxx_find_fts (hyxx_find_fts) VALUES ('rebuild')"));
     }
 }
 
@@ -350,6 +433,14 @@ void schema::seedGoodsWhenEmpty() { seedGoods(); }
 void schema::seedItemsWhenEmpty() { seedItems(); }
 void schema::seedLevelsWhenEmpty() { seedLevels(); }
 void schema::CreateIndexes() { createIndexes(); }
+
+QStringList schema::indexNames()
+{
+    QStringList names;
+    for (const Index &ix : indexes)
+        names << QString::fromLatin1(ix.name);
+    return names;
+}
 
 QString schema::goodsKey(const QString &code, const QString &spec, const QString &category, const QString &name)
 {
