@@ -22,9 +22,14 @@ int main(int argc, char **argv)
     int group = db::scalar(QStringLiteral("SELECT count(*) FROM KhGHS WHERE Peocode LIKE '客户%'")).toInt();
     std::printf("ready\n");
     std::fflush(stdout);
+    // A group a kill cut short is completed first.
+    int done = group > 0 ? db::scalar(QStringLiteral("SELECT count(*) FROM ypck WHERE 备注 = ?"), {QStringLiteral("组%1").arg(group)}).toInt() : 3;
     for (;;) {
-        ++group;
-        for (int i = 0; i < 3; ++i) {
+        if (done >= 3) {
+            ++group;
+            done = 0;
+        }
+        for (int i = done; i < 3; ++i) {
             saleslines::Line l;
             l.category = QStringLiteral("饮料");
             l.name = QStringLiteral("清心绿茶");
@@ -47,5 +52,6 @@ int main(int argc, char **argv)
             ids << q.value(0).toLongLong();
         if (!ids.isEmpty())
             saleslines::deleteLines(ids);
+        done = 3;
     }
 }
