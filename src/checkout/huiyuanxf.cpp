@@ -2,6 +2,7 @@
 
 #include "ui_huiyuanxf.h"
 
+#include "checkout/billwatch.h"
 #include "checkout/memberpanel.h"
 #include "checkout/salesrecords.h"
 #include "members/datafailure.h"
@@ -25,7 +26,8 @@ constexpr int MemoLength = 200;
 
 }
 
-TFrmhyxfmain::TFrmhyxfmain(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyxfmain>())
+TFrmhyxfmain::TFrmhyxfmain(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrmhyxfmain>()), m_totals(std::make_unique<memberpanel::Totals>())
 {
     ui->setupUi(this);
     ui->pageconxf->setCurrentWidget(ui->spSkinTabSheet1);
@@ -180,6 +182,7 @@ void TFrmhyxfmain::clearPanel()
         l->clear();
     ui->mmo1->clear();
     MemberDebt = 0;
+    *m_totals = {};
 }
 
 void TFrmhyxfmain::ShowMemberPanel(const QString &card)
@@ -201,8 +204,8 @@ void TFrmhyxfmain::showMember(const memberpanel::Member &member)
     ui->Lknje->setText(m->stored);
     ui->lhyzt->setText(m->status);
     ui->Ljrrq->setText(m->joined);
-    ui->lljxf->setText(m->totals.spent);
-    MemberDebt = m->totals.debt;
+    *m_totals = m->totals;
+    showTotals();
     ui->Lgddh->setText(m->tel);
     ui->lyddh->setText(m->mobile);
     ui->ldzyj->setText(m->email);
@@ -241,21 +244,57 @@ void TFrmhyxfmain::memberChosen()
     ui->Lgif->hide();
 }
 
-void TFrmhyxfmain::RefreshMemberTotals(bool checkoutOk)
+void TFrmhyxfmain::showTotals()
+{
+    ui->lljxf->setText(m_totals->spent);
+    MemberDebt = m_totals->debt;
+}
+
+void TFrmhyxfmain::readMemberRow()
 {
     const QString card = ui->Lhykh->text().trimmed();
-    if (checkoutOk) {
-        QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYdj, PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
-        if (q.next()) {
-            ui->lhydj->setText(q.value(0).toString());
-            ui->Lhyjf->setText(Numbers::floatToText(q.value(1).toDouble()));
-            ui->Lknje->setText(Numbers::floatToText(q.value(2).toDouble()));
-            ui->lblhyzk->setText(memberpanel::discountOf(q.value(0).toString()));
-        }
+    QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYdj, PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
+    if (q.next()) {
+        ui->lhydj->setText(q.value(0).toString());
+        ui->Lhyjf->setText(Numbers::floatToText(q.value(1).toDouble()));
+        ui->Lknje->setText(Numbers::floatToText(q.value(2).toDouble()));
+        ui->lblhyzk->setText(memberpanel::discountOf(q.value(0).toString()));
     }
-    const memberpanel::Totals totals = memberpanel::totalsOf(card);
-    ui->lljxf->setText(totals.spent);
-    MemberDebt = totals.debt;
+}
+
+void TFrmhyxfmain::RefreshMemberTotals(bool checkoutOk)
+{
+    if (checkoutOk)
+        readMemberRow();
+    *m_totals = memberpanel::totalsOf(ui->Lhykh->text().trimmed());
+    showTotals();
+}
+
+void TFrmhyxfmain::setBillsWrittenHandler(std::function<void(const billwatch::BillWatch &)> handler)
+{
+    m_billsWritten = std::move(handler);
+}
+
+void TFrmhyxfmain::billsWritten(const billwatch::BillWatch &watch, bool memberRow)
+{
+    if (memberRow)
+        readMemberRow();
+    const QString card = ui->Lhykh->text().trimmed();
+    // A bill counts for the member as the database compares cards (letters without regard
+    // to case).
+    const auto theirs = [&card](const QString &billCard) { return !card.isEmpty() && billCard.compare(card, Qt::CaseInsensitive) == 0; };
+    for (const billwatch::Written &w : watch.written()) {
+        if (w.existed && theirs(w.card))
+            memberpanel::removeBill(*m_totals, w.total, w.debt);
+        if (w.exists && theirs(w.newCard))
+            memberpanel::addBill(*m_totals, w.newTotal, w.newDebt);
+    }
+    memberpanel::settle(*m_totals);
+    showTotals();
+    if (m_billsWritten)
+        m_billsWritten(watch);
+    else
+        runTabShow(ui->spSkinTabSheet1);
 }
 
 // ---- the memo tab -----------------------------------------------------------------------

@@ -46,6 +46,10 @@ class QAbstractButton;
 class QLabel;
 namespace memberpanel {
 struct Member;
+struct Totals;
+}
+namespace billwatch {
+class BillWatch;
 }
 
 class TFrmhyxfmain : public QDialog {
@@ -95,8 +99,16 @@ public:
     // shows the new balance when the recorded card is the one shown, tells the operator,
     // prints the receipt of the recorded card and opens the drawer as the settings say.
     void FinishRecharge(const recharge::Saved &saved);
-    // After the checkout form closed (ok: with OK) or a bill was deleted.
+    // After the checkout form closed (ok: with OK) or a bill was deleted: the member's level,
+    // points and stored value read again (ok only), and its totals.
     void RefreshMemberTotals(bool checkoutOk);
+    // After an operation wrote bills (a sale, a return, a bill edit or delete, a repayment):
+    // the panel's totals change by the bills written, the member's row is read again when
+    // `memberRow`, and the bill list brings the written bills in (see setBillsWrittenHandler);
+    // the member's history is not summed and the list not run again.
+    void billsWritten(const billwatch::BillWatch &watch, bool memberRow);
+    // The bill tab's way of bringing written bills in (without one: its show handler runs).
+    void setBillsWrittenHandler(std::function<void(const billwatch::BillWatch &)> handler);
 
     // ---- keys and tabs -----------------------------------------------------------------
     // F1..F12 click their buttons (a disabled one does nothing), Esc closes. True when the
@@ -158,5 +170,9 @@ private:
 
     std::unique_ptr<Ui::TFrmhyxfmain> ui;
     std::unique_ptr<IniFile> m_ini;
+    std::unique_ptr<memberpanel::Totals> m_totals; // the shown member's, as the panel shows them
+    std::function<void(const billwatch::BillWatch &)> m_billsWritten;
+    void showTotals();
+    void readMemberRow();
     QHash<QWidget *, std::function<void()>> m_tabShow;
 };

@@ -5,6 +5,7 @@
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
 
+#include "checkout/billwatch.h"
 #include "checkout/checkoutopening.h"
 #include "checkout/hyxfglxx.h"
 #include "platform/database.h"
@@ -107,9 +108,9 @@ void TFrmhyxfmain::BtneditxfClick()
         ui::showMessage(QStringLiteral("请选择您要修改的会员消费记录。"), QString(), this);
         return;
     }
+    const billwatch::BillWatch watch;
     const int result = openBillEdit(*this, *bill);
-    runTabShow(ui->spSkinTabSheet1);
+    billsWritten(watch, result == QDialog::Accepted);
     ui->Btneditxf->setEnabled(false);
     ui->Btndelxf->setEnabled(false);
-    RefreshMemberTotals(result == QDialog::Accepted);
 }

@@ -5,6 +5,7 @@
 #include "ui_huiyuanxf.h"
 
 #include "checkout/UYZMM.h"
+#include "checkout/billwatch.h"
 #include "checkout/cashdrawer.h"
 #include "checkout/rechargeprint.h"
 #include "checkout/salesrecords.h"
@@ -151,9 +152,9 @@ void TFrmhyxfmain::btnaddxfClick()
         return;
     ui->Lgif->hide();
     ui->Rgif->hide();
+    const billwatch::BillWatch watch;
     const int result = open(*this, SaleKind::Sale);
-    RefreshMemberTotals(result == QDialog::Accepted);
-    runTabShow(ui->spSkinTabSheet1);
+    billsWritten(watch, result == QDialog::Accepted);
     ui->poskh->setFocus();
     ui->Btneditxf->setEnabled(false);
     ui->Btndelxf->setEnabled(false);
@@ -166,11 +167,13 @@ void TFrmhyxfmain::BtnhythClick()
     const CheckoutOpener open = openers().checkout;
     if (!open)
         return;
-    const QVariant debt = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 3) FROM ypckfb WHERE 客户 = ?"), {shownCard().trimmed()});
+    // The open bills alone (a settled bill adds nothing to the debt), through their index.
+    const QVariant debt = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 3) FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0"),
+                                     {shownCard().trimmed()});
     MemberDebt = debt.isNull() ? 0 : debt.toDouble();
+    const billwatch::BillWatch watch;
     const int result = open(*this, SaleKind::Return);
-    RefreshMemberTotals(result == QDialog::Accepted);
-    runTabShow(ui->spSkinTabSheet1);
+    billsWritten(watch, result == QDialog::Accepted);
 }
 
 // ---- recharge -----------------------------------------------------------------------------
@@ -224,8 +227,9 @@ void TFrmhyxfmain::BTNQKHKCXClick()
         return;
     if (!openers().debtRecords)
         return;
+    const billwatch::BillWatch watch;
     openers().debtRecords(*this);
-    runTabShow(ui->spSkinTabSheet1);
+    billsWritten(watch, false);
 }
 
 void TFrmhyxfmain::btnhyhkClick()
@@ -236,8 +240,9 @@ void TFrmhyxfmain::btnhyhkClick()
     }
     if (!openers().repayment)
         return;
+    const billwatch::BillWatch watch;
     if (openers().repayment(*this) == QDialog::Accepted)
-        runTabShow(ui->spSkinTabSheet1);
+        billsWritten(watch, false);
 }
 
 void TFrmhyxfmain::BtnDYYJSZClick() { ui::runModal(TFrmDysz::instance()); }

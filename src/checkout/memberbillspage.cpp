@@ -5,10 +5,12 @@
 
 #include "checkout/UJMCSSZ.h"
 #include "checkout/billprint.h"
+#include "checkout/billwatch.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/memberbills.h"
 #include "members/datafailure.h"
 #include "platform/clock.h"
+#include "platform/dbcursor.h"
 #include "platform/settings.h"
 #include "widgets/groupedheader.h"
 #include "widgets/listgrid.h"
@@ -27,16 +29,12 @@ const QMap<int, int> BillWidths = {{1, 90}, {2, 70}, {3, 28}, {4, 35}, {5, 32}, 
 const QMap<int, int> LineWidths = {{1, 95}, {2, 95}, {3, 70}, {4, 80}, {5, 45}, {6, 45}, {7, 46}, {8, 45}, {9, 50}};
 constexpr int FirstSummed = 3, LastSummed = 13, FirstHiddenBillColumn = 16;
 
-void fitColumns(ListGrid *grid, const QMap<int, int> &least)
+QList<int> billSums()
 {
-    grid->resizeColumnsToContents();
-    for (auto it = least.cbegin(); it != least.cend(); ++it) {
-        // Wide enough for the footer's sum as well.
-        const int footer = grid->hasFooter() ? grid->fontMetrics().horizontalAdvance(grid->footerText(it.key())) + 12 : 0;
-        const int width = qMax(it.value(), footer);
-        if (grid->columnWidth(it.key()) < width)
-            grid->setColumnWidth(it.key(), width);
-    }
+    QList<int> out;
+    for (int c = FirstSummed; c <= LastSummed; ++c)
+        out << c;
+    return out;
 }
 
 }
@@ -105,6 +103,7 @@ MemberBillsPage::MemberBillsPage(TFrmhyxfmain &window, QWidget *parent)
     connect(bills->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             datafailure::guarded(&m_window, [this] { DBGridEh1CellClick(); }));
     on(bills, &ListGrid::rowClicked, [this] { DBGridEh1CellClick(); });
+    connect(bills, &ListGrid::sorted, this, [this] { m_titleSorted = true; });
     connect(ui->DBGridEh2, &ListGrid::sorted, this, [this](int column, Qt::SortOrder order) {
         m_lineSort = column;
         m_lineSortDescending = order == Qt::DescendingOrder;
@@ -186,7 +185,7 @@ void MemberBillsPage::LoadMemberBills(const QString &year, const QString &period
     ListGrid *grid = ui->DBGridEh1;
     m_linesOf.clear();
     ui->pnlypckfb->setText(list.caption);
-    grid->load(list.sql, list.values);
+    grid->load(list.sql, list.values, billSums());
     grid->setColumnHidden(0, true);
     for (int c = FirstHiddenBillColumn; c < grid->listModel()->fieldCount(); ++c)
         grid->setColumnHidden(c, true);
@@ -194,16 +193,76 @@ void MemberBillsPage::LoadMemberBills(const QString &year, const QString &period
     grid->setTitle(10, QStringLiteral("客户扫码|支付宝"));
     grid->setTitle(11, QStringLiteral("商家扫码|微信"));
     grid->setTitle(12, QStringLiteral("商家扫码|支付宝"));
+    m_titleSorted = false;
+    showFooters();
+}
+
+void MemberBillsPage::showFooters()
+{
+    ListGrid *grid = ui->DBGridEh1;
     if (grid->rowCount() > 0) {
         grid->setFooterText(1, QStringLiteral("合计"));
         for (int c = FirstSummed; c <= LastSummed; ++c)
             grid->setFooterSum(c);
         grid->setSortMarker(1, Qt::DescendingOrder);
+    } else {
+        grid->clearFooter();
+        grid->setSortMarker(-1, Qt::AscendingOrder);
     }
-    fitColumns(grid, BillWidths);
+    grid->fitColumns(BillWidths);
+    grid->clearSelection();
     if (grid->rowCount() > 0)
         grid->selectRow(0, false);
+    m_linesOf.clear(); // the first bill's lines as stored now
     DBGridEh1CellClick();
+}
+
+void MemberBillsPage::billsWritten(const billwatch::BillWatch &watch)
+{
+    const QString card = m_window.shownCard();
+    const int item = memberbills::defaultPeriodItem(IniFile().readInteger(Sys, QStringLiteral("XSCHJL"), 0));
+    ListGrid *grid = ui->DBGridEh1;
+    ListModel *model = grid->listModel();
+    // What the show handler would load now.
+    std::optional<memberbills::BillList> list;
+    if (!card.isEmpty() && item != memberbills::ChooseDefault)
+        list = memberbills::billList(card, memberbills::periodOf(item, Clock::today()), Clock::today());
+    if (!list || m_titleSorted || m_checked != item || model->holdsRows() || model->statement() != list->sql.trimmed() ||
+        model->statementValues() != list->values) {
+        spSkinTabSheet1Show();
+        return;
+    }
+    const QList<billwatch::Written> written = watch.written();
+    if (written.isEmpty()) {
+        showFooters();
+        return;
+    }
+    QStringList ids;
+    for (const billwatch::Written &w : written)
+        ids << QString::number(w.id);
+    // The written bills as the list showed them: the list's own statement over their old rows.
+    QHash<qint64, QVector<QVariant>> before;
+    {
+        db::Cursor old(QStringLiteral("WITH ypckfb AS (") + billwatch::BillWatch::before() + QStringLiteral(" AND ID IN (") +
+                           ids.join(QLatin1Char(',')) + QStringLiteral(")) ") + model->statement(),
+                       model->statementValues());
+        while (old.next()) {
+            QVector<QVariant> row(model->fieldCount());
+            for (int c = 0; c < row.size(); ++c)
+                row[c] = old.value(c);
+            before.insert(row.value(0).toLongLong(), row);
+        }
+    }
+    QList<ListModel::Written> changes;
+    for (const billwatch::Written &w : written) {
+        ListModel::Written change;
+        change.key = w.id;
+        if (before.contains(w.id))
+            change.before = before.value(w.id);
+        changes << change;
+    }
+    model->refreshWritten(0, changes);
+    showFooters();
 }
 
 void MemberBillsPage::DBGridEh1CellClick()
@@ -215,7 +274,7 @@ void MemberBillsPage::DBGridEh1CellClick()
     if (row < 0 || number != m_linesOf || ui->DBGridEh2->listModel()->fieldCount() == 0) {
         m_linesOf = number;
         ListGrid *lines = ui->DBGridEh2;
-        lines->load(memberbills::lineListSql(), {row >= 0 ? QVariant(number) : QVariant()});
+        lines->load(memberbills::lineListSql(), {row >= 0 ? QVariant(number) : QVariant()}, {8, 9});
         m_lineSort = -1; // the marker set below shows, but the lines keep the statement's order
         lines->setColumnHidden(0, true);
         if (lines->rowCount() > 0) {
@@ -224,7 +283,7 @@ void MemberBillsPage::DBGridEh1CellClick()
             lines->setFooterSum(9);
             lines->setSortMarker(5, Qt::DescendingOrder);
         }
-        fitColumns(lines, LineWidths);
+        lines->fitColumns(LineWidths);
     }
     m_window.form().Btneditxf->setEnabled(true);
     m_window.form().Btndelxf->setEnabled(true);
@@ -269,13 +328,14 @@ void MemberBillsPage::BtndelxfClick()
     QStringList ids;
     for (int row : rows)
         ids << grid->value(row, QStringLiteral("ID")).toString();
+    const billwatch::BillWatch watch;
     memberbills::deleteBills(ids, w.OperatorName);
     ui::showMessage(QStringLiteral("删除消费记录成功！"), QString(), &w);
-    w.runTabShow(w.form().spSkinTabSheet1);
+    // The shown member's level, points and stored value as stored now; its totals and the
+    // list without the deleted bills.
+    w.billsWritten(watch, true);
     w.form().Btneditxf->setEnabled(false);
     w.form().Btndelxf->setEnabled(false);
-    // The shown member's level, points, stored value and totals as stored now.
-    w.RefreshMemberTotals(true);
 }
 
 // ---- prints -------------------------------------------------------------------------------
@@ -331,5 +391,6 @@ void checkout::registerBillsPage()
         auto *bills = new MemberBillsPage(w, &page);
         w.form().billsArea->layout()->addWidget(bills);
         w.setTabShowHandler(&page, [bills] { bills->spSkinTabSheet1Show(); });
+        w.setBillsWrittenHandler([bills](const billwatch::BillWatch &watch) { bills->billsWritten(watch); });
     });
 }

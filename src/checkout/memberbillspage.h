@@ -11,6 +11,9 @@ namespace Ui {
 class MemberBillsPage;
 }
 class QAction;
+namespace billwatch {
+class BillWatch;
+}
 class TFrmhyxfmain;
 
 class MemberBillsPage : public QWidget {
@@ -43,6 +46,10 @@ public:
     void LoadMemberBills(const QString &year, const QString &period);
     // The lines of the current bill; SelectedBillId, the edit and delete buttons follow.
     void DBGridEh1CellClick();
+    // After bills were written: the list as the tab's show handler would load it, with the
+    // written bills brought in when the list shows the default period in its own order,
+    // else loaded; the first bill current and its lines listed.
+    void billsWritten(const billwatch::BillWatch &watch);
     void xsmrfwClick();
     void BtndelxfClick();
     void MenuItem3Click(); // reprint of the current bill in the configured style
@@ -59,6 +66,8 @@ private:
     QList<QAction *> m_periods;
     int m_checked = -1; // the period entry marked in the menu
     QString m_linesOf;  // the bill whose lines are listed
+    bool m_titleSorted = false; // the bills were sorted by a title click since they were loaded
+    void showFooters();
     // The order the operator sorted the lines in by a title click (-1: as read), which a
     // reprint follows.
     int m_lineSort = -1;

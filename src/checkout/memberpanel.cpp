@@ -40,14 +40,39 @@ QString memberpanel::discountOf(const QString &level)
 
 memberpanel::Totals memberpanel::totalsOf(const QString &card)
 {
-    QSqlQuery q = db::exec(QStringLiteral("SELECT round(sum(总金额), 3), sum(欠款金额) FROM ypckfb WHERE 客户 = ?"), {card});
+    QSqlQuery q = db::exec(QStringLiteral("SELECT count(*), ctotal(总金额), ctotal(欠款金额) FROM ypckfb WHERE 客户 = ?"), {card});
     Totals t;
     if (q.next()) {
-        if (!q.value(0).isNull())
-            t.spent = Numbers::floatToText(q.value(0).toDouble());
-        t.debt = q.value(1).toDouble();
+        t.bills = q.value(0).toLongLong();
+        t.total.add(q.value(1).toDouble());
+        t.debts.add(q.value(2).toDouble());
     }
+    settle(t);
     return t;
+}
+
+void memberpanel::addBill(Totals &totals, double total, double debt)
+{
+    ++totals.bills;
+    totals.total.add(total);
+    totals.debts.add(debt);
+}
+
+void memberpanel::removeBill(Totals &totals, double total, double debt)
+{
+    --totals.bills;
+    totals.total.add(-total);
+    totals.debts.add(-debt);
+}
+
+void memberpanel::settle(Totals &totals)
+{
+    // Rounded as the database rounds; the debt to the money's ten-thousandths, so that it does
+    // not depend on the order its amounts were added in.
+    QSqlQuery q = db::exec(QStringLiteral("SELECT round(?, 3), round(?, 4)"), {totals.total.result(), totals.debts.result()});
+    q.next();
+    totals.spent = totals.bills > 0 ? Numbers::floatToText(q.value(0).toDouble()) : QString();
+    totals.debt = totals.bills > 0 ? q.value(1).toDouble() : 0;
 }
 
 std::optional<memberpanel::Member> memberpanel::load(const QString &card)

@@ -1,6 +1,8 @@
 // What the member consumption window shows of a member: the member's row, the discount of
 // its level, its total spending and debt, and whether it may buy now.
 #pragma once
+#include "platform/sqlextensions.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -19,8 +21,18 @@ QString discountOf(const QString &level);
 struct Totals {
     QString spent;   // round(sum(总金额), 3) of the member's bills; empty when there is none
     double debt = 0; // sum(欠款金额) of the member's bills
+    // What they come from, so that a bill written changes them by its own amounts.
+    qint64 bills = 0;
+    db::CompensatedSum total, debts;
 };
+// One pass over the card's bills in the index of the card's sums.
 Totals totalsOf(const QString &card);
+// The totals after bills were written: each bill's old amounts out when it was the card's,
+// its new ones in when it is now; no other bill is read.
+void addBill(Totals &totals, double total, double debt);
+void removeBill(Totals &totals, double total, double debt);
+// Sets `spent` and `debt` from the sums.
+void settle(Totals &totals);
 
 struct Member {
     QString card, name, level, discount, points, stored, status, joined;

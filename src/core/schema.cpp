@@ -152,6 +152,24 @@ const Index indexes[] = {
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},
+    // Cards: a member by card, and a card's bills, points journal, recharges and repayments
+    // (every join with HYXX looks its member up through ix_HYXX_card; a card's lines and gifts
+    // are found through ix_ypck_customer and ix_hysdzpb_card).
+    {"ix_HYXX_card", "HYXX", {"PeoHYcode"}},
+    {"ix_HYXX_level", "HYXX", {"PeoHYdj"}},
+    {"ix_ypckfb_card", "ypckfb", {"客户"}}, // a card's bills newest first (by ID, which the index holds)
+    {"ix_ypckfb_card_date", "ypckfb", {"客户", "日期"}}, // a card's bills of a day, month or year
+    // A card's bill count and the bill list's footer sums, read from the index alone.
+    {"ix_ypckfb_card_sums", "ypckfb", {"客户", "总金额", "欠款金额", "消费积分", "已付金额", "现金结帐", "储值卡结帐", "微信结帐", "支付宝结帐",
+                                       "商家扫码微信", "商家扫码支付宝", "银行卡结帐"}},
+    // The open bills: a member's debt, and whether any member owes anything.
+    {"ix_ypckfb_open", "ypckfb", {"客户", "欠款金额"}, "欠款金额 <> 0"},
+    {"ix_ypckfb_date", "ypckfb", {"日期"}}, // the income statements and the day's bills, newest first
+    {"ix_JFZC_card", "JFZC", {"会员卡号"}},
+    {"ix_hycz_card", "hycz", {"会员卡号"}},
+    {"ix_hycz_date", "hycz", {"充值日期"}},
+    {"ix_hkjl_card", "hkjl", {"PeoHYcode"}},
+    {"ix_hkjl_date", "hkjl", {"HKRQ"}},
 };
 
 // The stock indexes of earlier versions, on the four key columns one by one: grouping by four

@@ -155,7 +155,7 @@ void TFrmcgHK::afterLoad(Match match)
 {
     m_match = match;
     ui->DBqkhk->setColumnHidden(QStringLiteral("id"), true);
-    ui->DBqkhk->resizeColumnsToContents(); // every column of a line in sight
+    ui->DBqkhk->fitColumns(); // every column of the lines in sight
     const int tick = ui->DBqkhk->column(QStringLiteral("是否还款"));
     ui->DBqkhk->setCheckColumn(tick, false); // the click handler ticks, so every click counts once
     ui->DBqkhk->setTitle(tick, QStringLiteral("是否还款"));

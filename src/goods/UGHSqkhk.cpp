@@ -193,7 +193,7 @@ void TFrmGHSqkhk::loadDetail(int row)
         ui->DBGridEh2->load(DetailColumns + QStringLiteral(" AND 供货商 IS ?") + m_debtCondition.andClause() + DetailOrder,
                             QVariantList{supplier} + m_debtCondition.values);
     ui->DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
-    ui->DBGridEh2->resizeColumnsToContents(); // whole codes and dates
+    ui->DBGridEh2->fitColumns(); // whole codes and dates of the first screenful
     if (ui->DBGridEh2->rowCount() > 0) {
         ui->DBGridEh2->setFooterText(0, QStringLiteral("合计"));
         for (const char *field : {"进货数量", "合计", "已付金额", "欠款金额"})
@@ -250,9 +250,9 @@ void TFrmGHSqkhk::loadRecords(const SqlCondition &condition)
                          condition.andClause() + QStringLiteral(" ORDER BY HKRQ DESC"),
                      QVariantList{QString::fromUtf8(purchasing::SupplierRepaymentKind)} + condition.values);
     ui->DBhkjl->setColumnHidden(QStringLiteral("id"), true);
-    ui->DBhkjl->resizeColumnsToContents();
     ui->DBhkjl->setFooterText(ui->DBhkjl->column(QStringLiteral("供货商")), QStringLiteral("合计"));
     ui->DBhkjl->setFooterSum(ui->DBhkjl->column(QStringLiteral("还款金额")));
+    ui->DBhkjl->fitColumns();
 }
 
 void TFrmGHSqkhk::BTNXFALLClick()

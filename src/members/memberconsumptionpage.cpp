@@ -15,12 +15,17 @@
 
 namespace {
 
+// The bill columns the footer sums.
+const QStringList BillSums{QStringLiteral("消费积分"), QStringLiteral("总金额"), QStringLiteral("已付金额"), QStringLiteral("欠款金额"),
+                           QStringLiteral("现金结帐"), QStringLiteral("储值卡结帐"), QStringLiteral("银行卡结帐"), QStringLiteral("微信结帐"),
+                           QStringLiteral("支付宝结帐")};
+
 // Issued sales lines with the member's name, under the titles the conditions use.
 const QString LineColumns = QStringLiteral(
     "SELECT * FROM (SELECT y.ID AS id, y.出库日期 AS 日期, y.单据号 AS 单据号, y.客户 AS 会员卡号, h.PeoHYname AS 会员姓名, "
     "y.商品大类 AS 商品大类, y.商品名称 AS 商品名称, y.商品规格 AS 商品规格, y.商品编码 AS 商品编码, y.出库单价 AS 单价, "
     "y.折扣率 AS 折扣率, abs(y.折后单价) AS 折后单价, y.出库数量 AS 数量, y.合计 AS 合计, y.出库人 AS 出库人, "
-    "y.是否出库 AS 是否出库 FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 = 1)");
+    "y.是否出库 AS 是否出库 FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0)");
 
 const QString BillColumns = QStringLiteral(
     "SELECT * FROM (SELECT ID, 日期, 单据号, 客户 AS 会员卡号, 消费积分, 总金额, 已付金额, 欠款金额, 现金结帐, 储值卡结帐, "
@@ -159,7 +164,8 @@ void MemberConsumptionPage::BTNDTXFJLClick()
 void MemberConsumptionPage::loadLines(const SqlCondition &condition)
 {
     ListGrid *grid = ui->DBGridEhXF;
-    if (!datafailure::run([&] { grid->load(LineColumns + condition.whereClause() + QStringLiteral(" ORDER BY id DESC"), condition.values); },
+    if (!datafailure::run([&] { grid->load(LineColumns + condition.whereClause() + QStringLiteral(" ORDER BY id DESC"), condition.values,
+                                                    QStringList{QStringLiteral("数量"), QStringLiteral("合计")}); },
                           m_window)) {
         grid->clear();
         return;
@@ -169,14 +175,17 @@ void MemberConsumptionPage::loadLines(const SqlCondition &condition)
     grid->setFooterText(grid->column(QStringLiteral("日期")), QStringLiteral("合计"));
     grid->setFooterSum(grid->column(QStringLiteral("数量")));
     grid->setFooterSum(grid->column(QStringLiteral("合计")));
-    grid->resizeColumnsToContents(); // whole dates, bill numbers and codes
+    grid->fitColumns(); // whole dates, bill numbers and codes of the first screenful
 }
 
 void MemberConsumptionPage::loadBills(const SqlCondition &condition)
 {
     ListGrid *grid = ui->DBGridFB;
     if (!datafailure::run(
-            [&] { grid->load(BillColumns + condition.whereClause() + QStringLiteral(" ORDER BY ID DESC, 单据号 DESC"), condition.values); },
+            [&] {
+                grid->load(BillColumns + condition.whereClause() + QStringLiteral(" ORDER BY ID DESC, 单据号 DESC"), condition.values,
+                           BillSums);
+            },
             m_window)) {
         grid->clear();
         return;
@@ -184,9 +193,9 @@ void MemberConsumptionPage::loadBills(const SqlCondition &condition)
     for (const char *hidden : {"ID", "金额积分", "普通金额", "按件积分"})
         grid->setColumnHidden(QString::fromUtf8(hidden), true);
     grid->setFooterText(grid->column(QStringLiteral("日期")), QStringLiteral("合计"));
-    for (const char *summed : {"消费积分", "总金额", "已付金额", "欠款金额", "现金结帐", "储值卡结帐", "银行卡结帐", "微信结帐", "支付宝结帐"})
-        grid->setFooterSum(grid->column(QString::fromUtf8(summed)));
-    grid->resizeColumnsToContents();
+    for (const QString &summed : BillSums)
+        grid->setFooterSum(grid->column(summed));
+    grid->fitColumns();
 }
 
 void MemberConsumptionPage::showBills(bool shown)

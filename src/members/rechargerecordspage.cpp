@@ -74,7 +74,8 @@ void RechargeRecordsPage::pageShown() { BtnCZALLClick(); }
 void RechargeRecordsPage::load(const SqlCondition &condition)
 {
     ListGrid *grid = ui->DBGridEhCZ;
-    if (!datafailure::run([&] { grid->load(RechargeColumns + condition.whereClause() + QStringLiteral(" ORDER BY ID DESC"), condition.values); },
+    if (!datafailure::run([&] { grid->load(RechargeColumns + condition.whereClause() + QStringLiteral(" ORDER BY ID DESC"), condition.values,
+                                                    QStringList{QStringLiteral("充值金额")}); },
                           m_window)) {
         grid->clear();
         return;
@@ -82,6 +83,7 @@ void RechargeRecordsPage::load(const SqlCondition &condition)
     grid->setColumnHidden(QStringLiteral("ID"), true);
     grid->setFooterText(grid->column(QStringLiteral("充值日期")), QStringLiteral("合计"));
     grid->setFooterSum(grid->column(QStringLiteral("充值金额")));
+    grid->fitColumns();
     ui->Btndelcz->setEnabled(false);
 }
 

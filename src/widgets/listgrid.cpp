@@ -18,6 +18,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <cstdio>
 
 namespace {
@@ -145,7 +147,7 @@ void ListGrid::columnsReset()
     updateGeometries();
 }
 
-void ListGrid::load(const QString &sql, const QVariantList &values) { m_model->load(sql, values); }
+void ListGrid::load(const QString &sql, const QVariantList &values, const QList<int> &sums) { m_model->load(sql, values, sums); }
 
 void ListGrid::reload() { m_model->reload(); }
 
@@ -191,6 +193,73 @@ void ListGrid::applyDefaultWidths()
     for (auto it = m_defaultWidths.cbegin(); it != m_defaultWidths.cend(); ++it)
         if (it.key() >= 0 && it.key() < m_model->fieldCount())
             setColumnWidth(it.key(), it.value());
+}
+
+int ListGrid::firstScreenRows() const
+{
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    // A grid not laid out yet has no height of its own: a screen's worth of rows.
+    const int height = isVisible() && viewport()->height() > rowHeight ? viewport()->height() : 40 * rowHeight;
+    return qMin(m_model->rows(), height / rowHeight + 1);
+}
+
+namespace {
+
+int cellWidth(const QTableView &view, const QAbstractItemDelegate &delegate, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    return delegate.sizeHint(option, index).width() + 1; // the grid line
+}
+
+}
+
+void ListGrid::fitColumns(const QMap<int, int> &least)
+{
+    QHeaderView *h = horizontalHeader();
+    const int rows = firstScreenRows();
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics footerMetrics(bold);
+    for (int c = 0; c < m_model->fieldCount(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        int cells = 0;
+        for (int r = 0; r < rows; ++r)
+            cells = qMax(cells, cellWidth(*this, *itemDelegate(), m_model->index(r, c)));
+        int width = qMin(cells, MaxFittedWidth);
+        width = qMax(width, h->sectionSizeHint(c));
+        if (hasFooter()) {
+            const QString footer = footerText(c);
+            if (!footer.isEmpty() && m_footers.value(c).sum)
+                width = qMax(width, footerMetrics.horizontalAdvance(footer) + 12);
+        }
+        width = qMax(width, least.value(c, 0));
+        setColumnWidth(c, width);
+    }
+}
+
+bool ListGrid::isElided(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    return cellWidth(*this, *itemDelegate(), index) > columnWidth(index.column());
+}
+
+bool ListGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex i = indexAt(help->pos());
+        if (i.isValid() && isElided(i)) {
+            QToolTip::showText(help->globalPos(), m_model->data(i, Qt::DisplayRole).toString(), viewport(), visualRect(i));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void ListGrid::setFooterText(int column, const QString &text)

@@ -20,7 +20,10 @@ public:
 
     // Filling (the column presentation starts afresh with each load: set titles, hidden
     // columns, footers and the layout after it).
-    void load(const QString &sql, const QVariantList &values = {});
+    // `sums`: the columns whose footer sums the page shows; read with the count, in one
+    // aggregate statement (see ListModel::load).
+    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {});
+    void load(const QString &sql, const QVariantList &values, const QStringList &sumFields) { m_model->load(sql, values, {}, sumFields); }
     void reload();
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clear();
@@ -50,6 +53,16 @@ public:
     // Default widths by column number; numbers the list does not have are skipped.
     void setDefaultWidths(const QMap<int, int> &widths) { m_defaultWidths = widths; }
     void applyDefaultWidths();
+    // Widths from what the operator sees first: each shown column as wide as its title, its
+    // footer and its cells in the first screenful (never read further down), at least the
+    // width given in `least` and, from the cells alone, at most MaxFittedWidth. A longer cell
+    // is elided and shows its whole text in a tool tip.
+    static constexpr int MaxFittedWidth = 320;
+    void fitColumns(const QMap<int, int> &least = {});
+    // The rows fitColumns measures: those in sight, or a screenful when not shown yet.
+    int firstScreenRows() const;
+    // Whether the cell's text does not fit its column (it is shown elided).
+    bool isElided(const QModelIndex &index) const;
 
     // Footer row (shown while any column has a footer).
     void setFooterText(int column, const QString &text);
@@ -108,6 +121,7 @@ Q_SIGNALS:
 
 protected:
     void updateGeometries() override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class ListGridFooter;

@@ -47,7 +47,7 @@ void ListModel::resetColumns(const QStringList &fields, const QList<bool> &boole
     }
 }
 
-void ListModel::load(const QString &statement, const QVariantList &values)
+void ListModel::load(const QString &statement, const QVariantList &values, const QList<int> &sums, const QStringList &sumFields)
 {
     const QString sql = bare(statement);
     QStringList fields;
@@ -74,11 +74,28 @@ void ListModel::load(const QString &statement, const QVariantList &values)
         }
     }
     int count = int(first.size());
+    QList<int> summed;
+    QList<int> asked = sums;
+    for (const QString &name : sumFields)
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+                asked << i;
+                break;
+            }
+    for (int c : asked)
+        if (c >= 0 && c < fields.size() && !summed.contains(c))
+            summed << c;
+    QHash<int, db::CompensatedSum> totals;
     if (count > StretchRows) {
+        // The count and the footer's sums in one pass.
         first.resize(StretchRows);
-        db::Cursor total(statements.totals({}), values);
+        db::Cursor total(statements.totals(summed), values);
         total.next();
         count = int(total.integer(0));
+        for (int i = 0; i < summed.size(); ++i)
+            totals[summed.at(i)].add(total.number(i + 1));
+    } else {
+        summed.clear(); // every row is at hand: added up when asked
     }
     beginResetModel();
     m_sql = sql;
@@ -90,8 +107,9 @@ void ListModel::load(const QString &statement, const QVariantList &values)
     forgetStretches();
     m_stretches.insert(0, Stretch{std::move(first), ++m_clock});
     m_nextStretch = 1;
-    m_summed.clear();
     forgetTotals();
+    m_summed = summed;
+    m_sums = totals;
     resetColumns(fields, booleans);
     endResetModel();
     Q_EMIT columnsReset();
@@ -100,7 +118,7 @@ void ListModel::load(const QString &statement, const QVariantList &values)
 void ListModel::reload()
 {
     if (!m_sql.isEmpty())
-        load(m_sql, m_values);
+        load(m_sql, m_values, m_summed);
 }
 
 void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &rows)
@@ -493,6 +511,47 @@ int ListModel::refreshRow(int keyColumn, const QVariant &key)
     }
     Q_EMIT totalsChanged();
     return after;
+}
+
+void ListModel::refreshWritten(int keyColumn, const QList<Written> &written)
+{
+    if (holdsRows() || keyColumn < 0 || keyColumn >= m_fields.size() || written.isEmpty())
+        return;
+    int count = m_count;
+    QList<Row> now;
+    for (const Written &w : written) {
+        Row row;
+        db::Cursor found(m_statements.rowWhere(keyColumn), m_values + QVariantList{w.key});
+        if (found.next()) {
+            row.resize(m_fields.size());
+            for (int c = 0; c < row.size(); ++c)
+                row[c] = found.value(c);
+            ++count;
+        }
+        if (w.before)
+            --count;
+        now << row;
+    }
+    if (count <= StretchRows || m_count <= StretchRows) {
+        forgetTotals(); // added up from the rows at hand when next asked
+        m_summed.clear();
+    } else {
+        m_numeric.clear();
+        for (int c : std::as_const(m_summed)) {
+            if (!m_sums.contains(c))
+                continue;
+            for (int i = 0; i < written.size(); ++i) {
+                if (written.at(i).before)
+                    if (const auto n = summand(written.at(i).before->value(c)))
+                        m_sums[c].add(-*n);
+                if (!now.at(i).isEmpty())
+                    if (const auto n = summand(now.at(i).value(c)))
+                        m_sums[c].add(*n);
+            }
+        }
+    }
+    rowsRenewed(count);
+    Q_EMIT totalsChanged();
 }
 
 int ListModel::rowOf(int column, const QVariant &value) const

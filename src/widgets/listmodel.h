@@ -31,8 +31,10 @@ public:
     // Shows the rows of a statement with its values bound in order; the columns start afresh
     // (titles = field names, no formats). The first stretch of rows is read now, and the
     // count when there are more. On a database error DbError is thrown and the list stays
-    // as it was.
-    void load(const QString &sql, const QVariantList &values = {});
+    // as it was. `sums`: columns whose sums will be asked for; when the count needs a pass
+    // they are read in the same aggregate statement.
+    // `sumFields` names such columns by field name instead.
+    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {});
     // Runs the last statement again with the same values.
     void reload();
     // Rows given by the caller, one value per field, held in memory.
@@ -94,6 +96,17 @@ public:
     int refreshRow(int keyColumn, const QVariant &key);
     // The first row whose `column` holds `value` (as the database compares), -1 for none.
     int rowOf(int column, const QVariant &value) const;
+    // After records were written whose rows the caller knows as the list showed them before:
+    // `key` in the list's key column, and the old row (its values by column) or nothing when
+    // the statement did not give it. The count and the sums change by the old and the new
+    // rows alone, with no pass over the statement, and every row is read anew as it comes
+    // into view (so the written ones come where a reload puts them). A list of rows at hand
+    // has its sums added up again from them.
+    struct Written {
+        QVariant key;
+        std::optional<QVector<QVariant>> before;
+    };
+    void refreshWritten(int keyColumn, const QList<Written> &written);
 
     void setTitle(int column, const QString &title);
     QString title(int column) const;

@@ -388,3 +388,41 @@ TEST_F(ListGridRowsTest, ASavedRowComesWhereAReloadWouldPutIt)
     EXPECT_EQ(grid.sortedColumn(), Name);
     EXPECT_EQ(grid.rowOf(QStringLiteral("id"), full.at(2222).at(0)), 2222);
 }
+
+// Opening a long list with its footer runs two statements: the first stretch of rows, then
+// the count and every sum together. Its widths come from the titles, the footer and the
+// first screenful: a long name further down does not widen its column, a long one at the
+// top is cut at the widest fitted width and shown whole in a tool tip.
+TEST_F(ListGridRowsTest, OneAggregatePassAndWidthsFromTheFirstScreen)
+{
+    const Rows full = fullLoad(NewestFirst);
+    const QString longName = QString(200, QChar(0x5BBD));
+    db::exec(QStringLiteral("UPDATE ypRk SET 商品名称 = ? WHERE ID = ?"), {longName, full.at(2500).at(0)});
+    ListGrid grid;
+    int statements = 0;
+    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *n, void *, void *) {
+        ++*static_cast<int *>(n);
+        return 0;
+    }, &statements);
+    grid.load(NewestFirst, Floor, QList<int>{Qty, Total});
+    withFooter(grid);
+    const QString footer = grid.footerText(Qty) + grid.footerText(Total); // painted as shown
+    Q_UNUSED(footer);
+    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    EXPECT_EQ(statements, 2);
+    expectFooterOf(grid, full);
+
+    grid.resize(600, 400);
+    grid.fitColumns({{Code, 77}});
+    EXPECT_LT(grid.columnWidth(Name), grid.fontMetrics().horizontalAdvance(longName));
+    EXPECT_GE(grid.columnWidth(Code), 77);
+    EXPECT_GE(grid.columnWidth(Total), grid.fontMetrics().horizontalAdvance(grid.footerText(Total)));
+    EXPECT_FALSE(grid.isElided(grid.listModel()->index(0, Name)));
+
+    db::exec(QStringLiteral("UPDATE ypRk SET 商品名称 = ? WHERE ID = ?"), {longName, full.at(0).at(0)});
+    grid.load(NewestFirst, Floor);
+    grid.fitColumns();
+    EXPECT_EQ(grid.columnWidth(Name), ListGrid::MaxFittedWidth);
+    EXPECT_TRUE(grid.isElided(grid.listModel()->index(0, Name)));
+    EXPECT_FALSE(grid.isElided(grid.listModel()->index(1, Name)));
+}
