@@ -2,6 +2,9 @@
 
 #include "ui_huiyuanxf.h"
 
+#include "checkout/Ufukuan.h"
+#include "checkout/Ujiegua.h"
+#include "checkout/Uxiugaipos.h"
 #include "checkout/checkoutopening.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/memberbillspage.h"
@@ -10,6 +13,7 @@
 #include "core/tillwick.h"
 #include "members/memberops.h"
 #include "platform/settings.h"
+#include "widgets/instances.h"
 #include "widgets/uiservices.h"
 
 namespace {
@@ -47,6 +51,12 @@ void checkout::registerConsumptionWindows()
     registerBillsPage();
     registerMemberRecordTabs();
     mainhooks::setAction(QStringLiteral("SBHYXfClick"), openConsumptionWindow);
+    // Three dialogs made with the main window and kept, which no window opens.
+    mainhooks::setAction(QStringLiteral("FormCreate"), [](TFrm_shopmanage &) {
+        instances::get<TFrmfukuan>();
+        instances::get<TFrmjiegua>();
+        instances::get<Tfrmxiugaipos>();
+    });
     memberops::setRechargeCompletion({[](const recharge::Saved &saved) { TFrmhyxfmain::instance().FinishRecharge(saved); }});
     // Sale (F8) and return (F9) open the checkout form.
     registerCheckoutOpener();

@@ -15,7 +15,7 @@ namespace mainhooks {
 // An opener or handler, registered under the name of the main window's handler it stands
 // for: "SBHYXfClick", "SBSPglClick", "N1Click", "spSkinTabSheet1Show" (a page's show
 // handler), "FrmTXStart" (today's reminders at start), "FrmTXDue" (the due reminders the
-// last check found), "NJRTXClick" …
+// last check found), "NJRTXClick", "FormCreate" (run once as the window is made) …
 using Action = std::function<void(TFrm_shopmanage &)>;
 void setAction(const QString &handler, Action action);
 bool hasAction(const QString &handler);

@@ -149,6 +149,8 @@ const Index indexes[] = {
     {"ix_ypRk_ticked", "ypRk", {"是否还款"}, "是否还款 <> 0"},
     {"ix_spxx_internal", "spxx", {"商品内部编码"}}, // goods found by internal code as it is typed
     {"ix_ypck_bill", "ypck", {"单据号"}},
+    {"ix_ypRk_bill", "ypRk", {"单据号"}},         // a purchase bill's lines, and the day's largest bill number
+    {"ix_ypRktemp_bill", "ypRktemp", {"单据号"}}, // the staged lines of a bill being entered
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number
     {"ix_tx_time", "tx", {"TXSJ"}}, // the reminders due in a second
     {"ix_tx_week", "tx", {"week"}},
@@ -368,6 +370,14 @@ void schema::seedGoodsWhenEmpty() { seedGoods(); }
 void schema::seedItemsWhenEmpty() { seedItems(); }
 void schema::seedLevelsWhenEmpty() { seedLevels(); }
 void schema::CreateIndexes() { createIndexes(); }
+
+QStringList schema::indexNames()
+{
+    QStringList names;
+    for (const Index &ix : indexes)
+        names << QString::fromLatin1(ix.name);
+    return names;
+}
 
 QString schema::goodsKey(const QString &code, const QString &spec, const QString &category, const QString &name)
 {

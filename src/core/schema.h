@@ -47,6 +47,8 @@ void seedLevelsWhenEmpty();
 // The indexes that speed the lookups, each made when it is not there yet; indexes an older
 // version made and this one replaced are dropped.
 void CreateIndexes();
+// The names of the indexes the schema declares, in the order they are made.
+QStringList indexNames();
 
 // A goods item's key as one text, written over four SQL terms (columns or parameters): code,
 // spec, category and name, each empty when missing, joined by the unit separator (0x1F, which

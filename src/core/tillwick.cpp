@@ -153,6 +153,8 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent)
         }
     });
     refreshEntries();
+    // The dialogs the subsystems make with the main window ("FormCreate").
+    mainhooks::runAction(QStringLiteral("FormCreate"), *this);
     Timer1->start();
 
     setWindowState(Qt::WindowMaximized);
@@ -384,13 +386,7 @@ void TFrm_shopmanage::newsArrived(const http::Response &response)
 
 QString TFrm_shopmanage::TextBetween(const QString &text, const QString &startMarker, const QString &endMarker)
 {
-    const qsizetype p = text.indexOf(startMarker);
-    const qsizetype q = text.indexOf(endMarker);
-    if (p < 0 || q < 0)
-        return {};
-    const qsizetype from = p + startMarker.size();
-    const qsizetype length = q - from;
-    return length > 0 ? text.mid(from, length) : QString();
+    return http::textBetween(text, startMarker, endMarker);
 }
 
 void TFrm_shopmanage::Timer1Timer()

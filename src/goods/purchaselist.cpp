@@ -112,6 +112,12 @@ void PurchaseList::loadList(const QString &sql, const QVariantList &values, cons
     layOutList(ui->DBGridEh1->rowCount() > 0);
 }
 
+void PurchaseList::reloadList()
+{
+    if (!PurchaseListSql.isEmpty())
+        loadList(PurchaseListSql, PurchaseListValues, PurchaseListCaption);
+}
+
 void PurchaseList::layOutSaved()
 {
     ListGrid *grid = ui->DBGridEh1;

@@ -40,6 +40,8 @@ public:
     void LoadPurchaseList(const QString &year, const QString &month);
     // Loads the list for an item of the period menu (0 all … 5 last year).
     void loadPeriod(int item);
+    // Runs the list's last statement again (after a whole bill was committed).
+    void reloadList();
     // After a line was added or rewritten: the line comes into the list where the list's
     // statement puts it (or leaves it when the statement no longer gives it), count and
     // footer follow, and the list is laid out as after a save. The statement is not run

@@ -56,7 +56,9 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page)
                     list().btnsavecgcolumnClick();
             }));
     connect(ui->INITCOLUMN, &QAction::triggered, this, guarded([this] { list().INITCOLUMNClick(); }));
-    connect(ui->BCGPL, &QPushButton::clicked, this, guarded([this] { runHook(QStringLiteral("BCGPLClick")); }));
+    connect(ui->BCGPL, &QToolButton::clicked, this, guarded([this] { runHook(QStringLiteral("BCGPLClick")); }));
+    connect(ui->CGADDPLMenu, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("CGADDPLMenuClick")); }));
+    connect(ui->CGEDITPLMenu, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("CGEDITPLMenuClick")); }));
     connect(ui->cgprint, &QPushButton::clicked, this, guarded([this] { runHook(QStringLiteral("cgprintClick")); }));
     connect(ui->spSkinButton16, &QPushButton::clicked, this, guarded([this] { runHook(QStringLiteral("N27Click")); }));
     connect(ui->MenuDREXECEL, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("MenuDREXECELClick")); }));
@@ -102,6 +104,7 @@ void PurchasePage::buildMenus()
     ui->But_findall1->setMenu(period);
     ui->btnsavecgcolumn->setMenu(menu("SPSAVECOLUMN", {ui->MenuItem26, ui->INITCOLUMN}));
     ui->btncghk->setMenu(menu("POPGHSHK", {ui->MenuItem18, ui->MenuItem22}));
+    ui->BCGPL->setMenu(menu("CGAddPopmenu", {ui->CGADDPLMenu, ui->CGEDITPLMenu}));
     ui->Btn_ExcelRK->setMenu(menu("PopEXCEL", {ui->MenuDREXECEL, ui->MenuItem23}));
 
     m_periods = new QActionGroup(this);

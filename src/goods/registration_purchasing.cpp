@@ -3,6 +3,7 @@
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "goods/UGHSqkhk.h"
+#include "goods/batchpurchase.h"
 #include "goods/purchasepage.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -36,6 +37,11 @@ void goods::registerPurchasingWindows()
     mainhooks::setAction(QStringLiteral("SBCgjhClick"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::SBCgjhClick); });
     mainhooks::setAction(QStringLiteral("MenuItem1Click"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::MenuItem1Click); });
     mainhooks::setAction(QStringLiteral("MenuItem2Click"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::MenuItem2Click); });
+
+    // Whole bills through the batch form: a click on the button is a new bill.
+    mainhooks::setAction(QStringLiteral("BCGPLClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });
+    mainhooks::setAction(QStringLiteral("CGADDPLMenuClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });
+    mainhooks::setAction(QStringLiteral("CGEDITPLMenuClick"), [](TFrm_shopmanage &m) { batchpurchase::CGEDITPLMenuClick(m); });
 
     // From the statistics menus and buttons: no deleting there.
     mainhooks::setAction(QStringLiteral("GHSQKTJClick"), [](TFrm_shopmanage &main) {

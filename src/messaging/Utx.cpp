@@ -1,45 +1,60 @@
 #include "messaging/Utx.h"
 #include "ui_Utx.h"
 
-#include "core/mainhooks.h"
+#include "core/OLEExpExcel.h"
+#include "messaging/UQFDX.h"
 #include "platform/clock.h"
-#include "platform/database.h"
 #include "platform/settings.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
-#include <QStandardItemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace {
 
 const QString ShowAtStart = QStringLiteral("启动时显示此提醒窗口");
 const QString HideAtStart = QStringLiteral("启动时不显示此提醒窗口");
+const QString DefaultMonths = QStringLiteral("6");
+// Months back the lapsed list may reach (a hundred years).
+constexpr int MaxMonths = 1200;
 
 } // namespace
 
 TFrmTX::TFrmTX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmTX>())
 {
     ui->setupUi(this);
-    // The three tabs show one list, loaded for the tab shown.
-    m_list = new QStandardItemModel(this);
-    for (QTableView *grid : {ui->DBHY, ui->DBtx, ui->DBLS})
-        grid->setModel(m_list);
+    // The box takes digits and a stop only; what it holds is checked again where it is used.
+    ui->lstxmonth->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,6}")), this));
+    for (QObject *o : {static_cast<QObject *>(ui->DBHY), static_cast<QObject *>(ui->DBtx),
+                       static_cast<QObject *>(ui->DBLS), static_cast<QObject *>(ui->BISQdxs)})
+        o->installEventFilter(this);
 
     connect(ui->BISQdxs, &QCheckBox::toggled, this, [this](bool on) { ui->BISQdxs->setText(on ? ShowAtStart : HideAtStart); });
     connect(ui->SBOK, &QPushButton::clicked, this, guarded([this] {
         SBOKClick();
         accept();
     }));
+    connect(ui->spSkinButton10, &QPushButton::clicked, this, guarded([this] { exportClick(); }));
+    connect(ui->spSkinButton9, &QPushButton::clicked, this, guarded([this] { printClick(); }));
+    connect(ui->BTdxqf, &QPushButton::clicked, this, guarded([this] { BTdxqfClick(); }));
+    connect(ui->lstxmonth, &QComboBox::currentTextChanged, this, guarded([this](const QString &text) {
+        if (!m_loading && !text.trimmed().isEmpty())
+            loadLapsed();
+    }));
     connect(ui->PCTX, &QTabWidget::currentChanged, this, guarded([this](int) {
         if (m_loading)
             return;
-        if (ui->PCTX->currentWidget() == ui->tssjtx)
+        QWidget *tab = ui->PCTX->currentWidget();
+        if (tab == ui->tssjtx)
             tssjtxShow();
-        else if (ui->PCTX->currentWidget() == ui->tssrtx)
+        else if (tab == ui->tssrtx)
             tssrtxShow();
         else
-            m_list->clear(); // the lapsed-customer list comes with the full window
+            tslstxShow();
     }));
 }
 
@@ -51,37 +66,84 @@ void TFrmTX::done(int)
     QDialog::done(QDialog::Accepted);
 }
 
-void TFrmTX::setTabShown(QWidget *tab, bool shown) { ui->PCTX->setTabVisible(ui->PCTX->indexOf(tab), shown); }
-
-void TFrmTX::showReminders(const QList<reminders::Reminder> &rows)
+bool TFrmTX::eventFilter(QObject *watched, QEvent *event)
 {
-    m_list->clear();
-    m_list->setHorizontalHeaderLabels({QStringLiteral("提醒类型"), QStringLiteral("提醒时间"), QStringLiteral("提醒内容")});
-    for (const reminders::Reminder &r : rows)
-        m_list->appendRow({new QStandardItem(r.kind), new QStandardItem(r.time), new QStandardItem(r.content)});
-    ui->DBtx->setColumnWidth(0, 60);
-    ui->DBtx->setColumnWidth(1, 90);
-    ui->DBtx->setColumnWidth(2, 280);
+    // Enter in a list or on the check box keeps the choices without closing the window.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guard::run([this] { SBOKClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
-void TFrmTX::loadDue(const QList<reminders::Reminder> &due) { showReminders(due); }
-
-void TFrmTX::tssjtxShow() { showReminders(reminders::eventsOf(Clock::today())); }
-
-void TFrmTX::tssrtxShow()
+ListGrid &TFrmTX::shownGrid() const
 {
-    m_list->clear();
-    m_list->setHorizontalHeaderLabels({QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), QStringLiteral("出生日期"),
-                                       QStringLiteral("会员电话"), QStringLiteral("会员手机")});
-    QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYcode, PeoHYname, PeoHYcsrq, PeoTel, Peomobil FROM HYXX "
-                                          "WHERE PeoHYiscsrq <> 0 AND strftime('%m-%d', PeoHYcsrq) = ?"),
-                           {Clock::today().toString(QStringLiteral("MM-dd"))});
-    while (q.next()) {
-        QList<QStandardItem *> row;
-        for (int c = 0; c < 5; ++c)
-            row << new QStandardItem(q.value(c).toString());
-        m_list->appendRow(row);
+    QWidget *tab = ui->PCTX->currentWidget();
+    return tab == ui->tssrtx ? *ui->DBHY : tab == ui->tssjtx ? *ui->DBtx : *ui->DBLS;
+}
+
+void TFrmTX::loadDue(const QList<reminders::Reminder> &due)
+{
+    QList<QVariantList> rows;
+    for (const reminders::Reminder &r : due)
+        rows.append({r.kind, r.time, r.content});
+    ui->DBtx->setRows({QStringLiteral("提醒类型"), QStringLiteral("提醒时间"), QStringLiteral("提醒内容")}, rows);
+    ui->DBtx->setDefaultWidths({{0, 60}, {1, 90}, {2, 280}});
+    ui->DBtx->applyDefaultWidths();
+}
+
+void TFrmTX::tssjtxShow()
+{
+    ui->DBtx->load(reminders::eventsStatement(), reminders::eventsValues(Clock::today()));
+    ui->DBtx->setDefaultWidths({{0, 60}, {1, 90}, {2, 280}});
+    ui->DBtx->applyDefaultWidths();
+    ui->SBOK->setFocus();
+}
+
+void TFrmTX::tssrtxShow() { ui->DBHY->load(reminders::birthdaysStatement(), reminders::birthdaysValues(Clock::today())); }
+
+void TFrmTX::tslstxShow()
+{
+    IniFile ini;
+    if (ini.existedAtOpen()) {
+        m_loading = true;
+        ui->lstxmonth->setCurrentText(ini.readString(QStringLiteral("Sys"), QStringLiteral("lstxmonth"), DefaultMonths));
+        m_loading = false;
     }
+    if (ui->lstxmonth->currentText().trimmed().isEmpty()) {
+        m_loading = true;
+        ui->lstxmonth->setCurrentText(DefaultMonths);
+        m_loading = false;
+    }
+    loadLapsed();
+}
+
+bool TFrmTX::loadLapsed()
+{
+    bool ok = false;
+    const int months = ui->lstxmonth->currentText().trimmed().toInt(&ok);
+    if (!ok || months < 0 || months > MaxMonths) {
+        ui->DBLS->clear();
+        ui::showMessage(QStringLiteral("月数应为0至%1之间的整数！").arg(MaxMonths), QString(), this);
+        return false;
+    }
+    ui->DBLS->load(reminders::lapsedStatement(), {reminders::dateText(reminders::lapsedCutoff(Clock::today(), months))});
+    ui->DBLS->setDefaultWidths({{0, 60}, {1, 80}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 150}, {8, 130}});
+    ui->DBLS->applyDefaultWidths();
+    return true;
+}
+
+void TFrmTX::setTabs(bool birthdays, bool events, bool lapsed, QWidget *current)
+{
+    m_loading = true;
+    ui->PCTX->setTabVisible(ui->PCTX->indexOf(ui->tssrtx), birthdays);
+    ui->PCTX->setTabVisible(ui->PCTX->indexOf(ui->tssjtx), events);
+    ui->PCTX->setTabVisible(ui->PCTX->indexOf(ui->tslstx), lapsed);
+    ui->PCTX->setCurrentWidget(current);
+    m_loading = false;
 }
 
 void TFrmTX::present()
@@ -93,61 +155,47 @@ void TFrmTX::present()
 
 void TFrmTX::showDue()
 {
-    // The rows just found stay in the list: switching tabs here must not reload it.
-    m_loading = true;
-    setTabShown(ui->tssrtx, false);
-    setTabShown(ui->tssjtx, true);
-    setTabShown(ui->tslstx, true);
-    ui->PCTX->setCurrentWidget(ui->tssjtx);
-    m_loading = false;
+    // The rows just found stay in the list: switching to the tab here must not reload it.
+    setTabs(false, true, true, ui->tssjtx);
     present();
 }
 
 void TFrmTX::showAtStart()
 {
-    m_loading = true;
-    setTabShown(ui->tssrtx, true);
-    setTabShown(ui->tssjtx, true);
-    setTabShown(ui->tslstx, true);
-    ui->PCTX->setCurrentWidget(ui->tssjtx);
-    m_loading = false;
-    tssjtxShow();
+    setTabs(true, true, true, ui->tslstx);
+    tslstxShow();
     present();
 }
 
 void TFrmTX::showToday()
 {
-    m_loading = true;
-    setTabShown(ui->tssrtx, true);
-    setTabShown(ui->tssjtx, true);
-    ui->PCTX->setCurrentWidget(ui->tssrtx);
-    m_loading = false;
+    setTabs(true, true, true, ui->tssrtx);
     tssrtxShow();
+    present();
+}
+
+void TFrmTX::showLapsed()
+{
+    setTabs(false, false, true, ui->tslstx);
+    tslstxShow();
     present();
 }
 
 void TFrmTX::SBOKClick()
 {
     IniFile ini;
-    if (!ini.existedAtOpen()) {
-        ini.writeBool(QStringLiteral("Sys"), QStringLiteral("QDTX"), true);
-        ini.writeString(QStringLiteral("Sys"), QStringLiteral("lstxmonth"), QStringLiteral("6"));
-    } else {
-        ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("QDTX"), ui->BISQdxs->isChecked());
-    }
+    // A new settings file takes the operator's choices as they are.
+    ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("QDTX"), ui->BISQdxs->isChecked());
+    const QString months = ui->lstxmonth->currentText().trimmed();
+    if (!months.isEmpty())
+        ini.writeIfChanged(QStringLiteral("Sys"), QStringLiteral("lstxmonth"), months);
+    else if (!ini.existedAtOpen())
+        ini.writeString(QStringLiteral("Sys"), QStringLiteral("lstxmonth"), DefaultMonths);
     ini.sync();
 }
 
-void messaging::registerWindows()
-{
-    mainhooks::setDueCheck([](const QDateTime &after, const QDateTime &upTo) {
-        const QList<reminders::Reminder> due = reminders::dueBetween(after, upTo);
-        if (due.isEmpty())
-            return false;
-        instances::get<TFrmTX>().loadDue(due);
-        return true;
-    });
-    mainhooks::setAction(QStringLiteral("FrmTXDue"), [](TFrm_shopmanage &) { instances::get<TFrmTX>().showDue(); });
-    mainhooks::setAction(QStringLiteral("FrmTXStart"), [](TFrm_shopmanage &) { instances::get<TFrmTX>().showAtStart(); });
-    mainhooks::setAction(QStringLiteral("NJRTXClick"), [](TFrm_shopmanage &) { instances::get<TFrmTX>().showToday(); });
-}
+void TFrmTX::exportClick() { TOLEExcel::exportGrid(shownGrid(), ui->PCTX->tabText(ui->PCTX->currentIndex())); }
+
+void TFrmTX::printClick() { shownGrid().printPreview(ui->PCTX->tabText(ui->PCTX->currentIndex())); }
+
+void TFrmTX::BTdxqfClick() { TFrmQFDX::open(this); }

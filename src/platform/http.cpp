@@ -359,3 +359,14 @@ http::Reply http::send(const Request &request)
         r.body.clear();
     return r;
 }
+
+QString http::textBetween(const QString &text, const QString &startMarker, const QString &endMarker)
+{
+    const qsizetype p = text.indexOf(startMarker);
+    const qsizetype q = text.indexOf(endMarker);
+    if (p < 0 || q < 0)
+        return {};
+    const qsizetype from = p + startMarker.size();
+    const qsizetype length = q - from;
+    return length > 0 ? text.mid(from, length) : QString();
+}

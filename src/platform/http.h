@@ -42,6 +42,10 @@ void getAsync(const QString &url, QObject *context, std::function<void(const Res
 // else UTF-8.
 QString text(const Response &response);
 
+// The part of a page between the first `startMarker` and the first `endMarker` (empty when
+// either is missing or they leave nothing between them).
+QString textBetween(const QString &text, const QString &startMarker, const QString &endMarker);
+
 // ---- one exchange ---------------------------------------------------------------------
 
 struct Request {

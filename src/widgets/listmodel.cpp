@@ -132,12 +132,18 @@ void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
     m_summed.clear();
     forgetTotals();
     QList<bool> booleans;
+    // A column is yes/no when its values are; one without any value (all empty) is not.
     for (int c = 0; c < fields.size(); ++c) {
-        bool allBool = !rows.isEmpty();
-        for (const auto &r : rows)
-            if (c < r.size() && !r.at(c).isNull() && r.at(c).typeId() != QMetaType::Bool)
+        bool sawBool = false, allBool = true;
+        for (const auto &r : rows) {
+            if (c >= r.size() || r.at(c).isNull())
+                continue;
+            if (r.at(c).typeId() == QMetaType::Bool)
+                sawBool = true;
+            else
                 allBool = false;
-        booleans << allBool;
+        }
+        booleans << (sawBool && allBool);
     }
     resetColumns(fields, booleans);
     m_held.clear();

@@ -205,11 +205,10 @@ TEST_F(StockTest, AnOlderFileGainsTheIndexesOnUpgrade)
     const QString names = "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
                           "AND name LIKE 'ix_%' ORDER BY name)";
     const QString created = db::scalar(names).toString();
-    EXPECT_EQ(created, "ix_HYXX_card,ix_HYXX_level,ix_JFZC_card,ix_hkjl_card,ix_hkjl_date,ix_hycz_card,ix_hycz_date,"
-              "ix_hysdzpb_card,ix_hysdzpb_costs,ix_hysdzpb_handler,ix_hysdzpb_stock,ix_spxx_code,ix_spxx_internal,"
-              "ix_tx_time,ix_tx_week,ix_ypRk_amounts,ix_ypRk_costs,ix_ypRk_date,ix_ypRk_open,ix_ypRk_stock,ix_ypRk_supplier,"
-              "ix_ypRk_ticked,ix_ypck_bill,ix_ypck_costs,ix_ypck_customer,ix_ypck_handler,ix_ypck_stock,ix_ypckfb_bill,"
-              "ix_ypckfb_card,ix_ypckfb_card_date,ix_ypckfb_card_sums,ix_ypckfb_date,ix_ypckfb_open");
+    // Every index the schema declares, and no other.
+    QStringList declared = schema::indexNames();
+    declared.sort();
+    EXPECT_EQ(created, declared.join(','));
     for (const QString &ix : created.split(','))
         db::exec("DROP INDEX " + ix);
     // The stock indexes of the version before, on the four key columns, give way to the new.

@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "support/focuschain.h"
 #include "widgets/instances.h"
+#include "widgets/listgrid.h"
 
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -29,8 +30,10 @@ protected:
             o.timerRunning = window->Timer1->isActive();
             o.tab = tx.form().PCTX->currentWidget()->objectName();
             o.birthdaysShown = tx.form().PCTX->isTabVisible(0);
-            for (int r = 0; r < tx.list()->rowCount(); ++r)
-                o.rows << tx.list()->index(r, 2).data().toString();
+            ListGrid &grid = tx.shownGrid();
+            const QString field = o.tab == "tssjtx" ? "提醒内容" : "会员姓名";
+            for (int r = 0; r < grid.rowCount(); ++r)
+                o.rows << grid.value(r, field).toString();
             openings << o;
             Clock::advance(secondsOpen);
             tx.form().SBOK->click();
@@ -112,13 +115,14 @@ TEST_F(DueRemindersTest, RemindersFallingDueWhileTheWindowIsOpenAreNotShownLater
     ASSERT_EQ(openings.size(), 1);
 }
 
-TEST_F(DueRemindersTest, TodaysRemindersOpenAtStartUnlessSwitchedOff)
+TEST_F(DueRemindersTest, TodaysRemindersOpenAtStartOnTheLapsedCustomersUnlessSwitchedOff)
 {
     add("23:00:00", "盘点");
     open().FormShow();
     ASSERT_EQ(openings.size(), 1);
     EXPECT_FALSE(openings[0].timerRunning);
-    EXPECT_EQ(openings[0].rows, QStringList("盘点"));
+    EXPECT_EQ(openings[0].tab, "tslstx");
+    EXPECT_TRUE(openings[0].birthdaysShown);
     EXPECT_TRUE(window->Timer1->isActive());
 
     IniFile().writeBool("Sys", "QDTX", false);

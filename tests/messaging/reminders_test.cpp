@@ -28,9 +28,11 @@ TEST_F(RemindersTest, EachKindIsDueInItsOwnSecondOnly)
     add("一次性", "08:05:00 2026-12-24", "once");
     add("每周", "18:00:00 星期天", "sunday", "1");
     add("每周", "18:00:00 星期天", "monday", "2");
+    add("一次性", "18:00:00 2026-01-01", "stray week", "1"); // only weekly rows go by their weekday
     add("每月", "10:00:00 每月31号", "31st");
     add("每月", "09:00:00 每月1号", "1st");
     add("每年", "09:30:00 2026-12-24", "yearly");
+    add("每年", "07:00:00 2028-02-29", "leap day");
     const struct {
         const char *moment;
         QStringList due;
@@ -42,11 +44,21 @@ TEST_F(RemindersTest, EachKindIsDueInItsOwnSecondOnly)
         {"2026-12-13 18:00:00", {"sunday"}}, // a Sunday
         {"2026-12-14 18:00:00", {"monday"}},
         {"2026-12-31 10:00:00", {"31st"}},
+        {"2027-02-28 10:00:00", {}},
         {"2026-11-30 10:00:00", {}},
         {"2027-01-01 09:00:00", {"1st"}},
         {"2027-01-11 09:00:00", {}},
+        // A yearly reminder comes back every year from its stored date on.
+        {"2025-12-24 09:30:00", {}},
         {"2026-12-24 09:30:00", {"yearly"}},
-        {"2027-12-24 09:30:00", {}},
+        {"2027-12-24 09:30:00", {"yearly"}},
+        {"2030-12-24 09:30:01", {}},
+        // 29 February: on its day in leap years, on 28 February in the others.
+        {"2027-02-28 07:00:00", {}}, // before its stored date
+        {"2028-02-28 07:00:00", {}},
+        {"2028-02-29 07:00:00", {"leap day"}},
+        {"2029-02-28 07:00:00", {"leap day"}},
+        {"2029-03-01 07:00:00", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(contents(reminders::dueAt(QDateTime::fromString(c.moment, "yyyy-MM-dd HH:mm:ss"))), c.due) << c.moment;
@@ -69,6 +81,9 @@ TEST_F(RemindersTest, TheEventsOfADayIgnoreTheTime)
     add("每周", "08:00:00 星期五", "friday", "6");
     add("每月", "09:00:00 每月1号", "1st");
     add("每月", "09:00:00 每月11号", "11th");
-    EXPECT_EQ(contents(reminders::eventsOf(QDate(2027, 1, 1))), QStringList({"daily", "new year", "friday", "1st"}));
+    add("每年", "10:00:00 2026-01-01", "yearly");
+    add("每年", "10:00:00 2028-01-11", "not yet");
+    add("一次性", "08:00:00 2026-01-01", "stray week", "6");
+    EXPECT_EQ(contents(reminders::eventsOf(QDate(2027, 1, 1))), QStringList({"daily", "new year", "friday", "1st", "yearly"}));
     EXPECT_EQ(contents(reminders::eventsOf(QDate(2027, 1, 11))), QStringList({"daily", "11th"}));
 }

@@ -1,0 +1,75 @@
+#include "goods/purchaseslip.h"
+
+#include "core/Udjdy.h"
+#include "goods/batchbill.h"
+#include "goods/purchasing.h"
+#include "platform/database.h"
+#include "platform/numbers.h"
+#include "platform/report.h"
+#include "widgets/sqlcondition.h"
+
+namespace {
+
+struct Hidden {
+    const char *object;
+    const char *expression;
+};
+// The objects and the expressions they hold when they show a purchase price or amount.
+const Hidden HiddenObjects[] = {
+    {"Memo4", "[RMDBDataSet1.\"进货单价\"]"},
+    {"Memo4", "[RMDBDataSet1.\"退货单价\"]"},
+    {"Memo19", "[RMDBDataSet1.\"合计\"]"},
+    {"Memo19", "[RMDBDataSet1.\"退货合计\"]"},
+    {"Memo27", "[CurrToBigNum(Sum(RMDBDataSet1.\"合计\",MasterData1))]"},
+    {"Memo3", "[Sum(RMDBDataSet1.\"合计\",MasterData1)]"},
+    {"hjdx", "[CurrToBigNum(Sum(RMDBDataSet1.\"退货合计\",MasterData1))]"},
+    {"hj", "[Sum(RMDBDataSet1.\"退货合计\",MasterData1)]"},
+    {"Memo7", "[RMDBDataSet1.\"进货单价\"]"},
+    {"Memo23", "[RMDBDataSet1.\"合计\"]"},
+    {"hj", "[Sum(RMDBDataSet1.\"合计\",MasterData1)]"},
+};
+
+QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::floatToText(v.toDouble()); }
+
+}
+
+void purchaseslip::hidePurchasePrices(report::Report &report)
+{
+    for (const Hidden &h : HiddenObjects) {
+        const QString name = QString::fromUtf8(h.object);
+        if (report.hasObject(name) && report.text(name).trimmed() == QString::fromUtf8(h.expression))
+            report.setText(QString::fromUtf8(h.object), QStringLiteral("-"));
+    }
+}
+
+bool purchaseslip::PrintBillSlip(const BillSlip &slip)
+{
+    Tfpreview &host = fpreview();
+    host.PurchaseMode = slip.returns ? 2 : 1;
+    host.SalesMode = 0;
+    // The lines under the names of the purchase list, with their bill number for the header.
+    const SqlCondition bill = SqlCondition::equals(QStringLiteral("单据号"), slip.bill);
+    const QString lines = slip.returns
+        ? purchasing::listStatement(purchasing::ListKind::Returns, bill)
+        : QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 进货日期, 入库数量 AS 进货数量, "
+                         "入库单价 AS 进货单价, 合计, 已付金额, 欠款金额, 供货商, 入库人 AS 进货人, 单据号, 备注 FROM ypRk "
+                         "WHERE 入库数量 >= 0") + bill.andClause() + QStringLiteral(" ORDER BY ID");
+    host.RMDBDataSet1 = report::DataSet::fromSql(lines, bill.values);
+    host.RMDBDataSet1.table = QStringLiteral("ypRk");
+    host.RMDBDataSet2 = report::DataSet::fromSql(QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '2'"));
+
+    report::Report &r = host.RMReport1;
+    if (!host.LoadReport(r, slip.returns ? QStringLiteral("CGTHDJ.chm") : QStringLiteral("CGDJ.chm")))
+        return false;
+    if (r.hasObject(QStringLiteral("mwqqk")))
+        r.setText(QStringLiteral("mwqqk"), Numbers::floatToText(batchbill::supplierDebtOutside(slip.supplier, slip.bill)));
+    if (r.hasObject(QStringLiteral("Mljqk")))
+        r.setText(QStringLiteral("Mljqk"),
+                  amountText(db::scalar(QStringLiteral("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = ?"), {slip.supplier})));
+    host.FillCheckoutHeader(r, slip.operatorName);
+    if (slip.hidePurchasePrices)
+        hidePurchasePrices(r);
+    host.BillNo = slip.bill;
+    host.ShowReport(r);
+    return true;
+}

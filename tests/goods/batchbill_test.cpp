@@ -1,0 +1,502 @@
+// Whole purchase and return bills: the rules of the totals, the offset, the cut and the paid
+// spreading; the bill numbers; the batch form driven through its widgets from the purchase
+// page's commands, its commit and its slip; the goods lookup and the multi-select picker.
+#include "goods/FindCode.h"
+#include "goods/FindCodepl.h"
+#include "goods/batchbill.h"
+#include "goods/upljh.h"
+#include "purchasefixture.h"
+#include "ui_FindCode.h"
+#include "ui_FindCodepl.h"
+#include "ui_upljh.h"
+#include "widgets/instances.h"
+
+#include "core/Udjdy.h"
+
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void set(const QString &section, const QString &key, const QString &value)
+{
+    IniFile ini;
+    ini.writeString(section, key, value);
+    ini.sync();
+}
+
+QList<double> totals(const QList<batchbill::Payment> &ps, bool paid)
+{
+    QList<double> out;
+    for (const batchbill::Payment &p : ps)
+        out << (paid ? p.paid : p.debt).toDouble();
+    return out;
+}
+
+}
+
+// ---- rules ------------------------------------------------------------------------------
+
+TEST(BatchBillRules, AReturnRefundsOnlyWhatExceedsTheSuppliersDebt)
+{
+    struct Case {
+        double total, debt, refund, offset;
+    } cases[] = {{100, 30, 70, 30}, {100, 150, 0, 100}, {100, 0, 100, 0}, {100, -20, 100, 0}, {30.37035, 30, 0.37035, 30}};
+    for (const Case &c : cases) {
+        const batchbill::ReturnSplit s = batchbill::applyReturnOffset(c.total, c.debt);
+        EXPECT_DOUBLE_EQ(s.refund, c.refund) << c.total << " owed " << c.debt;
+        EXPECT_DOUBLE_EQ(s.offset, c.offset) << c.total << " owed " << c.debt;
+    }
+}
+
+TEST(BatchBillRules, ATypedLowerTotalIsTakenOffTheFirstLines)
+{
+    using L = QList<double>;
+    EXPECT_EQ(batchbill::cutToTypedTotal({50, 30, 20}, 90, false), L({40, 30, 20}));
+    EXPECT_EQ(batchbill::cutToTypedTotal({50, 30, 20}, 15, false), L({0, 0, 15}));
+    EXPECT_EQ(batchbill::cutToTypedTotal({50, 30, 20}, 100, false), L({50, 30, 20}));
+    EXPECT_FALSE(batchbill::cutToTypedTotal({50, 30, 20}, 120, false));
+    // A return's magnitude drops.
+    EXPECT_EQ(batchbill::cutToTypedTotal({-50, -30}, 70, true), L({-40, -30}));
+}
+
+TEST(BatchBillRules, ThePaidAmountPaysTheLinesInListOrder)
+{
+    using L = QList<double>;
+    const auto purchase = batchbill::spreadPaid({50, 30, 20}, 60, true, false);
+    EXPECT_EQ(totals(purchase, true), L({50, 10, 0}));
+    EXPECT_EQ(totals(purchase, false), L({0, 20, 20}));
+    const auto full = batchbill::spreadPaid({50, 30, 20}, 100, false, false);
+    EXPECT_EQ(totals(full, true), L({50, 30, 20}));
+    EXPECT_EQ(totals(full, false), L({0, 0, 0}));
+    const auto ret = batchbill::spreadPaid({-50, -30}, 60, true, true);
+    EXPECT_EQ(totals(ret, true), L({-50, -10}));
+    EXPECT_EQ(totals(ret, false), L({0, -20}));
+}
+
+TEST(BatchBillRules, TheDebtLabelHasThreeLines)
+{
+    EXPECT_EQ(batchbill::debtLabel(false, 30, 20), "该供货商往期欠款:30\r本单欠款:20\r该供货商累计欠款:50");
+    EXPECT_EQ(batchbill::debtLabel(true, 30, 30), "该供货商往期欠款:30\r本次退货抵扣往期欠款:30\r该供货商累计欠款:0");
+}
+
+// ---- the form and its commands ------------------------------------------------------------
+
+class BatchBillTest : public PurchaseTest {
+protected:
+    void SetUp() override
+    {
+        PurchaseTest::SetUp();
+        Clock::setNow(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+        Random::setSource([](int) { return 2; }); // letter "C"
+    }
+    void TearDown() override
+    {
+        Random::setSource({});
+        PurchaseTest::TearDown();
+    }
+
+    static const Ui::Fpljh &f(const TFpljh &form) { return form.form(); }
+
+    // Types one goods line into the entry and adds it.
+    static void addLine(TFpljh &form, const QString &code, const QString &quantity, const QString &price)
+    {
+        f(form).Com_number->setEditText(code);
+        f(form).CEdit_productcount->setText(quantity);
+        f(form).CEdit_productmoney->setText(price);
+        f(form).cEdit_sum->clear();
+        f(form).ADDJL->click();
+    }
+
+    // The batch form opens through the purchase page's button; `work` fills it in.
+    void onForm(std::function<int(TFpljh &)> work)
+    {
+        ui->dialogs["Fpljh"] = [work](QDialog &d) { return work(static_cast<TFpljh &>(d)); };
+    }
+
+    struct Stored {
+        double quantity, total, paid, debt;
+        QString supplier, bill;
+    };
+    static QList<Stored> lines(const QString &where = "1=1")
+    {
+        QList<Stored> out;
+        QSqlQuery q = db::exec("SELECT 入库数量, 合计, 已付金额, 欠款金额, 供货商, 单据号 FROM ypRk WHERE " + where + " ORDER BY ID");
+        while (q.next())
+            out << Stored{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                          q.value(4).toString(), q.value(5).toString()};
+        return out;
+    }
+};
+
+TEST_F(BatchBillTest, BillNumbersFollowTheDayAndSkipStagedBillsUpToTheDaysLast)
+{
+    openPage();
+    EXPECT_EQ(batchbill::NextBillNumber(), "202612050001C");
+    db::exec("INSERT INTO ypRk (单据号) VALUES ('202612050001X')");
+    db::exec("INSERT INTO ypRktemp (单据号) VALUES ('202612050007Q')"); // a bill still being entered
+    db::exec("INSERT INTO ypRk (单据号) VALUES ('20261205-odd')");      // another form: passed over
+    EXPECT_EQ(batchbill::NextBillNumber(), "202612050008C");
+    db::exec("INSERT INTO ypRk (单据号) VALUES ('202612049999A')"); // the day before counts not
+    EXPECT_EQ(batchbill::NextBillNumber(), "202612050008C");
+    db::exec("INSERT INTO ypRk (单据号) VALUES ('202612059999A')");
+    try {
+        batchbill::NextBillNumber();
+        FAIL() << "a 10000th bill of the day";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.text(), batchbill::numbersUsedUpText());
+    }
+}
+
+TEST_F(BatchBillTest, APurchaseBillIsStagedLineByLineAndCommittedWithItsPaidAmountSpread)
+{
+    openPage();
+    db::exec("INSERT INTO KhGHS (Peocode, PeoType) VALUES ('老供货商', '2')");
+    onForm([](TFpljh &form) {
+        EXPECT_EQ(form.windowTitle(), "批量采购进货");
+        EXPECT_EQ(f(form).posdjh->text(), "202612050001C");
+        EXPECT_EQ(f(form).DBGridEh2->rowCount(), 1); // the hint row alone
+        EXPECT_EQ(f(form).DBGridEh2->value(0, "商品大类").toString(), batchbill::Placeholder);
+        addLine(form, Liquor, "1", "50");
+        addLine(form, Tea, "10", "3");
+        addLine(form, Liquor, "2", "10");
+        EXPECT_EQ(count("SELECT count(*) FROM ypRktemp WHERE 单据号 = '202612050001C'"), 3);
+        EXPECT_EQ(f(form).DBGridEh2->rowCount(), 4); // the hint row stays last
+        EXPECT_EQ(f(form).EDZJE->text(), "100");
+        EXPECT_EQ(f(form).Edhjje->text(), "100");
+        f(form).Com_Ghs->setEditText("新供货商");
+        f(form).Edhjje->setText("60");
+        EXPECT_EQ(f(form).edqkje->text(), "40");
+        EXPECT_EQ(f(form).Labkhqkje->text(), "该供货商往期欠款:0\n本单欠款:40\n该供货商累计欠款:40");
+        f(form).memo_ck->setText(" 月底结 ");
+        f(form).SBSure->click();
+        return form.result();
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+
+    const QList<Stored> stored = lines();
+    ASSERT_EQ(stored.size(), 3);
+    const double expected[][3] = {{50, 50, 0}, {30, 10, 20}, {20, 0, 20}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(stored[i].total, expected[i][0]) << i;
+        EXPECT_EQ(stored[i].paid, expected[i][1]) << i;
+        EXPECT_EQ(stored[i].debt, expected[i][2]) << i;
+        EXPECT_EQ(stored[i].supplier, "新供货商");
+        EXPECT_EQ(stored[i].bill, "202612050001C");
+    }
+    EXPECT_EQ(db::scalar("SELECT 备注 FROM ypRk LIMIT 1").toString(), "月底结");
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM KhGHS WHERE Peocode = '新供货商' AND PeoType = '2'"), 1);
+    // The list shows the bill's lines.
+    EXPECT_EQ(list(*PurchasePage::of(*window)).DBGridEh1->rowCount(), 3);
+}
+
+TEST_F(BatchBillTest, AReturnBillIsSignedAndOffsetsTheSuppliersDebt)
+{
+    openPage();
+    line("老供货商", 10, 100, 70); // the shop owes 30
+    window->trigger("MenuItem2Click");
+    onForm([](TFpljh &form) {
+        EXPECT_EQ(form.windowTitle(), "批量采购退货");
+        EXPECT_EQ(f(form).LYFJE->text(), "供货商退还金额:");
+        EXPECT_FALSE(f(form).ckdkqk->isHidden());
+        f(form).ckdkqk->click(); // offset the debt
+        f(form).Com_Ghs->setEditText("老供货商");
+        addLine(form, Liquor, "2", "50");
+        EXPECT_EQ(f(form).EDZJE->text(), "100");
+        EXPECT_EQ(f(form).Edhjje->text(), "70");
+        EXPECT_EQ(f(form).edqkje->text(), "30");
+        EXPECT_EQ(f(form).Labkhqkje->text(), "该供货商往期欠款:30\n本次退货抵扣往期欠款:30\n该供货商累计欠款:0");
+        f(form).SBSure->click();
+        return form.result();
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    const QList<Stored> stored = lines("入库数量 < 0");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].quantity, -2);
+    EXPECT_EQ(stored[0].total, -100);
+    EXPECT_EQ(stored[0].paid, -70);
+    EXPECT_EQ(stored[0].debt, -30);
+    EXPECT_EQ(purchasing::supplierDebt("老供货商"), 0);
+}
+
+TEST_F(BatchBillTest, TheChecksAtOkRefuseAndAcutTotalTakesTheFirstLines)
+{
+    openPage();
+    QStringList shownAtOk;
+    onForm([this](TFpljh &form) {
+        f(form).SBSure->click(); // no lines yet
+        addLine(form, Liquor, "1", "50");
+        addLine(form, Tea, "1", "30");
+        addLine(form, Tea, "1", "20");
+        f(form).EDZJE->setText("120");
+        f(form).SBSure->click();
+        f(form).EDZJE->setText("100");
+        f(form).Edhjje->setText("150");
+        f(form).SBSure->click();
+        // A paste gets past the key filter: the paid amount is checked where it is used.
+        f(form).Edhjje->setText("-5");
+        f(form).SBSure->click();
+        f(form).EDZJE->setText("90");
+        f(form).SBSure->click();
+        return form.result();
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(messages(), QStringList({"您尚未选择商品,请重新录入", "您录入的总金额120不能大于实际该付合计金额100，请重新输入总金额",
+                                       "您录入的已付金额150大于总金额100,请重新录入", "已付金额输入有误,应为数字！"}));
+    const QList<Stored> stored = lines();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].total, 40);
+    EXPECT_EQ(stored[1].total, 30);
+    EXPECT_EQ(stored[2].total, 20);
+    for (const Stored &s : stored)
+        EXPECT_EQ(s.debt, 0);
+}
+
+TEST_F(BatchBillTest, TypedQuantitiesAndPricesAreCheckedBeforeAnythingIsStaged)
+{
+    openPage();
+    onForm([this](TFpljh &form) {
+        const struct {
+            const char *quantity, *price, *message;
+        } cases[] = {{"", "5", "进货数量不能为空！"},
+                     {"2", "", "进货单价不能为空！"},
+                     {"-5", "5", "进货数量输入有误,应为数字！"},
+                     {"0", "5", "进货数量输入有误,应为数字！"},
+                     {"6901263792834", "5", "进货数量输入有误,应为数字！"},
+                     {"2", "-1", "进货单价输入有误,应为数字！"},
+                     {"2", "abc", "进货单价输入有误,应为数字！"}};
+        for (const auto &c : cases) {
+            ui->clear();
+            f(form).Com_number->setEditText(Tea);
+            f(form).CEdit_productcount->setText(c.quantity);
+            f(form).CEdit_productmoney->setText(c.price);
+            f(form).cEdit_sum->clear();
+            f(form).ADDJL->click();
+            EXPECT_EQ(messages().value(0), c.message) << c.quantity << " @ " << c.price;
+        }
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp"), 0);
+}
+
+TEST_F(BatchBillTest, AFailedCommitLeavesTheLinesAsTheyWereAndTheFormOpen)
+{
+    openPage();
+    db::exec("CREATE TRIGGER fail AFTER INSERT ON ypRk BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    bool stillOpen = false;
+    onForm([&](TFpljh &form) {
+        addLine(form, Liquor, "1", "50");
+        addLine(form, Tea, "1", "30");
+        f(form).Edhjje->setText("40");
+        f(form).SBSure->click();
+        stillOpen = form.isVisible() && form.result() != QDialog::Accepted;
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(messages().value(0), "数据处理失败！");
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
+    // The staged lines are as they were entered: paid in full, no supplier, not yet split.
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp WHERE 已付金额 = 合计 AND 欠款金额 = 0"), 2);
+}
+
+TEST_F(BatchBillTest, EditingABillReplacesItsLinesAndASingleLineGetsANumberOnlyWhileEdited)
+{
+    PurchasePage &page = openPage();
+    const qint64 single = line("老供货商", 5, 50, 50);
+    page.list().reloadList();
+    list(page).DBGridEh1->setCurrentIndex(list(page).DBGridEh1->model()->index(0, 1));
+
+    // Cancelled: the number given for the edit is taken back.
+    QString numberWhileOpen;
+    onForm([&](TFpljh &form) {
+        numberWhileOpen = db::scalar("SELECT 单据号 FROM ypRk WHERE ID = ?", {single}).toString();
+        EXPECT_EQ(f(form).SBSure->text(), "保存(F5)");
+        EXPECT_EQ(f(form).Com_Ghs->currentText(), "老供货商");
+        EXPECT_EQ(f(form).DBGridEh2->rowCount(), 2);
+        return int(QDialog::Rejected);
+    });
+    window->trigger("CGEDITPLMenuClick");
+    EXPECT_EQ(numberWhileOpen, "202612050001C");
+    EXPECT_TRUE(db::scalar("SELECT 单据号 FROM ypRk WHERE ID = ?", {single}).isNull());
+
+    // Saved: the stored line is replaced by the edited bill.
+    list(page).DBGridEh1->setCurrentIndex(list(page).DBGridEh1->model()->index(0, 1));
+    onForm([](TFpljh &form) {
+        addLine(form, Liquor, "1", "25");
+        EXPECT_EQ(f(form).EDZJE->text(), "75");
+        f(form).SBSure->click();
+        return form.result();
+    });
+    window->trigger("CGEDITPLMenuClick");
+    const QList<Stored> stored = lines();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].total, 50);
+    EXPECT_EQ(stored[1].total, 25);
+    EXPECT_EQ(stored[0].bill, stored[1].bill);
+    EXPECT_FALSE(stored[0].bill.isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp"), 0);
+}
+
+TEST_F(BatchBillTest, F5AndEscDoNothingAndTheStagedLinesOfACancelledBillStay)
+{
+    openPage();
+    onForm([](TFpljh &form) {
+        addLine(form, Tea, "3", "2");
+        for (int key : {Qt::Key_F5, Qt::Key_Escape}) {
+            QTest::keyClick(f(form).CEdit_productcount, Qt::Key(key));
+            QTest::keyClick(f(form).DBGridEh2, Qt::Key(key));
+        }
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        f(form).But_cancel->click();
+        return form.result();
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp WHERE 单据号 = '202612050001C'"), 1);
+    // The abandoned number is not given again.
+    EXPECT_EQ(batchbill::NextBillNumber(), "202612050002C");
+}
+
+TEST_F(BatchBillTest, ChangingALineKeepsTheTotalsInStepAndADeletedLineCannotBeChanged)
+{
+    openPage();
+    onForm([this](TFpljh &form) {
+        addLine(form, Liquor, "1", "50");
+        addLine(form, Tea, "2", "10");
+        ListGrid *grid = f(form).DBGridEh2;
+        grid->rowClicked(0);
+        EXPECT_EQ(f(form).Com_number->currentText(), Liquor);
+        f(form).CEdit_productcount->setText("3");
+        f(form).BtnEditCK->click();
+        EXPECT_EQ(f(form).EDZJE->text(), "170");
+        EXPECT_EQ(grid->value(0, "合计").toDouble(), 150);
+        // Typed into the grid: the quantity of the second line.
+        grid->listModel()->setData(grid->model()->index(1, 6), "4");
+        EXPECT_EQ(grid->value(1, "合计").toDouble(), 40);
+        EXPECT_EQ(f(form).EDZJE->text(), "190");
+        grid->rowClicked(1);
+        ui->answers.enqueue(true);
+        f(form).cButton_del->click();
+        EXPECT_EQ(messages().back(), "删除进货记录成功！");
+        EXPECT_FALSE(f(form).BtnEditCK->isEnabled());
+        EXPECT_EQ(f(form).EDZJE->text(), "150");
+        grid->rowClicked(grid->rowCount() - 1); // the hint row: nothing to delete
+        EXPECT_FALSE(f(form).cButton_del->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp"), 1);
+}
+
+TEST_F(BatchBillTest, TheBillSlipPrintsTheBillsLinesAndTheSuppliersDebts)
+{
+    openPage();
+    const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+    for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
+        QFile::copy(from.filePath(name), file(name));
+    line("老供货商", 1, 100, 70); // an earlier debt of 30
+    set("Sys", "CGDJDY", "1");
+    const QString pdf = file("slip.pdf");
+    QString printedTemplate;
+    ui->dialogs["ReportPreview"] = [&](QDialog &) {
+        printedTemplate = QFileInfo(fpreview().RMReport1.fileName()).fileName();
+        fpreview().ExportPdf(fpreview().RMReport1, pdf);
+        return int(QDialog::Rejected);
+    };
+    onForm([](TFpljh &form) {
+        f(form).Com_Ghs->setEditText("老供货商");
+        addLine(form, Liquor, "2", "50");
+        f(form).Edhjje->setText("80");
+        f(form).SBSure->click();
+        return form.result();
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(printedTemplate, "CGDJ.chm");
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("青山老窖")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("202612050001C")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression("上次欠款：\\s*30"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression("累计欠款：\\s*50"))) << qPrintable(text);
+}
+
+// ---- the goods lookup and the picker -----------------------------------------------------------
+
+TEST_F(BatchBillTest, TheLookupsStockCountsThisBillsStagedLinesOnceAndPassesThePickBack)
+{
+    openPage();
+    // Liquor: 10 bought, 3 sold and issued, 1 given, a pending sale that does not count, and
+    // 4 on the bill being edited whose stored copy is staged as 2.
+    line("", 10, 100, 100, "2026-12-01", Liquor);
+    db::exec("INSERT INTO ypck (商品大类, 商品名称, 商品规格, 商品编码, 出库数量, 是否出库) VALUES "
+             "('酒', '青山老窖', '500 透明', ?, 3, 1), ('酒', '青山老窖', '500 透明', ?, 5, 0)",
+             {Liquor, Liquor});
+    db::exec("INSERT INTO hysdzpb (spDL, spmc, spgg, spbm, ZSSL) VALUES ('酒', '青山老窖', '500 透明', ?, 1)", {Liquor});
+    db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 单据号) VALUES ('酒', '青山老窖', '500 透明', ?, 4, 'B1')",
+             {Liquor});
+    db::exec("INSERT INTO ypRktemp (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 单据号) VALUES ('酒', '青山老窖', '500 透明', ?, 2, 'B1')",
+             {Liquor});
+    set("Sys", "xskcs", "1");
+    TFrm_findcode &lookup = instances::get<TFrm_findcode>();
+    lookup.BillNo = "B1";
+    double stock = -1;
+    TFrm_findcode::Goods picked;
+    ui->dialogs["Frm_findcode"] = [&](QDialog &) {
+        const auto &u = lookup.form();
+        u.Edbh->setText("青山");
+        EXPECT_EQ(u.DBGridEhCX->rowCount(), 1);
+        stock = u.DBGridEhCX->value(0, "库存数").toDouble();
+        EXPECT_EQ(u.Com_number->currentText(), Liquor); // the first row is chosen
+        QTest::keyClick(u.Edbh, Qt::Key_Return);
+        picked = lookup.chosen();
+        return lookup.result();
+    };
+    EXPECT_EQ(ui::runModal(lookup), QDialog::Accepted);
+    EXPECT_EQ(stock, 8);
+    EXPECT_EQ(picked.code, Liquor);
+    EXPECT_EQ(picked.spec, "500 透明");
+}
+
+TEST_F(BatchBillTest, ThePickersTicksHoldAcrossSearchesAndBecomeLines)
+{
+    openPage();
+    onForm([this](TFpljh &form) {
+        ui->dialogs["Frm_findcodepl"] = [](QDialog &d) {
+            auto &picker = static_cast<TFrm_findcodepl &>(d);
+            const auto &u = picker.form();
+            EXPECT_EQ(u.DBGridEhCX->rowCount(), count("SELECT count(*) FROM spxx"));
+            u.butsure->click(); // nothing ticked yet
+            u.Edbh->setText("青山");
+            EXPECT_EQ(u.DBGridEhCX->rowCount(), 1);
+            picker.toggle(0);
+            u.Edbh->setText("绿茶");
+            u.btnqbhq->click();
+            EXPECT_EQ(u.btnqbhq->text(), "取消全部选择");
+            u.Edbh->setText("");
+            QTest::keyClick(u.Edbh, Qt::Key_Return);
+            return picker.result();
+        };
+        f(form).btnPLXZSP->click();
+        EXPECT_EQ(f(form).DBGridEh2->rowCount(), 3);
+        EXPECT_EQ(f(form).EDZJE->text(), "251.8");
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(messages().value(0), "您尚未选择商品");
+    EXPECT_EQ(count("SELECT count(*) FROM ypRktemp WHERE 入库数量 = 1"), 2);
+    // The ticks never touched the shop's file.
+    EXPECT_FALSE(db::tableExists("spxxtemp"));
+}

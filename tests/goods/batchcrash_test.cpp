@@ -1,0 +1,75 @@
+#include "platform/database.h"
+#include "platform/dbfile.h"
+#include "support/fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// Every committed bill is whole, old or new: five lines all of 100 (as entered) or all of 120
+// (as edited), 300 of it paid and the rest owed; a bill staged (being entered, or a copy of a
+// stored bill being edited) has at most five lines. Failures are recorded on the test. Returns the number
+// of committed bills.
+int checkBooks()
+{
+    EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
+    int bills = 0;
+    QSqlQuery q = db::exec("SELECT 单据号, count(*), min(合计), max(合计), sum(已付金额), sum(欠款金额), sum(合计) FROM ypRk GROUP BY 单据号");
+    while (q.next()) {
+        ++bills;
+        const QString number = q.value(0).toString();
+        const int lines = q.value(1).toInt();
+        const double low = q.value(2).toDouble(), high = q.value(3).toDouble(), paid = q.value(4).toDouble(),
+                     debt = q.value(5).toDouble(), total = q.value(6).toDouble();
+        if (lines != 5 || low != high || (low != 100 && low != 120) || paid != 300 || debt != total - 300)
+            ADD_FAILURE() << number.toStdString() << ": " << lines << " lines of " << low << ".." << high << ", paid " << paid
+                          << ", owed " << debt;
+    }
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM (SELECT 单据号 FROM ypRktemp GROUP BY 单据号 HAVING count(*) > 5)").toInt(), 0);
+    return bills;
+}
+
+class BatchCommitCrashTest : public ProgramFolderTest {};
+
+}
+
+// A helper process enters and edits whole bills in a loop and is killed (SIGKILL, as a power
+// cut) at a random moment; after every kill each bill is the old one or the new one, never a
+// mixture.
+TEST_F(BatchCommitCrashTest, KilledAtRandomMomentsEveryBillIsWholeOldOrNew)
+{
+    createDatabase();
+    db::close();
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("batchloop");
+    const int runs = qMax(100, qEnvironmentVariableIntValue("BATCH_CRASH_RUNS"));
+    QRandomGenerator random(20261205);
+    int bills = 0, grew = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess p;
+        p.start(helper, {folder.path()});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run;
+        ASSERT_EQ(p.readLine().trimmed(), "ready");
+        QThread::usleep(random.bounded(60000));
+        ::kill(p.processId(), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "run " << run << " ended by itself: " << p.readAllStandardError().toStdString();
+
+        ASSERT_TRUE(db::open(dbfile::databasePath()));
+        const int now = checkBooks();
+        db::close();
+        if (HasFailure())
+            FAIL() << "after run " << run;
+        grew += now > bills;
+        bills = now;
+    }
+    EXPECT_GT(grew, runs / 3);
+    std::printf("%d runs: %d bills committed\n", runs, bills);
+}
