@@ -5,6 +5,7 @@
 #include "goods/registration_purchasing.h"
 #include "members/registration_members.h"
 #include "messaging/Utx.h"
+#include "sales/registration_statistics.h"
 
 int main(int argc, char **argv)
 {
@@ -14,5 +15,7 @@ int main(int argc, char **argv)
     goods::registerPurchasingWindows();
     members::registerMemberWindows();
     checkout::registerConsumptionWindows();
+    sales::registerStatisticsWindows();
+    sales::registerLedgerWindows();
     return startup::runProgram(argc, argv);
 }

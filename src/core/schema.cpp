@@ -137,6 +137,11 @@ const Index indexes[] = {
     {"ix_ypck_handler", "ypck", {"出库人", "出库日期"}, "是否出库 <> 0"},
     {"ix_hysdzpb_card", "hysdzpb", {"PeoHYcode", "zsrq"}},
     {"ix_hysdzpb_handler", "hysdzpb", {"JBR", "zsrq"}},
+    // The sales statistics: the issued lines' amounts summed per month or day of a date
+    // range, and per operator or customer of a period, read from the index alone.
+    {"ix_ypck_sales_date", "ypck", {"出库日期", "出库数量", "合计", "出库人", "客户"}, "是否出库 <> 0"},
+    // The income and expense journal by date (the business summary's sums).
+    {"ix_zjsz_date", "zjsz", {"日期", "活动名称", "金额"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
     // The purchase list's count and footer sums, read from an index: over all lines or over
     // the purchases alone (入库数量 >= 0), and over a period.

@@ -78,6 +78,9 @@ public:
     // when that kind is already chosen.
     void setKind(period::Kind kind);
     period::Kind kind() const { return m_kind; }
+    // Sets the chosen kind's controls up again as a click on it does (today's defaults, the
+    // years offered), for a panel that does so each time it is shown.
+    void reapply() { apply(m_kind); }
 
     // Where the years offered for a month or a year come from (the years of the list's data).
     void setYearSource(std::function<QStringList()> source) { m_yearSource = std::move(source); }

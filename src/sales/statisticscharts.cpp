@@ -1,0 +1,299 @@
+#include "sales/statisticscharts.h"
+
+#include "platform/numbers.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+const QColor SeriesColours[3] = {QColor(Qt::blue), QColor(Qt::yellow).darker(110), QColor(Qt::red)};
+
+void fitAxis(QValueAxis *axis, const QList<QList<double>> &columns)
+{
+    double lo = 0, hi = 0;
+    for (const QList<double> &values : columns)
+        for (double v : values) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    if (lo == hi)
+        hi = lo + 1;
+    axis->setRange(lo, hi);
+    axis->applyNiceNumbers();
+}
+
+}
+
+TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
+{
+    auto *chart = new QChart();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QLinearGradient background(0, 0, 0, 1);
+    background.setCoordinateMode(QGradient::ObjectBoundingMode);
+    background.setColorAt(0, QColor(0xf4, 0xf8, 0xff));
+    background.setColorAt(1, QColor(0xd8, 0xe4, 0xf4));
+    chart->setBackgroundBrush(background);
+    m_axisX = new QBarCategoryAxis(chart);
+    m_axisY = new QValueAxis(chart);
+    m_axisY->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(m_axisX, Qt::AlignBottom);
+    chart->addAxis(m_axisY, Qt::AlignLeft);
+    const QStringList titles = seriesTitles();
+    for (int i = 0; i < 3; ++i) {
+        m_bars[i] = new QBarSeries(chart);
+        m_bars[i]->setName(titles[i]);
+        m_bars[i]->setBarWidth(0.5);
+        m_bars[i]->setLabelsVisible(true);
+        m_bars[i]->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        auto *set = new QBarSet(titles[i]);
+        set->setColor(SeriesColours[i]);
+        set->setLabelColor(Qt::black);
+        m_bars[i]->append(set);
+        chart->addSeries(m_bars[i]);
+        m_bars[i]->attachAxis(m_axisX);
+        m_bars[i]->attachAxis(m_axisY);
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_lines[i] = new QLineSeries(chart);
+        m_lines[i]->setName(titles[i]);
+        QPen pen(SeriesColours[i]);
+        pen.setWidth(3);
+        m_lines[i]->setPen(pen);
+        m_lines[i]->setPointsVisible(true);
+        m_lines[i]->setPointLabelsVisible(true);
+        m_lines[i]->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        m_lines[i]->setPointLabelsClipping(false);
+        chart->addSeries(m_lines[i]);
+        m_lines[i]->attachAxis(m_axisX);
+        m_lines[i]->attachAxis(m_axisY);
+    }
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(300, 220);
+    const bool none[3] = {false, false, false};
+    applyOptions(-1, none);
+}
+
+QStringList TrendChartView::seriesTitles()
+{
+    return {QStringLiteral("实际销售金额"), QStringLiteral("销售出货金额"), QStringLiteral("销售退货金额")};
+}
+
+QString TrendChartView::title() const { return chart()->title(); }
+
+void TrendChartView::setTitle(const QString &title)
+{
+    chart()->setTitle(title);
+    describe();
+}
+
+void TrendChartView::clearPoints() { setPoints({}, {}, {}, {}); }
+
+void TrendChartView::setPoints(const QStringList &labels, const QList<double> &net, const QList<double> &sales, const QList<double> &returns)
+{
+    m_labels = labels;
+    const QList<double> *columns[3] = {&net, &sales, &returns};
+    m_axisX->clear();
+    m_axisX->append(labels.isEmpty() ? QStringList{QString()} : labels);
+    for (int i = 0; i < 3; ++i) {
+        QBarSet *set = m_bars[i]->barSets().constFirst();
+        set->remove(0, set->count());
+        QList<QPointF> points;
+        for (int p = 0; p < columns[i]->size(); ++p) {
+            set->append(columns[i]->at(p));
+            points << QPointF(p, columns[i]->at(p));
+        }
+        m_lines[i]->replace(points);
+    }
+    fitAxis(m_axisY, {net, sales, returns});
+    describe();
+}
+
+void TrendChartView::applyOptions(int style, const bool shown[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        m_bars[i]->setVisible(style == 0 && shown[i]);
+        m_lines[i]->setVisible(style == 1 && shown[i]);
+    }
+    // The legend names only what is drawn.
+    for (int i = 0; i < 3; ++i) {
+        for (QLegendMarker *marker : chart()->legend()->markers(m_bars[i]))
+            marker->setVisible(m_bars[i]->isVisible());
+        for (QLegendMarker *marker : chart()->legend()->markers(m_lines[i]))
+            marker->setVisible(m_lines[i]->isVisible());
+    }
+    describe();
+}
+
+QAbstractSeries *TrendChartView::series(int index) const
+{
+    if (index >= 0 && index < 3)
+        return m_bars[index];
+    if (index >= 3 && index < 6)
+        return m_lines[index - 3];
+    return nullptr;
+}
+
+QList<double> TrendChartView::values(int index) const
+{
+    QList<double> out;
+    if (index >= 0 && index < 3) {
+        const QBarSet *set = m_bars[index]->barSets().constFirst();
+        for (int i = 0; i < set->count(); ++i)
+            out << set->at(i);
+    } else if (index >= 3 && index < 6) {
+        for (const QPointF &p : m_lines[index - 3]->points())
+            out << p.y();
+    }
+    return out;
+}
+
+void TrendChartView::describe()
+{
+    setAccessibleName(chart()->title());
+    QStringList lines;
+    for (int i = 0; i < 6; ++i) {
+        if (!series(i)->isVisible())
+            continue;
+        const QList<double> v = values(i);
+        QStringList points;
+        for (int p = 0; p < v.size() && p < m_labels.size(); ++p)
+            points << m_labels[p] + QLatin1Char(' ') + Numbers::floatToText(v[p]);
+        lines << series(i)->name() + QStringLiteral(": ") + points.join(QStringLiteral(", "));
+    }
+    setAccessibleDescription(lines.join(QLatin1Char('\n')));
+}
+
+// ---- persons ---------------------------------------------------------------------------------
+
+PersonChartView::PersonChartView(QWidget *parent) : QChartView(parent)
+{
+    auto *chart = new QChart();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    m_pie = new QPieSeries(chart);
+    chart->addSeries(m_pie);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(300, 220);
+}
+
+void PersonChartView::setWithBars(bool withBars)
+{
+    if (!withBars || m_bars)
+        return;
+    QChart *c = chart();
+    m_bars = new QBarSeries(c);
+    m_bars->setLabelsVisible(true);
+    m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    auto *set = new QBarSet(QStringLiteral("销售金额"));
+    set->setColor(QColor(0x2e, 0x9b, 0x3c));
+    set->setLabelColor(Qt::black);
+    m_bars->append(set);
+    c->addSeries(m_bars);
+    m_axisX = new QBarCategoryAxis(c);
+    m_axisY = new QValueAxis(c);
+    m_axisY->setLabelFormat(QStringLiteral("%.0f"));
+    c->addAxis(m_axisX, Qt::AlignBottom);
+    c->addAxis(m_axisY, Qt::AlignLeft);
+    m_bars->attachAxis(m_axisX);
+    m_bars->attachAxis(m_axisY);
+    showBars(true);
+}
+
+QString PersonChartView::title() const { return chart()->title(); }
+
+void PersonChartView::setTitle(const QString &title)
+{
+    chart()->setTitle(title);
+    describe();
+}
+
+void PersonChartView::setPoints(const QStringList &labels, const QList<double> &values)
+{
+    m_labels.clear();
+    m_values.clear();
+    QList<int> order(labels.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (labels.size() > ChartPersons) {
+        // The largest amounts, in the order they came; the others in one point.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return values[a] > values[b]; });
+        QList<int> kept = order.mid(0, ChartPersons - 1);
+        std::sort(kept.begin(), kept.end());
+        double rest = 0;
+        for (int i = ChartPersons - 1; i < order.size(); ++i)
+            rest += values[order[i]];
+        for (int i : kept) {
+            m_labels << labels[i];
+            m_values << values[i];
+        }
+        m_labels << QStringLiteral("其他");
+        m_values << Numbers::roundTo(rest, 4);
+    } else {
+        m_labels = labels;
+        m_values = values;
+    }
+
+    m_pie->clear();
+    for (int i = 0; i < m_labels.size(); ++i) {
+        QPieSlice *slice = m_pie->append(m_labels[i], std::max(0.0, m_values[i]));
+        slice->setLabelVisible(true);
+    }
+    // Marks: the label and its percent.
+    for (QPieSlice *slice : m_pie->slices())
+        slice->setLabel(slice->label() + QStringLiteral(" ") + Numbers::formatFixed(slice->percentage() * 100, 1) + QLatin1Char('%'));
+    if (m_bars) {
+        QBarSet *set = m_bars->barSets().constFirst();
+        set->remove(0, set->count());
+        for (double v : m_values)
+            set->append(v);
+        m_axisX->clear();
+        m_axisX->append(m_labels.isEmpty() ? QStringList{QString()} : m_labels);
+        double lo = 0, hi = 0;
+        for (double v : m_values) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        m_axisY->setRange(lo, hi == lo ? lo + 1 : hi);
+        m_axisY->applyNiceNumbers();
+    }
+    showBars(m_barsShown);
+    describe();
+}
+
+void PersonChartView::showBars(bool bars)
+{
+    m_barsShown = bars;
+    const bool withBars = bars && m_bars;
+    m_pie->setVisible(!withBars);
+    if (m_bars) {
+        m_bars->setVisible(withBars);
+        m_axisX->setVisible(withBars);
+        m_axisY->setVisible(withBars);
+    }
+    // The pie's legend names the persons, the bars' names the amount.
+    for (QLegendMarker *marker : chart()->legend()->markers(m_pie))
+        marker->setVisible(!withBars);
+    if (m_bars)
+        for (QLegendMarker *marker : chart()->legend()->markers(m_bars))
+            marker->setVisible(withBars);
+}
+
+void PersonChartView::describe()
+{
+    setAccessibleName(chart()->title());
+    QStringList points;
+    for (int i = 0; i < m_labels.size(); ++i)
+        points << m_labels[i] + QLatin1Char(' ') + Numbers::floatToText(m_values[i]);
+    setAccessibleDescription(points.join(QStringLiteral(", ")));
+}

@@ -1,0 +1,84 @@
+// The charts of the statistics pages, drawn with Qt Charts: the turnover chart of the monthly
+// and daily pages (three bar and three line series, one of each per amount, shown by style
+// and content) and the persons' chart of the staff and member pages (a pie, and on the member
+// page bars as well). Each chart's title and values are given to accessibility too.
+#pragma once
+#include <QChartView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QAbstractSeries;
+class QBarCategoryAxis;
+class QBarSeries;
+class QLineSeries;
+class QPieSeries;
+class QValueAxis;
+
+class TrendChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit TrendChartView(QWidget *parent = nullptr);
+
+    // The series titles, in the order of their index (0-2 bars, 3-5 lines).
+    static QStringList seriesTitles();
+
+    QString title() const;
+    void setTitle(const QString &title);
+    // Empties all six series (the title stays).
+    void clearPoints();
+    // One point per label in each series: the net amount to series 0 and 3, the sales to 1
+    // and 4, the returns to 2 and 5.
+    void setPoints(const QStringList &labels, const QList<double> &net, const QList<double> &sales, const QList<double> &returns);
+    // Style 0 bars, 1 lines, any other none; the series of each checked amount are shown.
+    void applyOptions(int style, const bool shown[3]);
+
+    QAbstractSeries *series(int index) const;
+    // The labels and values of a series (for bars its one set).
+    QStringList labels() const { return m_labels; }
+    QList<double> values(int index) const;
+
+private:
+    void describe();
+
+    QBarSeries *m_bars[3];
+    QLineSeries *m_lines[3];
+    QBarCategoryAxis *m_axisX;
+    QValueAxis *m_axisY;
+    QStringList m_labels;
+};
+
+// At most this many persons get a slice or bar of their own; the others share one "其他".
+inline constexpr int ChartPersons = 30;
+
+class PersonChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit PersonChartView(QWidget *parent = nullptr);
+
+    // The member chart also offers bars (shown at first).
+    void setWithBars(bool withBars);
+    QString title() const;
+    void setTitle(const QString &title);
+    // One point per person (labels as shown); beyond ChartPersons the largest amounts keep
+    // their own point and the rest are summed under "其他".
+    void setPoints(const QStringList &labels, const QList<double> &values);
+    // Bars (true) or the pie.
+    void showBars(bool bars);
+
+    QPieSeries *pie() const { return m_pie; }
+    QBarSeries *bars() const { return m_bars; }
+    QStringList labels() const { return m_labels; }
+    QList<double> values() const { return m_values; }
+
+private:
+    void describe();
+
+    QPieSeries *m_pie;
+    QBarSeries *m_bars = nullptr;
+    QBarCategoryAxis *m_axisX = nullptr;
+    QValueAxis *m_axisY = nullptr;
+    QStringList m_labels;
+    QList<double> m_values;
+    bool m_barsShown = false;
+};

@@ -1,0 +1,305 @@
+// The monthly, daily, staff and member sales statistics pages: rows, rounding, charts,
+// settings and the year and month boxes.
+#include "sales/statisticsfixture.h"
+
+#include "platform/settings.h"
+#include "sales/dailystatisticspage.h"
+#include "sales/memberstatisticspage.h"
+#include "sales/monthlystatisticspage.h"
+#include "sales/salesstatistics.h"
+#include "sales/staffstatisticspage.h"
+#include "sales/statisticscharts.h"
+#include "ui_dailystatisticspage.h"
+#include "ui_memberstatisticspage.h"
+#include "ui_monthlystatisticspage.h"
+#include "ui_staffstatisticspage.h"
+#include "widgets/listgrid.h"
+
+#include <QAbstractSeries>
+#include <QBarSeries>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QTest>
+
+namespace {
+
+// Types a text into an editable box and confirms it with Enter.
+void typeInto(QComboBox *box, const QString &text)
+{
+    box->lineEdit()->selectAll();
+    box->lineEdit()->setText(text);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+}
+
+}
+
+TEST_F(StatisticsTest, DaysOfMonthFollowTheLeapYearRule)
+{
+    const struct {
+        int year, month, days;
+    } cases[] = {{2024, 2, 29}, {2023, 2, 28}, {2000, 2, 29}, {1900, 2, 28}, {2024, 4, 30}, {2024, 12, 31}, {2024, 13, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(salesstats::daysOfMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
+TEST_F(StatisticsTest, DailyPageHasOneRowPerDayOfTheChosenMonth)
+{
+    sale(QStringLiteral("2024-02-29 10:00:00"), 1, 5);
+    sale(QStringLiteral("2024-03-01 00:00:00"), 1, 7); // the next month's first moment stays out
+    TFrm_shopmanage &w = openOn("NRXSTJClick");
+    DailyStatisticsPage *page = DailyStatisticsPage::of(w);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(w.activePage(), w.spSkinTabSheet10);
+    EXPECT_EQ(page->form().comdaymonth->currentText(), QStringLiteral("12"));
+
+    const struct {
+        const char *year, *month;
+        int rows;
+    } cases[] = {{"2024", "2", 29}, {"1900", "2", 28}, {"2023", "2", 28}, {"2000", "2", 29}};
+    for (const auto &c : cases) {
+        typeInto(page->form().comdayyear, QString::fromUtf8(c.year));
+        typeInto(page->form().comdaymonth, QString::fromUtf8(c.month));
+        EXPECT_EQ(page->grid()->rowCount(), c.rows) << c.year;
+    }
+    typeInto(page->form().comdayyear, QStringLiteral("2024"));
+    EXPECT_EQ(page->grid()->value(28, QStringLiteral("日")).toInt(), 29);
+    EXPECT_DOUBLE_EQ(page->grid()->value(28, QStringLiteral("销售出货金额")).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(page->grid()->footerSum(2), 5);
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2024年2月各日销售额统计"));
+    EXPECT_EQ(page->chart()->labels().value(14), QStringLiteral("15日"));
+
+    // A month outside 1 to 12 is told and the last result stays.
+    ui->clear();
+    typeInto(page->form().comdaymonth, QStringLiteral("13"));
+    EXPECT_TRUE(ui->texts().contains(QStringLiteral("月份输入有误,应为1到12的数字！")));
+    EXPECT_EQ(page->grid()->rowCount(), 29);
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2024年2月各日销售额统计"));
+}
+
+TEST_F(StatisticsTest, MonthlyPageRoundsEachPartAndCountsOnlyIssuedLines)
+{
+    sale(QStringLiteral("2024-03-05 09:00:00"), 1, 10.004);
+    sale(QStringLiteral("2024-03-06 09:00:00"), -1, -0.004);
+    sale(QStringLiteral("2024-03-07 09:00:00"), 3, 99, QStringLiteral("超级用户"), QStringLiteral("000"), false); // still open
+    sale(QStringLiteral("2024-05-01 09:00:00"), -2, -20); // a month of returns only
+    TFrm_shopmanage &w = openOn("N1Click");
+    MonthlyStatisticsPage *page = MonthlyStatisticsPage::of(w);
+    ASSERT_NE(page, nullptr);
+    // The current year is preselected with twelve rows even without a line in it.
+    EXPECT_EQ(page->form().Com_year->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(page->grid()->rowCount(), 12);
+    EXPECT_EQ(page->form().Com_year->findText(QStringLiteral("2024")), 0);
+
+    typeInto(page->form().Com_year, QStringLiteral("2024"));
+    ListGrid *grid = page->grid();
+    ASSERT_EQ(grid->rowCount(), 12);
+    EXPECT_EQ(grid->value(2, QStringLiteral("月份")).toInt(), 3);
+    EXPECT_EQ(grid->listModel()->displayText(2, 1), QStringLiteral("10"));
+    EXPECT_EQ(grid->listModel()->displayText(2, 2), QStringLiteral("10"));
+    EXPECT_EQ(grid->listModel()->displayText(2, 3), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(grid->value(4, QStringLiteral("销售出货金额")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(grid->value(4, QStringLiteral("销售退货金额")).toDouble(), -20);
+    EXPECT_DOUBLE_EQ(grid->value(4, QStringLiteral("实际销售金额")).toDouble(), -20);
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("合计"));
+    EXPECT_DOUBLE_EQ(grid->footerSum(1), -10);
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2024年各月销售额统计"));
+    EXPECT_EQ(page->chart()->labels().value(2), QStringLiteral("3月"));
+    EXPECT_DOUBLE_EQ(page->chart()->values(0).value(2), 10);
+    EXPECT_DOUBLE_EQ(page->chart()->values(5).value(4), -20);
+    EXPECT_EQ(page->chart()->accessibleName(), QStringLiteral("2024年各月销售额统计"));
+
+    // A year that is no number is told and leaves the last result.
+    ui->clear();
+    typeInto(page->form().Com_year, QStringLiteral("abc"));
+    EXPECT_TRUE(ui->texts().contains(QStringLiteral("年份输入有误,应为四位数字！")));
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2024年各月销售额统计"));
+    // An empty box does nothing.
+    ui->clear();
+    typeInto(page->form().Com_year, QString());
+    EXPECT_TRUE(ui->texts().isEmpty());
+}
+
+TEST_F(StatisticsTest, WithoutAnySalesLineThePagesShowNoRowsButTheirTitles)
+{
+    TFrm_shopmanage &w = openOn("N1Click");
+    MonthlyStatisticsPage *monthly = MonthlyStatisticsPage::of(w);
+    EXPECT_EQ(monthly->grid()->rowCount(), 0);
+    EXPECT_FALSE(monthly->grid()->hasFooter());
+    EXPECT_EQ(monthly->chart()->title(), QStringLiteral("2026年各月销售额统计"));
+    EXPECT_TRUE(monthly->chart()->values(0).isEmpty());
+    w.trigger(QStringLiteral("NRXSTJClick"));
+    EXPECT_EQ(DailyStatisticsPage::of(w)->grid()->rowCount(), 0);
+    EXPECT_EQ(DailyStatisticsPage::of(w)->chart()->title(), QStringLiteral("2026年12月各日销售额统计"));
+}
+
+TEST_F(StatisticsTest, ChartShowsTheSeriesOfTheStyleAndTheCheckedAmounts)
+{
+    sale(QStringLiteral("2026-01-05 09:00:00"), 1, 10);
+    TFrm_shopmanage &w = openOn("N1Click");
+    MonthlyStatisticsPage *page = MonthlyStatisticsPage::of(w);
+    const Ui::MonthlyStatisticsPage &f = page->form();
+    const struct {
+        bool lines;
+        bool checks[3];
+        bool visible[6];
+    } cases[] = {
+        {false, {true, false, false}, {true, false, false, false, false, false}},
+        {false, {true, true, true}, {true, true, true, false, false, false}},
+        {true, {false, true, true}, {false, false, false, false, true, true}},
+        {true, {true, false, false}, {false, false, false, true, false, false}},
+    };
+    QCheckBox *boxes[3] = {f.CGXSNR_0, f.CGXSNR_1, f.CGXSNR_2};
+    for (const auto &c : cases) {
+        (c.lines ? f.RBXSFS_1 : f.RBXSFS_0)->click();
+        for (int i = 0; i < 3; ++i)
+            if (boxes[i]->isChecked() != c.checks[i])
+                boxes[i]->click();
+        for (int s = 0; s < 6; ++s)
+            EXPECT_EQ(page->chart()->series(s)->isVisible(), c.visible[s]) << "series " << s << (c.lines ? " lines" : " bars");
+    }
+    const QStringList titles{QStringLiteral("实际销售金额"), QStringLiteral("销售出货金额"), QStringLiteral("销售退货金额")};
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(page->chart()->series(s)->name(), titles[s % 3]);
+}
+
+TEST_F(StatisticsTest, ChartOptionsAreReadOnShowAndWrittenOnLeaveOnlyWhenChanged)
+{
+    {
+        IniFile ini;
+        ini.writeString(QStringLiteral("Sys"), QStringLiteral("top1"), QStringLiteral("小铺"));
+        ini.writeBool(QStringLiteral("Sys"), QStringLiteral("DAYXSNR1"), false); // none checked: the first is
+        ini.sync();
+    }
+    TFrm_shopmanage &w = open();
+    show();
+    w.trigger(QStringLiteral("N1Click"));
+    MonthlyStatisticsPage *page = MonthlyStatisticsPage::of(w);
+    EXPECT_TRUE(page->form().RBXSFS_0->isChecked());
+    EXPECT_TRUE(page->form().CGXSNR_0->isChecked());
+    // Left unchanged: nothing is written.
+    w.setActivePage(w.TabJMDH);
+    {
+        IniFile ini;
+        for (const char *key : {"XSFS", "XSNR1", "XSNR2", "XSNR3"})
+            EXPECT_FALSE(ini.hasKey(QStringLiteral("Sys"), QString::fromUtf8(key))) << key;
+    }
+    // Changed: only what changed.
+    w.trigger(QStringLiteral("N1Click"));
+    page->form().RBXSFS_1->click();
+    page->form().CGXSNR_2->click();
+    w.setActivePage(w.TabJMDH);
+    {
+        IniFile ini;
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Sys"), QStringLiteral("XSFS"), 0), 1);
+        EXPECT_TRUE(ini.readBool(QStringLiteral("Sys"), QStringLiteral("XSNR3"), false));
+        EXPECT_FALSE(ini.hasKey(QStringLiteral("Sys"), QStringLiteral("XSNR1")));
+        EXPECT_FALSE(ini.hasKey(QStringLiteral("Sys"), QStringLiteral("XSNR2")));
+    }
+    // Read back on the next showing; the daily page keeps its own keys.
+    w.trigger(QStringLiteral("N1Click"));
+    EXPECT_TRUE(page->form().RBXSFS_1->isChecked());
+    EXPECT_TRUE(page->chart()->series(5)->isVisible());
+    w.trigger(QStringLiteral("NRXSTJClick"));
+    DailyStatisticsPage *daily = DailyStatisticsPage::of(w);
+    EXPECT_TRUE(daily->form().RBDAYXSFS_0->isChecked());
+    EXPECT_TRUE(daily->form().CGDAYXSNR_0->isChecked());
+    w.setActivePage(w.TabJMDH);
+    IniFile ini;
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Sys"), QStringLiteral("DAYXSNR1"), false));
+}
+
+TEST_F(StatisticsTest, WithoutTheStatisticsRightNoPageOpens)
+{
+    addStaff(QStringLiteral("u1"), QStringLiteral("小王"), {QStringLiteral("rkright")});
+    TFrm_shopmanage &w = open(QStringLiteral("u1"));
+    for (const char *handler : {"N1Click", "NRXSTJClick", "N2Click", "NKHXSTJClick"}) {
+        ui->clear();
+        w.trigger(QString::fromUtf8(handler));
+        EXPECT_EQ(ui->lastText(), QStringLiteral("对不起，您无此权限")) << handler;
+        EXPECT_EQ(w.activePage(), w.TabJMDH);
+    }
+    // The entries have openers now.
+    EXPECT_TRUE(w.form().SBXSTJ->isEnabled());
+    EXPECT_TRUE(w.form().N42->isEnabled());
+    EXPECT_TRUE(w.form().NKHXSTJ->isEnabled());
+    EXPECT_TRUE(w.form().SBSZ->isEnabled());
+}
+
+TEST_F(StatisticsTest, StaffSharesFollowTheTotal)
+{
+    sale(QStringLiteral("2026-12-01 09:00:00"), 1, 300, QStringLiteral("小王"));
+    sale(QStringLiteral("2026-12-02 09:00:00"), 1, 100, QStringLiteral("小李"));
+    sale(QStringLiteral("2026-12-03 09:00:00"), 1, 500, QStringLiteral("小李"), QStringLiteral("000"), false); // open bill
+    sale(QStringLiteral("2025-06-01 09:00:00"), 1, 50, QStringLiteral("小王"));
+    sale(QStringLiteral("2025-06-02 09:00:00"), -1, -50, QStringLiteral("小李"));
+    TFrm_shopmanage &w = openOn("N2Click");
+    StaffStatisticsPage *page = StaffStatisticsPage::of(w);
+    ListGrid *grid = page->grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    QMap<QString, QString> shares;
+    for (int r = 0; r < 2; ++r)
+        shares[grid->value(r, QStringLiteral("员工")).toString()] = grid->value(r, QStringLiteral("所占百分比")).toString();
+    EXPECT_EQ(shares.value(QStringLiteral("小王")), QStringLiteral("75.00%"));
+    EXPECT_EQ(shares.value(QStringLiteral("小李")), QStringLiteral("25.00%"));
+    EXPECT_DOUBLE_EQ(grid->footerSum(1), 400);
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2026年12月各员工销售成绩统计"));
+    EXPECT_EQ(page->chart()->pie()->count(), 2);
+
+    // June 2025 cancels out: every share is 100.00%; the person with returns is negative.
+    const Ui::StaffStatisticsPage &f = page->form();
+    typeInto(f.Com_peryear, QStringLiteral("2025"));
+    typeInto(f.Com_permonth, QStringLiteral("6"));
+    ASSERT_EQ(grid->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(grid->value(r, QStringLiteral("所占百分比")).toString(), QStringLiteral("100.00%"));
+
+    // All years: the month box follows and is locked; the whole history is summed.
+    typeInto(f.Com_peryear, salesstats::AllYears);
+    EXPECT_EQ(f.Com_permonth->currentText(), QStringLiteral("所有月份"));
+    EXPECT_FALSE(f.Com_permonth->isEnabled());
+    EXPECT_DOUBLE_EQ(grid->footerSum(1), 400);
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("所有年年所有月份各员工销售成绩统计"));
+    typeInto(f.Com_peryear, QStringLiteral("2025"));
+    EXPECT_TRUE(f.Com_permonth->isEnabled());
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2025年所有月份各员工销售成绩统计"));
+}
+
+TEST_F(StatisticsTest, MemberChartNamesUnknownCustomersAndSwitchesStyle)
+{
+    sale(QStringLiteral("2026-12-01 09:00:00"), 1, 30, QStringLiteral("小王"), QStringLiteral("8001"));
+    sale(QStringLiteral("2026-12-02 09:00:00"), 1, 10, QStringLiteral("小王"), QString());
+    TFrm_shopmanage &w = openOn("NKHXSTJClick");
+    MemberStatisticsPage *page = MemberStatisticsPage::of(w);
+    EXPECT_EQ(w.activePage(), w.spSkinTabSheet9);
+    EXPECT_EQ(page->grid()->rowCount(), 2);
+    EXPECT_TRUE(page->chart()->labels().contains(QStringLiteral("未知客户")));
+    EXPECT_TRUE(page->chart()->labels().contains(QStringLiteral("8001")));
+    EXPECT_EQ(page->chart()->title(), QStringLiteral("2026年12月会员销售统计"));
+    // Bars at first; the pie on "饼状显示".
+    EXPECT_TRUE(page->chart()->bars()->isVisible());
+    EXPECT_FALSE(page->chart()->pie()->isVisible());
+    page->form().SBKhxstjxsfs_1->click();
+    EXPECT_FALSE(page->chart()->bars()->isVisible());
+    EXPECT_TRUE(page->chart()->pie()->isVisible());
+}
+
+TEST_F(StatisticsTest, ChartOfManyMembersKeepsTheLargestAndSumsTheRest)
+{
+    db::Transaction t;
+    for (int i = 1; i <= 100; ++i)
+        sale(QStringLiteral("2026-12-01 09:00:00"), 1, i, QStringLiteral("小王"), QStringLiteral("M%1").arg(i));
+    t.commit();
+    TFrm_shopmanage &w = openOn("NKHXSTJClick");
+    MemberStatisticsPage *page = MemberStatisticsPage::of(w);
+    EXPECT_EQ(page->grid()->rowCount(), 100);
+    const QStringList labels = page->chart()->labels();
+    ASSERT_EQ(labels.size(), ChartPersons);
+    EXPECT_EQ(labels.last(), QStringLiteral("其他"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("M100")));
+    EXPECT_FALSE(labels.contains(QStringLiteral("M1")));
+    double total = 0;
+    for (double v : page->chart()->values())
+        total += v;
+    EXPECT_DOUBLE_EQ(total, 5050);
+}
