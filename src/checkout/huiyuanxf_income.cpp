@@ -76,7 +76,7 @@ SqlCondition handlerFilter(const TFrmhyxfmain &w, const QString &typed)
 
 void showStatement(ListGrid *grid, const income::Statement &s, const QMap<int, int> &widths)
 {
-    grid->load(s.sql, s.values);
+    grid->load(s.sql, s.values, QList<int>{4}); // the count and the footer's sum in one pass
     grid->setColumnHidden(QStringLiteral("id"), true);
     grid->setDefaultWidths(widths);
     grid->applyDefaultWidths();

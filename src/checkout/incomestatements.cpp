@@ -57,28 +57,44 @@ QString todaysAmountColumn(Method method)
 
 Statement statement(const QList<Method> &methods, const SqlCondition &filter, const QString &amountColumn)
 {
-    QStringList branches;
+    // Each table is read once, newest first through its date index: a bill gives one row per
+    // method column that is not 0, a recharge or repayment the row of its payment word. The
+    // methods chosen are a small table joined to every row; the three parts are merged by
+    // date, so the first rows come without sorting the whole history.
+    QStringList methodRows, cases;
     QVariantList values;
-    for (Method m : methods) {
-        const MethodInfo &i = info(m);
-        const QString column = u(i.billColumn);
-        // Column names and aliases come from the table above, never from typed text.
-        branches << QStringLiteral("SELECT 日期 AS 日期, 客户 AS 会员卡号, ") + column + QStringLiteral(" AS ") + amountColumn +
-                        QStringLiteral(", ? AS 事件, 出库人 AS 经手人, 备注 AS 备注 FROM ypckfb WHERE ") + column +
-                        QStringLiteral(" <> 0");
-        values << u(i.events[0]);
-        branches << QStringLiteral("SELECT 充值日期, 会员卡号, 充值金额, ?, 经手人, 备注 FROM hycz WHERE 付款方式 = ?");
-        values << u(i.events[1]) << u(i.word);
-        branches << QStringLiteral("SELECT HKRQ, PeoHYcode, HKJE, ?, JSR, bz FROM hkjl WHERE HKFS = ?");
-        values << u(i.events[2]) << u(i.word);
+    for (int i = 0; i < methods.size(); ++i) {
+        const MethodInfo &m = info(methods.at(i));
+        methodRows << QStringLiteral("(%1, ?, ?, ?, ?)").arg(i);
+        values << u(m.events[0]) << u(m.events[1]) << u(m.events[2]) << u(m.word);
+        // Column names come from the table above, never from typed text.
+        cases << QStringLiteral("WHEN %1 THEN y.%2").arg(i).arg(u(m.billColumn));
+    }
+    const QString amount = QStringLiteral("(CASE m.k ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END)");
+    const QString columns = QStringLiteral("b.id AS id, b.日期 AS 日期, b.会员卡号 AS 会员卡号, b.会员姓名 AS 会员姓名, b.a AS ") + amountColumn +
+                            QStringLiteral(", b.事件 AS 事件, b.经手人 AS 经手人, b.备注 AS 备注");
+    const QString where = QStringLiteral(" WHERE (1=1)") + filter.andClause();
+    const QString member = QStringLiteral(" LEFT JOIN HYXX AS h ON h.PeoHYcode = ");
+    const QString sales = QStringLiteral("SELECT h.PeoHYId AS id, y.日期 AS 日期, y.客户 AS 会员卡号, h.PeoHYname AS 会员姓名, ") + amount +
+                          QStringLiteral(" AS a, m.sale AS 事件, y.出库人 AS 经手人, y.备注 AS 备注 FROM ypckfb AS y CROSS JOIN m") + member +
+                          QStringLiteral("y.客户 WHERE ") + amount + QStringLiteral(" <> 0");
+    const QString recharges = QStringLiteral("SELECT h.PeoHYId AS id, c.充值日期 AS 日期, c.会员卡号 AS 会员卡号, h.PeoHYname AS 会员姓名, c.充值金额 AS a, "
+                                             "m.recharge AS 事件, c.经手人 AS 经手人, c.备注 AS 备注 "
+                                             "FROM hycz AS c CROSS JOIN m") + member +
+                              QStringLiteral("c.会员卡号 WHERE c.付款方式 = m.word");
+    const QString repayments = QStringLiteral("SELECT h.PeoHYId AS id, r.HKRQ AS 日期, r.PeoHYcode AS 会员卡号, h.PeoHYname AS 会员姓名, r.HKJE AS a, "
+                                              "m.repayment AS 事件, r.JSR AS 经手人, r.bz AS 备注 "
+                                              "FROM hkjl AS r CROSS JOIN m") + member +
+                               QStringLiteral("r.PeoHYcode WHERE r.HKFS = m.word");
+    QStringList parts;
+    for (const QString &part : {sales, recharges, repayments}) {
+        parts << QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM (") + part + QStringLiteral(") AS b") + where;
+        values << filter.values;
     }
     Statement s;
-    s.sql = QStringLiteral("SELECT HYXX.PeoHYId AS id, b.日期 AS 日期, b.会员卡号 AS 会员卡号, HYXX.PeoHYname AS 会员姓名, b.") + amountColumn +
-            QStringLiteral(" AS ") + amountColumn +
-            QStringLiteral(", b.事件 AS 事件, b.经手人 AS 经手人, b.备注 AS 备注 FROM (") + branches.join(QStringLiteral(" UNION ALL ")) +
-            QStringLiteral(") AS b LEFT JOIN HYXX ON b.会员卡号 = HYXX.PeoHYcode WHERE (1=1)") + filter.andClause() +
-            QStringLiteral(" ORDER BY b.日期 DESC");
-    s.values = values + filter.values;
+    s.sql = QStringLiteral("WITH m(k, sale, recharge, repayment, word) AS (VALUES ") + methodRows.join(QStringLiteral(", ")) +
+            QStringLiteral(") ") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2 DESC");
+    s.values = values;
     return s;
 }
 

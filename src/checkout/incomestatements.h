@@ -1,8 +1,9 @@
 // The money taken in from members, one row per payment, by payment method: the settled
 // payment split of checkout bills (ypckfb's "…1" columns), stored-value recharges (hycz) and
-// member repayments (hkjl). A statement is one select over a union of three branches per
-// method, with the columns id (the member's PeoHYId), 日期, 会员卡号, 会员姓名, the amount,
-// 事件, 经手人 and 备注, newest first; every value is bound.
+// member repayments (hkjl). A statement reads each of the three tables once, whatever the
+// methods (a bill gives one row per method column that is not 0), with the columns id (the
+// member's PeoHYId), 日期, 会员卡号, 会员姓名, the amount, 事件, 经手人 and 备注, newest
+// first through the tables' date indexes; every value is bound.
 #pragma once
 #include "widgets/sqlcondition.h"
 

@@ -183,6 +183,8 @@ const Index indexes[] = {
 // case-folded texts cost twice the time of grouping by the one key.
 const char *const retiredIndexes[] = {"ix_ypRk_goods", "ix_ypck_goods", "ix_hysdzpb_goods"};
 
+void createMemberSearch();
+
 void createIndexes()
 {
     for (const char *name : retiredIndexes)
@@ -205,6 +207,62 @@ void createIndexes()
         if (ix.where)
             sql += QStringLiteral(" WHERE ") + QString::fromUtf8(ix.where);
         db::exec(sql);
+    }
+    createMemberSearch();
+}
+
+// The member search: every member's searched data in one text (the ten columns a member
+// search looks into, joined by a separator no typed text holds) beside its stored value, kept
+// by triggers on HYXX, and a trigram index over those texts kept by triggers on the table.
+const char *const MemberSearchColumns[] = {"PeoHYname", "PeoHYcode", "PeoAddr", "Peosex", "Peojob",
+                                            "Peowww", "PeoMemo", "PeoCompanyname", "PeoTel", "Peomobil"};
+
+QString memberSearchText(const QString &row)
+{
+    QStringList parts;
+    for (const char *c : MemberSearchColumns)
+        parts << QStringLiteral("ifnull(%1.%2, '')").arg(row, QString::fromLatin1(c));
+    return parts.join(QStringLiteral(" || char(31) || "));
+}
+
+void createMemberSearch()
+{
+    db::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hyxx_find (id INTEGER PRIMARY KEY, txt TEXT NOT NULL, czje REAL)"));
+    db::exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS hyxx_find_fts USING fts5(txt, content='hyxx_find', "
+                            "content_rowid='id', tokenize='trigram')"));
+    db::exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS hyxx_find_terms USING fts5vocab(hyxx_find_fts, 'row')"));
+    QStringList searched;
+    for (const char *c : MemberSearchColumns)
+        searched << QString::fromLatin1(c);
+    const QString statements[] = {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_add AFTER INSERT ON HYXX BEGIN "
+                       "INSERT INTO hyxx_find (id, txt, czje) VALUES (NEW.PeoHYId, %1, NEW.PeoHYczje); END")
+            .arg(memberSearchText(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_drop AFTER DELETE ON HYXX BEGIN "
+                       "DELETE FROM hyxx_find WHERE id = OLD.PeoHYId; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_data AFTER UPDATE OF PeoHYId, %1 ON HYXX BEGIN "
+                       "UPDATE hyxx_find SET id = NEW.PeoHYId, txt = %2 WHERE id = OLD.PeoHYId; END")
+            .arg(searched.join(QStringLiteral(", ")), memberSearchText(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_stored AFTER UPDATE OF PeoHYczje ON HYXX BEGIN "
+                       "UPDATE hyxx_find SET czje = NEW.PeoHYczje WHERE id = NEW.PeoHYId; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_add AFTER INSERT ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (rowid, txt) VALUES (NEW.id, NEW.txt); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_drop AFTER DELETE ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (hyxx_find_fts, rowid, txt) VALUES ('delete', OLD.id, OLD.txt); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS hyxx_find_fts_change AFTER UPDATE OF id, txt ON hyxx_find BEGIN "
+                       "INSERT INTO hyxx_find_fts (hyxx_find_fts, rowid, txt) VALUES ('delete', OLD.id, OLD.txt); "
+                       "INSERT INTO hyxx_find_fts (rowid, txt) VALUES (NEW.id, NEW.txt); END"),
+    };
+    for (const QString &sql : statements)
+        db::exec(sql);
+    // A file from before the search (or one whose texts disagree in number) gets them all.
+    const qint64 members = db::scalar(QStringLiteral("SELECT count(*) FROM HYXX")).toLongLong();
+    const qint64 texts = db::scalar(QStringLiteral("SELECT count(*) FROM hyxx_find")).toLongLong();
+    if (members != texts) {
+        db::exec(QStringLiteral("DELETE FROM hyxx_find"));
+        db::exec(QStringLiteral("INSERT INTO hyxx_find (id, txt, czje) SELECT PeoHYId, %1, PeoHYczje FROM HYXX AS m")
+                     .arg(memberSearchText(QStringLiteral("m"))));
+        db::exec(QStringLiteral("INSERT INTO hyxx_find_fts (hyxx_find_fts) VALUES ('rebuild')"));
     }
 }
 

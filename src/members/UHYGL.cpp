@@ -6,6 +6,7 @@
 #include "members/UHYSZXX.h"
 #include "members/UHYXX.h"
 #include "members/datafailure.h"
+#include "members/membersearch.h"
 #include "members/levels.h"
 #include "members/memberconsumptionpage.h"
 #include "members/memberops.h"
@@ -36,10 +37,6 @@ const QString MemberColumns = QStringLiteral(
     "PeoHYissx AS 是否失效, PeoHYsxrq AS 失效日期, PeoCompanyname AS 单位信息, PeoEmail AS 电子邮箱, Peozjlx AS 证件类型, "
     "Peozjhm AS 证件号码, Peofax AS 传真, Peopostcode AS 邮编, Peojob AS 职务, PeoQQ AS QQMSN, Peowww AS 网址, "
     "Peoywy AS 业务员, PeoMemo AS 备注, PeoHYiscsrq AS 是否生日提醒 FROM HYXX");
-
-// The member data a search looks into.
-const char *const SearchedColumns[] = {"PeoHYname", "PeoHYcode",      "PeoAddr", "Peosex", "Peojob",
-                                       "Peowww",    "PeoMemo", "PeoCompanyname", "PeoTel", "Peomobil"};
 
 struct Hooks {
     std::function<bool(QWidget *)> import;
@@ -205,8 +202,12 @@ void TFrmHYGL::FormShow()
 {
     loadPicture();
     ui->rgif->hide();
-    loadLevels();
-    btnALLHYClick();
+    // The member list and the levels are read only when their page is shown: the query
+    // pages, opened alone, show neither.
+    if (ui->pghygl->currentWidget() == ui->spskntbsht1) {
+        loadLevels();
+        btnALLHYClick();
+    }
     applyPickMode();
     ui->MenuDREXECEL->setEnabled(bool(hooks().import));
     ui->BTdxqf->setEnabled(bool(hooks().massSms));
@@ -240,7 +241,8 @@ void TFrmHYGL::applyPickMode()
 void TFrmHYGL::listMembers(const QString &where, const QVariantList &values)
 {
     ListGrid *grid = ui->DBGridEh5;
-    const bool loaded = datafailure::run([&] { grid->load(MemberColumns + where + QStringLiteral(" ORDER BY PeoHYId"), values); }, this);
+    const bool loaded = datafailure::run(
+        [&] { grid->load(MemberColumns + where + QStringLiteral(" ORDER BY PeoHYId"), values, QStringList{QStringLiteral("储值金额")}); }, this);
     if (!loaded)
         grid->clear();
     m_listedAll = loaded && where.isEmpty();
@@ -268,14 +270,17 @@ void TFrmHYGL::EdHYChange()
         btnALLHYClick();
         return;
     }
-    QStringList any;
-    QVariantList values;
-    for (const char *column : SearchedColumns) {
-        const SqlCondition c = SqlCondition::contains(QString::fromLatin1(column), search);
-        any << c.sql;
-        values << c.values;
-    }
-    listMembers(QStringLiteral(" WHERE ") + any.join(QStringLiteral(" OR ")), values);
+    ListGrid *grid = ui->DBGridEh5;
+    const bool loaded = datafailure::run(
+        [&] {
+            const membersearch::Statement found = membersearch::statement(MemberColumns, search);
+            grid->load(found.sql, found.values, QStringList{QStringLiteral("储值金额")});
+        },
+        this);
+    if (!loaded)
+        grid->clear();
+    m_listedAll = false;
+    memberListLoaded();
 }
 
 void TFrmHYGL::DBGridEh5CellClick(int row)

@@ -3,6 +3,7 @@
 #include "ui_UfindHY.h"
 
 #include "members/datafailure.h"
+#include "members/membersearch.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/sqlcondition.h"
@@ -21,10 +22,6 @@ const QString MemberColumns = QStringLiteral(
     "PeoHYsxrq AS 失效日期, PeoHYcsrq AS 出生日期, PeoCompanyname AS 单位信息, PeoEmail AS 电子邮箱, "
     "Peozjlx AS 证件类型, Peozjhm AS 证件号码, Peofax AS 传真, Peopostcode AS 邮编, Peojob AS 职务, PeoQQ AS QQMSN, "
     "Peowww AS 网址, Peoywy AS 业务员, PeoMemo AS 备注, PeoHYiscsrq AS 是否出生日期 FROM HYXX");
-
-// The member data a search looks into.
-const char *const SearchedColumns[] = {"PeoHYname", "PeoHYcode", "PeoAddr", "Peosex", "Peojob",
-                                       "Peowww", "PeoMemo", "PeoCompanyname", "PeoTel", "Peomobil"};
 
 }
 
@@ -92,19 +89,17 @@ void TFrmfindhy::EdHYChange() { list(ui->EdHY->text()); }
 
 void TFrmfindhy::list(const QString &search)
 {
-    QString sql = MemberColumns;
-    QVariantList values;
-    if (!search.isEmpty()) {
-        QStringList any;
-        for (const char *column : SearchedColumns) {
-            const SqlCondition c = SqlCondition::contains(QString::fromLatin1(column), search);
-            any << c.sql;
-            values << c.values;
-        }
-        sql += QStringLiteral(" WHERE ") + any.join(QStringLiteral(" OR "));
-    }
     ListGrid *grid = ui->DBGridEh5;
-    if (!datafailure::run([&] { grid->load(sql + QStringLiteral(" ORDER BY PeoHYId"), values); }, this)) {
+    if (!datafailure::run(
+            [&] {
+                if (search.isEmpty()) {
+                    grid->load(MemberColumns + QStringLiteral(" ORDER BY PeoHYId"));
+                } else {
+                    const membersearch::Statement found = membersearch::statement(MemberColumns, search);
+                    grid->load(found.sql, found.values);
+                }
+            },
+            this)) {
         grid->clear();
         return;
     }

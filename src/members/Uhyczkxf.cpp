@@ -134,7 +134,9 @@ void TFrmhyczkxf::LhykhChange()
         ui->Lknje->clear();
     }
     ui->PLHYXM->setVisible(found);
-    loadHistory(false);
+    // The card primed before the dialog shows: its history comes once, with the showing.
+    if (isVisible())
+        loadHistory(false);
 }
 
 void TFrmhyczkxf::loadHistory(bool withHandler)

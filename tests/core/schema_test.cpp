@@ -14,7 +14,9 @@ TEST_F(SchemaTest, NewFileHoldsTheTwentyFiveTablesWithEveryColumnInOrder)
                                "ypckfb", "hycz", "HYXX", "hydjsz", "JCXX", "zpxx", "KhGHS", "spdlxx", "spxx",
                                "userinfo", "ypck", "hdmc", "zjsz", "ypRk", "ypRktemp", "jiedan"};
     QStringList created;
-    QSqlQuery q = db::exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+    // The member search's own tables follow.
+    QSqlQuery q = db::exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                           "AND name NOT LIKE 'hyxx_find%' ORDER BY rowid");
     while (q.next())
         created << q.value(0).toString();
     EXPECT_EQ(created, expected);

@@ -2,6 +2,7 @@
 #include "members/memberconsumptionpage.h"
 #include "members/rechargerecordspage.h"
 #include "membersfixture.h"
+#include "ui_UHYGL.h"
 #include "ui_memberconsumptionpage.h"
 #include "ui_rechargerecordspage.h"
 #include "widgets/goodscascade.h"
@@ -181,4 +182,21 @@ TEST_F(MemberQueriesTest, DeletingRechargeRecordsLeavesTheBalanceAlone)
     });
     EXPECT_EQ(ui->texts().mid(1), QStringList({"您确定要删除选中的这2条记录吗？！", "删除历史充值明细记录成功！"}));
     EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.0);
+}
+
+// The query pages opened alone read neither the member list nor the levels, which they do
+// not show.
+TEST_F(MemberQueriesTest, TheQueryPagesLoadNoMembersAndNoLevels)
+{
+    for (int page = 0; page < 2; ++page) {
+        whenShown<TFrmHYGL>("TFrmHYGL", [](TFrmHYGL &w) {
+            EXPECT_EQ(w.form().DBGridEh5->listModel()->fieldCount(), 0);
+            EXPECT_EQ(w.form().DBGridEh1->listModel()->fieldCount(), 0);
+            w.reject();
+        });
+        if (page == 0)
+            TFrmHYGL::openConsumption(false, "001", "小王");
+        else
+            TFrmHYGL::openRecharges(false, "001", "小王");
+    }
 }

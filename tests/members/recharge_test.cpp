@@ -178,3 +178,16 @@ TEST_F(RechargeTest, TypingAnotherCardShowsItsMemberAndHistory)
     });
     EXPECT_EQ(TFrmhyczkxf::instance().result(), QDialog::Rejected);
 }
+
+// Opened on a card, the dialog reads that card's history once.
+TEST_F(RechargeTest, TheHistoryIsReadOnceWhenTheDialogOpens)
+{
+    TFrmhyczkxf &dialog = TFrmhyczkxf::instance();
+    int loads = 0;
+    QObject::connect(dialog.form().DBGridEh1->listModel(), &ListModel::columnsReset, [&loads] { ++loads; });
+    recharge(forCard("001"), [&loads](TFrmhyczkxf &d) {
+        EXPECT_EQ(loads, 1);
+        EXPECT_NE(d.form().DBGridEh1->column("经手人"), -1);
+        QTest::keyClick(d.form().Lhykh, Qt::Key_Escape);
+    });
+}
