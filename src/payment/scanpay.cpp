@@ -6,6 +6,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <mutex>
@@ -348,7 +349,10 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
     if (app.Permission().CertFile.isEmpty())
         return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，请联系软件客服");
     QString why;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Asked again while the provider says so, but never for longer than one call's time-out.
+    QElapsedTimer spent;
+    spent.start();
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
         try {
             TKivWXOrderReverseRequest request;
             request.out_trade_no = outTradeNo;
@@ -373,7 +377,10 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
 QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
 {
     QString why;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Asked again while the provider says so, but never for longer than one call's time-out.
+    QElapsedTimer spent;
+    spent.start();
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
         try {
             TKivTradeCancelRequest request;
             request.out_trade_no = outTradeNo;

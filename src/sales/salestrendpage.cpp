@@ -186,7 +186,8 @@ void SalesTrendPage::storeOptions()
     IniFile ini;
     const bool all = !ini.existedAtOpen();
     const int s = style();
-    if (all || ini.readInteger(Sys, key("XSFS"), 0) != s)
+    // A stored style the page does not know stays as it is.
+    if (s >= 0 && (all || ini.readInteger(Sys, key("XSFS"), 0) != s))
         ini.writeInteger(Sys, key("XSFS"), s);
     const bool defaults[3] = {true, false, false};
     for (int i = 0; i < 3; ++i) {

@@ -104,6 +104,9 @@ void TrendChartView::fitLabels()
         widest = std::max(widest, metrics.horizontalAdvance(label));
     const double plot = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 120.0;
     const double room = m_labels.isEmpty() ? 0 : plot / m_labels.size();
+    // Upright value marks where the bars stand close.
+    for (QBarSeries *bars : m_bars)
+        bars->setLabelsAngle(room < 28 ? -90 : 0);
     QStringList shown = m_labels;
     if (widest + 6 > room)
         for (QString &label : shown)

@@ -4,6 +4,7 @@
 // is never followed by a second one.
 #include "members/Uhyczkxf.h"
 #include "payfixture.h"
+#include "payment/UScanOrders.h"
 #include "payment/UWxZfbSK.h"
 #include "payment/kivobserve.h"
 #include "payment/orderjournal.h"
@@ -11,6 +12,7 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
 #include "support/httpserver.h"
+#include "ui_UScanOrders.h"
 #include "ui_UWxZfbSK.h"
 #include "ui_Uhyczkxf.h"
 
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -377,4 +380,47 @@ TEST_F(ScanOrderTest, ARechargesOrderIsRecordedInTheSameTransactionAsItsRecord)
     EXPECT_EQ(stateOf(order), State::Recorded);
     db::Transaction tx;
     EXPECT_THROW(orderjournal::markRecorded(tx, order), AppError);
+}
+
+// ---- the operator's list of orders to settle ------------------------------------------
+
+TEST_F(ScanOrderTest, APaidOrderWithoutRecordIsRefundedOrMarkedHandledFromTheList)
+{
+    // Two payments taken, never recorded (their bills were left unsaved).
+    EXPECT_EQ(pay("12.5", {Purpose::Checkout, "001", "XS1"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
+    const QString alipay = TFrmsk::instance().orderNumber();
+    EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+    const QString wechat = TFrmsk::instance().orderNumber();
+    installClientCert();
+
+    ui->answers.enqueue(true);
+    ui->answers.enqueue(true);
+    ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmScanOrders &>(d);
+        QTableWidget *grid = w.form().grdOrders;
+        EXPECT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(0, 0)->text(), alipay);
+        EXPECT_EQ(grid->item(0, 2)->text(), "12.50");
+        EXPECT_EQ(grid->item(0, 3)->text(), "结帐");
+        EXPECT_EQ(grid->item(0, 6)->text(), "已付款未入帐");
+        grid->selectRow(0);
+        w.form().btnRefund->click();
+        EXPECT_EQ(grid->rowCount(), 1); // paid back: off the list
+        grid->selectRow(0);
+        w.form().btnHandled->click();
+        EXPECT_EQ(grid->rowCount(), 0);
+        return 0;
+    };
+    ui::runModal(TFrmScanOrders::instance());
+    EXPECT_EQ(ali->refunds().value("ZFBTK_" + alipay.section('_', 1)), "12.50");
+    EXPECT_EQ(stateOf(alipay), State::Refunded);
+    EXPECT_EQ(stateOf(wechat), State::Handled);
+    EXPECT_TRUE(wx->refunds().isEmpty());
+    QStringList questions;
+    for (const Shown &s : ui->shown)
+        if (s.kind == "question")
+            questions << s.text;
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains(alipay) && questions[0].contains("12.50元")); // each question names its order
+    EXPECT_TRUE(questions[1].contains(wechat) && questions[1].contains("会员卡号002"));
 }
