@@ -129,6 +129,7 @@ protected:
 private:
     friend class ListGridFooter;
     void columnsReset();
+    void growToFooter(int column);
 
     ListModel *m_model;
     class ListGridFooter *m_footer = nullptr;
