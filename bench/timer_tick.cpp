@@ -1,5 +1,5 @@
 // One tick of the main window's timer (the operator's row, the status bar, the due
-// reminders) in a shop with 10,000 reminders and 5,000 members: it runs every second on the
+// reminders) in a shop with 10,000 reminders and 50,000 members: it runs every second on the
 // counter computer and must stay below 2 ms.
 #include "core/schema.h"
 #include "core/tillwick.h"
@@ -45,7 +45,7 @@ void fillShop()
     for (int i = 0; i < 20; ++i)
         db::exec(QStringLiteral("INSERT INTO userinfo (userId, userPass, userName, ckright) VALUES (?, '', ?, 1)"),
                  {QStringLiteral("staff%1").arg(i), QStringLiteral("员工%1").arg(i)});
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 50000; ++i)
         db::exec(QStringLiteral("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYiscsrq, PeoHYcsrq) VALUES (?, ?, 1, ?)"),
                  {QStringLiteral("%1").arg(100000 + i), QStringLiteral("会员%1").arg(i),
                   QDate(1970, 1, 1).addDays(Random::bounded(15000)).toString(QStringLiteral("yyyy-MM-dd"))});

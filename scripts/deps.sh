@@ -9,7 +9,7 @@ set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config git
  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev
  qt6-serialport-dev libqt6opengl6-dev libqt6svg6 libgl-dev qt6-translations-l10n qt6-multimedia-dev
- libxlsxwriter-dev libminizip-dev libzint-dev libcurl4-openssl-dev libssl-dev
+ libxlsxwriter-dev libminizip-dev libfreexl-dev libzint-dev libcurl4-openssl-dev libssl-dev
  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
  fonts-noto-cjk fonts-wqy-microhei sqlite3 poppler-utils xdg-utils"
 

@@ -31,10 +31,9 @@ void TFrmjiegua::fill()
     ui->DBGridEh1->setRows(m_fields, m_rows);
     ui->DBGridEh1->setColumnHidden(0, true);
     if (WideColumns)
-        ui->DBGridEh1->setDefaultWidths({{1, 80}, {2, 250}, {3, 80}, {4, 80}});
+        ui->DBGridEh1->fitColumns({{1, 80}, {2, 250}, {3, 80}, {4, 80}});
     else
         ui->DBGridEh1->setDefaultWidths({{1, 200}, {2, 550}, {3, 200}});
-    ui->DBGridEh1->applyDefaultWidths();
 }
 
 void TFrmjiegua::showEvent(QShowEvent *event)

@@ -12,9 +12,14 @@
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
 #include "members/memberops.h"
+#include "payment/UScanOrders.h"
+#include "payment/orderwatch.h"
+#include "widgets/guard.h"
 #include "platform/settings.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -60,4 +65,13 @@ void checkout::registerConsumptionWindows()
     memberops::setRechargeCompletion({[](const recharge::Saved &saved) { TFrmhyxfmain::instance().FinishRecharge(saved); }});
     // Sale (F8) and return (F9) open the checkout form.
     registerCheckoutOpener();
+    // At start, scan-to-pay orders whose fate was left open are asked about without holding
+    // the window; paid ones that nothing recorded are shown to the operator.
+    mainhooks::setAction(QStringLiteral("ScanOrdersStart"), [](TFrm_shopmanage &main) {
+        QPointer<TFrm_shopmanage> window(&main);
+        orderwatch::checkOpenOrders(&main, [window](const std::vector<orderjournal::Order> &unrecorded) {
+            if (window && !unrecorded.empty())
+                guard::run([&] { ui::runModal(TFrmScanOrders::instance()); });
+        });
+    });
 }

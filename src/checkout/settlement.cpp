@@ -4,6 +4,7 @@
 #include "checkout/cashdrawer.h"
 #include "checkout/salesrecords.h"
 #include "members/datafailure.h"
+#include "payment/orderjournal.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -131,6 +132,8 @@ TFrmhyfukuan::Request paymentRequest(const Bill &bill)
         r.priorStoredPayment = Money::fromDouble(storedHeader(bill.billNumber.trimmed()).stored);
     r.refund = bill.returnBill;
     r.memo = bill.memo.trimmed();
+    r.card = bill.card.trimmed();
+    r.billNumber = bill.billNumber.trimmed();
     r.billTotal = totalOf(bill);
     r.walkIn = bill.card.trimmed() == QLatin1String(salesrecords::WalkInCard);
     return r;
@@ -258,6 +261,9 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
     if (q.next())
         out = {q.value(0).toDouble(), q.value(1).toDouble()};
+    // The scan order this bill's money came by is recorded with it, once.
+    if (payment.scan)
+        orderjournal::markRecorded(tx, payment.scan->orderNumber);
     tx.commit();
     return out;
 }

@@ -95,6 +95,8 @@ std::optional<checkoutpay::PaymentResult> TFrmhyfukuan::Pay(const Request &reque
     AmountDue = request.amountDue;
     PriorStoredPayment = request.priorStoredPayment;
     RefundMode = request.refund;
+    Card = request.card;
+    BillNumber = request.billNumber;
     BillTotal = request.billTotal;
     WalkIn = request.walkIn;
     m_scan.reset();
@@ -477,9 +479,9 @@ void TFrmhyfukuan::SBSureClick()
 bool TFrmhyfukuan::runMerchantScan()
 {
     TFrmsk &scan = TFrmsk::instance();
-    scan.setWindowTitle(RefundMode ? TFrmsk::refundCaption() : TFrmsk::payCaption());
-    scan.setAmount(ui->LHEdsfje->text().trimmed());
-    if (ui::runModal(scan) != QDialog::Accepted)
+    const orderjournal::For what{RefundMode ? orderjournal::Purpose::Refund : orderjournal::Purpose::Checkout, Card, BillNumber};
+    if (scan.runFor(RefundMode ? TFrmsk::refundCaption() : TFrmsk::payCaption(), ui->LHEdsfje->text().trimmed(), what) !=
+        QDialog::Accepted)
         return false;
     ScanWallet = scan.PayWallet;
     ScanAmount = scan.amount().trimmed();

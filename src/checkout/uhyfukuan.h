@@ -40,6 +40,8 @@ public:
         Money billTotal;
         // The walk-in customer ("000"): no stored value is spent, changed or refunded to.
         bool walkIn = false;
+        QString card;             // whose bill it is, and its number: a merchant scan's order
+        QString billNumber;       // is kept under them
     };
     // The opener's whole set-up, then the dialog shown modally. The payment when the cashier
     // confirmed it, nothing when the dialog was cancelled.
@@ -50,6 +52,7 @@ public:
     Money AmountDue;
     Money PriorStoredPayment;
     bool RefundMode = false;
+    QString Card, BillNumber;
     Money BillTotal;
     bool WalkIn = false;
     // The member's stored value after this payment.

@@ -103,6 +103,12 @@ std::vector<Table> makeTables()
                                    {"入库日期", "datetime"}, {"仓库", "varchar(20)"}, {"是否还款", "bit"}, {"备注", "varchar(50)"},
                                    {"单据号", "varchar(20)"}})});
     t.push_back({"jiedan", cols({{"ID", key}, {"单据号", "varchar(20)"}, {"商品名称", "varchar(20)"}, {"客户", "varchar(20)"}})});
+    // The program's own journal of merchant-scan orders (the payment library's order journal):
+    // kept across a new accounting period, and a restored older file simply gains it.
+    t.push_back({"smzfdd", cols({{"ID", key}, {"订单号", "varchar(40)"}, {"收款方", "varchar(10)"}, {"金额分", "integer"},
+                                 {"用途", "varchar(10)"}, {"会员卡号", "varchar(30)"}, {"单据号", "varchar(20)"},
+                                 {"状态", "varchar(20)"}, {"对方状态", "varchar(40)"}, {"原订单号", "varchar(40)"},
+                                 {"创建时间", "datetime"}, {"更新时间", "datetime"}, {"已提示", "bit"}})});
     return t;
 }
 
@@ -138,8 +144,12 @@ const Index indexes[] = {
     {"ix_hysdzpb_card", "hysdzpb", {"PeoHYcode", "zsrq"}},
     {"ix_hysdzpb_handler", "hysdzpb", {"JBR", "zsrq"}},
     // The sales statistics: the issued lines' amounts summed per month or day of a date
-    // range, and per operator or customer of a period, read from the index alone.
-    {"ix_ypck_sales_date", "ypck", {"出库日期", "出库数量", "合计", "出库人", "客户"}, "是否出库 <> 0"},
+    // range, and per operator or customer of a period, read from the index alone; the years
+    // of the sales lines found by seeking it.
+    {"ix_ypck_sales_date", "ypck", {"出库日期", "是否出库", "出库数量", "合计", "出库人", "客户"}},
+    // Each operator's and each customer's sales over all time, summed in the index's order.
+    {"ix_ypck_sales_staff", "ypck", {"出库人", "合计"}, "是否出库 <> 0"},
+    {"ix_ypck_sales_customer", "ypck", {"客户", "合计"}, "是否出库 <> 0"},
     // The income and expense journal by date (the business summary's sums).
     {"ix_zjsz_date", "zjsz", {"日期", "活动名称", "金额"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
@@ -177,6 +187,9 @@ const Index indexes[] = {
     {"ix_hycz_date", "hycz", {"充值日期"}},
     {"ix_hkjl_card", "hkjl", {"PeoHYcode"}},
     {"ix_hkjl_date", "hkjl", {"HKRQ"}},
+    // Scan orders by number, and the open or unrecorded ones of a purpose and card.
+    {"ix_smzfdd_no", "smzfdd", {"订单号"}},
+    {"ix_smzfdd_state", "smzfdd", {"状态", "用途", "会员卡号", "单据号"}},
 };
 
 // The stock indexes of earlier versions, on the four key columns one by one: grouping by four
@@ -415,7 +428,7 @@ bool schema::CreateSchema()
     seedCategories();
     createTable(all[17]);
     seedGoods();
-    for (int i = 18; i < 25; ++i)
+    for (int i = 18; i < int(all.size()); ++i)
         createTable(all[i]);
     seedItems();
     seedLevels();

@@ -18,7 +18,8 @@ struct Table {
     std::vector<Column> columns;
 };
 
-// The 25 tables in the order they are created.
+// The tables in the order they are created: the 25 of the shop's records, then the
+// program's own journal of merchant-scan orders.
 const std::vector<Table> &tables();
 const Table *find(const QString &name);
 

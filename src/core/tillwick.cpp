@@ -336,6 +336,8 @@ void TFrm_shopmanage::FormShow()
     // passed through on the way, so none reads its list before the operator opens it (each
     // page's show handler fills it then).
     setActivePage(TabJMDH);
+    // Scan-to-pay orders a previous run left open are asked about while the window works.
+    mainhooks::runAction(QStringLiteral("ScanOrdersStart"), *this);
     // An operator who may sell but not purchase starts at the member consumption window.
     if (CanSell && !CanPurchase)
         trigger(QStringLiteral("SBHYXfClick"));

@@ -1,4 +1,5 @@
 #include "goods/USPXX.h"
+#include "core/UDREXECEL.h"
 
 #include "core/OLEExpExcel.h"
 #include "core/Udjdy.h"
@@ -44,7 +45,7 @@ TFrmSPXX::TFrmSPXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F
     ui->cButton_spint->setMenu(MenutxmPrint);
     PopEXCEL = new QMenu(ui->btn_Excel);
     PopEXCEL->setObjectName(QStringLiteral("PopEXCEL"));
-    PopEXCEL->addActions({ui->MenuItem3, ui->MenuDREXECEL}); // the workbook import of goods is not part of this program yet
+    PopEXCEL->addActions({ui->MenuItem3, ui->MenuDREXECEL});
     ui->btn_Excel->setMenu(PopEXCEL);
     // Wide enough for every column of the goods on a counter screen, never beyond it.
     QSize size(1180, 660);
@@ -510,6 +511,11 @@ void TFrmSPXX::importClick()
         ui::showMessage(NoRight, QString(), this);
         return;
     }
+    TFrmDREXECEL &importer = FrmDREXECEL();
+    importer.setTarget(QStringLiteral(" select top 1 商品大类,商品名称,商品规格,商品编码,商品内部编码, 采购单价,  销售单价,生产商,备注 from spxx "),
+                       QStringLiteral("商品管理"), true, false, false, false, 0);
+    if (ui::runModal(importer) == QDialog::Accepted)
+        FormShow(); // the tree and the goods again
 }
 
 // ---- keys --------------------------------------------------------------------------------

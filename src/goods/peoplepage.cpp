@@ -35,7 +35,7 @@ PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page)
     PopKhglExcel = new QMenu(ui->SBKHGLExcel);
     PopKhglExcel->setObjectName(QStringLiteral("PopKhglExcel"));
     PopKhglExcel->addAction(ui->MenuKhglExport);
-    PopKhglExcel->addAction(ui->MenuKhglImport); // the workbook import of partners is not part of this program yet
+    PopKhglExcel->addAction(ui->MenuKhglImport);
     ui->SBKHGLExcel->setMenu(PopKhglExcel);
     ui->Memokhfind->setMaximumHeight(ui->Memokhfind->fontMetrics().lineSpacing() * 2 + 14);
     auto *pageLayout = new QVBoxLayout(&page);
@@ -60,6 +60,7 @@ PeoplePage::PeoplePage(TFrm_shopmanage &main, QWidget &page)
     connect(ui->SBKHGLQuery, &QPushButton::clicked, this, guarded([this] { SBKHGLQueryClick(); }));
     connect(ui->SBKHGLPrint, &QPushButton::clicked, this, guarded([this] { SBKHGLPrintClick(); }));
     connect(ui->MenuKhglExport, &QAction::triggered, this, guarded([this] { exportClick(); }));
+    connect(ui->MenuKhglImport, &QAction::triggered, this, guarded([this] { m_main.trigger(QStringLiteral("MenuDREXECELClick")); }));
     connect(ui->SBFindKH, &QPushButton::clicked, this, guarded([this] { SBFindKHClick(); }));
     connect(ui->SBCANCELFIND, &QPushButton::clicked, this, guarded([this] { SBCANCELFINDClick(); }));
     connect(ui->SBFINDKhglALL, &QPushButton::clicked, this, guarded([this] { SBKHGLAllClick(); }));
@@ -110,6 +111,7 @@ void PeoplePage::spSkinTabSheet7Show()
         tabs->setTabText(tabs->indexOf(m_main.spSkinTabSheet7), w + QStringLiteral("清单"));
     ui->spSkinGroupBox1->setTitle(w + QStringLiteral("管理"));
     ui->BTdxqf->setEnabled(m_main.available(QStringLiteral("NQFDXClick")));
+    ui->MenuKhglImport->setEnabled(m_main.available(QStringLiteral("MenuDREXECELClick")));
 }
 
 void PeoplePage::list(const QString &search, bool membersOnly)

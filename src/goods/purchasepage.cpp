@@ -116,6 +116,8 @@ void PurchasePage::buildMenus()
 
 bool PurchasePage::returnMode() const { return m_main.PurchaseMode == 2; }
 
+void PurchasePage::showAllRecords() { ui->But_findall1->click(); }
+
 void PurchasePage::runHook(const QString &handler)
 {
     if (mainhooks::hasAction(handler))

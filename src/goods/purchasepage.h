@@ -35,6 +35,8 @@ public:
 
     // ---- modes -----------------------------------------------------------------------
     void spSkinTabSheet1Show();
+    // "全部记录(F7)": every line of the current mode.
+    void showAllRecords();
     void cgsheetinit();
     void SBCgjhClick();
     void MenuItem1Click();

@@ -2,7 +2,9 @@
 
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
+#include "core/excelimport.h"
 #include "goods/USPXX.h"
+#include "goods/goodsrules.h"
 #include "goods/peoplepage.h"
 #include "widgets/uiservices.h"
 
@@ -52,6 +54,18 @@ void openCounterparts(TFrm_shopmanage &main)
 
 void goods::registerCatalogueWindows()
 {
+    // Imported goods keep the goods editor's rules.
+    excelimport::GoodsRules rules;
+    rules.conflict = [](const QString &category, const QString &name, const QString &, const QString &code, const QString &internal) -> QString {
+        if (goodsrules::countCodeHeldElsewhere(code, category, name) > 0)
+            return QStringLiteral("此商品编码已用于其他商品");
+        if (!internal.isEmpty() && goodsrules::countInternalCodeHeldElsewhere(internal, category, name) > 0)
+            return QStringLiteral("商品内部编码") + QLatin1Char('"') + internal + QLatin1Char('"') + QStringLiteral("已用于其他商品");
+        return QString();
+    };
+    rules.ensureCategory = [](const QString &category) { goodsrules::ensureCategory(category); };
+    excelimport::setGoodsRules(std::move(rules));
+
     mainhooks::setAction(QStringLiteral("SBSPglClick"), openGoodsCatalogue);
     mainhooks::setAction(QStringLiteral("MenuItem6Click"), openSuppliers);
     mainhooks::setAction(QStringLiteral("BTGHSGLClick"), openSuppliers);

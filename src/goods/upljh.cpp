@@ -1,5 +1,6 @@
 #include "goods/upljh.h"
 
+#include "core/startup.h"
 #include "goods/Uwldw.h"
 #include "goods/amountkeys.h"
 #include "goods/partners.h"
@@ -35,6 +36,7 @@ TFpljh::TFpljh(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Fpljh
     for (QLineEdit *e : {ui->CEdit_productcount, ui->CEdit_productmoney, ui->cEdit_sum, ui->EDZJE, ui->Edhjje})
         AmountKeys::install(e);
     ui->Com_Ghs->installEventFilter(this);
+    ui->DBGridEh2->installEventFilter(this);
     ui->Com_Ghs->beforePopup = [this] { reloadSuppliers(); };
 
     connect(ui->Com_Ghs, &QComboBox::editTextChanged, this, guarded([this] { supplierChanged(); }));
@@ -96,6 +98,17 @@ bool TFpljh::eventFilter(QObject *watched, QEvent *event)
     // A click in the supplier box lets its list be read again when it next opens.
     if (watched == ui->Com_Ghs && event->type() == QEvent::MouseButtonPress)
         ReloadSupplierList = true;
+    // The goods of a line are changed through the entry above, never typed into the grid.
+    if (watched == ui->DBGridEh2 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int column = ui->DBGridEh2->currentIndex().column();
+        if (column >= 1 && column <= 4 && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+            ui::showMessage(QStringLiteral("如需编辑录入商品大类,商品名称,商品规格,商品编码,请在上方对应格子录入信息后进行\"增加\"或者\"修改\"操作"),
+                            startup::programTitle(), this);
+            ui->Com_number->setFocus();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -275,9 +275,9 @@ std::optional<QString> TFrmHK::takePayment(const Money &amount)
     if (method != MerchantScan)
         return chosen ? chosen->text() : memberrepayment::cashWord();
     TFrmsk &scan = TFrmsk::instance();
-    scan.setWindowTitle(TFrmsk::payCaption()); // a refund may have left its caption
-    scan.setAmount(moneyText(amount));
-    if (ui::runModal(scan) != QDialog::Accepted)
+    // The pay caption always: a refund may have left its own.
+    if (scan.runFor(TFrmsk::payCaption(), moneyText(amount), {orderjournal::Purpose::Repayment, card(), QString()}) !=
+        QDialog::Accepted)
         return std::nullopt;
     return scan.PayWallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");
 }
@@ -331,6 +331,7 @@ void TFrmHK::btnbcClick()
             return; // no money taken: nothing written, the dialog stays open
         payment = {amount, *word};
         if (ui->RGFKFSButtons->checkedId() == MerchantScan) {
+            payment.scanOrder = TFrmsk::instance().orderNumber();
             m_taken = payment;
             holdPayment(true);
         }
@@ -344,6 +345,7 @@ void TFrmHK::btnbcClick()
     r.date = ui->HKRQ->date();
     r.handler = ui->SZJSR->handler();
     r.note = ui->BZ->text().trimmed();
+    r.scanOrder = payment.scanOrder;
     try {
         memberrepayment::repay(r, bills);
     } catch (const AppError &e) {

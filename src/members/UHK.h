@@ -89,6 +89,7 @@ private:
     struct TakenPayment {
         Money amount;
         QString word;
+        QString scanOrder; // the merchant-scan order that paid it
     };
     std::optional<TakenPayment> m_taken; // a scan payment confirmed and not yet saved
     std::unique_ptr<Ui::TFrmHK> ui;

@@ -169,9 +169,9 @@ std::optional<QString> TFrmhyczkxf::takePayment(Money amount)
     if (ui->RGFKFSButtons->id(chosen) != MerchantScan)
         return chosen ? chosen->text() : ui->rbCash->text();
     TFrmsk &scan = TFrmsk::instance();
-    scan.setWindowTitle(TFrmsk::payCaption()); // a refund may have left its caption
-    scan.setAmount(amount.toText());
-    if (ui::runModal(scan) != QDialog::Accepted)
+    // The pay caption always: a refund may have left its own.
+    const orderjournal::For what{orderjournal::Purpose::Recharge, ui->Lhykh->text().trimmed(), QString()};
+    if (scan.runFor(TFrmsk::payCaption(), amount.toText(), what) != QDialog::Accepted)
         return std::nullopt;
     return scan.PayWallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");
 }
@@ -217,6 +217,7 @@ void TFrmhyczkxf::SBSureClick()
             return; // no money taken: nothing stored, the dialog stays open
         payment = {card, *amount, *word};
         if (ui->RGFKFSButtons->checkedId() == MerchantScan) {
+            payment.scanOrder = TFrmsk::instance().orderNumber();
             m_taken = payment;
             holdPayment(true);
         }
@@ -224,7 +225,12 @@ void TFrmhyczkxf::SBSureClick()
     const recharge::Record record{ui->CZRQ->date(), payment.card, payment.amount, ui->SZJSR->currentText().trimmed(), payment.word,
                                   ui->edbz->text().trimmed()};
     try {
+        // The save, and the scan order that paid it marked recorded in the same transaction.
+        db::Transaction tx;
         m_saved = m_save ? m_save(record) : recharge::save(record);
+        if (!payment.scanOrder.isEmpty())
+            orderjournal::markRecorded(tx, payment.scanOrder);
+        tx.commit();
     } catch (const AppError &e) {
         m_saved.reset();
         if (m_taken)

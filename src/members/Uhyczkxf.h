@@ -87,6 +87,7 @@ private:
         QString card;
         Money amount;
         QString word;
+        QString scanOrder; // the merchant-scan order that paid it
     };
     std::optional<TakenPayment> m_taken; // a scan payment confirmed and not yet saved
     std::optional<recharge::Saved> m_saved;

@@ -1,6 +1,7 @@
 #include "members/memberrepayment.h"
 
 #include "goods/purchasing.h"
+#include "payment/orderjournal.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 
@@ -120,6 +121,8 @@ int memberrepayment::repay(const Repayment &r, const QList<qint64> &bills)
                  {r.number, r.card, bill.billNo, r.date.toString(QStringLiteral("yyyy-MM-dd")), applied.toDouble(), kindWord(r.side),
                   r.word, r.handler, r.note});
     }
+    if (!r.scanOrder.isEmpty())
+        orderjournal::markRecorded(tx, r.scanOrder);
     tx.commit();
     return int(parts.size());
 }

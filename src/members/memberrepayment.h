@@ -50,6 +50,7 @@ struct Repayment {
     QDate date;
     QString handler;
     QString note;
+    QString scanOrder; // the merchant-scan order that paid it, marked recorded with it
 };
 // Spreads the repayment over the bills (ids in the order the operator sees them): each bill
 // whose debt the rest covers is paid in full, the bill where the rest runs out in part, later

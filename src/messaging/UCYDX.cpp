@@ -47,8 +47,7 @@ void TFrmCYDX::FormShow()
     m_picked.clear();
     ui->DBGridEh1->load(QStringLiteral("SELECT ID, 短信内容 FROM cydx ORDER BY ID"));
     ui->DBGridEh1->setColumnHidden(0, true);
-    ui->DBGridEh1->setDefaultWidths({{1, 480}});
-    ui->DBGridEh1->applyDefaultWidths();
+    ui->DBGridEh1->fitColumns({{1, 480}});
     forgetRow();
 }
 

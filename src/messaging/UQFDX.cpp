@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/settings.h"
 #include "platform/smsgateway.h"
 #include "widgets/guard.h"
@@ -269,8 +270,7 @@ void TFrmQFDX::runList(const QString &sql, const QVariantList &values)
     ui->DBKH->load(sql, values);
     ui->DBKH->setColumnHidden(0, true);
     ui->DBKH->setCheckColumn(1, false);
-    ui->DBKH->setDefaultWidths({{1, 30}, {2, 40}, {3, 40}, {4, 60}, {5, 50}, {6, 80}});
-    ui->DBKH->applyDefaultWidths();
+    ui->DBKH->fitColumns({{1, 30}, {2, 40}, {3, 40}, {4, 60}, {5, 50}, {6, 80}});
 }
 
 void TFrmQFDX::showLists()
@@ -311,9 +311,10 @@ void TFrmQFDX::btnqbhqClick()
         ui->btnqbhq->setText(UnselectAll);
         m_lists.clear();
         // The mobiles of every listed row, in list order.
-        QSqlQuery q = db::exec(QStringLiteral("SELECT 手机 FROM (") + m_listSql + QStringLiteral(")"), m_listValues);
+        db::Cursor q(QStringLiteral("SELECT 手机 FROM (") + m_listSql + QStringLiteral(")"), m_listValues);
+        m_lists.reserve(ui->DBKH->rowCount());
         while (q.next())
-            m_lists.collect(q.value(0).toString());
+            m_lists.collect(q.text(0));
     } else {
         db::exec(QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET PeoDXTX = 0 WHERE PeoDXTX <> 0"));
         ui->btnqbhq->setText(SelectAll);
@@ -323,5 +324,5 @@ void TFrmQFDX::btnqbhqClick()
     ui->DBKH->load(m_listSql, m_listValues);
     ui->DBKH->setColumnHidden(0, true);
     ui->DBKH->setCheckColumn(1, false);
-    ui->DBKH->applyDefaultWidths();
+    ui->DBKH->fitColumns({{1, 30}});
 }

@@ -87,8 +87,7 @@ void TFrmsjtx::loadAll()
     ui->DBGridEh2->load(QStringLiteral("SELECT ID, TXLX AS 提醒类型, TXSJ AS 提醒时间, bz AS 提醒内容, week FROM tx ORDER BY ID DESC"));
     ui->DBGridEh2->setColumnHidden(QStringLiteral("ID"), true);
     ui->DBGridEh2->setColumnHidden(QStringLiteral("week"), true);
-    ui->DBGridEh2->setDefaultWidths({{1, 100}, {2, 180}, {3, 250}});
-    ui->DBGridEh2->applyDefaultWidths();
+    ui->DBGridEh2->fitColumns({{1, 100}, {2, 180}, {3, 250}});
     if (ui->DBGridEh2->rowCount() > 0)
         ui->DBGridEh2->setSortMarker(1, Qt::DescendingOrder);
     ui->BtnEditCK->setEnabled(false);

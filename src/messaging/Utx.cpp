@@ -91,15 +91,13 @@ void TFrmTX::loadDue(const QList<reminders::Reminder> &due)
     for (const reminders::Reminder &r : due)
         rows.append({r.kind, r.time, r.content});
     ui->DBtx->setRows({QStringLiteral("提醒类型"), QStringLiteral("提醒时间"), QStringLiteral("提醒内容")}, rows);
-    ui->DBtx->setDefaultWidths({{0, 60}, {1, 90}, {2, 280}});
-    ui->DBtx->applyDefaultWidths();
+    ui->DBtx->fitColumns({{0, 60}, {1, 90}, {2, 280}});
 }
 
 void TFrmTX::tssjtxShow()
 {
     ui->DBtx->load(reminders::eventsStatement(), reminders::eventsValues(Clock::today()));
-    ui->DBtx->setDefaultWidths({{0, 60}, {1, 90}, {2, 280}});
-    ui->DBtx->applyDefaultWidths();
+    ui->DBtx->fitColumns({{0, 60}, {1, 90}, {2, 280}});
     ui->SBOK->setFocus();
 }
 
@@ -131,8 +129,7 @@ bool TFrmTX::loadLapsed()
         return false;
     }
     ui->DBLS->load(reminders::lapsedStatement(), {reminders::dateText(reminders::lapsedCutoff(Clock::today(), months))});
-    ui->DBLS->setDefaultWidths({{0, 60}, {1, 80}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 150}, {8, 130}});
-    ui->DBLS->applyDefaultWidths();
+    ui->DBLS->fitColumns({{0, 60}, {1, 80}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 150}, {8, 130}});
     return true;
 }
 

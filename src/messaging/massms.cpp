@@ -111,14 +111,20 @@ bool massms::PhoneLists::collect(const QString &mobile)
     if (!isMobile(mobile))
         return false;
     const QString n = mobile.trimmed();
-    if (m_phoneCount.value(n) > 0) {
+    if (m_phoneCount.contains(n)) {
         m_duplicates << n;
         ++m_duplicateCount[n];
     } else {
         m_phones << n;
-        ++m_phoneCount[n];
+        m_phoneCount.insert(n, 1);
     }
     return true;
+}
+
+void massms::PhoneLists::reserve(qsizetype numbers)
+{
+    m_phones.reserve(numbers);
+    m_phoneCount.reserve(numbers);
 }
 
 void massms::PhoneLists::removeOne(QStringList &list, QHash<QString, int> &counts, const QString &n)

@@ -29,7 +29,9 @@ class PhoneLists {
 public:
     // Takes the lists as the window's memos hold them.
     void setTexts(const QString &phones, const QString &duplicates);
-    QString phonesText() const { return m_phones.join(QLatin1Char(',')); }
+    // One number a line with "," after each but the last: a memo lays out a long list of
+    // short lines quickly, where one line of 50,000 numbers takes it many seconds to wrap.
+    QString phonesText() const { return m_phones.join(QStringLiteral(",\n")); }
     QString duplicatesText() const { return m_duplicates.join(QLatin1Char(',')); }
     const QStringList &phones() const { return m_phones; }
     const QStringList &duplicates() const { return m_duplicates; }
@@ -40,6 +42,7 @@ public:
     // A ticked row's number: into the phone list, or into the duplicate list when the phone
     // list holds it already. Numbers that do not count are skipped; false then.
     bool collect(const QString &mobile);
+    void reserve(qsizetype numbers);
     // An unticked row's number: out of the duplicate list when it is there, else out of the
     // phone list (one occurrence).
     void release(const QString &mobile);

@@ -1,8 +1,11 @@
 #include "payment/UWxZfbSK.h"
 
+#include "payment/UScanOrders.h"
 #include "payment/Uskpz.h"
+#include "payment/busycall.h"
 #include "payment/kivexception.h"
 #include "payment/kivobserve.h"
+#include "payment/orderwatch.h"
 #include "payment/voice.h"
 #include "platform/numbers.h"
 #include "platform/programfolder.h"
@@ -13,8 +16,10 @@
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
+#include <cstdio>
 
 using scanpay::OrderState;
+using orderjournal::State;
 
 namespace {
 const QString waitingText = QStringLiteral("等待用户付款");
@@ -23,6 +28,23 @@ const int queryBudget = 100;
 
 // A decimal text shown with two decimals, as the old receipts printed amounts.
 QString twoDecimals(const QString &amount) { return Numbers::formatFixed(Numbers::parse(amount).value_or(0), 2); }
+
+// What the memo shows of a text: a few lines, each cut short (an answer may be megabytes).
+QString fewLines(const QString &text)
+{
+    const int maxLines = 6, maxChars = 200;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool more = lines.size() > maxLines;
+    if (more)
+        lines = lines.mid(0, maxLines);
+    for (QString &line : lines)
+        if (line.size() > maxChars)
+            line = line.left(maxChars) + QStringLiteral("…");
+    if (more)
+        lines << QStringLiteral("…");
+    return lines.join(QLatin1Char('\n'));
+}
+
 }
 
 TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmsk>())
@@ -40,6 +62,7 @@ TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrms
     connect(ui->btnSKZF, &QPushButton::clicked, this, guarded([this] { btnSKZFClick(); }));
     connect(ui->btncancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     connect(ui->btn2, &QPushButton::clicked, this, guarded([this] { btn2Click(); }));
+    connect(ui->btnOrders, &QPushButton::clicked, this, guarded([this] { btnOrdersClick(); }));
     connect(ui->rbWX, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             chooseMode(Wallet::Wx);
@@ -98,6 +121,16 @@ void TFrmsk::showEvent(QShowEvent *event)
     ui->mmoOrder->clear();
     ui->edtUserQrCode->clear();
     ui->edtUserQrCode->setFocus();
+    // Orders whose fate was left open are asked about meanwhile; the window does not wait.
+    orderwatch::checkOpenOrders(this, [this](const std::vector<orderjournal::Order> &unrecorded) {
+        if (unrecorded.empty() || !isVisible() || m_busy)
+            return;
+        QStringList lines{QStringLiteral("有已付款但没有入帐的扫码订单（点“待处理订单”处理）：")};
+        for (const orderjournal::Order &o : unrecorded)
+            lines << orderjournal::describe(o);
+        if (ui->mmoOrder->toPlainText().isEmpty())
+            setMemo(lines.join(QLatin1Char('\n')));
+    });
     // The refund hints take room that the pay mode gives back.
     layout()->activate();
     resize(width(), sizeHint().height());
@@ -112,7 +145,7 @@ void TFrmsk::hideEvent(QHideEvent *event)
 
 void TFrmsk::done(int result)
 {
-    if (m_ending) // a message shown while settling may bring a second close
+    if (m_ending || m_busy) // a message shown while settling may bring a second close
         return;
     m_ending = true;
     bool paidOnClose = false;
@@ -150,6 +183,13 @@ bool TFrmsk::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmsk::btn2Click() { ui::runModal(Tfrmskpz::instance()); }
 
+void TFrmsk::btnOrdersClick()
+{
+    TFrmScanOrders &orders = TFrmScanOrders::instance();
+    orders.setSettings(m_settings);
+    ui::runModal(orders);
+}
+
 // ---- submission ------------------------------------------------------------------------
 
 void TFrmsk::btnSKZFClick()
@@ -167,14 +207,24 @@ void TFrmsk::btnSKZFClick()
         ui->edtUserQrCode->setFocus();
         return;
     }
-    // An earlier order of this use that still waits is settled before another is made, so
-    // the customer can never pay both.
-    if (m_pending && settlePendingOrder()) {
-        accept();
-        PlayArrivalVoice();
-        return;
-    }
     if (!isRefundMode()) {
+        // An earlier order for the same payment that may still be paid is settled before
+        // another is made, so the customer can never pay both.
+        const qint64 fen = scanpay::amountInFen(amount).value_or(0);
+        switch (settleOpenOrder(fen)) {
+        case Before::Taken:
+            accept();
+            PlayArrivalVoice();
+            return;
+        case Before::Blocked:
+            return;
+        case Before::Go:
+            break;
+        }
+        if (offerUnrecorded(fen)) {
+            accept();
+            return;
+        }
         if (PayByCode(amount, code)) {
             accept();
             PlayArrivalVoice();
@@ -219,34 +269,46 @@ bool TFrmsk::WXMicropay(const QString &code, qint64 fen)
         setMemo(missing);
         return false;
     }
-    const TKivWXApplication app = scanpay::wxApplication(m_settings, false);
+    const scanpay::Settings settings = m_settings;
     TKivWXMicropayRequst request;
-    request.out_trade_no = scanpay::nextOrderNumber(QStringLiteral("WX_"));
+    request.out_trade_no = freshNumber(QStringLiteral("WX_"));
     ui->edtOutTradeNO->setText(request.out_trade_no);
     request.total_fee = fen;
     request.body = QStringLiteral("商品");
     request.spbill_create_ip = m_settings.wxClientIp;
     request.auth_code = code;
+    if (!keepOrder(request.out_trade_no, Wallet::Wx, fen, m_for))
+        return false;
+    std::unique_ptr<TKivWXMicropayResponse> response;
     try {
-        const auto response = app.ExecuteTyped<TKivWXMicropayResponse>(request);
-        setMemo(QStringLiteral("OutTradeNO:%1 TransactionID:%2Status:%3")
-                    .arg(response->out_trade_no, response->transaction_id, response->trade_state));
-        return true;
+        m_busy = true;
+        busycall::run([&] { response = scanpay::wxApplication(settings, false).ExecuteTyped<TKivWXMicropayResponse>(request); });
+        m_busy = false;
     } catch (const AppError &e) {
-        return HandleWXPayError(request.out_trade_no, e);
+        m_busy = false;
+        return HandleWXPayError(request.out_trade_no, fen, e);
     }
+    // A success is taken only for this order and this amount.
+    if (!scanpay::wxAnswerFits(*response, request.out_trade_no, fen))
+        return confirmUncertain(request.out_trade_no, Wallet::Wx, fen,
+                                QStringLiteral("收款应答与所发订单不符（订单号%1，金额%2分）").arg(response->out_trade_no).arg(response->total_fee));
+    journal(request.out_trade_no, State::Paid, QStringLiteral("SUCCESS"));
+    setMemo(QStringLiteral("OutTradeNO:%1 TransactionID:%2Status:%3").arg(response->out_trade_no, response->transaction_id, response->trade_state));
+    return true;
 }
 
-bool TFrmsk::HandleWXPayError(const QString &orderNo, const std::exception &e)
+bool TFrmsk::HandleWXPayError(const QString &orderNo, qint64 fen, const std::exception &e)
 {
     const auto *result = dynamic_cast<const EKivWXResultException *>(&e);
     if (result && result->err_code == QLatin1String("USERPAYING")) {
+        journal(orderNo, State::Waiting, result->err_code);
         setMemo(waitingText);
-        StartObserve(orderNo, Wallet::Wx);
+        StartObserve(orderNo, Wallet::Wx, fen);
         return false;
     }
     if (scanpay::isUncertain(e))
-        return confirmUncertain(orderNo, Wallet::Wx, scanpay::failureText(e));
+        return confirmUncertain(orderNo, Wallet::Wx, fen, scanpay::failureText(e));
+    journal(orderNo, State::Closed, result ? result->err_code : QString());
     setMemo(scanpay::failureText(e));
     return false;
 }
@@ -259,9 +321,9 @@ bool TFrmsk::AlipayTradePay(const QString &code, qint64 fen)
         setMemo(missing);
         return false;
     }
-    const TKivAlipayPayApplication app = scanpay::alipayApplication(m_settings);
+    const scanpay::Settings settings = m_settings;
     TKivTradePayRequest request;
-    request.out_trade_no = scanpay::nextOrderNumber(QStringLiteral("ZFB_"));
+    request.out_trade_no = freshNumber(QStringLiteral("ZFB_"));
     ui->edtOutTradeNO->setText(request.out_trade_no);
     request.timeout_express = QStringLiteral("30m");
     request.extend_params.sys_service_provider_id = m_settings.aliProviderId;
@@ -270,54 +332,66 @@ bool TFrmsk::AlipayTradePay(const QString &code, qint64 fen)
     request.total_amount = fen;
     request.wave_code = false;
     request.auth_code = code;
+    if (!keepOrder(request.out_trade_no, Wallet::Zfb, fen, m_for))
+        return false;
+    std::unique_ptr<TKivTradePayResponse> response;
     try {
-        const auto response = app.ExecuteTyped<TKivTradePayResponse>(request);
-        setMemo(QStringLiteral("OutTradeNO:%1, StoreName:%2, BuyerUserID:%3, BuyerPayAmount: %4")
-                    .arg(response->out_trade_no, response->store_name, response->buyer_user_id,
-                         twoDecimals(response->buyer_pay_amount)));
-        return true;
+        m_busy = true;
+        busycall::run([&] { response = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradePayResponse>(request); });
+        m_busy = false;
     } catch (const AppError &e) {
-        return HandleAlipayPayError(request.out_trade_no, e);
+        m_busy = false;
+        return HandleAlipayPayError(request.out_trade_no, fen, e);
     }
+    if (!scanpay::alipayAnswerFits(response->out_trade_no, response->total_amount, request.out_trade_no, fen))
+        return confirmUncertain(request.out_trade_no, Wallet::Zfb, fen,
+                                QStringLiteral("收款应答与所发订单不符（订单号%1，金额%2元）").arg(response->out_trade_no, response->total_amount));
+    journal(request.out_trade_no, State::Paid, QStringLiteral("TRADE_SUCCESS"));
+    setMemo(QStringLiteral("OutTradeNO:%1, StoreName:%2, BuyerUserID:%3, BuyerPayAmount: %4")
+                .arg(response->out_trade_no, response->store_name, response->buyer_user_id, twoDecimals(response->buyer_pay_amount)));
+    return true;
 }
 
-bool TFrmsk::HandleAlipayPayError(const QString &orderNo, const std::exception &e)
+bool TFrmsk::HandleAlipayPayError(const QString &orderNo, qint64 fen, const std::exception &e)
 {
-    if (const auto *ali = dynamic_cast<const EKivAlipayException *>(&e)) {
-        if (ali->code == QLatin1String("10003") || ali->code == QLatin1String("WAIT_BUYER_PAY")) {
-            setMemo(ali->code == QLatin1String("10003") ? ali->message() : QStringLiteral("用户输入密码中, 开始等待输入"));
-            StartObserve(orderNo, Wallet::Zfb);
-            return false;
-        }
+    const auto *ali = dynamic_cast<const EKivAlipayException *>(&e);
+    if (ali && (ali->code == QLatin1String("10003") || ali->code == QLatin1String("WAIT_BUYER_PAY"))) {
+        journal(orderNo, State::Waiting, ali->code);
+        setMemo(ali->code == QLatin1String("10003") ? ali->message() : QStringLiteral("用户输入密码中, 开始等待输入"));
+        StartObserve(orderNo, Wallet::Zfb, fen);
+        return false;
     }
     if (scanpay::isUncertain(e))
-        return confirmUncertain(orderNo, Wallet::Zfb, scanpay::failureText(e));
+        return confirmUncertain(orderNo, Wallet::Zfb, fen, scanpay::failureText(e));
+    journal(orderNo, State::Closed, ali ? ali->code : QString());
     setMemo(scanpay::failureText(e));
     return false;
 }
 
-bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, const QString &failure)
+bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen, const QString &failure)
 {
-    const scanpay::OrderProbe probe = wallet == Wallet::Wx
-                                          ? scanpay::probeWxOrder(scanpay::wxApplication(m_settings, false), orderNo)
-                                          : scanpay::probeAlipayOrder(scanpay::alipayApplication(m_settings), orderNo);
-    switch (probe.state) {
+    const scanpay::OrderProbe p = probe(orderNo, wallet, fen);
+    switch (p.state) {
     case OrderState::Paid:
+        journal(orderNo, State::Paid, p.status);
         setTone(Tone::Success);
         setMemo(paidText);
         return true;
     case OrderState::Waiting:
+        journal(orderNo, State::Waiting, p.status);
         setMemo(failure + QLatin1Char('\n') + waitingText);
-        StartObserve(orderNo, wallet);
+        StartObserve(orderNo, wallet, fen);
         return false;
     case OrderState::Unknown:
+        journal(orderNo, State::Unknown);
         setMemo(failure + QLatin1Char('\n') +
                 QStringLiteral("订单%1的支付结果暂时无法确认，正在继续查询，请勿让顾客重复付款").arg(orderNo));
-        StartObserve(orderNo, wallet);
+        StartObserve(orderNo, wallet, fen);
         return false;
     case OrderState::NotPaid:
         break;
     }
+    journal(orderNo, State::Closed, p.status);
     setMemo(failure);
     return false;
 }
@@ -348,12 +422,13 @@ QString TFrmsk::refundNumber(const QString &prefix, const QString &orderNo, qint
     if (m_openRefund && m_openRefund->orderNo == orderNo && m_openRefund->fen == fen &&
         m_openRefund->refundNo.startsWith(prefix))
         return m_openRefund->refundNo;
-    return scanpay::nextOrderNumber(prefix);
+    return freshNumber(prefix);
 }
 
 void TFrmsk::refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure)
 {
     m_openRefund = OpenRefund{orderNo, refundNo, fen};
+    journal(refundNo, State::Unknown);
     addMemoLine(failure);
     addMemoLine(QStringLiteral("退款结果暂时无法确认（退款单号%1）：请稍后对同一订单以同一金额再次提交，不会重复退款").arg(refundNo));
 }
@@ -369,7 +444,7 @@ bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)
         addMemoLine(missing);
         return false;
     }
-    const TKivWXApplication app = scanpay::wxApplication(m_settings, true);
+    const scanpay::Settings settings = m_settings;
     TKivWXOrderRefundRequest request;
     request.out_trade_no = orderNo;
     request.out_refund_no = refundNumber(QStringLiteral("WXTK_"), orderNo, fen);
@@ -377,22 +452,34 @@ bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)
     request.total_fee = fen;
     request.refund_fee = fen;
     request.op_user_id = QStringLiteral("QALMIR");
+    orderjournal::For what = m_for;
+    what.purpose = orderjournal::Purpose::Refund;
+    if (!keepOrder(request.out_refund_no, Wallet::Wx, fen, what, orderNo))
+        return false;
+    std::unique_ptr<TKivWXOrderRefundResponse> response;
     try {
-        const auto response = app.ExecuteTyped<TKivWXOrderRefundResponse>(request);
-        m_openRefund.reset();
-        setMemo(QStringLiteral("OutTradeNO:%1 OutRefundNO:%2 refund free:%3")
-                    .arg(response->out_trade_no, response->out_refund_no)
-                    .arg(response->refund_fee));
-        return true;
+        m_busy = true;
+        busycall::run([&] { response = scanpay::wxApplication(settings, true).ExecuteTyped<TKivWXOrderRefundResponse>(request); });
+        m_busy = false;
     } catch (const AppError &e) {
+        m_busy = false;
         if (scanpay::isUncertain(e)) {
             refundUncertain(orderNo, fen, request.out_refund_no, scanpay::failureText(e));
         } else {
             m_openRefund.reset();
+            journal(request.out_refund_no, State::Closed);
             addMemoLine(scanpay::failureText(e));
         }
         return false;
     }
+    if (response->out_refund_no != request.out_refund_no || response->refund_fee != fen) {
+        refundUncertain(orderNo, fen, request.out_refund_no, QStringLiteral("退款应答与所发退款单不符"));
+        return false;
+    }
+    m_openRefund.reset();
+    journal(request.out_refund_no, State::Paid, QStringLiteral("SUCCESS"));
+    setMemo(QStringLiteral("OutTradeNO:%1 OutRefundNO:%2 refund free:%3").arg(response->out_trade_no, response->out_refund_no).arg(response->refund_fee));
+    return true;
 }
 
 bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
@@ -402,7 +489,7 @@ bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
         addMemoLine(missing);
         return false;
     }
-    const TKivAlipayPayApplication app = scanpay::alipayApplication(m_settings);
+    const scanpay::Settings settings = m_settings;
     TKivTradeRefundRequest request;
     request.out_trade_no = orderNo;
     // Each refund of one trade needs its own number, or a second one counts as the first.
@@ -410,30 +497,44 @@ bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
     ui->edtOutTradeNO->setText(request.out_request_no);
     request.refund_amount = fen;
     request.refund_reason = QStringLiteral("ZFBTK");
+    orderjournal::For what = m_for;
+    what.purpose = orderjournal::Purpose::Refund;
+    if (!keepOrder(request.out_request_no, Wallet::Zfb, fen, what, orderNo))
+        return false;
+    std::unique_ptr<TKivTradeRefundResponse> response;
     try {
-        const auto response = app.ExecuteTyped<TKivTradeRefundResponse>(request);
-        m_openRefund.reset();
-        setMemo(QStringLiteral("OutTradeNO:%1 AlipayTradeNO:%2 IsFundChanged:%3 refund free:%4  send back fee:%5")
-                    .arg(response->out_trade_no, response->trade_no, response->fund_change, twoDecimals(response->refund_fee),
-                         response->send_back_fee));
-        return true;
+        m_busy = true;
+        busycall::run([&] { response = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradeRefundResponse>(request); });
+        m_busy = false;
     } catch (const AppError &e) {
+        m_busy = false;
         if (scanpay::isUncertain(e)) {
             refundUncertain(orderNo, fen, request.out_request_no, scanpay::failureText(e));
         } else {
             m_openRefund.reset();
+            journal(request.out_request_no, State::Closed);
             addMemoLine(scanpay::failureText(e));
         }
         return false;
     }
+    if (response->out_trade_no != orderNo) {
+        refundUncertain(orderNo, fen, request.out_request_no, QStringLiteral("退款应答与所发退款单不符"));
+        return false;
+    }
+    m_openRefund.reset();
+    journal(request.out_request_no, State::Paid, QStringLiteral("SUCCESS"));
+    setMemo(QStringLiteral("OutTradeNO:%1 AlipayTradeNO:%2 IsFundChanged:%3 refund free:%4  send back fee:%5")
+                .arg(response->out_trade_no, response->trade_no, response->fund_change, twoDecimals(response->refund_fee),
+                     response->send_back_fee));
+    return true;
 }
 
 // ---- waiting for the customer ----------------------------------------------------------
 
-void TFrmsk::StartObserve(const QString &orderNo, Wallet wallet)
+void TFrmsk::StartObserve(const QString &orderNo, Wallet wallet, qint64 fen)
 {
     stopObserving();
-    m_pending = Pending{orderNo, wallet};
+    m_pending = Pending{orderNo, wallet, fen};
     const int use = m_use;
     auto callback = [this, use, wallet](const QString &no, const QString &result) {
         if (use == m_use)
@@ -442,10 +543,10 @@ void TFrmsk::StartObserve(const QString &orderNo, Wallet wallet)
     std::unique_ptr<TKivTradeStateObserveThread> thread;
     if (wallet == Wallet::Wx)
         thread = std::make_unique<TKivWeiXinTradeStateObserveThread>(scanpay::wxApplication(m_settings, false), orderNo,
-                                                                     callback, queryBudget);
+                                                                     callback, queryBudget, fen);
     else
         thread = std::make_unique<TKivAlipayTradeStateObserveThread>(scanpay::alipayApplication(m_settings), orderNo, callback,
-                                                                     queryBudget);
+                                                                     queryBudget, fen);
     TKivTradeStateObserveThread *t = thread.get();
     (wallet == Wallet::Wx ? WXObserveThread : AlipayObserveThread) = t;
     connect(t, &QThread::finished, this, [this, t] { ClearObserveThreads(t); }, Qt::QueuedConnection);
@@ -490,15 +591,17 @@ void TFrmsk::TradeStateNotify(Wallet wallet, const QString &orderNo, const QStri
         addMemoLine(QStringLiteral("检查验签失败了:实际操作时如果进行了验签，是极危险的信号，应该要联系软件开发商检查!"));
         return;
     }
-    if (!current)
+    if (!current || m_busy)
         return;
     const bool paid = wallet == Wallet::Wx ? result == QLatin1String("SUCCESS")
                                            : result == QLatin1String("TRADE_SUCCESS") || result == QLatin1String("TRADE_FINISHED");
     if (paid) {
         m_pending.reset();
+        journal(orderNo, State::Paid, result);
         setTone(Tone::Success);
         setMemo(result == QLatin1String("TRADE_FINISHED") ? QStringLiteral("自动检查支付结果: 支付结束") : paidText);
         PayWallet = scanpay::walletWord(wallet);
+        ui->edtOutTradeNO->setText(orderNo);
         accept();
         PlayArrivalVoice();
         return;
@@ -508,39 +611,11 @@ void TFrmsk::TradeStateNotify(Wallet wallet, const QString &orderNo, const QStri
         setMemo(QStringLiteral("自动检查支付结果: 查询超时(查询次数过多)"));
         return; // the order stays open: closing the dialog settles it
     }
-    if (!result.isEmpty())
+    if (!result.isEmpty()) {
         m_pending.reset(); // a final state other than paid: nothing left to settle
+        journal(orderNo, State::Closed, result);
+    }
     setMemo(QStringLiteral("自动检查支付结果: 支付失败： 失败代码:") + result);
-}
-
-bool TFrmsk::settlePendingOrder()
-{
-    if (!m_pending)
-        return false;
-    const Pending order = *m_pending;
-    stopObserving();
-    const bool wx = order.wallet == Wallet::Wx;
-    const scanpay::OrderProbe probe = wx ? scanpay::probeWxOrder(scanpay::wxApplication(m_settings, true), order.orderNo)
-                                         : scanpay::probeAlipayOrder(scanpay::alipayApplication(m_settings), order.orderNo);
-    if (probe.state == OrderState::Paid) {
-        m_pending.reset();
-        PayWallet = scanpay::walletWord(order.wallet);
-        setTone(Tone::Success);
-        setMemo(paidText);
-        return true;
-    }
-    m_pending.reset();
-    if (probe.state == OrderState::NotPaid)
-        return false; // closed by the provider already
-    const QString why = wx ? scanpay::cancelWxOrder(scanpay::wxApplication(m_settings, true), order.orderNo)
-                           : scanpay::cancelAlipayOrder(scanpay::alipayApplication(m_settings), order.orderNo);
-    if (why.isEmpty()) {
-        addMemoLine(QStringLiteral("订单%1已撤销").arg(order.orderNo));
-        return false;
-    }
-    ui::showMessage(QStringLiteral("订单%1未能撤销：%2\n请到商户平台核实该订单，如顾客已付款，请为其退款。").arg(order.orderNo, why),
-                    QStringLiteral("提示"), this);
-    return false;
 }
 
 void TFrmsk::PlayArrivalVoice()
@@ -552,9 +627,9 @@ void TFrmsk::PlayArrivalVoice()
 
 // ---- memo ------------------------------------------------------------------------------
 
-void TFrmsk::setMemo(const QString &text) { ui->mmoOrder->setPlainText(text); }
+void TFrmsk::setMemo(const QString &text) { ui->mmoOrder->setPlainText(fewLines(text)); }
 
-void TFrmsk::addMemoLine(const QString &text) { ui->mmoOrder->appendPlainText(text); }
+void TFrmsk::addMemoLine(const QString &text) { ui->mmoOrder->appendPlainText(fewLines(text)); }
 
 void TFrmsk::setTone(Tone tone)
 {

@@ -2,6 +2,7 @@
 // Alipay payment by scanning the code on the customer's phone, or refunds one by scanning the
 // order barcode of the customer's bill. It closes with OK only when the money has moved.
 #pragma once
+#include "payment/orderjournal.h"
 #include "payment/scanpay.h"
 
 #include <QDialog>
@@ -33,6 +34,15 @@ public:
     // as the amount paid).
     void setAmount(const QString &amount);
     QString amount() const;
+    // What the payment is for: the purpose, card and bill each order is kept under. Set by
+    // the opener before each showing (runFor does).
+    void setPurpose(const orderjournal::For &what) { m_for = what; }
+    const orderjournal::For &purpose() const { return m_for; }
+
+    // The openers' one call: caption, amount and purpose set, then the dialog shown
+    // modally. A paid order that nothing recorded, for the same purpose, card and amount,
+    // is offered first (once); taken, it is the payment and the dialog is not shown.
+    int runFor(const QString &caption, const QString &amount, const orderjournal::For &what);
 
     // After OK in pay mode: "wx" (WeChat Pay) or "zfb" (Alipay), the provider that took it.
     QString PayWallet;
@@ -50,6 +60,7 @@ public:
     // ---- handlers ----------------------------------------------------------------------
     void btnSKZFClick();
     void btn2Click();
+    void btnOrdersClick();
     bool isRefundMode() const { return windowTitle() == refundCaption(); }
 
 protected:
@@ -69,13 +80,26 @@ private:
     bool AlipayTradePay(const QString &code, qint64 fen);
     bool WXRefund(const QString &orderNo, qint64 fen);
     bool AlipayRefund(const QString &orderNo, qint64 fen);
-    bool HandleWXPayError(const QString &orderNo, const std::exception &e);
-    bool HandleAlipayPayError(const QString &orderNo, const std::exception &e);
+    bool HandleWXPayError(const QString &orderNo, qint64 fen, const std::exception &e);
+    bool HandleAlipayPayError(const QString &orderNo, qint64 fen, const std::exception &e);
+    // Writes the order into the journal before its request goes out; false (and nothing
+    // is sent) when that fails.
+    bool keepOrder(const QString &orderNo, Wallet wallet, qint64 fen, const orderjournal::For &what,
+                   const QString &refundOf = QString());
     // A pay request that may have reached the provider: the order's state decides.
-    bool confirmUncertain(const QString &orderNo, Wallet wallet, const QString &failure);
-    void StartObserve(const QString &orderNo, Wallet wallet);
+    bool confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen, const QString &failure);
+    void StartObserve(const QString &orderNo, Wallet wallet, qint64 fen);
     void TradeStateNotify(Wallet wallet, const QString &orderNo, const QString &result);
-    // Queries the waiting order once more; true when it is paid, else it is cancelled.
+    // Before a new order: an open order of the same purpose and card is asked first. Go: a
+    // new order may be sent; Taken: that order is paid and is this payment; Blocked: it may
+    // still be paid, and no new order goes.
+    enum class Before { Go, Taken, Blocked };
+    Before settleOpenOrder(qint64 fen);
+    // Asks the operator to take a paid order without record as this payment (once).
+    bool offerUnrecorded(qint64 fen);
+    void takeOrder(const orderjournal::Order &order);
+    // Queries the waiting order once more; true when it is paid, else it is cancelled (or
+    // named to the cashier when it cannot be).
     bool settlePendingOrder();
     void stopObserving();
     void ClearObserveThreads(TKivTradeStateObserveThread *thread);
@@ -84,7 +108,13 @@ private:
     // The refund number for an order and amount: the one of an earlier attempt whose
     // outcome is unknown, so a repeat can never pay back twice.
     QString refundNumber(const QString &prefix, const QString &orderNo, qint64 fen);
+    // A new order number that no order of the journal has (an earlier run may have used
+    // this second).
+    static QString freshNumber(const QString &prefix);
     void refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure);
+    void journal(const QString &orderNo, orderjournal::State state, const QString &providerState = QString());
+    scanpay::OrderProbe probe(const QString &orderNo, Wallet wallet, qint64 fen);
+    QString cancel(const QString &orderNo, Wallet wallet);
 
     void setMemo(const QString &text);
     void addMemoLine(const QString &text);
@@ -93,9 +123,11 @@ private:
 
     std::unique_ptr<Ui::TFrmsk> ui;
     scanpay::Settings m_settings;
+    orderjournal::For m_for;
     struct Pending {
         QString orderNo;
         Wallet wallet;
+        qint64 fen;
     };
     std::optional<Pending> m_pending; // an order whose payment is still open
     struct OpenRefund {
@@ -106,4 +138,5 @@ private:
     std::vector<std::unique_ptr<TKivTradeStateObserveThread>> m_threads; // running or stopping
     int m_use = 0; // counts the showings: a thread of an earlier one reports nothing
     bool m_ending = false;
+    bool m_busy = false; // a provider has a request of this dialog
 };

@@ -6,6 +6,7 @@
 
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 
 // ---- URL encoding and the signed parameter list ----------------------------------------
 
@@ -76,6 +77,13 @@ QString TKivSignBaseBuilder::SignString()
 // ---- client ----------------------------------------------------------------------------
 
 namespace {
+std::atomic<qint64> timeoutMs{10000};
+}
+
+qint64 TKivRequest::defaultTimeoutMs() { return timeoutMs.load(); }
+void TKivRequest::setDefaultTimeoutMs(qint64 ms) { timeoutMs.store(ms); }
+
+namespace {
 
 [[noreturn]] void raiseCopy(const EKivException &e, bool sent)
 {
@@ -84,8 +92,6 @@ namespace {
     copy->Raise();
     Q_UNREACHABLE();
 }
-
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 }
 
@@ -124,7 +130,7 @@ void TKivCurlHttpClient::run(TKivRequest &request, const QByteArray &method)
 {
     if (!request.urlAssigned())
         throw AppError(QStringLiteral("UrlEncode2未实现"));
-    QString url = request.url();
+    const QString url = request.url();
     const QString detail = method == "GET" ? QStringLiteral("访问Url:[%1]时出错").arg(url) : QStringLiteral("提交表单[%1]时出错").arg(url);
     const auto otherFailure = [&](const QString &why, bool sent) {
         raiseCopy(EKivServerReturnException(QStringLiteral("访问网络时出错!错误信息:%1").arg(why), detail), sent);
@@ -133,8 +139,10 @@ void TKivCurlHttpClient::run(TKivRequest &request, const QByteArray &method)
     http::Request r;
     r.method = method;
     r.httpsOnly = true;
-    r.connectTimeoutMs = int(request.connectTimeoutMs);
+    // The whole call, connecting included, ends within the read time-out.
     r.readTimeoutMs = int(request.readTimeoutMs);
+    r.connectTimeoutMs = int(qMin(request.connectTimeoutMs, request.readTimeoutMs));
+    r.totalTimeoutMs = int(request.readTimeoutMs);
     r.headers = request.headers();
     r.userAgent = request.userAgent;
     r.accept = request.accept;
@@ -157,55 +165,43 @@ void TKivCurlHttpClient::run(TKivRequest &request, const QByteArray &method)
         }
     }
 
-    for (int hops = 0;; ++hops) {
-        r.url = url;
-        const http::Reply reply = http::send(r);
-        switch (reply.failure) {
-        case http::Failure::None:
-            break;
-        case http::Failure::Refused:
-        case http::Failure::Reset:
-            raiseCopy(EKivServerCloseException(
-                          QStringLiteral("服务器连接出错了! 请检查服务器是否已经关闭! 错误信息:%1").arg(reply.error), detail),
-                      reply.sent);
-        case http::Failure::ConnectTimeout:
-            raiseCopy(EKivServerConnectTimeOutException(
-                          QStringLiteral("连接服务器超时! 请联系服务器管理人员检查服务器是否已经关闭! 错误信息:%1").arg(reply.error),
-                          detail),
-                      reply.sent);
-        case http::Failure::Closed:
-            raiseCopy(EKivServerCloseException(QStringLiteral("服务器连接出错了! 请检查服务器是否已经关闭, 或者网页是否存在"), detail),
-                      reply.sent);
-        case http::Failure::ReadTimeout:
-        case http::Failure::Tls:
-        case http::Failure::TooLong:
-        case http::Failure::Other:
-            otherFailure(reply.error, reply.sent);
-        }
-        if (isRedirect(reply.status)) {
-            const QString next = QUrl(url).resolved(QUrl(reply.location)).toString(QUrl::FullyEncoded);
-            // Never away from https, and never round in circles.
-            const bool follow = request.followRedirects && hops < 5 && !reply.location.isEmpty() &&
-                                next.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-            if (!follow)
-                raiseCopy(EKivRedirectException(reply.location, int(reply.status)), true);
-            if (reply.status != 307 && reply.status != 308) {
-                r.method = "GET";
-                r.body.clear();
-            }
-            url = next;
-            continue;
-        }
-        if (reply.status < 200 || reply.status > 299) {
-            EKivServerInnerException e(int(reply.status),
-                                       QString::fromUtf8(reply.body).trimmed() + QStringLiteral(", 错误代码") + QString::number(reply.status),
-                                       reply.contentType);
-            e.AddDetail(detail);
-            raiseCopy(e, true);
-        }
-        request.NoticeResponse(url, reply.contentType, reply.body, int(reply.status));
-        return;
+    r.url = url;
+    const http::Reply reply = http::send(r);
+    switch (reply.failure) {
+    case http::Failure::None:
+        break;
+    case http::Failure::Refused:
+    case http::Failure::Reset:
+        raiseCopy(EKivServerCloseException(
+                      QStringLiteral("服务器连接出错了! 请检查服务器是否已经关闭! 错误信息:%1").arg(reply.error), detail),
+                  reply.sent);
+    case http::Failure::ConnectTimeout:
+        raiseCopy(EKivServerConnectTimeOutException(
+                      QStringLiteral("连接服务器超时! 请联系服务器管理人员检查服务器是否已经关闭! 错误信息:%1").arg(reply.error),
+                      detail),
+                  reply.sent);
+    case http::Failure::Closed:
+        raiseCopy(EKivServerCloseException(QStringLiteral("服务器连接出错了! 请检查服务器是否已经关闭, 或者网页是否存在"), detail),
+                  reply.sent);
+    case http::Failure::ReadTimeout:
+    case http::Failure::Tls:
+    case http::Failure::TooLong:
+    case http::Failure::Other:
+        otherFailure(reply.error, reply.sent);
     }
+    // A payment call follows no redirect: the signed body and the client certificate go
+    // to the address configured and nowhere else, and whatever the provider did with the
+    // request is left open.
+    if (reply.status >= 300 && reply.status <= 399)
+        raiseCopy(EKivRedirectException(reply.location, int(reply.status)), true);
+    if (reply.status < 200 || reply.status > 299) {
+        EKivServerInnerException e(int(reply.status),
+                                   QString::fromUtf8(reply.body).trimmed() + QStringLiteral(", 错误代码") + QString::number(reply.status),
+                                   reply.contentType);
+        e.AddDetail(detail);
+        raiseCopy(e, true);
+    }
+    request.NoticeResponse(url, reply.contentType, reply.body, int(reply.status));
 }
 
 std::unique_ptr<TKivHttpClient> TKivHttpClientFactory::CreateClient() { return std::make_unique<TKivCurlHttpClient>(); }

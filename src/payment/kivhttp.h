@@ -121,9 +121,14 @@ public:
     QList<QPair<QByteArray, QByteArray>> &Headers() { return m_headers; }
     const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; }
 
-    bool followRedirects = true;   // only ever to another https address
-    qint64 readTimeoutMs = 10000;
-    qint64 connectTimeoutMs = 10000;
+    // Never followed: every 3xx answer is raised as the redirect exception.
+    bool followRedirects = false;
+    // The whole call ends within readTimeoutMs, connecting included.
+    qint64 readTimeoutMs = defaultTimeoutMs();
+    qint64 connectTimeoutMs = defaultTimeoutMs();
+    // 10000 unless set otherwise (tests).
+    static qint64 defaultTimeoutMs();
+    static void setDefaultTimeoutMs(qint64 ms);
     QByteArray userAgent;
     QByteArray accept;
 

@@ -1,6 +1,7 @@
 #include "payment/kivobserve.h"
 
 #include "payment/kivexception.h"
+#include "payment/scanpay.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -92,8 +93,8 @@ void TKivTradeStateObserveThread::deliver(const QString &result)
 }
 
 TKivWeiXinTradeStateObserveThread::TKivWeiXinTradeStateObserveThread(const TKivWXApplication &app, const QString &outTradeNo,
-                                                                     TradeStateCallback callback, int queryBudget)
-    : TKivTradeStateObserveThread(outTradeNo, std::move(callback), queryBudget), m_app(app)
+                                                                     TradeStateCallback callback, int queryBudget, qint64 expectedFen)
+    : TKivTradeStateObserveThread(outTradeNo, std::move(callback), queryBudget), m_app(app), m_fen(expectedFen)
 {
 }
 
@@ -103,21 +104,33 @@ TKivWeiXinTradeStateObserveThread::~TKivWeiXinTradeStateObserveThread()
     QThread::wait();
 }
 
+// An answer counts only when it is for this order and amount, in a state the provider
+// gives; anything else is a failed query, never shown and never ending the watch.
 TKivTradeStateObserveThread::Answer TKivWeiXinTradeStateObserveThread::query(QString &state)
 {
-    try {
-        state = m_app.QueryOrder(outTradeNo())->trade_state;
-        return IsFinalWXState(state) ? Answer::Final : Answer::Pending;
-    } catch (...) {
-        // A failed query is never shown and never ends the watch.
-        return Answer::Failed;
+    const scanpay::OrderProbe probe = scanpay::probeWxOrder(m_app, outTradeNo(), m_fen);
+    switch (probe.state) {
+    case scanpay::OrderState::Paid:
+        state = probe.status;
+        return Answer::Final;
+    case scanpay::OrderState::NotPaid:
+        if (probe.status == QLatin1String("ORDERNOTEXIST"))
+            return Answer::Failed;
+        state = probe.status;
+        return Answer::Final;
+    case scanpay::OrderState::Waiting:
+        state = probe.status;
+        return Answer::Pending;
+    case scanpay::OrderState::Unknown:
+        break;
     }
+    return Answer::Failed;
 }
 
 TKivAlipayTradeStateObserveThread::TKivAlipayTradeStateObserveThread(const TKivAlipayPayApplication &app,
                                                                      const QString &outTradeNo, TradeStateCallback callback,
-                                                                     int queryBudget)
-    : TKivTradeStateObserveThread(outTradeNo, std::move(callback), queryBudget), m_app(app)
+                                                                     int queryBudget, qint64 expectedFen)
+    : TKivTradeStateObserveThread(outTradeNo, std::move(callback), queryBudget), m_app(app), m_fen(expectedFen)
 {
 }
 
@@ -129,12 +142,19 @@ TKivAlipayTradeStateObserveThread::~TKivAlipayTradeStateObserveThread()
 
 TKivTradeStateObserveThread::Answer TKivAlipayTradeStateObserveThread::query(QString &state)
 {
-    try {
-        state = m_app.QueryTrade(outTradeNo())->trade_status;
-        return IsFinalAlipayState(state) ? Answer::Final : Answer::Pending;
-    } catch (const EKivVerifyException &) {
+    const scanpay::OrderProbe probe = scanpay::probeAlipayOrder(m_app, outTradeNo(), m_fen);
+    if (probe.verifyFailed)
         return Answer::VerifyFailed;
-    } catch (...) {
-        return Answer::Failed;
+    switch (probe.state) {
+    case scanpay::OrderState::Paid:
+    case scanpay::OrderState::NotPaid:
+        state = probe.status;
+        return Answer::Final;
+    case scanpay::OrderState::Waiting:
+        state = probe.status;
+        return Answer::Pending;
+    case scanpay::OrderState::Unknown:
+        break;
     }
+    return Answer::Failed;
 }

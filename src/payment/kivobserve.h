@@ -64,8 +64,10 @@ private:
 
 class TKivWeiXinTradeStateObserveThread : public TKivTradeStateObserveThread {
 public:
+    // expectedFen: the amount of the order (its success is taken for that amount only);
+    // below 0, any amount.
     TKivWeiXinTradeStateObserveThread(const TKivWXApplication &app, const QString &outTradeNo, TradeStateCallback callback,
-                                      int queryBudget);
+                                      int queryBudget, qint64 expectedFen = -1);
     ~TKivWeiXinTradeStateObserveThread() override;
 
 protected:
@@ -73,12 +75,13 @@ protected:
 
 private:
     const TKivWXApplication m_app;
+    const qint64 m_fen;
 };
 
 class TKivAlipayTradeStateObserveThread : public TKivTradeStateObserveThread {
 public:
     TKivAlipayTradeStateObserveThread(const TKivAlipayPayApplication &app, const QString &outTradeNo,
-                                      TradeStateCallback callback, int queryBudget);
+                                      TradeStateCallback callback, int queryBudget, qint64 expectedFen = -1);
     ~TKivAlipayTradeStateObserveThread() override;
 
 protected:
@@ -86,4 +89,5 @@ protected:
 
 private:
     const TKivAlipayPayApplication m_app;
+    const qint64 m_fen;
 };

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
 
@@ -47,27 +48,62 @@ bool fitsCdata(const QString &value)
 
 void TKivWXResponseXmlReader::Load(const QString &text)
 {
+    // Read token by token, never by recursion: an answer nested deeper than any real one
+    // (they are two deep) is not taken as XML, however it is built.
     m_children.clear();
+    m_raw.clear();
     m_loaded = false;
     QXmlStreamReader xml(text);
-    bool rooted = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (!rooted) {
-            if (xml.name().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
-                break;
-            rooted = true;
-            continue;
+    int depth = 0;
+    bool rooted = false, refused = false;
+    QString name, value;
+    while (!xml.atEnd() && !refused) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth > MaxDepth) {
+                refused = true;
+            } else if (depth == 1) {
+                if (rooted || xml.name().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
+                    refused = true;
+                rooted = true;
+            } else if (depth == 2) {
+                name = xml.name().toString();
+                value.clear();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2) {
+                m_children.append({name, trimControl(value)});
+                m_raw.append({name, value});
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2)
+                value += xml.text();
+            break;
+        default:
+            break;
         }
-        const QString name = xml.name().toString();
-        const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        m_children.append({name, trimControl(value)});
     }
-    if (!rooted || xml.hasError())
+    if (!rooted || refused || xml.hasError())
         throw EKivNotXmlException(text);
     m_loaded = true;
+}
+
+QString TKivWXResponseXmlReader::SignString(const QString &apiKey) const
+{
+    // The provider's rule: every non-empty value but the sign, by name, then the key.
+    QList<QPair<QString, QString>> sorted;
+    for (const auto &child : m_raw)
+        if (!child.second.isEmpty() && child.first != QLatin1String("sign"))
+            sorted.append(child);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList pairs;
+    for (const auto &p : sorted)
+        pairs << p.first + QLatin1Char('=') + p.second;
+    return pairs.join(QLatin1Char('&')) + QStringLiteral("&key=") + apiKey;
 }
 
 const QString *TKivWXResponseXmlReader::find(const QString &name) const
@@ -93,8 +129,12 @@ qint64 TKivWXResponseXmlReader::ReadInt64(const QString &name, qint64 def) const
         return def;
     bool ok = false;
     const qint64 n = v->toLongLong(&ok);
-    if (!ok)
-        throw AppError(QStringLiteral("“%1”不是有效的整数").arg(*v));
+    if (!ok) {
+        // An answer that cannot be read leaves the order's fate open.
+        EKivException e(QStringLiteral("“%1”不是有效的整数").arg(*v));
+        e.setRequestSent(true);
+        throw e;
+    }
     return n;
 }
 
@@ -269,6 +309,14 @@ TKivWXResponseXmlReader TKivWXApplication::ExecuteRequest(const TKivWXRequest &r
     const QString returnCode = reader.ReadString(QStringLiteral("return_code"));
     if (returnCode != QLatin1String("SUCCESS"))
         throw EKivWXReturnException(returnCode, reader.ReadString(QStringLiteral("return_msg")));
+    // An answer with return_code SUCCESS is signed with the API key: one that is not signed
+    // so is nobody's word on the order, and its fate stays open.
+    const QString sign = reader.ReadString(QStringLiteral("sign"));
+    if (sign.compare(Md5Sign(reader.SignString(m_account.ApiKey)), Qt::CaseInsensitive) != 0) {
+        EKivVerifyException e = EKivVerifyException::withText(sign);
+        e.setRequestSent(true);
+        throw e;
+    }
     const QString resultCode = reader.ReadString(QStringLiteral("result_code"));
     if (resultCode != QLatin1String("SUCCESS"))
         throw EKivWXResultException(resultCode, reader.ReadString(QStringLiteral("err_code")),

@@ -31,11 +31,18 @@ public:
     QString ReadString(const QString &name, const QString &def = QString()) const;
     qint64 ReadInt64(const QString &name, qint64 def = 0) const;
     bool ReadBoolean(const QString &name, bool def = false) const;
+    // The text the answer's sign is made of: its non-empty values but the sign, sorted by
+    // name, as they came, then "&key=" and the key.
+    QString SignString(const QString &apiKey) const;
+
+    // Real answers are two deep; a deeper one is refused as not XML.
+    static constexpr int MaxDepth = 32;
 
 private:
     const QString *find(const QString &name) const;
     bool m_loaded = false;
     QList<QPair<QString, QString>> m_children;
+    QList<QPair<QString, QString>> m_raw; // the values as they came
 };
 
 // ---- requests --------------------------------------------------------------------------

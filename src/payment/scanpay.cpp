@@ -6,6 +6,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <mutex>
@@ -145,6 +146,19 @@ std::optional<qint64> amountInFen(const QString &text)
     return fen;
 }
 
+bool beyondFen(const QString &text)
+{
+    const QString t = normalised(text);
+    const qsizetype stop = t.indexOf(QLatin1Char('.'));
+    if (stop < 0)
+        return false;
+    const QString rest = t.mid(stop + 3);
+    for (const QChar c : rest)
+        if (c != QLatin1Char('0'))
+            return true;
+    return false;
+}
+
 QString amountRefusal(const QString &text)
 {
     const QString amount = text.trimmed();
@@ -156,8 +170,14 @@ QString amountRefusal(const QString &text)
         return QStringLiteral("付款金额为零！");
     if (amount < QLatin1String("0"))
         return QStringLiteral("请确认付款金额为大于0的数值！");
-    if (!amountInFen(text))
+    const auto fen = amountInFen(text);
+    if (!fen)
         return QStringLiteral("金额输入有误,应为数字！");
+    // What is charged is what is recorded: no amount the provider cannot take exactly.
+    if (beyondFen(text))
+        return QStringLiteral("付款金额最多只能有两位小数！");
+    if (*fen == 0)
+        return QStringLiteral("付款金额为零！");
     return QString();
 }
 
@@ -248,39 +268,79 @@ bool isUncertain(const std::exception &e)
     return false;
 }
 
-OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
+bool isKnownWxState(const QString &state)
+{
+    static const QStringList known = {QStringLiteral("SUCCESS"), QStringLiteral("REFUND"), QStringLiteral("NOTPAY"),
+                                      QStringLiteral("CLOSED"), QStringLiteral("REVOKED"), QStringLiteral("USERPAYING"),
+                                      QStringLiteral("PAYERROR"), QStringLiteral("ACCEPT")};
+    return known.contains(state);
+}
+
+bool isKnownAlipayState(const QString &status)
+{
+    static const QStringList known = {QStringLiteral("WAIT_BUYER_PAY"), QStringLiteral("TRADE_CLOSED"), QStringLiteral("TRADE_SUCCESS"),
+                                      QStringLiteral("TRADE_FINISHED")};
+    return known.contains(status) || status.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0;
+}
+
+bool wxAnswerFits(const TKivWXOrderInfo &answer, const QString &outTradeNo, qint64 fen)
+{
+    return answer.out_trade_no == outTradeNo && (fen < 0 || answer.total_fee == fen);
+}
+
+bool alipayAnswerFits(const QString &answerTradeNo, const QString &answerAmount, const QString &outTradeNo, qint64 fen)
+{
+    return answerTradeNo == outTradeNo && (fen < 0 || amountInFen(answerAmount) == fen) &&
+           (fen < 0 || !beyondFen(answerAmount));
+}
+
+namespace {
+OrderProbe unknown(const QString &why) { return {OrderState::Unknown, why}; }
+QString mismatch(const QString &outTradeNo) { return QStringLiteral("订单%1的查询结果与所发订单不符").arg(outTradeNo); }
+}
+
+OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo, qint64 fen)
 {
     try {
-        const QString state = app.QueryOrder(outTradeNo)->trade_state;
+        const auto answer = app.QueryOrder(outTradeNo);
+        const QString state = answer->trade_state;
+        if (answer->out_trade_no != outTradeNo || !isKnownWxState(state))
+            return unknown(mismatch(outTradeNo));
         if (state == QLatin1String("SUCCESS"))
-            return {OrderState::Paid, state};
+            return wxAnswerFits(*answer, outTradeNo, fen) ? OrderProbe{OrderState::Paid, state} : unknown(mismatch(outTradeNo));
         if (state == QLatin1String("USERPAYING") || state == QLatin1String("NOTPAY"))
             return {OrderState::Waiting, state};
-        if (state.isEmpty())
-            return {OrderState::Unknown, state};
         return {OrderState::NotPaid, state};
     } catch (const EKivWXResultException &e) {
         if (e.err_code == QLatin1String("ORDERNOTEXIST"))
             return {OrderState::NotPaid, e.err_code};
-        return {OrderState::Unknown, failureText(e)};
+        return unknown(failureText(e));
     } catch (const std::exception &e) {
-        return {OrderState::Unknown, failureText(e)};
+        return unknown(failureText(e));
     }
 }
 
-OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
+OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo, qint64 fen)
 {
     try {
-        const QString status = app.QueryTrade(outTradeNo)->trade_status;
+        const auto answer = app.QueryTrade(outTradeNo);
+        const QString status = answer->trade_status;
+        if (status.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0)
+            return {OrderState::NotPaid, status};
+        if (answer->out_trade_no != outTradeNo || !isKnownAlipayState(status))
+            return unknown(mismatch(outTradeNo));
         if (status == QLatin1String("TRADE_SUCCESS") || status == QLatin1String("TRADE_FINISHED"))
-            return {OrderState::Paid, status};
+            return alipayAnswerFits(answer->out_trade_no, answer->total_amount, outTradeNo, fen) ? OrderProbe{OrderState::Paid, status}
+                                                                                                  : unknown(mismatch(outTradeNo));
         if (status == QLatin1String("WAIT_BUYER_PAY"))
             return {OrderState::Waiting, status};
-        if (status == QLatin1String("TRADE_CLOSED") || status.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0)
-            return {OrderState::NotPaid, status};
-        return {OrderState::Unknown, status};
+        return {OrderState::NotPaid, status};
+    } catch (const EKivVerifyException &e) {
+        OrderProbe p = unknown(failureText(e));
+        p.verifyFailed = true;
+        return p;
     } catch (const std::exception &e) {
-        return {OrderState::Unknown, failureText(e)};
+        return unknown(failureText(e));
     }
 }
 
@@ -289,7 +349,10 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
     if (app.Permission().CertFile.isEmpty())
         return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，请联系软件客服");
     QString why;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Asked again while the provider says so, but never for longer than one call's time-out.
+    QElapsedTimer spent;
+    spent.start();
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
         try {
             TKivWXOrderReverseRequest request;
             request.out_trade_no = outTradeNo;
@@ -314,7 +377,10 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
 QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
 {
     QString why;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Asked again while the provider says so, but never for longer than one call's time-out.
+    QElapsedTimer spent;
+    spent.start();
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
         try {
             TKivTradeCancelRequest request;
             request.out_trade_no = outTradeNo;

@@ -66,13 +66,28 @@ QString failureText(const std::exception &e);
 // busy, ask again".
 bool isUncertain(const std::exception &e);
 
+// Whether the decimals of an amount text go beyond the fen ("9.4905"; "9.490" does not).
+bool beyondFen(const QString &text);
+
+// The states the providers give an order; any other word is no answer.
+bool isKnownWxState(const QString &state);
+bool isKnownAlipayState(const QString &status);
+// Whether a success answers the order sent: its number, and its amount (fen < 0: not
+// checked); the Alipay amount in yuan.
+bool wxAnswerFits(const TKivWXOrderInfo &answer, const QString &outTradeNo, qint64 fen);
+bool alipayAnswerFits(const QString &answerTradeNo, const QString &answerAmount, const QString &outTradeNo, qint64 fen);
+
 enum class OrderState { Paid, Waiting, NotPaid, Unknown };
 struct OrderProbe {
     OrderState state = OrderState::Unknown;
     QString status; // the provider's state, or the failure text when Unknown
+    bool verifyFailed = false; // Alipay: the answer's signature did not verify
 };
-OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo);
-OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo);
+// The order's state, taken only from an answer for this order number and, when paid, for
+// this amount (fen < 0: any); an answer for another order or amount, or a state the
+// provider never gives, is Unknown.
+OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo, qint64 fen);
+OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo, qint64 fen);
 
 // Cancels an order with the provider (an unpaid one is closed, a paid one paid back);
 // empty when done, else why not.

@@ -274,7 +274,8 @@ http::Reply http::send(const Request &request)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     // A server that trickles its answer is still bounded.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.connectTimeoutMs) + 3L * long(request.readTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs > 0 ? long(request.totalTimeoutMs)
+                                                                          : long(request.connectTimeoutMs) + 3L * long(request.readTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchActivity);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &x);

@@ -59,6 +59,7 @@ struct Request {
     bool httpsOnly = false;    // refuse a plain http address
     int connectTimeoutMs = 10000; // reaching the server, TLS handshake included
     int readTimeoutMs = 10000;    // nothing received for this long ends the call
+    int totalTimeoutMs = 0;       // the whole call, connecting included (0: connect + 3 × read)
     qint64 maxBytes = 4 * 1024 * 1024;
     QString clientCertFile;    // PEM certificate and key presented to the server
     QString clientKeyFile;

@@ -3,14 +3,31 @@
 #include "platform/numbers.h"
 #include "platform/programfolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 IniFile::IniFile() : IniFile(ProgramFolder::file(QStringLiteral("filename.ini"))) {}
+
+namespace {
+void ownerOnly(const QString &path)
+{
+    const QFileDevice::Permissions only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo::exists(path) && QFile::permissions(path) != only)
+        QFile::setPermissions(path, only);
+}
+}
 
 IniFile::IniFile(const QString &path)
     : m_path(path), m_existed(QFileInfo::exists(path)),
       m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
+    ownerOnly(m_path);
+}
+
+IniFile::~IniFile()
+{
+    m_settings.reset();
+    ownerOnly(m_path);
 }
 
 QString IniFile::storedKey(const QString &section, const QString &key) const
@@ -114,4 +131,8 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     m_settings->remove(storedKey(section, key));
 }
 
-void IniFile::sync() { m_settings->sync(); }
+void IniFile::sync()
+{
+    m_settings->sync();
+    ownerOnly(m_path);
+}

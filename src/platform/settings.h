@@ -11,6 +11,9 @@ public:
     // The program's settings file, or another ini file (column layouts, tests).
     IniFile();
     explicit IniFile(const QString &path);
+    // Writes what is pending. The file (filename.ini holds the payment keys) is readable
+    // and writable by its owner only, from the first open and after every write.
+    ~IniFile();
 
     QString path() const { return m_path; }
     // Whether the file existed when this object was made (a new file gets every key).

@@ -38,9 +38,12 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A cell's text as the workbook shows its value: text as it is, numbers in their
+// 15-significant-digit form ("66.67", "6901234567890"), yes/no as "True"/"False", a
+// date-formatted number as "yyyy-MM-dd" (with " HH:mm:ss" when it has a time of day).
 struct Cell {
     QString text;
-    bool isText = false; // stored as a text cell (not a number or yes/no)
+    bool isText = false; // stored as a text cell (not a number, date or yes/no)
 };
 
 struct Sheet {
@@ -49,9 +52,15 @@ struct Sheet {
 
     QString text(int row, int col) const;
     int rowCount() const { return int(rows.size()); }
+    int columnCount() const;
 };
 
-// The first worksheet of a workbook, or nothing (with the reason in `error`).
+// The first worksheet of a workbook (.xlsx, or a legacy .xls), or nothing with the reason in
+// `error` (a file that is not a workbook, an encrypted or a damaged one).
 std::optional<Sheet> readFirstSheet(const QString &path, QString *error = nullptr);
+
+// The text of a date serial number of the 1900 or the 1904 date system.
+QString serialDateText(double serial, bool date1904);
+QString booleanText(bool value);
 
 }

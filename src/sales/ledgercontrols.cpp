@@ -1,5 +1,9 @@
 #include "sales/ledgercontrols.h"
 
+#include "sales/salesstatistics.h"
+
+#include <QSet>
+
 namespace {
 
 PeriodFilter::Names names(const QString &suffix, const QString &yearBox)
@@ -20,7 +24,13 @@ PeriodFilter::Names names(const QString &suffix, const QString &yearBox)
 // A month is offered in the years with sales or purchases.
 QStringList tradingYears()
 {
-    return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
+    const QStringList sales = salesstats::salesYears();
+    const QStringList purchases = salesstats::yearsOf(QStringLiteral("ypRk"), QStringLiteral("入库日期"));
+    QSet<QString> all(sales.cbegin(), sales.cend());
+    all.unite(QSet<QString>(purchases.cbegin(), purchases.cend()));
+    QStringList out(all.cbegin(), all.cend());
+    out.sort();
+    return out;
 }
 
 }
@@ -31,7 +41,7 @@ LedgerPeriodFilter::LedgerPeriodFilter(QWidget *parent)
     // A whole year is offered in the years with purchases.
     setYearSource([this] {
         if (kind() == period::Kind::Year)
-            return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
+            return salesstats::yearsOf(QStringLiteral("ypRk"), QStringLiteral("入库日期"));
         return tradingYears();
     });
 }

@@ -61,8 +61,8 @@ LedgerPage::LedgerPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), u
     auto *layout = new QVBoxLayout(&page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(this);
-    ui->splitterLedger->setStretchFactor(0, 3);
-    ui->splitterLedger->setStretchFactor(1, 1);
+    ui->splitterLedger->setStretchFactor(0, 1);
+    ui->splitterLedger->setStretchFactor(1, 0);
 
     // The texts take no more than the journal holds.
     ui->ComHdmc->lineEdit()->setMaxLength(ledger::ItemLength);
@@ -73,6 +73,7 @@ LedgerPage::LedgerPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), u
     completeByContents(ui->comwldw);
     AmountKeys::install(ui->SZje);
     ui->Panelsz->hide();
+    ui->Comjsr1->setMinimumWidth(ui->Comjsr1->fontMetrics().horizontalAdvance(QStringLiteral("超级用户超级")) + 40);
     ui->DBGridEh6->setDefaultWidths({{1, 150}, {2, 200}, {3, 200}, {4, 120}, {5, 120}, {6, 150}});
 
     // Enter in the item box goes on to the counterpart, in the amount box to the handler.

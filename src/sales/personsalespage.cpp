@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 PersonSalesPage::PersonSalesPage(salesstats::Person kind, TFrm_shopmanage &main, QWidget &page)
@@ -29,14 +30,20 @@ void PersonSalesPage::setUp(const Controls &c)
 {
     m_c = c;
     c.buttons->attach(m_main);
+    // The chart takes the room the grid does not need.
+    if (auto *split = findChild<QSplitter *>()) {
+        split->setStretchFactor(0, 0);
+        split->setStretchFactor(1, 1);
+        split->setSizes({320, 800});
+    }
     for (QComboBox *box : {c.year, c.month}) {
         connect(box, &QComboBox::textActivated, this, guarded([this] {
                     if (!m_filling)
-                        loadStatistics();
+                        boxesConfirmed();
                 }));
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] {
                     if (!m_filling)
-                        loadStatistics();
+                        boxesConfirmed();
                 }));
     }
     if (c.bars) {
@@ -78,11 +85,7 @@ void PersonSalesPage::loadStatistics()
     const QString m = m_c.month->currentText().trimmed();
     if (y.isEmpty() || m.isEmpty())
         return;
-    // Enter in a box both confirms the text and chooses it: one load (or one message) each.
-    const QString attempt = y + QLatin1Char('|') + m;
-    if (attempt == m_loaded)
-        return;
-    m_loaded = attempt;
+    m_loaded = y + QLatin1Char('|') + m;
     // Checked before anything changes: a wrong text leaves the last result.
     const period::DateRange range = salesstats::personPeriod(y, m);
 
@@ -109,6 +112,15 @@ void PersonSalesPage::loadStatistics()
     m_c.chart->setTitle(y + QStringLiteral("年") + m + (oneMonth ? QStringLiteral("月") : QString()) + words);
     m_c.chart->setPoints(labels, values);
     applyChartStyle();
+}
+
+void PersonSalesPage::boxesConfirmed()
+{
+    // Enter in a box both confirms the text and chooses it: one load (or one message) each.
+    const QString y = m_c.year->currentText().trimmed();
+    const QString m = y == salesstats::AllYears ? salesstats::AllMonths : m_c.month->currentText().trimmed();
+    if (y + QLatin1Char('|') + m != m_loaded)
+        loadStatistics();
 }
 
 void PersonSalesPage::applyChartStyle()

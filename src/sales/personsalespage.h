@@ -26,6 +26,8 @@ public:
     // Loads the statistics of the year and month typed or chosen; an empty box does nothing,
     // a year or month that is no number is told and leaves the last result.
     void loadStatistics();
+    // A box's text was chosen or confirmed: loads unless these texts were loaded (or tried) last.
+    void boxesConfirmed();
     // Member page: bars or the pie, as the display style says.
     void applyChartStyle();
     void printClick();

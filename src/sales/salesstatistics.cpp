@@ -71,7 +71,32 @@ QList<salesstats::TrendRow> salesstats::dailyRows(int year, int month)
     return trendRows(ranges, 3);
 }
 
-QStringList salesstats::salesYears() { return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}}); }
+QStringList salesstats::yearsOf(const QString &table, const QString &column)
+{
+    const QString sql = QStringLiteral("SELECT min(%1) FROM %2 WHERE %1 >= ?").arg(db::quoteName(column), db::quoteName(table));
+    QStringList years;
+    QString from = QStringLiteral("0");
+    for (;;) {
+        const QVariant first = db::scalar(sql, {from});
+        if (first.isNull())
+            break;
+        const QString text = first.toString();
+        bool ok = false;
+        const int year = text.left(4).toInt(&ok);
+        if (ok && text.size() >= 4 && year >= 1000) {
+            years << text.left(4);
+            if (year >= 9999)
+                break;
+            from = QString::number(year + 1);
+        } else {
+            // Not a date: seek past every text that begins like it.
+            from = text.left(4) + QChar(0xFFFF);
+        }
+    }
+    return years;
+}
+
+QStringList salesstats::salesYears() { return yearsOf(QStringLiteral("ypck"), QStringLiteral("出库日期")); }
 
 QString salesstats::shareText(double amount, double total)
 {

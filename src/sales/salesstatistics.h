@@ -31,6 +31,9 @@ QList<TrendRow> dailyRows(int year, int month);
 
 // The years of the sales lines ("yyyy", ascending), issued or not.
 QStringList salesYears();
+// The years ("yyyy", ascending) of a date column that leads an index: one seek per year, so a
+// long history is never read through for its handful of years.
+QStringList yearsOf(const QString &table, const QString &column);
 
 // The staff page sums per operator (出库人), the member page per customer (客户).
 enum class Person { Staff, Member };

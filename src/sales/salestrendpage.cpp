@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,12 @@ void SalesTrendPage::setUp(const Controls &c)
     m_styles->addButton(c.bars, 0);
     m_styles->addButton(c.lines, 1);
     c.buttons->attach(m_main);
+    // The chart takes the room the grid does not need.
+    if (auto *split = findChild<QSplitter *>()) {
+        split->setStretchFactor(0, 0);
+        split->setStretchFactor(1, 1);
+        split->setSizes({320, 800});
+    }
 
     // A year or month chosen from the list, or typed and confirmed with Enter or by leaving
     // the box, loads the statistics.
@@ -54,11 +61,11 @@ void SalesTrendPage::setUp(const Controls &c)
             continue;
         connect(box, &QComboBox::textActivated, this, guarded([this] {
                     if (!m_filling)
-                        loadStatistics();
+                        boxesConfirmed();
                 }));
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] {
                     if (!m_filling)
-                        loadStatistics();
+                        boxesConfirmed();
                 }));
     }
     connect(m_styles, &QButtonGroup::idClicked, this, guarded([this] { applyChartOptions(); }));
@@ -118,11 +125,7 @@ void SalesTrendPage::loadStatistics()
     const QString monthText = m_month ? m_month->currentText().trimmed() : QString();
     if (yearText.isEmpty() || (m_month && monthText.isEmpty()))
         return;
-    // Enter in a box both confirms the text and chooses it: one load (or one message) each.
-    const QString attempt = yearText + QLatin1Char('|') + monthText;
-    if (attempt == m_loaded)
-        return;
-    m_loaded = attempt;
+    m_loaded = yearText + QLatin1Char('|') + monthText;
     // Checked before anything changes: a wrong text leaves the last result.
     const int year = period::parseYear(yearText);
     const int month = m_month ? period::parseMonth(monthText) : 0;
@@ -159,6 +162,14 @@ void SalesTrendPage::loadStatistics()
     applyChartOptions();
 }
 
+void SalesTrendPage::boxesConfirmed()
+{
+    // Enter in a box both confirms the text and chooses it: one load (or one message) each.
+    const QString attempt = m_year->currentText().trimmed() + QLatin1Char('|') + (m_month ? m_month->currentText().trimmed() : QString());
+    if (attempt != m_loaded)
+        loadStatistics();
+}
+
 void SalesTrendPage::applyChartOptions()
 {
     const bool shown[3] = {m_content[0]->isChecked(), m_content[1]->isChecked(), m_content[2]->isChecked()};
@@ -175,7 +186,8 @@ void SalesTrendPage::storeOptions()
     IniFile ini;
     const bool all = !ini.existedAtOpen();
     const int s = style();
-    if (all || ini.readInteger(Sys, key("XSFS"), 0) != s)
+    // A stored style the page does not know stays as it is.
+    if (s >= 0 && (all || ini.readInteger(Sys, key("XSFS"), 0) != s))
         ini.writeInteger(Sys, key("XSFS"), s);
     const bool defaults[3] = {true, false, false};
     for (int i = 0; i < 3; ++i) {

@@ -47,6 +47,9 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
     m_axisX = new QBarCategoryAxis(chart);
     m_axisY = new QValueAxis(chart);
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
+    QFont small = m_axisX->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_axisX->setLabelsFont(small);
     chart->addAxis(m_axisX, Qt::AlignBottom);
     chart->addAxis(m_axisY, Qt::AlignLeft);
     const QStringList titles = seriesTitles();
@@ -85,6 +88,35 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
     applyOptions(-1, none);
 }
 
+void TrendChartView::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    fitLabels();
+}
+
+void TrendChartView::fitLabels()
+{
+    // The axis names each month or day in full where there is room, else by its number alone
+    // (the chart's points keep their full labels).
+    const QFontMetrics metrics(m_axisX->labelsFont());
+    int widest = 0;
+    for (const QString &label : std::as_const(m_labels))
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const double plot = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 120.0;
+    const double room = m_labels.isEmpty() ? 0 : plot / m_labels.size();
+    // Upright value marks where the bars stand close.
+    for (QBarSeries *bars : m_bars)
+        bars->setLabelsAngle(room < 28 ? -90 : 0);
+    QStringList shown = m_labels;
+    if (widest + 6 > room)
+        for (QString &label : shown)
+            label.chop(1);
+    if (shown.isEmpty())
+        shown << QString();
+    if (m_axisX->categories() != shown)
+        m_axisX->setCategories(shown);
+}
+
 QStringList TrendChartView::seriesTitles()
 {
     return {QStringLiteral("实际销售金额"), QStringLiteral("销售出货金额"), QStringLiteral("销售退货金额")};
@@ -104,8 +136,7 @@ void TrendChartView::setPoints(const QStringList &labels, const QList<double> &n
 {
     m_labels = labels;
     const QList<double> *columns[3] = {&net, &sales, &returns};
-    m_axisX->clear();
-    m_axisX->append(labels.isEmpty() ? QStringList{QString()} : labels);
+    fitLabels();
     for (int i = 0; i < 3; ++i) {
         QBarSet *set = m_bars[i]->barSets().constFirst();
         set->remove(0, set->count());
@@ -116,16 +147,33 @@ void TrendChartView::setPoints(const QStringList &labels, const QList<double> &n
         }
         m_lines[i]->replace(points);
     }
-    fitAxis(m_axisY, {net, sales, returns});
     describe();
 }
 
 void TrendChartView::applyOptions(int style, const bool shown[3])
 {
+    QChart *c = chart();
+    QList<QList<double>> drawn;
     for (int i = 0; i < 3; ++i) {
-        m_bars[i]->setVisible(style == 0 && shown[i]);
+        const bool bar = style == 0 && shown[i];
+        // Bars of hidden series would still take their share of each category's width: only
+        // the shown bar series stay in the chart, in their order.
+        if (c->series().contains(m_bars[i])) {
+            c->removeSeries(m_bars[i]);
+            m_bars[i]->setParent(this);
+        }
+        m_bars[i]->setVisible(bar);
         m_lines[i]->setVisible(style == 1 && shown[i]);
+        if (bar || m_lines[i]->isVisible())
+            drawn << values(i);
     }
+    for (int i = 0; i < 3; ++i)
+        if (m_bars[i]->isVisible()) {
+            c->addSeries(m_bars[i]);
+            m_bars[i]->attachAxis(m_axisX);
+            m_bars[i]->attachAxis(m_axisY);
+        }
+    fitAxis(m_axisY, drawn);
     // The legend names only what is drawn.
     for (int i = 0; i < 3; ++i) {
         for (QLegendMarker *marker : chart()->legend()->markers(m_bars[i]))
@@ -281,7 +329,8 @@ void PersonChartView::showBars(bool bars)
         m_axisX->setVisible(withBars);
         m_axisY->setVisible(withBars);
     }
-    // The pie's legend names the persons, the bars' names the amount.
+    // The pie's legend names the persons beside it, the bars' names the amount below them.
+    chart()->legend()->setAlignment(withBars ? Qt::AlignBottom : Qt::AlignRight);
     for (QLegendMarker *marker : chart()->legend()->markers(m_pie))
         marker->setVisible(!withBars);
     if (m_bars)

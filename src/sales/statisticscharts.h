@@ -38,8 +38,12 @@ public:
     QStringList labels() const { return m_labels; }
     QList<double> values(int index) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void describe();
+    void fitLabels();
 
     QBarSeries *m_bars[3];
     QLineSeries *m_lines[3];

@@ -1,3 +1,4 @@
+#include "support/scanstub.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/hyxfglxx.h"
 #include "checkout/registration_consumption.h"
@@ -66,9 +67,7 @@ protected:
         ui->dialogs["TFrmsk"] = [=](QDialog &d) {
             auto &sk = static_cast<TFrmsk &>(d);
             sk.form().edtTotal->setText(amount);
-            sk.form().edtOutTradeNO->setText(order);
-            sk.PayWallet = wallet;
-            return int(QDialog::Accepted);
+            return acceptScan(sk, wallet, order);
         };
     }
     static void scan(TFrmhyxfglxx &f, const QString &code, const QString &qty = "1")

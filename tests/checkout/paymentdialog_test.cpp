@@ -1,3 +1,4 @@
+#include "support/scanstub.h"
 #include "checkout/USZfkfs.h"
 #include "checkout/uhyfukuan.h"
 #include "payment/UWxZfbSK.h"
@@ -78,6 +79,12 @@ void choose(QRadioButton *method) { QTest::mouseClick(method, Qt::LeftButton, {}
 
 class PaymentDialogTest : public ProgramFolderTest {
 protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        createDatabase(); // a merchant scan keeps its order in the journal
+    }
+
     // The message boxes shown, without the dialogs.
     QStringList messages() const
     {
@@ -280,9 +287,7 @@ TEST_F(PaymentDialogTest, ReturnRefundedByScanFollowsTheAmountThePaymentProvider
         if (++scans == 1)
             return int(QDialog::Rejected); // the customer walked off: nothing moved
         sk.form().edtTotal->setText("60");
-        sk.form().edtOutTradeNO->setText("T2026121200001");
-        sk.PayWallet = "zfb";
-        return int(QDialog::Accepted);
+        return acceptScan(sk, "zfb", "T2026121200001");
     };
     const auto paid = pay(refund(100, 0), [&](TFrmhyfukuan &d) {
         EXPECT_EQ(d.windowTitle(), "退款");

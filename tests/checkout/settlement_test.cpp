@@ -1,3 +1,4 @@
+#include "support/scanstub.h"
 #include "checkout/cashdrawer.h"
 #include "checkout/receipt.h"
 #include "checkout/settlement.h"
@@ -96,9 +97,7 @@ protected:
             if (shown)
                 ++*shown;
             sk.form().edtTotal->setText(amount);
-            sk.form().edtOutTradeNO->setText(order);
-            sk.PayWallet = wallet;
-            return int(QDialog::Accepted);
+            return acceptScan(sk, wallet, order);
         };
     }
 

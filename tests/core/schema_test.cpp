@@ -7,12 +7,12 @@
 
 using SchemaTest = ProgramFolderTest;
 
-TEST_F(SchemaTest, NewFileHoldsTheTwentyFiveTablesWithEveryColumnInOrder)
+TEST_F(SchemaTest, NewFileHoldsTheTwentyFiveTablesAndTheOrderJournalWithEveryColumnInOrder)
 {
     createDatabase();
     const QStringList expected{"dxzc", "cydx", "DRBG", "cjyhpwd", "hkjl", "JCZL", "JFZC", "tx", "hysdzpb",
                                "ypckfb", "hycz", "HYXX", "hydjsz", "JCXX", "zpxx", "KhGHS", "spdlxx", "spxx",
-                               "userinfo", "ypck", "hdmc", "zjsz", "ypRk", "ypRktemp", "jiedan"};
+                               "userinfo", "ypck", "hdmc", "zjsz", "ypRk", "ypRktemp", "jiedan", "smzfdd"};
     QStringList created;
     // The member search's own tables follow.
     QSqlQuery q = db::exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
@@ -79,5 +79,6 @@ TEST_F(SchemaTest, UpgradeAddsMissingTablesAndColumnsAndKeepsRows)
     EXPECT_FALSE(db::isOpen());
     EXPECT_EQ(db::columnsOf("userinfo").size(), 26);
     EXPECT_TRUE(TableExists("ypRktemp"));
+    EXPECT_TRUE(TableExists("smzfdd")); // the order journal comes with the upgrade
     EXPECT_EQ(db::scalar("SELECT userName FROM userinfo WHERE userId = 'LI'").toString(), QStringLiteral("小李"));
 }

@@ -353,7 +353,7 @@ TEST_F(BatchBillTest, EditingABillReplacesItsLinesAndASingleLineGetsANumberOnlyW
 TEST_F(BatchBillTest, F5AndEscDoNothingAndTheStagedLinesOfACancelledBillStay)
 {
     openPage();
-    onForm([](TFpljh &form) {
+    onForm([this](TFpljh &form) {
         addLine(form, Tea, "3", "2");
         for (int key : {Qt::Key_F5, Qt::Key_Escape}) {
             QTest::keyClick(f(form).CEdit_productcount, Qt::Key(key));
@@ -361,6 +361,12 @@ TEST_F(BatchBillTest, F5AndEscDoNothingAndTheStagedLinesOfACancelledBillStay)
         }
         EXPECT_TRUE(form.isVisible());
         EXPECT_NE(form.result(), QDialog::Accepted);
+        // A goods cell takes no typing: the entry above changes a line's goods.
+        ListGrid *grid = f(form).DBGridEh2;
+        grid->setCurrentIndex(grid->model()->index(0, 2));
+        QTest::keyClick(grid, Qt::Key_A);
+        EXPECT_EQ(grid->value(0, "商品名称").toString(), "清心绿茶");
+        EXPECT_TRUE(ui->lastText().startsWith("如需编辑录入商品大类"));
         f(form).But_cancel->click();
         return form.result();
     });

@@ -87,3 +87,41 @@ TEST_F(MainOpenersTest, TheMemberDebtStatisticsHideTheMemberButtonsAndChangeTheC
     EXPECT_TRUE(window->form().KHQKTJ->isEnabled());
     EXPECT_TRUE(window->form().NKHQKTJ->isEnabled());
 }
+
+#include "core/UDREXECEL.h"
+#include "support/workbooks.h"
+#include "ui_UDREXECEL.h"
+#include "widgets/listgrid.h"
+
+#include <QPlainTextEdit>
+
+TEST_F(MainOpenersTest, TheMemberListImportsMembersAndListsThemAfterwards)
+{
+    const QString path = file("members.xlsx");
+    ASSERT_TRUE(workbooks::write(path, {{"会员卡号", "会员姓名", "手机"}, {"301", "王五", "13900000000"}}));
+    QString titles;
+    bool memberMode = false;
+    ui->dialogs["FrmDREXECEL"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmDREXECEL &>(d);
+        titles = w.form().DRMEMO->toPlainText();
+        memberMode = w.MemberMode && !w.GoodsMode && !w.RecordMode && w.PartyType == 0;
+        ui->files.enqueue(path);
+        w.form().spSkinButton1->click();
+        w.form().BtDRExc->click();
+        return d.result();
+    };
+    int listed = -1;
+    ui->dialogs["TFrmHYGL"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmHYGL &>(d);
+        w.form().MenuDREXECEL->trigger();
+        listed = w.form().DBGridEh5->rowCount();
+        return int(QDialog::Rejected);
+    };
+    open();
+    window->trigger("SBHYGLClick");
+    EXPECT_TRUE(memberMode);
+    EXPECT_TRUE(titles.startsWith("会员卡号(*),会员姓名,联系电话,手机,会员等级,")) << titles.toStdString();
+    EXPECT_FALSE(titles.contains("peoHYid"));
+    EXPECT_EQ(db::scalar("SELECT PeoHYname FROM HYXX WHERE PeoHYcode = '301'").toString(), "王五");
+    EXPECT_EQ(listed, db::scalar("SELECT count(*) FROM HYXX").toInt());
+}

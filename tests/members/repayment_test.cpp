@@ -1,3 +1,4 @@
+#include "support/scanstub.h"
 #include "members/UHK.h"
 #include "membersfixture.h"
 #include "payment/UWxZfbSK.h"
@@ -77,8 +78,7 @@ protected:
             *asked << sk.windowTitle() + "|" + sk.form().edtTotal->text();
             if (wallet.isEmpty())
                 return int(QDialog::Rejected);
-            sk.PayWallet = wallet;
-            return int(QDialog::Accepted);
+            return acceptScan(sk, wallet);
         };
     }
 };

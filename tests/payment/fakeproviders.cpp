@@ -71,10 +71,20 @@ FakeWeChatPay::FakeWeChatPay(const QString &apiKey)
 {
 }
 
-void FakeWeChatPay::nextMicropay(Micropay outcome, int queries)
+void FakeWeChatPay::nextMicropay(Micropay outcome, int queries, Answer answer)
 {
     QMutexLocker lock(&m_mutex);
-    m_script.append({outcome, queries});
+    m_script.append({outcome, queries, std::move(answer)});
+}
+
+QByteArray FakeWeChatPay::signedXml(const QList<QPair<QString, QString>> &fields) const
+{
+    QMap<QString, QString> params;
+    for (const auto &f : fields)
+        params.insert(f.first, f.second);
+    QList<QPair<QString, QString>> all = fields;
+    all.append({QStringLiteral("sign"), fakeWxSign(params, m_key)});
+    return wxXml(all);
 }
 
 void FakeWeChatPay::setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer)
@@ -123,7 +133,11 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
     if (m_override)
         if (auto a = m_override(r))
             return *a;
-    const auto xml = [](const QList<QPair<QString, QString>> &f) { return reply(wxXml(f), "text/xml"); };
+    // Answers with return_code SUCCESS are signed.
+    const auto xml = [this](const QList<QPair<QString, QString>> &f) {
+        const bool signedAnswer = !f.isEmpty() && f.first() == qMakePair(QStringLiteral("return_code"), QStringLiteral("SUCCESS"));
+        return reply(signedAnswer ? signedXml(f) : wxXml(f), "text/xml");
+    };
     if (!call.signOk)
         return xml({{"return_code", "FAIL"}, {"return_msg", "签名错误"}});
     if (call.path.startsWith(QLatin1String("/secapi/")) && call.clientCert.isEmpty())
@@ -131,8 +145,17 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
     const QMap<QString, QString> &p = call.params;
     const QString no = p.value("out_trade_no");
     if (call.path == QLatin1String("/pay/micropay")) {
-        const auto [outcome, queries] = m_script.isEmpty() ? qMakePair(Micropay::Pay, 0) : m_script.takeFirst();
+        const Step step = m_script.isEmpty() ? Step{Micropay::Pay, 0, {}} : m_script.takeFirst();
+        const Micropay outcome = step.outcome;
+        const int queries = step.queries;
         const qint64 fee = p.value("total_fee").toLongLong();
+        if (step.answer) {
+            if (outcome == Micropay::Pay || outcome == Micropay::ResetAfterPaying)
+                m_orders[no] = {QStringLiteral("SUCCESS"), fee, 0};
+            else if (outcome == Micropay::UserPaying)
+                m_orders[no] = {QStringLiteral("USERPAYING"), fee, queries};
+            return step.answer(no);
+        }
         switch (outcome) {
         case Micropay::Pay:
             m_orders[no] = {QStringLiteral("SUCCESS"), fee, 0};
@@ -149,6 +172,7 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
             return a;
         }
         case Micropay::SystemError:
+        case Micropay::NoOrder:
             return xml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "SYSTEMERROR"}, {"err_code_des", "系统超时"}});
         }
     }
@@ -224,10 +248,17 @@ FakeAlipay::FakeAlipay(const QString &publicKeyPem)
 {
 }
 
-void FakeAlipay::nextPay(Pay outcome, int queries)
+void FakeAlipay::nextPay(Pay outcome, int queries, Answer answer)
 {
     QMutexLocker lock(&m_mutex);
-    m_script.append({outcome, queries});
+    m_script.append({outcome, queries, std::move(answer)});
+}
+
+QByteArray FakeAlipay::json(const QString &method, const QJsonObject &node)
+{
+    QString name = method;
+    name.replace('.', '_');
+    return QJsonDocument(QJsonObject{{name + QStringLiteral("_response"), node}, {"sign", "c2lnbg=="}}).toJson(QJsonDocument::Compact);
 }
 
 void FakeAlipay::setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer)
@@ -282,13 +313,24 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
         return json({{"code", "40002"}, {"msg", "Invalid Arguments"}, {"sub_code", "isv.invalid-signature"}, {"sub_msg", "验签出错"}});
     const QString no = call.biz.value("out_trade_no").toString();
     if (call.method == QLatin1String("alipay.trade.pay")) {
-        const auto [outcome, queries] = m_script.isEmpty() ? qMakePair(Pay::Pay, 0) : m_script.takeFirst();
+        const Step step = m_script.isEmpty() ? Step{Pay::Pay, 0, {}} : m_script.takeFirst();
+        const Pay outcome = step.outcome;
+        const int queries = step.queries;
         const QString amount = QString::number(call.biz.value("total_amount").toDouble(), 'f', 2);
+        if (step.answer) {
+            if (outcome == Pay::Pay || outcome == Pay::ResetAfterPaying)
+                m_trades[no] = {QStringLiteral("TRADE_SUCCESS"), amount, 0};
+            else if (outcome == Pay::WaitBuyer)
+                m_trades[no] = {QStringLiteral("WAIT_BUYER_PAY"), amount, queries};
+            return step.answer(no);
+        }
         switch (outcome) {
+        case Pay::NoTrade:
+            return json({{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.PAYMENT_AUTH_CODE_INVALID"}, {"sub_msg", "付款码无效"}});
         case Pay::Pay:
             m_trades[no] = {QStringLiteral("TRADE_SUCCESS"), amount, 0};
             return json({{"code", "10000"}, {"msg", "Success"}, {"out_trade_no", no}, {"trade_no", QString("2026" + no.right(8))},
-                         {"buyer_user_id", "2088102"}, {"store_name", "小铺"}, {"buyer_pay_amount", amount}});
+                         {"buyer_user_id", "2088102"}, {"store_name", "小铺"}, {"buyer_pay_amount", amount}, {"total_amount", amount}});
         case Pay::WaitBuyer:
             m_trades[no] = {QStringLiteral("WAIT_BUYER_PAY"), amount, queries};
             return json({{"code", "10003"}, {"msg", "等待用户付款"}, {"out_trade_no", no}});

@@ -32,9 +32,15 @@ public:
         UserPaying,       // USERPAYING; orderquery says SUCCESS after `queries` more queries
         ResetAfterPaying, // paid, but the connection breaks before the answer
         SystemError,      // result_code FAIL, err_code SYSTEMERROR, order not made
+        NoOrder,          // no order made (with an answer of the test's own)
     };
-    // How the next micropay goes (later ones: Pay).
-    void nextMicropay(Micropay outcome, int queries = 1);
+    // The answer a test scripts for an order number, in place of the provider's own.
+    using Answer = std::function<FakeAnswer(const QString &outTradeNo)>;
+    // How the next micropay goes (later ones: Pay); the order is made as the outcome says,
+    // and `answer`, when given, is what comes back.
+    void nextMicropay(Micropay outcome, int queries = 1, Answer answer = {});
+    // The XML of an answer, signed with the API key as the provider signs.
+    QByteArray signedXml(const QList<QPair<QString, QString>> &fields) const;
     // Answers every call with this instead, while set.
     void setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer);
 
@@ -53,7 +59,12 @@ private:
     };
     mutable QMutex m_mutex;
     QString m_key;
-    QList<QPair<Micropay, int>> m_script;
+    struct Step {
+        Micropay outcome;
+        int queries;
+        Answer answer;
+    };
+    QList<Step> m_script;
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Order> m_orders;
     QMap<QString, qint64> m_refunds;
@@ -84,8 +95,12 @@ public:
         Pay,              // TRADE_SUCCESS at once
         WaitBuyer,        // code 10003; the query says TRADE_SUCCESS after `queries` more queries
         ResetAfterPaying, // paid, but the connection breaks before the answer
+        NoTrade,          // no trade made (with an answer of the test's own)
     };
-    void nextPay(Pay outcome, int queries = 1);
+    using Answer = std::function<FakeAnswer(const QString &outTradeNo)>;
+    void nextPay(Pay outcome, int queries = 1, Answer answer = {});
+    // The JSON of an answer under the method's node.
+    static QByteArray json(const QString &method, const QJsonObject &node);
     void setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer);
 
     QString tradeStatus(const QString &outTradeNo) const;
@@ -102,7 +117,12 @@ private:
     };
     mutable QMutex m_mutex;
     QString m_publicKey;
-    QList<QPair<Pay, int>> m_script;
+    struct Step {
+        Pay outcome;
+        int queries;
+        Answer answer;
+    };
+    QList<Step> m_script;
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Trade> m_trades;
     QMap<QString, QString> m_refunds;

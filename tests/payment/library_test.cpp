@@ -202,15 +202,14 @@ TEST_F(PayClientTest, WeChatPayAnswersAreReadAndChecked)
             return std::optional<FakeAnswer>(a);
         });
     };
-    answer("<xml><RETURN_CODE>SUCCESS</RETURN_CODE><Result_Code> SUCCESS </Result_Code><trade_state>NOTPAY</trade_state></xml>");
+    answer(wx->signedXml({{"RETURN_CODE", "SUCCESS"}, {"Result_Code", " SUCCESS "}, {"trade_state", "NOTPAY"}}));
     EXPECT_EQ(app.QueryOrder("WX_1")->trade_state, "NOTPAY"); // names without regard to case, values trimmed
 
     answer("<xml><return_code>success</return_code></xml>"); // the codes themselves are exact
     EXPECT_EQ(raised<EKivWXReturnException>([&] { app.QueryOrder("WX_1"); }).return_code, "success");
     answer("<xml><result_code>SUCCESS</result_code></xml>");
     EXPECT_EQ(raised<EKivWXReturnException>([&] { app.QueryOrder("WX_1"); }).return_code, "");
-    answer("<xml><return_code>SUCCESS</return_code><result_code>FAIL</result_code><err_code>ORDERNOTEXIST</err_code>"
-           "<err_code_des>订单不存在</err_code_des></xml>");
+    answer(wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "ORDERNOTEXIST"}, {"err_code_des", "订单不存在"}}));
     const auto result = raised<EKivWXResultException>([&] { app.QueryOrder("WX_1"); });
     EXPECT_EQ(QStringList({result.result_code, result.err_code, result.message()}), QStringList({"FAIL", "ORDERNOTEXIST", "订单不存在"}));
 
@@ -219,6 +218,30 @@ TEST_F(PayClientTest, WeChatPayAnswersAreReadAndChecked)
         const auto e = raised<EKivNotXmlException>([&] { app.QueryOrder("WX_1"); });
         EXPECT_TRUE(e.requestSent()); // the provider had the request: its outcome is open
         EXPECT_TRUE(e.message().startsWith("XML数据["));
+    }
+
+    // An answer that is not the provider's word on the order leaves its outcome open: no
+    // sign or a wrong one, a number that is not a whole number, an answer nested deeper
+    // than any real one (read without recursion: 70,000 levels end in an exception, not
+    // in a crash).
+    const QByteArray unsignedSuccess = "<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code></xml>";
+    QByteArray wrongSign = wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"total_fee", "500"}});
+    wrongSign.replace("<total_fee><![CDATA[500]]>", "<total_fee><![CDATA[1]]>");
+    for (const QByteArray &body : {unsignedSuccess, wrongSign}) {
+        answer(body);
+        EXPECT_TRUE(raised<EKivVerifyException>([&] { app.QueryOrder("WX_1"); }).requestSent());
+    }
+    answer(wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"total_fee", "5.00"}}));
+    EXPECT_TRUE(raised<EKivException>([&] { app.QueryOrder("WX_1"); }).requestSent());
+    const auto nested = [](int levels) -> QByteArray {
+        return "<xml><return_code>SUCCESS</return_code><a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) +
+               "</a></xml>";
+    };
+    answer(nested(30)); // 32 deep with the root and <a>: read (and then refused for its sign)
+    EXPECT_THROW(app.QueryOrder("WX_1"), EKivVerifyException);
+    for (int levels : {31, 70000}) {
+        answer(nested(levels));
+        EXPECT_TRUE(raised<EKivNotXmlException>([&] { app.QueryOrder("WX_1"); }).requestSent()) << levels;
     }
 }
 
@@ -317,13 +340,21 @@ TEST_F(PayClientTest, TransportFailuresBecomeLibraryExceptions)
     EXPECT_EQ(inner.message(), "busy, 错误代码500");
     EXPECT_EQ(inner.status_code, 500);
 
-    FakeAnswer away;
-    away.status = 302;
-    away.location = "http://127.0.0.1:1/pay/orderquery"; // never followed out of https
-    answer(away);
-    const auto redirect = raised<EKivRedirectException>([&] { app.QueryOrder("WX_1"); });
-    EXPECT_EQ(redirect.location, "http://127.0.0.1:1/pay/orderquery");
-    EXPECT_TRUE(redirect.message().isEmpty());
+    // No redirect is ever followed, to https or elsewhere: the signed body and the client
+    // certificate never go anywhere but the provider's configured address.
+    TlsServer elsewhere(Pki::serverCert(), Pki::serverKey(), [](const FakeRequest &) { return FakeAnswer(); });
+    for (int status : {300, 301, 302, 303, 304, 305, 307, 308}) {
+        FakeAnswer away;
+        away.status = status;
+        away.location = "https://" + elsewhere.hostPort().toLatin1() + "/pay/orderquery";
+        answer(away);
+        const auto redirect = raised<EKivRedirectException>([&] { app.QueryOrder("WX_1"); });
+        EXPECT_EQ(redirect.status_code, status);
+        EXPECT_EQ(redirect.location, "https://" + elsewhere.hostPort() + "/pay/orderquery");
+        EXPECT_TRUE(redirect.requestSent()) << status; // what the provider did is open
+        EXPECT_TRUE(redirect.message().isEmpty());
+    }
+    EXPECT_EQ(elsewhere.connections(), 0);
 
     FakeAnswer reset;
     reset.mode = FakeAnswer::Reset;

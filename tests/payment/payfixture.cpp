@@ -1,6 +1,7 @@
 #include "payfixture.h"
 
 #include "payment/kivobserve.h"
+#include "payment/orderwatch.h"
 #include "payment/scanpay.h"
 #include "payment/voice.h"
 #include "platform/clock.h"
@@ -13,6 +14,7 @@
 void PayTest::SetUp()
 {
     ProgramFolderTest::SetUp();
+    createDatabase();
     wxKey = QString::fromLatin1(QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0').repeated(2));
     wx = std::make_unique<FakeWeChatPay>(wxKey);
     ali = std::make_unique<FakeAlipay>(Pki::alipayPublicKeyPem());
@@ -39,7 +41,9 @@ void PayTest::SetUp()
 
 void PayTest::TearDown()
 {
+    orderwatch::waitIdle();
     instances::reset();
+    TKivRequest::setDefaultTimeoutMs(10000);
     voice::setPlayer({});
     TKivTradeStateObserveThread::setTiming({});
     wx.reset();

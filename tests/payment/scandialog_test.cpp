@@ -105,6 +105,9 @@ TEST_F(ScanDialogTest, AmountsAndCodesThatCannotBeChargedAreRefusedAndNothingIsS
         {"+1", "13", "请确认付款金额为大于0的数值！"},
         {".5", "13", "请确认付款金额为大于0的数值！"},
         {"abc", "13", "金额输入有误,应为数字！"},
+        {"9.4905", "13", "付款金额最多只能有两位小数！"}, // what is charged is what is recorded
+        {"0.001", "13", "付款金额最多只能有两位小数！"},
+        {"0.00", "13", "付款金额为零！"},
         {"123456789012345678", "13", "付款金额位数很长，请确认付款金额是否正确！"},
         {"10", " ", "请扫描用户手机上的付款二维码！"},
     };
@@ -227,10 +230,11 @@ TEST_F(ScanDialogTest, AnOrderThatCannotBeCancelledIsNamedForTheCashier)
 
 TEST_F(ScanDialogTest, TwoSubmissionsInOneSecondGetTwoOrderNumbers)
 {
-    wx->setOverride([](const FakeRequest &) {
+    const QByteArray expired =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "AUTHCODEEXPIRE"}, {"err_code_des", "二维码已过期"}});
+    wx->setOverride([expired](const FakeRequest &) {
         FakeAnswer a;
-        a.body = "<xml><return_code>SUCCESS</return_code><result_code>FAIL</result_code><err_code>AUTHCODEEXPIRE</err_code>"
-                 "<err_code_des>二维码已过期</err_code_des></xml>";
+        a.body = expired;
         return std::optional<FakeAnswer>(a);
     });
     pay("5", [&](TFrmsk &f) {

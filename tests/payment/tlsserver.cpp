@@ -10,6 +10,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
 
 struct TlsServer::Impl {
     QThread thread;
@@ -60,6 +61,21 @@ struct TlsServer::Impl {
                              "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n";
             if (!a.location.isEmpty())
                 out += "Location: " + a.location + "\r\n";
+            if (a.mode == FakeAnswer::Trickle) {
+                auto rest = std::make_shared<QByteArray>(out + "\r\n" + a.body);
+                auto *timer = new QTimer(socket);
+                QObject::connect(timer, &QTimer::timeout, socket, [socket, rest, timer] {
+                    if (rest->isEmpty()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(rest->left(1));
+                    rest->remove(0, 1);
+                });
+                timer->start(a.trickleMs);
+                return;
+            }
             socket->write(out + "\r\n" + a.body);
             socket->disconnectFromHost();
         };

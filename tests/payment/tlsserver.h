@@ -20,8 +20,10 @@ struct FakeRequest {
 };
 
 struct FakeAnswer {
-    enum Mode { Reply, Reset, Silent };
+    // Trickle: the answer goes out one byte every trickleMs.
+    enum Mode { Reply, Reset, Silent, Trickle };
     Mode mode = Reply;
+    int trickleMs = 1000;
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain; charset=utf-8";

@@ -3,7 +3,7 @@
 //   rechargeloop <folder> recharge   recharges of 10 on card "R01"
 //   rechargeloop <folder> add        new members "N<n>" with a first stored value of 200,
 //                                    introduced by "J01"
-// Writes "ready" once the database is open.
+// Writes "ready" once the database is open and the dialogs are made.
 #include "members/UHYXX.h"
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
@@ -68,6 +68,10 @@ int main(int argc, char **argv)
         }
     };
     ui::setServices(&answers);
+    // The dialogs are made before the first save, so the kills fall among the saves rather than
+    // while a loaded machine is still building windows.
+    TFrmHYXX::instance();
+    TFrmhyczkxf::instance();
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {

@@ -15,7 +15,14 @@
 #include "widgets/staffcombo.h"
 #include "widgets/textlimit.h"
 
+#include "platform/settings.h"
+#include "sales/monthlystatisticspage.h"
+#include "ui_monthlystatisticspage.h"
+
 #include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QLineEdit>
 #include <QTest>
 
@@ -300,4 +307,51 @@ TEST_F(LedgerTest, SummaryAddsUpTheMonth)
     const businesssummary::Summary none = businesssummary::compute(period::DateRange::year(2020));
     for (const QVariant &v : none.row())
         EXPECT_DOUBLE_EQ(v.toDouble(), 0);
+}
+
+namespace {
+
+// The text of what a print preview would print, read back from a PDF.
+QString previewText(QDialog &d, const QString &pdf)
+{
+    auto &preview = static_cast<QPrintPreviewDialog &>(d);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    Q_EMIT preview.paintRequested(&printer);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+}
+
+TEST_F(LedgerTest, PrintoutsCarryTheirTitlesAndTheShop)
+{
+    {
+        IniFile ini;
+        ini.writeString(QStringLiteral("Sys"), QStringLiteral("top1"), QStringLiteral("青山小铺"));
+        ini.writeString(QStringLiteral("Sys"), QStringLiteral("top3"), QStringLiteral("河西路八号"));
+        ini.sync();
+    }
+    entry(QStringLiteral("2026-12-01"), QStringLiteral("房租(经营支出)"), -2000);
+    LedgerPage &p = openPage();
+    QString text;
+    ui->dialogs[QStringLiteral("PrintPreview")] = [&](QDialog &d) {
+        text = previewText(d, file(QStringLiteral("journal.pdf")));
+        return int(QDialog::Rejected);
+    };
+    f(p).szprintbtn->click();
+    EXPECT_TRUE(text.contains(QStringLiteral("经营收支清单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("青山小铺")));
+    EXPECT_TRUE(text.contains(QStringLiteral("河西路八号")));
+    EXPECT_TRUE(text.contains(QStringLiteral("打印日期:2026-12-12")));
+
+    sale(QStringLiteral("2026-03-05 09:00:00"), 1, 10);
+    window->trigger(QStringLiteral("N1Click"));
+    text.clear();
+    MonthlyStatisticsPage::of(*window)->form().spSkinButton6->click();
+    EXPECT_TRUE(text.contains(QStringLiteral("2026年各月销售额统计"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("实际销售金额")));
 }

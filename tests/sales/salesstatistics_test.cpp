@@ -303,3 +303,15 @@ TEST_F(StatisticsTest, ChartOfManyMembersKeepsTheLargestAndSumsTheRest)
         total += v;
     EXPECT_DOUBLE_EQ(total, 5050);
 }
+
+TEST_F(StatisticsTest, YearListsComeFromTheLinesOfEveryKind)
+{
+    sale(QStringLiteral("2025-06-01 09:00:00"), 1, 5, QStringLiteral("小王"), QStringLiteral("000"), false); // open lines count here
+    sale(QStringLiteral("2023-01-01 00:00:00"), 1, 5);
+    sale(QStringLiteral("2023-12-31 23:59:59"), 1, 5);
+    sale(QStringLiteral("坏日期"), 1, 5);
+    sale(QString(), 1, 5);
+    EXPECT_EQ(salesstats::salesYears(), (QStringList{QStringLiteral("2023"), QStringLiteral("2025")}));
+    purchase(QStringLiteral("2021-03-01"), 1, 1, 1);
+    EXPECT_EQ(salesstats::yearsOf(QStringLiteral("ypRk"), QStringLiteral("入库日期")), QStringList{QStringLiteral("2021")});
+}

@@ -1,0 +1,169 @@
+#include "payment/UScanOrders.h"
+
+#include "payment/busycall.h"
+#include "payment/kivexception.h"
+#include "payment/orderwatch.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "ui_UScanOrders.h"
+#include "widgets/guard.h"
+#include "widgets/instances.h"
+#include "widgets/uiservices.h"
+
+#include <QHeaderView>
+
+using orderjournal::Order;
+using orderjournal::State;
+
+TFrmScanOrders::TFrmScanOrders(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmScanOrders>())
+{
+    ui->setupUi(this);
+    const QStringList titles = {QStringLiteral("订单号"), QStringLiteral("收款方"), QStringLiteral("金额"),   QStringLiteral("用途"),
+                                QStringLiteral("会员卡号"), QStringLiteral("单据号"), QStringLiteral("状态"), QStringLiteral("时间")};
+    ui->grdOrders->setColumnCount(int(titles.size()));
+    ui->grdOrders->setHorizontalHeaderLabels(titles);
+    ui->grdOrders->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(ui->btnRefund, &QPushButton::clicked, this, guarded([this] { btnRefundClick(); }));
+    connect(ui->btnHandled, &QPushButton::clicked, this, guarded([this] { btnHandledClick(); }));
+    connect(ui->btnQuery, &QPushButton::clicked, this, guarded([this] { btnQueryClick(); }));
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmScanOrders::~TFrmScanOrders() = default;
+
+TFrmScanOrders &TFrmScanOrders::instance() { return instances::get<TFrmScanOrders>(); }
+
+void TFrmScanOrders::setSettings(const scanpay::Settings &settings) { m_settings = settings; }
+
+void TFrmScanOrders::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    guard::run([this] { reload(); });
+}
+
+void TFrmScanOrders::reload()
+{
+    m_orders = orderjournal::unrecorded();
+    for (const Order &o : orderjournal::openOrders())
+        m_orders.push_back(o);
+    ui->grdOrders->setRowCount(int(m_orders.size()));
+    for (int r = 0; r < int(m_orders.size()); ++r) {
+        const Order &o = m_orders[size_t(r)];
+        const QStringList cells = {o.number,
+                                   o.wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"),
+                                   orderjournal::yuan(o.fen),
+                                   orderjournal::purposeWord(o.what.purpose),
+                                   o.what.card,
+                                   o.what.billNumber,
+                                   orderjournal::stateWord(o.state),
+                                   o.updated};
+        for (int c = 0; c < int(cells.size()); ++c)
+            ui->grdOrders->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!m_orders.empty())
+        ui->grdOrders->selectRow(0);
+}
+
+const Order *TFrmScanOrders::selected() const
+{
+    const int row = ui->grdOrders->currentRow();
+    if (row < 0 || row >= int(m_orders.size()))
+        return nullptr;
+    return &m_orders[size_t(row)];
+}
+
+void TFrmScanOrders::btnHandledClick()
+{
+    const Order *o = selected();
+    if (!o || o->state != State::Paid) {
+        ui::showMessage(QStringLiteral("请选择一笔已付款未入帐的订单"), QStringLiteral("提示"), this);
+        return;
+    }
+    if (!ui::ask(QStringLiteral("确定这笔款项已另行处理吗？\n%1").arg(orderjournal::describe(*o)), QStringLiteral("提示"), this))
+        return;
+    orderjournal::setState(o->number, State::Handled);
+    reload();
+}
+
+void TFrmScanOrders::btnRefundClick()
+{
+    const Order *o = selected();
+    if (!o || o->state != State::Paid) {
+        ui::showMessage(QStringLiteral("请选择一笔已付款未入帐的订单"), QStringLiteral("提示"), this);
+        return;
+    }
+    const Order order = *o;
+    if (!ui::ask(QStringLiteral("确定把这笔款项全额退还给顾客吗？\n%1").arg(orderjournal::describe(order)), QStringLiteral("提示"), this))
+        return;
+    const QString why = refund(order);
+    if (!why.isEmpty()) {
+        ui::showMessage(QStringLiteral("退款没有完成：") + why, QStringLiteral("提示"), this);
+        reload();
+        return;
+    }
+    orderjournal::setState(order.number, State::Refunded);
+    ui::showMessage(QStringLiteral("已退款：") + orderjournal::describe(order), QStringLiteral("提示"), this);
+    reload();
+}
+
+QString TFrmScanOrders::refund(const Order &order)
+{
+    const scanpay::Settings settings = m_settings.value_or(scanpay::Settings::read(IniFile()));
+    const bool wx = order.wallet != QLatin1String("zfb");
+    if (wx && !scanpay::wxCertFilesPresent())
+        return QStringLiteral("微信退款需要证书，请联系软件客服");
+    const QString missing = wx ? settings.missingWx() : settings.missingAlipay();
+    if (!missing.isEmpty())
+        return missing;
+    // One refund number per order, kept before it is sent: a repeat never pays back twice.
+    const QString refundNo = (wx ? QStringLiteral("WXTK_") : QStringLiteral("ZFBTK_")) + order.number.section(QLatin1Char('_'), 1);
+    if (!orderjournal::find(refundNo)) {
+        Order r;
+        r.number = refundNo;
+        r.wallet = order.wallet;
+        r.fen = order.fen;
+        r.what = order.what;
+        r.what.purpose = orderjournal::Purpose::Refund;
+        r.refundOf = order.number;
+        orderjournal::keep(r);
+    }
+    QString why;
+    busycall::run([&] {
+        try {
+            if (wx) {
+                TKivWXOrderRefundRequest request;
+                request.out_trade_no = order.number;
+                request.out_refund_no = refundNo;
+                request.total_fee = order.fen;
+                request.refund_fee = order.fen;
+                request.op_user_id = QStringLiteral("QALMIR");
+                const auto answer = scanpay::wxApplication(settings, true).ExecuteTyped<TKivWXOrderRefundResponse>(request);
+                if (answer->out_refund_no != refundNo || answer->refund_fee != order.fen)
+                    why = QStringLiteral("退款应答与所发退款单不符，请稍后再试");
+            } else {
+                TKivTradeRefundRequest request;
+                request.out_trade_no = order.number;
+                request.out_request_no = refundNo;
+                request.refund_amount = order.fen;
+                request.refund_reason = QStringLiteral("ZFBTK");
+                const auto answer = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradeRefundResponse>(request);
+                if (answer->out_trade_no != order.number)
+                    why = QStringLiteral("退款应答与所发退款单不符，请稍后再试");
+            }
+        } catch (const std::exception &e) {
+            why = scanpay::failureText(e);
+        }
+    });
+    orderjournal::setState(refundNo, why.isEmpty() ? State::Paid : State::Unknown);
+    if (why.isEmpty())
+        orderjournal::setState(refundNo, State::Handled); // paid back, nothing else records it
+    return why;
+}
+
+void TFrmScanOrders::btnQueryClick()
+{
+    orderwatch::checkOpenOrders(this, [this](const std::vector<Order> &) {
+        if (isVisible())
+            reload();
+    });
+}

@@ -1,0 +1,62 @@
+#include "payment/busycall.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace {
+
+class InputDropper : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+}
+
+void busycall::run(const std::function<void()> &work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+    InputDropper dropper;
+    app->installEventFilter(&dropper);
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done.store(true);
+        // Wakes the loop below.
+        QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    });
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+    app->removeEventFilter(&dropper);
+    if (error)
+        std::rethrow_exception(error);
+}

@@ -1,0 +1,84 @@
+// The journal of merchant-scan orders, kept in the shop's database: every payment and refund
+// order is written before its request is sent, its state follows the answers, and a payment
+// is marked recorded in the same transaction as the bill, recharge or repayment it pays, so
+// it is never recorded twice and never forgotten. Only the main thread uses it.
+#pragma once
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Transaction;
+}
+
+namespace orderjournal {
+
+// The table and its columns, as the schema declares them.
+inline constexpr const char *Table = "smzfdd";
+
+enum class Purpose { Checkout, Recharge, Repayment, Refund };
+QString purposeWord(Purpose purpose); // "结帐", "充值", "还款", "退款"
+
+enum class State {
+    Sent,     // written before the request went out; its fate unknown
+    Waiting,  // the customer still confirms
+    Unknown,  // the answer could not be taken: it may have been paid
+    Paid,     // paid, and not yet recorded
+    Recorded, // recorded with what it paid
+    Closed,   // not paid: refused, closed or cancelled
+    Refunded, // paid back
+    Handled,  // a paid order settled by the operator outside the program
+};
+QString stateWord(State state);
+State stateOf(const QString &word);
+// Sent, Waiting and Unknown: the order may still be paid.
+bool mayStillBePaid(State state);
+
+// What a payment is for.
+struct For {
+    Purpose purpose = Purpose::Checkout;
+    QString card;
+    QString billNumber; // the checkout's bill; empty for a recharge or a repayment
+};
+
+struct Order {
+    qint64 id = 0;
+    QString number; // the merchant order number (the refund number of a refund)
+    QString wallet; // "wx" or "zfb"
+    qint64 fen = 0; // the amount sent
+    For what;
+    State state = State::Sent;
+    QString providerState; // the provider's last word on it
+    QString refundOf;      // the order a refund pays back
+    QString created, updated;
+    bool offered = false; // offered once to a payment of the same purpose, card and amount
+};
+
+// Writes a new order (state Sent) before its request is sent. Throws DbError.
+void keep(const Order &order);
+// Moves an order on. From a state that may still be paid to any state; from Paid only to
+// Recorded, Refunded or Handled; a recorded, refunded or handled order stays as it is. So
+// a late answer never undoes what is settled.
+void setState(const QString &number, State state, const QString &providerState = QString());
+// Inside the open transaction of the save that records the payment: marks the order
+// recorded. Throws AppError when the order is not in the journal or is recorded, refunded
+// or handled already, so the save rolls back and nothing is recorded twice.
+void markRecorded(db::Transaction &tx, const QString &number);
+
+std::optional<Order> find(const QString &number);
+// Payment orders that may still be paid, oldest first.
+std::vector<Order> openOrders();
+// The newest payment order for the same purpose and card (and bill) that may still be paid.
+std::optional<Order> openFor(const For &what);
+// Paid orders that nothing recorded, oldest first.
+std::vector<Order> unrecorded();
+// A paid order without a record, for the same purpose, card and amount, not offered before.
+std::optional<Order> offerFor(const For &what, qint64 fen);
+void markOffered(const QString &number);
+
+// "订单号…，金额…元，用途…，会员卡号…" (and the bill number when there is one).
+QString describe(const Order &order);
+// Fen as yuan with two decimals.
+QString yuan(qint64 fen);
+
+}

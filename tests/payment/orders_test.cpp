@@ -1,0 +1,426 @@
+// The scan-to-pay dialog against providers that answer badly: every order is kept in the
+// order journal before it is sent, an answer is taken only for its order and amount, no
+// redirect is followed, no call outlasts its time-out, and an order that may still be paid
+// is never followed by a second one.
+#include "members/Uhyczkxf.h"
+#include "payfixture.h"
+#include "payment/UScanOrders.h"
+#include "payment/UWxZfbSK.h"
+#include "payment/kivobserve.h"
+#include "payment/orderjournal.h"
+#include "payment/orderwatch.h"
+#include "platform/database.h"
+#include "platform/dbfile.h"
+#include "support/httpserver.h"
+#include "ui_UScanOrders.h"
+#include "ui_UWxZfbSK.h"
+#include "ui_Uhyczkxf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+
+using orderjournal::Purpose;
+using orderjournal::State;
+
+class ScanOrderTest : public PayTest {
+protected:
+    int pay(const QString &amount, const orderjournal::For &what, const std::function<void(TFrmsk &)> &script)
+    {
+        ui->dialogs["TFrmsk"] = [&](QDialog &d) {
+            auto &f = static_cast<TFrmsk &>(d);
+            script(f);
+            return f.result();
+        };
+        return TFrmsk::instance().runFor(TFrmsk::payCaption(), amount, what);
+    }
+    int pay(const QString &amount, const std::function<void(TFrmsk &)> &script) { return pay(amount, sale, script); }
+    static void scan(TFrmsk &f, const QString &code)
+    {
+        f.form().edtUserQrCode->setText(code);
+        QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
+    }
+    static QString memo(const TFrmsk &f) { return f.form().mmoOrder->toPlainText(); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const Shown &s : ui->shown)
+            if (s.kind == "message")
+                out << s.text;
+        return out;
+    }
+    static State stateOf(const QString &order) { return orderjournal::find(order).value_or(orderjournal::Order{}).state; }
+    static QString orderOf(const FakeRequest &r)
+    {
+        static const QRegularExpression no("<out_trade_no><!\\[CDATA\\[([^\\]]*)\\]\\]>");
+        return no.match(QString::fromUtf8(r.body)).captured(1);
+    }
+    FakeAnswer wxAnswer(const QList<QPair<QString, QString>> &fields) const
+    {
+        FakeAnswer a;
+        a.body = wx->signedXml(fields);
+        return a;
+    }
+    const QString wxCode = "134567890123456789";
+    const QString aliCode = "281234567890123456";
+    const orderjournal::For sale{Purpose::Checkout, "001", "XS20261212001"};
+};
+
+// ---- answers taken only for their order ------------------------------------------------
+
+TEST_F(ScanOrderTest, AnswersThatAreNotTheProvidersWordOnTheOrderAreSettledByQueryingIt)
+{
+    using M = FakeWeChatPay::Micropay;
+    const auto ok = [](const QString &no, const QString &fee) -> QList<QPair<QString, QString>> {
+        return {{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"out_trade_no", no}, {"total_fee", fee}, {"trade_type", "MICROPAY"}};
+    };
+    const QByteArray deep = "<xml><return_code>SUCCESS</return_code>" + QByteArray("<a>").repeated(70000) +
+                            QByteArray("</a>").repeated(70000) + "</xml>";
+    TlsServer elsewhere(Pki::serverCert(), Pki::serverKey(), [](const FakeRequest &) { return FakeAnswer(); });
+    const struct {
+        const char *what;
+        M outcome; // what the provider really did
+        FakeWeChatPay::Answer answer;
+    } cases[] = {
+        {"70,000 levels deep", M::Pay, [&](const QString &) { FakeAnswer a; a.body = deep; return a; }},
+        {"total_fee 5.00", M::Pay, [&](const QString &no) { return wxAnswer(ok(no, "5.00")); }},
+        {"a success for another order", M::NoOrder, [&](const QString &) { return wxAnswer(ok("WX_20261212000000", "500")); }},
+        {"1 fen for 500 asked", M::NoOrder, [&](const QString &no) { return wxAnswer(ok(no, "1")); }},
+        {"a wrong sign", M::NoOrder, [&](const QString &no) {
+             FakeAnswer a = wxAnswer(ok(no, "500"));
+             a.body.replace("<sign><![CDATA[", "<sign><![CDATA[0");
+             return a; }},
+        {"3 MB that is not XML", M::NoOrder, [&](const QString &) { FakeAnswer a; a.body = QByteArray("x\n").repeated(1500000); return a; }},
+        {"a 302 elsewhere", M::Pay, [&](const QString &) {
+             FakeAnswer a; a.status = 302; a.location = "https://" + elsewhere.hostPort().toLatin1() + "/pay/micropay"; return a; }},
+        {"a 307 elsewhere", M::Pay, [&](const QString &) {
+             FakeAnswer a; a.status = 307; a.location = "https://" + elsewhere.hostPort().toLatin1() + "/pay/micropay"; return a; }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const orderjournal::For what{Purpose::Checkout, "001", QStringLiteral("XS%1").arg(++n)};
+        wx->nextMicropay(c.outcome, 0, c.answer);
+        const int queriesBefore = int(wx->calls("/pay/orderquery").size());
+        QString shown;
+        const int result = pay("5", what, [&](TFrmsk &f) {
+            scan(f, wxCode);
+            shown = memo(f);
+        });
+        const QString order = TFrmsk::instance().orderNumber();
+        EXPECT_GT(wx->calls("/pay/orderquery").size(), queriesBefore) << c.what; // asked, never taken as it came
+        if (c.outcome == M::Pay) {
+            EXPECT_EQ(result, QDialog::Accepted) << c.what;
+            EXPECT_EQ(stateOf(order), State::Paid) << c.what;
+        } else {
+            EXPECT_EQ(result, QDialog::Rejected) << c.what;
+            EXPECT_EQ(stateOf(order), State::Closed) << c.what;
+        }
+        EXPECT_LE(shown.count('\n'), 7) << c.what;
+        EXPECT_LT(shown.size(), 2000) << c.what;
+    }
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), std::size(cases)); // one order each, never a second
+    EXPECT_EQ(elsewhere.connections(), 0);
+
+    // Alipay: the amount in yuan, and the order number.
+    const auto aliOk = [](const QString &no, double amount) {
+        FakeAnswer a;
+        a.body = FakeAlipay::json("alipay.trade.pay", {{"code", "10000"}, {"msg", "Success"}, {"out_trade_no", no}, {"total_amount", amount}});
+        return a;
+    };
+    ali->nextPay(FakeAlipay::Pay::NoTrade, 0, [&](const QString &no) { return aliOk(no, 0.01); });
+    EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA1"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Rejected);
+    ali->nextPay(FakeAlipay::Pay::NoTrade, 0, [&](const QString &) { return aliOk("ZFB_20261212000000", 5); });
+    EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA2"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Rejected);
+    EXPECT_EQ(ali->calls("alipay.trade.query").size(), 2);
+    ali->nextPay(FakeAlipay::Pay::Pay, 0, [&](const QString &no) { return aliOk(no, 5); });
+    EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA3"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
+}
+
+TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState)
+{
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 0); // paid at the first query
+    std::atomic<int> hostile{0};
+    const QByteArray deep = "<xml>" + QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000) + "</xml>";
+    const QString key = wxKey;
+    FakeWeChatPay *provider = wx.get();
+    wx->setOverride([&, provider](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (r.path != "/pay/orderquery")
+            return std::nullopt;
+        const QString no = orderOf(r);
+        FakeAnswer a;
+        switch (hostile++ % 4) {
+        case 0:
+            a.body = provider->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"out_trade_no", "WX_1"},
+                                          {"trade_state", "SUCCESS"}, {"total_fee", "500"}});
+            break;
+        case 1:
+            a.body = provider->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"out_trade_no", no},
+                                          {"trade_state", "SUCCESS"}, {"total_fee", "1"}});
+            break;
+        case 2:
+            a.body = provider->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"out_trade_no", no},
+                                          {"trade_state", "PAID_PROBABLY"}, {"total_fee", "500"}});
+            break;
+        default:
+            a.body = deep;
+        }
+        return a;
+    });
+    const int result = pay("5", [&](TFrmsk &f) {
+        scan(f, wxCode);
+        EXPECT_TRUE(waitFor([&] { return hostile.load() >= 8; }));
+        EXPECT_TRUE(f.isVisible()); // none of them ended the wait
+        wx->setOverride({});
+        EXPECT_TRUE(waitFor([&] { return !f.isVisible(); }));
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(stateOf(TFrmsk::instance().orderNumber()), State::Paid);
+}
+
+// ---- no second order while one may still be paid --------------------------------------
+
+TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymentOnceConfirmed)
+{
+    TKivTradeStateObserveThread::setTiming({10, 60000}); // the customer takes their time
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000); // no certificate: no cancel
+    QString first;
+    int result = pay("5", [&](TFrmsk &f) {
+        scan(f, wxCode);
+        first = f.orderNumber();
+        scan(f, wxCode); // the second Enter
+        EXPECT_TRUE(f.isVisible());
+        wx->setOrderState(first, "SUCCESS"); // the customer confirms after all
+        scan(f, wxCode);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(TFrmsk::instance().orderNumber(), first);
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), 1); // charged once
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0], "订单" + first + "（5.00元）的付款结果尚未确定，也未能撤销，不能再发起新的扫码收款，以免顾客重复付款。\n"
+                                             "请等待顾客确认，或关闭本窗口改用其他付款方式。");
+
+    // Closed while waiting, then opened again for the same payment: still no second order.
+    ui->clear();
+    const orderjournal::For recharge{Purpose::Recharge, "001", QString()};
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000);
+    pay("8", recharge, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Escape);
+    });
+    const QString waiting = TFrmsk::instance().orderNumber();
+    EXPECT_TRUE(messages().value(0).startsWith("订单" + waiting + "未能撤销")) << messages().value(0).toStdString();
+    EXPECT_EQ(stateOf(waiting), State::Waiting);
+    result = pay("8", recharge, [&](TFrmsk &f) { scan(f, wxCode); });
+    EXPECT_EQ(result, QDialog::Rejected); // the cashier takes cash instead
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), 2);
+    // Another member's payment is not held up by it.
+    EXPECT_EQ(pay("8", {Purpose::Recharge, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+
+    // Alipay, whose cancel fails.
+    ali->nextPay(FakeAlipay::Pay::WaitBuyer, 1000);
+    ali->setOverride([](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (!r.query.contains("alipay.trade.cancel"))
+            return std::nullopt;
+        FakeAnswer a;
+        a.body = FakeAlipay::json("alipay.trade.cancel", {{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.REASON_TRADE_STATUS_INVALID"}});
+        return a;
+    });
+    result = pay("6", {Purpose::Checkout, "003", "XS3"}, [&](TFrmsk &f) {
+        scan(f, aliCode);
+        scan(f, aliCode);
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(ali->calls("alipay.trade.pay").size(), 1);
+    EXPECT_EQ(stateOf(TFrmsk::instance().orderNumber()), State::Waiting);
+}
+
+// ---- amounts, time-outs, input ---------------------------------------------------------
+
+TEST_F(ScanOrderTest, ATricklingProviderIsCutAtTheTimeOutAndTheWindowTakesNoInputMeanwhile)
+{
+    TKivRequest::setDefaultTimeoutMs(400);
+    wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, [](const QString &) {
+        FakeAnswer a;
+        a.mode = FakeAnswer::Trickle;
+        a.trickleMs = 50;
+        a.body = QByteArray("<xml>").append(QByteArray(200, ' '));
+        return a;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const int result = pay("5", [&](TFrmsk &f) {
+        // While the provider has the request: a key, a click and a close all come to nothing.
+        QTimer::singleShot(100, &f, [&f] {
+            QCoreApplication::postEvent(f.form().edtUserQrCode, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(&f, new QCloseEvent);
+        });
+        scan(f, wxCode);
+        EXPECT_EQ(f.form().edtUserQrCode->text(), wxCode);
+    });
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(result, QDialog::Accepted); // asked, and paid
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), 1);
+}
+
+// ---- found again after the program was killed ------------------------------------------
+
+// A helper takes recharges through the dialog and is killed at random moments, some while
+// it polls; every order the provider holds was kept first. Once the customers confirmed, a
+// start finds the paid orders, and each is offered once, recorded once.
+TEST_F(ScanOrderTest, KilledWhilePollingThePaidOrderIsFoundAndOfferedOnce)
+{
+    db::close();
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("scanpoll");
+    const int runs = qMax(8, qEnvironmentVariableIntValue("SCAN_CRASH_RUNS"));
+    QRandomGenerator random(20261212);
+    for (int run = 0; run < runs; ++run) {
+        wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000);
+        QProcess p;
+        p.start(helper, {folder.path(), wxCode, QStringLiteral("C%1").arg(run)});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run;
+        ASSERT_EQ(p.readLine().trimmed(), "ready");
+        if (run % 2 == 0) // while it polls
+            ASSERT_TRUE(p.waitForReadyRead(10000) && p.readLine().trimmed() == "waiting") << "run " << run;
+        QThread::usleep(random.bounded(run % 2 == 0 ? 100000 : 300000));
+        ::kill(p.processId(), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+
+        // Every order that reached the provider is in the journal.
+        ASSERT_TRUE(db::open(dbfile::databasePath()));
+        for (const WxCall &c : wx->calls("/pay/micropay")) {
+            const auto kept = orderjournal::find(c.params.value("out_trade_no"));
+            ASSERT_TRUE(kept) << "run " << run;
+            EXPECT_EQ(kept->fen, 500);
+            EXPECT_EQ(kept->what.purpose, Purpose::Recharge);
+        }
+        db::close();
+    }
+    ASSERT_TRUE(db::open(dbfile::databasePath()));
+    const QList<WxCall> sent = wx->calls("/pay/micropay");
+    ASSERT_GE(sent.size(), runs / 2);
+    for (const WxCall &c : sent)
+        wx->setOrderState(c.params.value("out_trade_no"), "SUCCESS"); // the customers confirmed
+
+    // The start: asked without waiting, then shown.
+    QObject start;
+    std::vector<orderjournal::Order> found;
+    orderwatch::checkOpenOrders(&start, [&](const std::vector<orderjournal::Order> &unrecorded) { found = unrecorded; });
+    orderwatch::waitIdle();
+    ASSERT_EQ(found.size(), size_t(sent.size()));
+    const orderjournal::Order first = found[0], second = found[1];
+
+    // Offered in place of a new scan to the next recharge of that card and amount, once.
+    ui->answers.enqueue(true);
+    EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", first.what), QDialog::Accepted);
+    EXPECT_EQ(TFrmsk::instance().orderNumber(), first.number);
+    EXPECT_TRUE(ui->shown.value(0).text.contains(first.number));
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), sent.size()); // nothing charged again
+    {
+        db::Transaction tx;
+        db::exec("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 付款方式) VALUES ('2026-12-12', ?, 5, '商家扫码微信')", {first.what.card});
+        orderjournal::markRecorded(tx, first.number);
+        tx.commit();
+    }
+    {
+        db::Transaction tx;
+        EXPECT_THROW(orderjournal::markRecorded(tx, first.number), AppError); // never twice
+    }
+    EXPECT_EQ(stateOf(first.number), State::Recorded);
+
+    // Declined, it is not offered again; it stays for a refund or the operator.
+    ui->clear();
+    ui->answers.enqueue(false);
+    EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", second.what), QDialog::Rejected);
+    ui->clear();
+    EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", second.what), QDialog::Rejected);
+    for (const Shown &s : ui->shown)
+        EXPECT_NE(s.kind, "question");
+    EXPECT_EQ(stateOf(second.number), State::Paid);
+}
+
+// ---- recorded with its recharge -------------------------------------------------------
+
+TEST_F(ScanOrderTest, ARechargesOrderIsRecordedInTheSameTransactionAsItsRecord)
+{
+    ui->dialogs["TFrmsk"] = [&](QDialog &d) {
+        auto &f = static_cast<TFrmsk &>(d);
+        scan(f, wxCode);
+        return f.result();
+    };
+    db::exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON hycz BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    ui->dialogs["TFrmhyczkxf"] = [&](QDialog &d) {
+        auto &r = static_cast<TFrmhyczkxf &>(d);
+        r.form().Edczje->setText("30");
+        r.form().rbMerchantScan->setChecked(true);
+        r.form().SBSure->click(); // paid, but the record fails
+        EXPECT_EQ(stateOf(TFrmsk::instance().orderNumber()), State::Paid);
+        db::exec("DROP TRIGGER refuse");
+        r.form().SBSure->click(); // saved without scanning again
+        return r.result();
+    };
+    TFrmhyczkxf::Preset preset;
+    preset.card = "001";
+    preset.operatorName = "超级用户";
+    EXPECT_EQ(TFrmhyczkxf::open(preset), QDialog::Accepted);
+    const QString order = TFrmsk::instance().orderNumber();
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), 1);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '001' AND 充值金额 = 30").toInt(), 1);
+    EXPECT_EQ(stateOf(order), State::Recorded);
+    db::Transaction tx;
+    EXPECT_THROW(orderjournal::markRecorded(tx, order), AppError);
+}
+
+// ---- the operator's list of orders to settle ------------------------------------------
+
+TEST_F(ScanOrderTest, APaidOrderWithoutRecordIsRefundedOrMarkedHandledFromTheList)
+{
+    // Two payments taken, never recorded (their bills were left unsaved).
+    EXPECT_EQ(pay("12.5", {Purpose::Checkout, "001", "XS1"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
+    const QString alipay = TFrmsk::instance().orderNumber();
+    EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+    const QString wechat = TFrmsk::instance().orderNumber();
+    installClientCert();
+
+    ui->answers.enqueue(true);
+    ui->answers.enqueue(true);
+    ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmScanOrders &>(d);
+        QTableWidget *grid = w.form().grdOrders;
+        EXPECT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(0, 0)->text(), alipay);
+        EXPECT_EQ(grid->item(0, 2)->text(), "12.50");
+        EXPECT_EQ(grid->item(0, 3)->text(), "结帐");
+        EXPECT_EQ(grid->item(0, 6)->text(), "已付款未入帐");
+        grid->selectRow(0);
+        w.form().btnRefund->click();
+        EXPECT_EQ(grid->rowCount(), 1); // paid back: off the list
+        grid->selectRow(0);
+        w.form().btnHandled->click();
+        EXPECT_EQ(grid->rowCount(), 0);
+        return 0;
+    };
+    ui::runModal(TFrmScanOrders::instance());
+    EXPECT_EQ(ali->refunds().value("ZFBTK_" + alipay.section('_', 1)), "12.50");
+    EXPECT_EQ(stateOf(alipay), State::Refunded);
+    EXPECT_EQ(stateOf(wechat), State::Handled);
+    EXPECT_TRUE(wx->refunds().isEmpty());
+    QStringList questions;
+    for (const Shown &s : ui->shown)
+        if (s.kind == "question")
+            questions << s.text;
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains(alipay) && questions[0].contains("12.50元")); // each question names its order
+    EXPECT_TRUE(questions[1].contains(wechat) && questions[1].contains("会员卡号002"));
+}
