@@ -5,6 +5,7 @@
 #include "goods/registration_purchasing.h"
 #include "members/registration_members.h"
 #include "messaging/Utx.h"
+#include "sales/registration_profit.h"
 #include "sales/registration_statistics.h"
 
 int main(int argc, char **argv)
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     goods::registerPurchasingWindows();
     members::registerMemberWindows();
     checkout::registerConsumptionWindows();
+    sales::registerProfitWindows();
     sales::registerStatisticsWindows();
     sales::registerLedgerWindows();
     return startup::runProgram(argc, argv);

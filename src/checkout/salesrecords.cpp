@@ -1,5 +1,6 @@
 #include "checkout/salesrecords.h"
 
+#include "core/billnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -23,17 +24,9 @@ QString salesrecords::numbersUsedUpText()
 
 QString salesrecords::BillNumber()
 {
-    const QString prefix = Clock::today().toString(QStringLiteral("yyyyMMdd"));
-    // The day's numbers in the system's own format: the date, four digits, a letter or none.
-    // LIKE narrows to the day on the bill index; GLOB keeps the exact format.
-    const QString sql = QStringLiteral(
-        "SELECT max(m) FROM ("
-        " SELECT max(单据号) AS m FROM ypck WHERE 单据号 LIKE ? AND (单据号 GLOB ? OR 单据号 GLOB ?)"
-        " UNION ALL"
-        " SELECT max(单据号) FROM ypckfb WHERE 单据号 LIKE ? AND (单据号 GLOB ? OR 单据号 GLOB ?))");
-    const QString digits = prefix + QStringLiteral("[0-9][0-9][0-9][0-9]");
-    const QVariantList day{QString(prefix + QStringLiteral("%")), digits, QString(digits + QStringLiteral("[A-Za-z]"))};
-    const QString last = db::scalar(sql, day + day).toString().trimmed();
+    const QDate today = Clock::today();
+    const QString prefix = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString last = billnumbers::largestOfDay(today, {QStringLiteral("ypck"), QStringLiteral("ypckfb")});
 
     const QChar letter = QChar(u'A' + Random::bounded(26));
     if (last.isEmpty())

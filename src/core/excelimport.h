@@ -65,9 +65,10 @@ QString partyWord(int partyType);
 struct GoodsRules {
     // Why goods with this key and internal code cannot be added (a code that belongs to
     // other goods, an internal code of other goods); empty when they can.
-    std::function<QString(const QString &category, const QString &name, const QString &spec, const QString &code,
-                          const QString &internalCode)>
-        conflict;
+    using Conflict = std::function<QString(const QString &category, const QString &name, const QString &spec,
+                                           const QString &code, const QString &internalCode)>;
+    // Makes the check for one import (its statements prepared once).
+    std::function<Conflict()> conflictCheck;
     // Adds the category under the tree's root unless it exists.
     std::function<void(const QString &category)> ensureCategory;
 };

@@ -4,10 +4,12 @@
 #include "core/schema.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,7 +22,7 @@ namespace {
 
 const QChar Q = QLatin1Char('"');
 
-bool has(const QString &text, const char *word) { return text.contains(QString::fromUtf8(word)); }
+bool has(const QString &text, QStringView word) { return text.contains(word); }
 
 QString today() { return Clock::today().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -28,6 +30,7 @@ enum class Kind { Key, Number, Date, Boolean, Text };
 struct ColumnKind {
     Kind kind = Kind::Text;
     int length = 0;
+    bool goodsText = false; // control characters refused
 };
 
 ColumnKind kindOf(const QString &table, const QString &column)
@@ -70,6 +73,15 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
+// Characters, not UTF-16 units: a character beyond the first plane counts once.
+int characters(const QString &text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        n += c.isLowSurrogate() ? 0 : 1;
+    return n;
+}
+
 std::optional<QString> dateText(const QString &text)
 {
     const QString date = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
@@ -90,26 +102,27 @@ std::optional<int> booleanValue(const QString &text)
     return std::nullopt;
 }
 
-QSqlQuery prepared(const QString &sql)
+// Runs a statement of the import (an insert) to its end.
+void step(db::Statement &statement, const QVariantList &values)
 {
-    QSqlQuery q(db::connection());
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("数据处理失败！"));
-    return q;
+    statement.run(values);
 }
 
-void step(QSqlQuery &q, const QVariantList &values)
+// Whether the look-up finds a row; the first two columns of it.
+bool lookUp(db::Statement &statement, const QVariantList &values, QString *first = nullptr, QString *second = nullptr)
 {
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        std::fprintf(stderr, "excel import: %s\n", q.lastError().text().toLocal8Bit().constData());
-        throw DbError(QStringLiteral("数据处理失败！"));
-    }
+    if (!statement.run(values))
+        return false;
+    if (first)
+        *first = statement.text(0);
+    if (second)
+        *second = statement.text(1);
+    statement.reset();
+    return true;
 }
 
 // The name of the first template field whose name contains `word`.
-QString fieldContaining(const excelimport::Template &t, const char *word)
+QString fieldContaining(const excelimport::Template &t, QStringView word)
 {
     for (const auto &f : t.fields)
         if (has(f.name, word))
@@ -119,19 +132,71 @@ QString fieldContaining(const excelimport::Template &t, const char *word)
 
 }
 
-// The texts of one row by template name: a null text is a field the row leaves unset.
+// The texts of one row by template name (a null text is a field the row leaves unset), and
+// the values converted for the insert; both held by field position, looked up by name.
 struct excelimport::Import::Row {
-    QHash<QString, QString> text;
-    QHash<QString, QVariant> value; // converted for the insert
-    QString empty(const QString &name) const { return text.value(name); }
+    explicit Row(const QHash<QString, int> &index) : text{this}, value{this}, m_index(index)
+    {
+        m_texts.resize(index.size());
+        m_values.resize(index.size());
+    }
+    struct Texts {
+        Row *row;
+        QString value(const QString &name) const
+        {
+            const int i = row->m_index.value(name, -1);
+            return i < 0 ? QString() : row->m_texts.at(i);
+        }
+        void insert(const QString &name, const QString &t)
+        {
+            const int i = row->m_index.value(name, -1);
+            if (i >= 0)
+                row->m_texts[i] = t;
+        }
+    } text;
+    struct Values {
+        Row *row;
+        QVariant value(const QString &name) const
+        {
+            const int i = row->m_index.value(name, -1);
+            return i < 0 ? QVariant() : row->m_values.at(i);
+        }
+        void insert(const QString &name, const QVariant &v)
+        {
+            const int i = row->m_index.value(name, -1);
+            if (i >= 0)
+                row->m_values[i] = v;
+        }
+    } value;
     bool isEmpty(const QString &name) const { return text.value(name).isEmpty(); }
+    const QString &textAt(int i) const { return m_texts.at(i); }
+    const QVariant &valueAt(int i) const { return m_values.at(i); }
+    void setValueAt(int i, const QVariant &v) { m_values[i] = v; }
+
+private:
+    const QHash<QString, int> &m_index;
+    QList<QString> m_texts;
+    QList<QVariant> m_values;
 };
 
 // The statements of one import, prepared once.
 struct excelimport::Import::Prepared {
-    QSqlQuery insert, lookup, lookupWithSpec, category, categoryInsert, level, levelInsert, report;
+    std::unique_ptr<db::Statement> insertStatement, lookupStatement, lookupWithSpecStatement, categoryStatement,
+        categoryInsertStatement, levelStatement, levelInsertStatement;
+    db::Statement &insert() { return *insertStatement; }
+    db::Statement &lookup() { return *lookupStatement; }
+    db::Statement &lookupWithSpec() { return *lookupWithSpecStatement; }
+    db::Statement &category() { return *categoryStatement; }
+    db::Statement &categoryInsert() { return *categoryInsertStatement; }
+    db::Statement &level() { return *levelStatement; }
+    db::Statement &levelInsert() { return *levelInsertStatement; }
     QList<const Field *> fields; // the template fields the insert writes, in its order
+    QList<int> positions;         // of those fields in a row
+    QList<ColumnKind> kindsOf;    // of those fields
+    GoodsRules::Conflict goodsConflict;
+    QSet<QString> categories; // made sure of during this import
     QHash<QString, ColumnKind> kinds; // by template name
+    QHash<QString, int> index;        // template name → position
 };
 
 excelimport::Import::Import(const Settings &settings, const Template &t, const xlsx::Sheet &sheet, const Titles &titles,
@@ -149,10 +214,10 @@ bool excelimport::Import::readRow(int row, Row &v)
     for (const auto &[name, col] : m_titles.pairs) {
         QString text = m_sheet.text(row, col).trimmed();
         if (!text.isEmpty()) {
-            if (m_settings.returnMode && (has(name, "数量") || has(name, "合计"))) {
+            if (m_settings.returnMode && (has(name, u"数量") || has(name, u"合计"))) {
                 if (!text.contains(QLatin1Char('-')))
                     text.prepend(QLatin1Char('-'));
-            } else if (has(name, "日期")) {
+            } else if (has(name, u"日期")) {
                 if (text.contains(QLatin1Char('/')))
                     text.replace(QLatin1Char('/'), QLatin1Char('-'));
                 else if (text.contains(QLatin1Char('\\')))
@@ -164,14 +229,14 @@ bool excelimport::Import::readRow(int row, Row &v)
             continue;
         }
         text = QStringLiteral(""); // an empty value, not an unset one
-        if (has(name, "数量") || has(name, "单价"))
+        if (has(name, u"数量") || has(name, u"单价"))
             text = QStringLiteral("0");
-        if (has(name, "日期"))
+        if (has(name, u"日期"))
             text = today();
-        if (has(name, "会员姓名") || has(name, "商品大类") || has(name, "商品名称"))
+        if (has(name, u"会员姓名") || has(name, u"商品大类") || has(name, u"商品名称"))
             text = QStringLiteral("未知");
         v.text.insert(name, text);
-        if (has(name, "简称") || has(name, "商品编码") || has(name, "会员卡号")) {
+        if (has(name, u"简称") || has(name, u"商品编码") || has(name, u"会员卡号")) {
             const QString excelRow = QString::number(row + 1);
             stopMessage = QStringLiteral("检测到EXCEL第") + excelRow + QStringLiteral("行记录") + name
                 + QStringLiteral("为空,导入取消,请在EXCEL中输入好后再导入;");
@@ -186,39 +251,36 @@ bool excelimport::Import::readRow(int row, Row &v)
 
 QString excelimport::Import::existing(int row, Row &v)
 {
-    const QString prefix = QStringLiteral("EXCEL第") + QString::number(row + 1) + QStringLiteral("行记录,");
+    auto prefix = [row]() -> QString { return QStringLiteral("EXCEL第") + QString::number(row + 1) + QStringLiteral("行记录,"); };
     if (m_settings.goodsMode) {
         const QString code = v.text.value(QStringLiteral("商品编码"));
         const QString spec = v.text.value(QStringLiteral("商品规格"));
-        QSqlQuery &q = spec.isEmpty() ? m_sql->lookup : m_sql->lookupWithSpec;
-        step(q, spec.isEmpty() ? QVariantList{code} : QVariantList{code, spec});
-        if (q.next()) {
-            const QString text = QStringLiteral("商品名称:") + Q + q.value(0).toString() + Q + QStringLiteral(" 商品编码:") + Q
-                + q.value(1).toString() + Q + QStringLiteral("，此商品已存在,不导入;");
-            q.finish();
-            return prefix + text;
+        QString storedName, storedCode;
+        if (lookUp(spec.isEmpty() ? m_sql->lookup() : m_sql->lookupWithSpec(), spec.isEmpty() ? QVariantList{code} : QVariantList{code, spec},
+                   &storedName, &storedCode)) {
+            const QString text = QStringLiteral("商品名称:") + Q + storedName + Q + QStringLiteral(" 商品编码:") + Q + storedCode + Q
+                + QStringLiteral("，此商品已存在,不导入;");
+            return prefix() + text;
         }
     } else if (m_settings.memberMode) {
         const QString card = v.text.value(QStringLiteral("会员卡号"));
         if (card == QLatin1String("000"))
             return QStringLiteral("\x01"); // the walk-in card: skipped without a word
-        step(m_sql->lookup, {card});
-        if (m_sql->lookup.next()) {
-            const QString text = QStringLiteral("会员姓名:") + Q + m_sql->lookup.value(1).toString() + Q + QStringLiteral(" 会员卡号:")
-                + Q + m_sql->lookup.value(0).toString() + Q + QStringLiteral("，此会员已存在,不导入;");
-            m_sql->lookup.finish();
-            return prefix + text;
+        QString storedCard, storedName;
+        if (lookUp(m_sql->lookup(), {card}, &storedCard, &storedName)) {
+            const QString text = QStringLiteral("会员姓名:") + Q + storedName + Q + QStringLiteral(" 会员卡号:") + Q + storedCard + Q
+                + QStringLiteral("，此会员已存在,不导入;");
+            return prefix() + text;
         }
     } else if (m_settings.partyType != 0) {
         v.text.insert(QStringLiteral("peotype"), QString::number(m_settings.partyType));
-        const QString shortName = fieldContaining(m_template, "简称");
-        step(m_sql->lookup, {v.text.value(shortName), QString::number(m_settings.partyType)});
-        if (m_sql->lookup.next()) {
+        const QString shortName = fieldContaining(m_template, u"简称");
+        QString storedCode, storedContact;
+        if (lookUp(m_sql->lookup(), {v.text.value(shortName), QString::number(m_settings.partyType)}, &storedCode, &storedContact)) {
             const QString word = partyWord(m_settings.partyType);
-            const QString text = word + QStringLiteral("简称:") + Q + m_sql->lookup.value(0).toString() + Q + QStringLiteral(" 主联系人:")
-                + Q + m_sql->lookup.value(1).toString() + Q + QStringLiteral(",此联系人已存在,不导入");
-            m_sql->lookup.finish();
-            return prefix + text;
+            const QString text = word + QStringLiteral("简称:") + Q + storedCode + Q + QStringLiteral(" 主联系人:") + Q + storedContact + Q
+                + QStringLiteral(",此联系人已存在,不导入");
+            return prefix() + text;
         }
     }
     return QString();
@@ -229,10 +291,10 @@ void excelimport::Import::complete(Row &v)
     auto number = [&](const QString &name) { return Numbers::parse(v.text.value(name)).value_or(0.0); };
     auto put = [&](const QString &name, double value) { v.text.insert(name, Numbers::floatToText(Numbers::roundTo(value, 4))); };
     if (m_settings.recordMode) {
-        const QString quantity = fieldContaining(m_template, "数量");
-        QString price = fieldContaining(m_template, "进货单价");
+        const QString quantity = fieldContaining(m_template, u"数量");
+        QString price = fieldContaining(m_template, u"进货单价");
         if (price.isEmpty())
-            price = fieldContaining(m_template, "退货单价");
+            price = fieldContaining(m_template, u"退货单价");
         const QString total = QStringLiteral("合计"), paid = QStringLiteral("已付金额"), owed = QStringLiteral("欠款金额");
         if (v.isEmpty(total))
             put(total, number(quantity) * number(price));
@@ -262,7 +324,7 @@ void excelimport::Import::complete(Row &v)
     } else {
         QString date;
         for (const Field &f : m_template.fields)
-            if (has(f.name, "日期"))
+            if (has(f.name, u"日期"))
                 date = f.name;
         if (!date.isEmpty() && v.isEmpty(date))
             v.text.insert(date, today());
@@ -271,67 +333,71 @@ void excelimport::Import::complete(Row &v)
 
 QString excelimport::Import::invalid(int row, Row &v)
 {
-    const QString prefix = QStringLiteral("EXCEL第") + QString::number(row + 1) + QStringLiteral("行记录,");
-    for (const Field *f : std::as_const(m_sql->fields)) {
-        const QString text = v.text.value(f->name);
-        const ColumnKind kind = m_sql->kinds.value(f->name);
+    auto prefix = [row]() -> QString { return QStringLiteral("EXCEL第") + QString::number(row + 1) + QStringLiteral("行记录,"); };
+    for (qsizetype n = 0; n < m_sql->fields.size(); ++n) {
+        const Field *f = m_sql->fields.at(n);
+        const int at = m_sql->positions.at(n);
+        const QString &text = v.textAt(at);
+        const ColumnKind &kind = m_sql->kindsOf.at(n);
         if (text.isNull()) {
-            v.value.insert(f->name, QVariant());
+            v.setValueAt(at, QVariant());
             continue;
         }
-        auto refuse = [&](const QString &why) -> QString { return prefix + f->name + QStringLiteral(":") + Q + text + Q + why + QStringLiteral(",不导入;"); };
+        auto refuse = [&](const QString &why) -> QString {
+            return prefix() + f->name + QStringLiteral(":") + Q + text + Q + why + QStringLiteral(",不导入;");
+        };
         switch (kind.kind) {
         case Kind::Key:
-            v.value.insert(f->name, QVariant());
+            v.setValueAt(at, QVariant());
             break;
         case Kind::Number: {
             if (text.isEmpty()) {
-                v.value.insert(f->name, QVariant());
+                v.setValueAt(at, QVariant());
                 break;
             }
             const auto n = Numbers::parseAmount(text);
             if (!n)
                 return refuse(QStringLiteral("不是有效的数字"));
-            v.value.insert(f->name, *n);
+            v.setValueAt(at, *n);
             break;
         }
         case Kind::Date: {
             if (text.isEmpty()) {
-                v.value.insert(f->name, QVariant());
+                v.setValueAt(at, QVariant());
                 break;
             }
             const auto d = dateText(text);
             if (!d)
                 return refuse(QStringLiteral("不是有效的日期"));
-            v.value.insert(f->name, *d);
+            v.setValueAt(at, *d);
             break;
         }
         case Kind::Boolean: {
             if (text.isEmpty()) {
-                v.value.insert(f->name, QVariant());
+                v.setValueAt(at, QVariant());
                 break;
             }
             const auto b = booleanValue(text);
             if (!b)
                 return refuse(QStringLiteral("不是“是”或“否”"));
-            v.value.insert(f->name, *b);
+            v.setValueAt(at, *b);
             break;
         }
         case Kind::Text:
-            if (kind.length > 0 && text.toUcs4().size() > kind.length)
+            if (kind.length > 0 && characters(text) > kind.length)
                 return refuse(QStringLiteral("超过%1个字").arg(kind.length));
-            if (isGoodsText(f->column) && hasControlCharacter(text))
+            if (kind.goodsText && hasControlCharacter(text))
                 return refuse(QStringLiteral("含有控制字符"));
-            v.value.insert(f->name, text);
+            v.setValueAt(at, text);
             break;
         }
     }
-    if (m_settings.goodsMode && currentGoodsRules().conflict) {
-        const QString why = currentGoodsRules().conflict(v.text.value(QStringLiteral("商品大类")), v.text.value(QStringLiteral("商品名称")),
+    if (m_settings.goodsMode && m_sql->goodsConflict) {
+        const QString why = m_sql->goodsConflict(v.text.value(QStringLiteral("商品大类")), v.text.value(QStringLiteral("商品名称")),
                                                          v.text.value(QStringLiteral("商品规格")), v.text.value(QStringLiteral("商品编码")),
                                                          v.text.value(QStringLiteral("商品内部编码")));
         if (!why.isEmpty())
-            return prefix + QStringLiteral("商品名称:") + Q + v.text.value(QStringLiteral("商品名称")) + Q + QStringLiteral(" 商品编码:") + Q
+            return prefix() + QStringLiteral("商品名称:") + Q + v.text.value(QStringLiteral("商品名称")) + Q + QStringLiteral(" 商品编码:") + Q
                 + v.text.value(QStringLiteral("商品编码")) + Q + QStringLiteral("，") + why + QStringLiteral(",不导入;");
     }
     return QString();
@@ -341,35 +407,33 @@ void excelimport::Import::insert(const Row &v)
 {
     if (m_settings.goodsMode) {
         const QString category = v.text.value(QStringLiteral("商品大类"));
-        if (currentGoodsRules().ensureCategory) {
+        if (m_sql->categories.contains(category)) {
+            // added or found before in this import
+        } else if (currentGoodsRules().ensureCategory) {
             currentGoodsRules().ensureCategory(category);
         } else {
-            step(m_sql->category, {category});
-            const bool known = m_sql->category.next();
-            m_sql->category.finish();
-            if (!known)
-                step(m_sql->categoryInsert, {category});
+            if (!lookUp(m_sql->category(), {category}))
+                step(m_sql->categoryInsert(), {category});
         }
     }
     if (m_settings.memberMode) {
         const QString level = v.text.value(QStringLiteral("会员等级"));
-        step(m_sql->level, {level});
-        const bool known = m_sql->level.next();
-        m_sql->level.finish();
-        if (!known)
-            step(m_sql->levelInsert, {level});
+        if (!lookUp(m_sql->level(), {level}))
+            step(m_sql->levelInsert(), {level});
     }
     QVariantList values;
-    for (const Field *f : std::as_const(m_sql->fields))
-        values << v.value.value(f->name);
-    step(m_sql->insert, values);
+    values.reserve(m_sql->positions.size());
+    for (const int at : std::as_const(m_sql->positions))
+        values << v.valueAt(at);
+    step(m_sql->insert(), values);
 }
 
 void excelimport::Import::writeReport(const QString &summary, const QString &unknown, const QString &failures)
 {
-    QSqlQuery q = prepared(QStringLiteral("INSERT INTO DRBG (导入日期, 导入报告, 未知详情, 失败详情) VALUES (?, ?, ?, ?)"));
-    step(q, {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), summary, unknown, failures});
-    reportId = q.lastInsertId().toLongLong();
+    reportId = db::exec(QStringLiteral("INSERT INTO DRBG (导入日期, 导入报告, 未知详情, 失败详情) VALUES (?, ?, ?, ?)"),
+                        {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), summary, unknown, failures})
+                   .lastInsertId()
+                   .toLongLong();
 }
 
 excelimport::Import::Result excelimport::Import::run()
@@ -386,35 +450,43 @@ excelimport::Import::Result excelimport::Import::run()
         db::Transaction transaction;
         m_sql = std::make_unique<Prepared>();
         QStringList columns;
+        for (const Field &f : m_template.fields)
+            if (!m_sql->index.contains(f.name))
+                m_sql->index.insert(f.name, int(m_sql->index.size()));
         for (const Field &f : m_template.fields) {
-            const ColumnKind kind = kindOf(m_template.table, f.column);
+            ColumnKind kind = kindOf(m_template.table, f.column);
+            kind.goodsText = isGoodsText(f.column);
             m_sql->kinds.insert(f.name, kind);
             if (kind.kind == Kind::Key)
                 continue;
             m_sql->fields << &f;
+            m_sql->positions << m_sql->index.value(f.name);
+            m_sql->kindsOf << kind;
             columns << db::quoteName(f.column);
         }
-        m_sql->insert = prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        m_sql->insertStatement = std::make_unique<db::Statement>(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                      .arg(db::quoteName(m_template.table), columns.join(QStringLiteral(", ")),
                                           QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
         if (m_settings.goodsMode) {
-            m_sql->lookup = prepared(QStringLiteral("SELECT 商品名称, 商品编码 FROM spxx WHERE 商品编码 = ? LIMIT 1"));
-            m_sql->lookupWithSpec = prepared(QStringLiteral("SELECT 商品名称, 商品编码 FROM spxx WHERE 商品编码 = ? AND 商品规格 = ? LIMIT 1"));
-            m_sql->category = prepared(QStringLiteral("SELECT 1 FROM spdlxx WHERE 商品大类 = ? LIMIT 1"));
-            m_sql->categoryInsert = prepared(QStringLiteral("INSERT INTO spdlxx (pid, 商品大类) VALUES (1, ?)"));
+            m_sql->lookupStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT 商品名称, 商品编码 FROM spxx WHERE 商品编码 = ? LIMIT 1"));
+            m_sql->lookupWithSpecStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT 商品名称, 商品编码 FROM spxx WHERE 商品编码 = ? AND 商品规格 = ? LIMIT 1"));
+            m_sql->categoryStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT 1 FROM spdlxx WHERE 商品大类 = ? LIMIT 1"));
+            m_sql->categoryInsertStatement = std::make_unique<db::Statement>(QStringLiteral("INSERT INTO spdlxx (pid, 商品大类) VALUES (1, ?)"));
+            if (currentGoodsRules().conflictCheck)
+                m_sql->goodsConflict = currentGoodsRules().conflictCheck();
         } else if (m_settings.memberMode) {
-            m_sql->lookup = prepared(QStringLiteral("SELECT PeoHYcode, PeoHYname FROM HYXX WHERE PeoHYcode = ? LIMIT 1"));
-            m_sql->level = prepared(QStringLiteral("SELECT 1 FROM hydjsz WHERE 会员等级 = ? LIMIT 1"));
-            m_sql->levelInsert = prepared(QStringLiteral("INSERT INTO hydjsz (会员等级, 积分下限, 积分上限, 折扣率) VALUES (?, 0, 0, 1)"));
+            m_sql->lookupStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT PeoHYcode, PeoHYname FROM HYXX WHERE PeoHYcode = ? LIMIT 1"));
+            m_sql->levelStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT 1 FROM hydjsz WHERE 会员等级 = ? LIMIT 1"));
+            m_sql->levelInsertStatement = std::make_unique<db::Statement>(QStringLiteral("INSERT INTO hydjsz (会员等级, 积分下限, 积分上限, 折扣率) VALUES (?, 0, 0, 1)"));
         } else if (m_settings.partyType != 0) {
-            m_sql->lookup = prepared(QStringLiteral("SELECT Peocode, PeoContPeoname FROM KhGHS WHERE Peocode = ? AND Peotype = ? LIMIT 1"));
+            m_sql->lookupStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT Peocode, PeoContPeoname FROM KhGHS WHERE Peocode = ? AND Peotype = ? LIMIT 1"));
         }
 
         for (int row = first; row <= last; ++row) {
             failedRow = row;
             if (beforeRow)
                 beforeRow(row - first);
-            Row v;
+            Row v(m_sql->index);
             if (!readRow(row, v)) {
                 stopped = true;
                 break; // the transaction rolls back

@@ -28,6 +28,23 @@ const QString Columns = QStringLiteral("商品大类, 商品名称, 商品规格
 const QString Contains = QStringLiteral("(商品大类 LIKE ? OR 商品名称 LIKE ? OR 商品规格 LIKE ? OR 商品编码 LIKE ?)");
 
 QString pattern(const QString &text) { return QStringLiteral("%") + text + QStringLiteral("%"); }
+// Latin letters in lower case, as LIKE compares them; other letters as they are.
+QString asciiLower(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
+// The four searched texts of a goods item side by side, kept apart by a character no typed
+// text holds, so a match never spans two of them.
+QString foldedForSearch(const stock::GoodsKey &k)
+{
+    const QChar gap(0x1F);
+    return asciiLower(k.category + gap + k.name + gap + k.spec + gap + k.code);
+}
+
 QVariantList fourTimes(const QString &text)
 {
     const QString p = pattern(text);
@@ -226,30 +243,21 @@ void TFrm_findcode::codeChanged()
     }
 }
 
-// The stock of every goods item as if the bill were committed, worked out once per showing
-// (the search then only narrows the table as each key is typed).
+// The catalogue with the stock of every goods item as if the bill were committed, worked out
+// once per showing; the search then only narrows it as each key is typed.
 void TFrm_findcode::buildStockTable()
 {
     if (m_stockBuilt)
         return;
     const QHash<stock::GoodsKey, double> figures = stock::BillStockOfAll(BillNo);
-    db::Transaction tx;
-    db::exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS findcodestock (商品大类 TEXT COLLATE NOCASE, 商品名称 TEXT COLLATE NOCASE, "
-                            "商品规格 TEXT COLLATE NOCASE, 商品编码 TEXT COLLATE NOCASE, 采购单价 REAL, 销售单价 REAL, 库存数 REAL)"));
-    db::exec(QStringLiteral("DELETE FROM temp.findcodestock"));
+    m_goods.clear();
     QSqlQuery goods = db::exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM spxx ORDER BY ID"));
-    QSqlQuery insert(db::connection());
-    insert.prepare(QStringLiteral("INSERT INTO temp.findcodestock VALUES (?, ?, ?, ?, ?, ?, ?)"));
     while (goods.next()) {
         const stock::GoodsKey key{goods.value(0).toString(), goods.value(1).toString(), goods.value(2).toString(),
                                   goods.value(3).toString()};
-        for (int i = 0; i < 6; ++i)
-            insert.bindValue(i, goods.value(i));
-        insert.bindValue(6, figures.value(key, 0.0));
-        if (!insert.exec())
-            throw DbError(insert.lastError().text());
+        QVariantList row{key.category, key.name, key.spec, key.code, goods.value(4), goods.value(5), figures.value(key, 0.0)};
+        m_goods.push_back({foldedForSearch(key), std::move(row)});
     }
-    tx.commit();
     m_stockBuilt = true;
 }
 
@@ -259,8 +267,16 @@ void TFrm_findcode::search()
     ListGrid *grid = ui->DBGridEhCX;
     if (ui->RBkcs->isChecked()) {
         buildStockTable();
-        grid->load(QStringLiteral("SELECT ") + Columns + QStringLiteral(", 库存数 FROM temp.findcodestock WHERE ") + Contains,
-                   fourTimes(t));
+        // The rows whose category, name, spec or code holds the text, as LIKE finds them (Latin
+        // letters without regard to case).
+        const QString folded = asciiLower(t);
+        QList<QVariantList> rows;
+        for (const Listed &g : m_goods)
+            if (g.folded.contains(folded))
+                rows << g.row;
+        grid->setRows({QStringLiteral("商品大类"), QStringLiteral("商品名称"), QStringLiteral("商品规格"), QStringLiteral("商品编码"),
+                       QStringLiteral("采购单价"), QStringLiteral("销售单价"), QStringLiteral("库存数")},
+                      rows);
     } else {
         grid->load(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM spxx WHERE ") + Contains + QStringLiteral(" ORDER BY ID"),
                    fourTimes(t));

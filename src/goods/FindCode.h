@@ -2,6 +2,7 @@
 // code in four boxes, or by a search over the goods with their stock on hand.
 #pragma once
 #include <QDialog>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -62,5 +63,11 @@ private:
     void afterListLoad();
 
     std::unique_ptr<Ui::Frm_findcode> ui;
+    // The catalogue with its stock for this showing: each row and its texts for the search.
+    struct Listed {
+        QString folded;
+        QVariantList row;
+    };
+    QList<Listed> m_goods;
     bool m_stockBuilt = false;
 };

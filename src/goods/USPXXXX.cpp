@@ -105,6 +105,20 @@ int TFrmSPXXXX::openForAdd(const QString &category, const QString &nextInnerCode
     return ui::runModal(*this);
 }
 
+std::optional<TFrmSPXXXX::Added> TFrmSPXXXX::addGoods(int internalCodeDigits, bool hidePurchasePrice)
+{
+    TFrmSPXXXX &editor = instance();
+    editor.SavedCode.clear();
+    editor.SavedSpec.clear();
+    const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(internalCodeDigits), hidePurchasePrice);
+    QString code = editor.SavedCode;
+    if (code.isEmpty() && result == QDialog::Accepted)
+        code = editor.Com_number->text().trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    return Added{code, editor.SavedSpec};
+}
+
 bool TFrmSPXXXX::fillFromRow(qint64 id)
 {
     QSqlQuery q = db::exec(QStringLiteral("SELECT 商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 采购单价, 销售单价, "

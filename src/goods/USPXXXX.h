@@ -38,6 +38,13 @@ public:
     // Add mode with the category preset (empty for none) and the proposed internal code.
     // Returns the modal result.
     int openForAdd(const QString &category, const QString &nextInnerCode, bool hidePurchasePrice);
+    // New goods as the entry forms add them: the editor in add mode with the internal code of
+    // `internalCodeDigits` digits proposed; the code and first spec of the goods saved during
+    // the showing (continuous adding may end with the exit button), none when nothing was.
+    struct Added {
+        QString code, spec;
+    };
+    static std::optional<Added> addGoods(int internalCodeDigits, bool hidePurchasePrice);
     // Fills the controls from a goods row; false when the row does not exist.
     bool fillFromRow(qint64 id);
     // Edit mode for one goods row. Returns the modal result (Rejected when the row is gone).

@@ -1,5 +1,6 @@
 #include "goods/batchbill.h"
 
+#include "core/billnumbers.h"
 #include "goods/purchasing.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -39,17 +40,9 @@ QString batchbill::numbersUsedUpText()
 
 QString batchbill::NextBillNumber()
 {
-    const QString prefix = Clock::today().toString(QStringLiteral("yyyyMMdd"));
-    // The day's numbers in the system's own form: the date, four digits and a letter or none.
-    // LIKE narrows to the day on the bill indexes; GLOB keeps the exact form.
-    const QString sql = QStringLiteral(
-        "SELECT max(m) FROM ("
-        " SELECT max(单据号) AS m FROM ypRk WHERE 单据号 LIKE ? AND (单据号 GLOB ? OR 单据号 GLOB ?)"
-        " UNION ALL"
-        " SELECT max(单据号) FROM ypRktemp WHERE 单据号 LIKE ? AND (单据号 GLOB ? OR 单据号 GLOB ?))");
-    const QString digits = prefix + QStringLiteral("[0-9][0-9][0-9][0-9]");
-    const QVariantList day{QString(prefix + QStringLiteral("%")), digits, QString(digits + QStringLiteral("[A-Z]"))};
-    const QString last = db::scalar(sql, day + day).toString().trimmed();
+    const QDate today = Clock::today();
+    const QString prefix = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString last = billnumbers::largestOfDay(today, {QStringLiteral("ypRk"), QStringLiteral("ypRktemp")});
 
     const QChar letter = QChar(u'A' + Random::bounded(26));
     if (last.isEmpty())

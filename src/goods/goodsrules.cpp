@@ -1,6 +1,8 @@
 #include "goods/goodsrules.h"
 
 #include "platform/database.h"
+#include "platform/dbcursor.h"
+#include "platform/errors.h"
 
 #include <QSqlQuery>
 
@@ -33,6 +35,43 @@ constexpr KeyColumns RecordTables[] = {
 
 QString q(const char *name) { return db::quoteName(QString::fromUtf8(name)); }
 
+// Rows of another category or name that hold the code, or the internal code.
+const QString CodeHeldElsewhere = QStringLiteral(
+    "SELECT count(*) FROM spxx WHERE 商品编码 = ? "
+    "AND (IFNULL(商品大类, '') <> ? COLLATE NOCASE OR IFNULL(商品名称, '') <> ? COLLATE NOCASE) AND ID <> ?");
+const QString InternalCodeHeldElsewhere = QStringLiteral(
+    "SELECT count(*) FROM spxx WHERE 商品内部编码 = ? "
+    "AND (IFNULL(商品大类, '') <> ? COLLATE NOCASE OR IFNULL(商品名称, '') <> ? COLLATE NOCASE) AND ID <> ?");
+
+
+}
+
+struct NewGoodsCheck::Impl {
+    db::Statement code{CodeHeldElsewhere};
+    db::Statement internal{InternalCodeHeldElsewhere};
+};
+
+namespace {
+int countWith(db::Statement &statement, const QVariantList &values)
+{
+    const int n = statement.run(values) ? int(statement.integer(0)) : 0;
+    statement.reset();
+    return n;
+}
+}
+
+NewGoodsCheck::NewGoodsCheck() : d(std::make_unique<Impl>()) {}
+
+NewGoodsCheck::~NewGoodsCheck() = default;
+
+int NewGoodsCheck::codeHeldElsewhere(const QString &code, const QString &category, const QString &name)
+{
+    return countWith(d->code, {code, category, name, -1});
+}
+
+int NewGoodsCheck::internalCodeHeldElsewhere(const QString &internalCode, const QString &category, const QString &name)
+{
+    return countWith(d->internal, {internalCode, category, name, -1});
 }
 
 int countSameKey(const GoodsKey &key, std::optional<qint64> exceptId)
@@ -46,21 +85,13 @@ int countSameKey(const GoodsKey &key, std::optional<qint64> exceptId)
 int countCodeHeldElsewhere(const QString &code, const QString &category, const QString &name,
                            std::optional<qint64> exceptId)
 {
-    return db::scalar(QStringLiteral("SELECT count(*) FROM spxx WHERE 商品编码 = ? "
-                                     "AND (IFNULL(商品大类, '') <> ? COLLATE NOCASE OR IFNULL(商品名称, '') <> ? COLLATE NOCASE) "
-                                     "AND ID <> ?"),
-                      withExcept({code, category, name}, exceptId))
-        .toInt();
+    return db::scalar(CodeHeldElsewhere, withExcept({code, category, name}, exceptId)).toInt();
 }
 
 int countInternalCodeHeldElsewhere(const QString &internalCode, const QString &category, const QString &name,
                                    std::optional<qint64> exceptId)
 {
-    return db::scalar(QStringLiteral("SELECT count(*) FROM spxx WHERE 商品内部编码 = ? "
-                                     "AND (IFNULL(商品大类, '') <> ? COLLATE NOCASE OR IFNULL(商品名称, '') <> ? COLLATE NOCASE) "
-                                     "AND ID <> ?"),
-                      withExcept({internalCode, category, name}, exceptId))
-        .toInt();
+    return db::scalar(InternalCodeHeldElsewhere, withExcept({internalCode, category, name}, exceptId)).toInt();
 }
 
 QString NextInternalCode(int digits)

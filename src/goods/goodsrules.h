@@ -3,6 +3,7 @@
 // by name, with renames carried into every record that names the goods.
 #pragma once
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace goodsrules {
@@ -28,6 +29,21 @@ int countCodeHeldElsewhere(const QString &code, const QString &category, const Q
 // Rows with this internal code that belong to another category or name.
 int countInternalCodeHeldElsewhere(const QString &internalCode, const QString &category, const QString &name,
                                    std::optional<qint64> exceptId = std::nullopt);
+
+// The same two checks of codes held elsewhere, prepared once for many new goods (an import).
+class NewGoodsCheck {
+public:
+    NewGoodsCheck();
+    ~NewGoodsCheck();
+    NewGoodsCheck(const NewGoodsCheck &) = delete;
+    NewGoodsCheck &operator=(const NewGoodsCheck &) = delete;
+    int codeHeldElsewhere(const QString &code, const QString &category, const QString &name);
+    int internalCodeHeldElsewhere(const QString &internalCode, const QString &category, const QString &name);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // ---- internal codes ------------------------------------------------------------------
 

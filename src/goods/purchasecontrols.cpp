@@ -43,3 +43,21 @@ void refillKeepingText(QComboBox *box, const QStringList &items)
     box->setCurrentIndex(-1);
     box->setEditText(text);
 }
+
+bool chooseSpec(QComboBox *specs, const QString &spec)
+{
+    if (specs->count() < 2) {
+        const QSignalBlocker block(specs);
+        specs->clear();
+        specs->addItem(spec);
+        specs->setCurrentIndex(-1);
+    }
+    const int at = specs->findText(spec, Qt::MatchFixedString);
+    if (at < 0)
+        return false;
+    if (at != specs->currentIndex()) {
+        specs->setCurrentIndex(at);
+        return false;
+    }
+    return true;
+}

@@ -23,5 +23,10 @@ public:
     explicit PurchasePeriodFilter(QWidget *parent = nullptr);
 };
 
+// Chooses a spec in a spec box as a goods item added or looked up brings it: a box with fewer
+// than two entries takes it as its one entry. True when it was chosen already, so that the
+// box's change did not run and the caller runs it.
+bool chooseSpec(QComboBox *specs, const QString &spec);
+
 // Gives the box a new list; the text in it stays and no entry is chosen.
 void refillKeepingText(QComboBox *box, const QStringList &items);

@@ -11,7 +11,6 @@
 #include "goods/partners.h"
 #include "goods/purchasecontrols.h"
 #include "goods/purchasing.h"
-#include "goods/goodsrules.h"
 #include "goods/stock.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -227,22 +226,12 @@ void PurchaseEntry::openGoodsEditor(int digits)
         ui::showMessage(QStringLiteral("对不起，您无此权限"));
         return;
     }
-    TFrmSPXXXX &editor = TFrmSPXXXX::instance();
-    editor.SavedCode.clear();
-    editor.SavedSpec.clear();
-    // The editor starts adding with one spec chosen and both choices offered.
-    const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(digits), main().HidePurchasePrice);
-    // Goods saved during the showing count even when the editor was left another way
-    // (continuous adding ends with the exit button).
-    QString code = editor.SavedCode;
-    if (code.isEmpty() && result == QDialog::Accepted)
-        code = editor.Com_number->text().trimmed();
-    if (code.isEmpty())
+    const std::optional<TFrmSPXXXX::Added> added = TFrmSPXXXX::addGoods(digits, main().HidePurchasePrice);
+    if (!added)
         return;
-    const QString spec = editor.SavedSpec;
     ui->Com_number->setEditText(QString());
-    ui->Com_number->setEditText(code);
-    selectSpec(spec);
+    ui->Com_number->setEditText(added->code);
+    selectSpec(added->spec);
 }
 
 void PurchaseEntry::Com_numberClick(int item)
@@ -262,17 +251,7 @@ void PurchaseEntry::BtnaddxspClick() { openGoodsEditor(5); }
 
 void PurchaseEntry::selectSpec(const QString &spec)
 {
-    QComboBox *specs = ui->Com_model;
-    if (specs->count() < 2) {
-        const QSignalBlocker block(specs);
-        specs->clear();
-        specs->addItem(spec);
-        specs->setCurrentIndex(-1);
-    }
-    const int at = specs->findText(spec, Qt::MatchFixedString);
-    if (at >= 0 && at != specs->currentIndex())
-        specs->setCurrentIndex(at); // the spec change fills price and stock
-    else if (at >= 0)
+    if (chooseSpec(ui->Com_model, spec)) // else the spec change fills price and stock
         Com_modelChange();
 }
 

@@ -59,7 +59,11 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page)
     connect(ui->BCGPL, &QToolButton::clicked, this, guarded([this] { runHook(QStringLiteral("BCGPLClick")); }));
     connect(ui->CGADDPLMenu, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("CGADDPLMenuClick")); }));
     connect(ui->CGEDITPLMenu, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("CGEDITPLMenuClick")); }));
-    connect(ui->cgprint, &QPushButton::clicked, this, guarded([this] { runHook(QStringLiteral("cgprintClick")); }));
+    connect(ui->cgprint, &QToolButton::clicked, this, guarded([this] { runHook(QStringLiteral("cgprintClick")); }));
+    connect(ui->N5, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("N5Click")); }));
+    connect(ui->MenuItem7, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("MenuItem7Click")); }));
+    connect(ui->N3, &QAction::triggered, this, guarded([this] { m_main.trigger(QStringLiteral("N3Click")); }));
+    connect(ui->N27, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("N27Click")); }));
     connect(ui->spSkinButton16, &QPushButton::clicked, this, guarded([this] { runHook(QStringLiteral("N27Click")); }));
     connect(ui->MenuDREXECEL, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("MenuDREXECELClick")); }));
     connect(ui->MenuItem23, &QAction::triggered, this, guarded([this] { list().MenuItem23Click(); }));
@@ -105,6 +109,7 @@ void PurchasePage::buildMenus()
     ui->btnsavecgcolumn->setMenu(menu("SPSAVECOLUMN", {ui->MenuItem26, ui->INITCOLUMN}));
     ui->btncghk->setMenu(menu("POPGHSHK", {ui->MenuItem18, ui->MenuItem22}));
     ui->BCGPL->setMenu(menu("CGAddPopmenu", {ui->CGADDPLMenu, ui->CGEDITPLMenu}));
+    ui->cgprint->setMenu(menu("MenuSpckPrint", {ui->N5, ui->MenuItem7, ui->N3, ui->N27}));
     ui->Btn_ExcelRK->setMenu(menu("PopEXCEL", {ui->MenuDREXECEL, ui->MenuItem23}));
 
     m_periods = new QActionGroup(this);

@@ -10,23 +10,22 @@
 
 namespace {
 
-struct Hidden {
-    const char *object;
-    const char *expression;
-};
-// The objects and the expressions they hold when they show a purchase price or amount.
-const Hidden HiddenObjects[] = {
-    {"Memo4", "[RMDBDataSet1.\"进货单价\"]"},
-    {"Memo4", "[RMDBDataSet1.\"退货单价\"]"},
-    {"Memo19", "[RMDBDataSet1.\"合计\"]"},
-    {"Memo19", "[RMDBDataSet1.\"退货合计\"]"},
-    {"Memo27", "[CurrToBigNum(Sum(RMDBDataSet1.\"合计\",MasterData1))]"},
-    {"Memo3", "[Sum(RMDBDataSet1.\"合计\",MasterData1)]"},
-    {"hjdx", "[CurrToBigNum(Sum(RMDBDataSet1.\"退货合计\",MasterData1))]"},
-    {"hj", "[Sum(RMDBDataSet1.\"退货合计\",MasterData1)]"},
-    {"Memo7", "[RMDBDataSet1.\"进货单价\"]"},
-    {"Memo23", "[RMDBDataSet1.\"合计\"]"},
-    {"hj", "[Sum(RMDBDataSet1.\"合计\",MasterData1)]"},
+// The expressions of a purchase price or amount, in the slips and the list reports of the
+// purchase page (in the shipped templates the objects Memo4, Memo19, Memo27, Memo3, hjdx, hj,
+// Memo7, Memo23 and the return report's paid and owed columns hold them).
+const char *const HiddenExpressions[] = {
+    "[RMDBDataSet1.\"进货单价\"]",
+    "[RMDBDataSet1.\"退货单价\"]",
+    "[RMDBDataSet1.\"合计\"]",
+    "[RMDBDataSet1.\"退货合计\"]",
+    "[RMDBDataSet1.\"已付金额\"]",
+    "[RMDBDataSet1.\"欠款金额\"]",
+    "[CurrToBigNum(Sum(RMDBDataSet1.\"合计\",MasterData1))]",
+    "[Sum(RMDBDataSet1.\"合计\",MasterData1)]",
+    "[CurrToBigNum(Sum(RMDBDataSet1.\"退货合计\",MasterData1))]",
+    "[Sum(RMDBDataSet1.\"退货合计\",MasterData1)]",
+    "[Sum(RMDBDataSet1.\"已付金额\",MasterData1)]",
+    "[Sum(RMDBDataSet1.\"欠款金额\",MasterData1)]",
 };
 
 QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::floatToText(v.toDouble()); }
@@ -35,11 +34,11 @@ QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QStr
 
 void purchaseslip::hidePurchasePrices(report::Report &report)
 {
-    for (const Hidden &h : HiddenObjects) {
-        const QString name = QString::fromUtf8(h.object);
-        if (report.hasObject(name) && report.text(name).trimmed() == QString::fromUtf8(h.expression))
-            report.setText(QString::fromUtf8(h.object), QStringLiteral("-"));
-    }
+    // By what an object shows, so an object renamed in the designer stays hidden.
+    for (const report::ReportObject &o : report.design().objects)
+        for (const char *e : HiddenExpressions)
+            if (report.text(o.name).trimmed() == QString::fromUtf8(e))
+                report.setText(o.name, QStringLiteral("-"));
 }
 
 bool purchaseslip::PrintBillSlip(const BillSlip &slip)

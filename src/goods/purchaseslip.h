@@ -9,8 +9,8 @@ class Report;
 
 namespace purchaseslip {
 
-// Puts "-" into every object of a purchase slip or the purchase list report that would show
-// a purchase price or amount (CGDJ.chm, CGTHDJ.chm, cgbb.chm).
+// Puts "-" into every object of a purchase slip or a purchase list report (CGDJ.chm,
+// CGTHDJ.chm, cgbb.chm, cgthbb.chm) that would show a purchase price or amount.
 void hidePurchasePrices(report::Report &report);
 
 // The slip of a committed batch bill in the preview: its lines read by the bill number (so a

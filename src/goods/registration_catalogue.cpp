@@ -56,12 +56,16 @@ void goods::registerCatalogueWindows()
 {
     // Imported goods keep the goods editor's rules.
     excelimport::GoodsRules rules;
-    rules.conflict = [](const QString &category, const QString &name, const QString &, const QString &code, const QString &internal) -> QString {
-        if (goodsrules::countCodeHeldElsewhere(code, category, name) > 0)
-            return QStringLiteral("此商品编码已用于其他商品");
-        if (!internal.isEmpty() && goodsrules::countInternalCodeHeldElsewhere(internal, category, name) > 0)
-            return QStringLiteral("商品内部编码") + QLatin1Char('"') + internal + QLatin1Char('"') + QStringLiteral("已用于其他商品");
-        return QString();
+    rules.conflictCheck = [] {
+        auto check = std::make_shared<goodsrules::NewGoodsCheck>();
+        return [check](const QString &category, const QString &name, const QString &, const QString &code,
+                       const QString &internal) -> QString {
+            if (check->codeHeldElsewhere(code, category, name) > 0)
+                return QStringLiteral("此商品编码已用于其他商品");
+            if (!internal.isEmpty() && check->internalCodeHeldElsewhere(internal, category, name) > 0)
+                return QStringLiteral("商品内部编码") + QLatin1Char('"') + internal + QLatin1Char('"') + QStringLiteral("已用于其他商品");
+            return QString();
+        };
     };
     rules.ensureCategory = [](const QString &category) { goodsrules::ensureCategory(category); };
     excelimport::setGoodsRules(std::move(rules));

@@ -6,6 +6,7 @@
 #include "goods/UGHSqkhk.h"
 #include "goods/peoplepage.h"
 #include "goods/batchpurchase.h"
+#include "goods/listprints.h"
 #include "goods/purchasepage.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -91,6 +92,9 @@ void goods::registerPurchasingWindows()
     mainhooks::setAction(QStringLiteral("MenuItem2Click"), [](TFrm_shopmanage &m) { onPage(m, &PurchasePage::MenuItem2Click); });
 
     mainhooks::setAction(QStringLiteral("MenuDREXECELClick"), importToPage);
+    // The page's list report, slip and slip designer (also of the other list pages).
+    listprints::registerCommands();
+
     // Whole bills through the batch form: a click on the button is a new bill.
     mainhooks::setAction(QStringLiteral("BCGPLClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });
     mainhooks::setAction(QStringLiteral("CGADDPLMenuClick"), [](TFrm_shopmanage &m) { batchpurchase::CGADDPLMenuClick(m); });

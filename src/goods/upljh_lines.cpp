@@ -4,7 +4,6 @@
 #include "goods/FindCode.h"
 #include "goods/FindCodepl.h"
 #include "goods/USPXXXX.h"
-#include "goods/goodsrules.h"
 #include "goods/stock.h"
 #include "goods/upljh.h"
 #include "platform/database.h"
@@ -12,6 +11,7 @@
 #include "platform/numbers.h"
 #include "ui_upljh.h"
 #include "goods/goodscolumns.h"
+#include "goods/purchasecontrols.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
@@ -182,17 +182,7 @@ void TFpljh::amountChanged()
 
 void TFpljh::selectSpec(const QString &spec)
 {
-    QComboBox *specs = ui->Com_model;
-    if (specs->count() < 2) {
-        const QSignalBlocker block(specs);
-        specs->clear();
-        specs->addItem(spec);
-        specs->setCurrentIndex(-1);
-    }
-    const int at = specs->findText(spec, Qt::MatchFixedString);
-    if (at >= 0 && at != specs->currentIndex())
-        specs->setCurrentIndex(at);
-    else if (at >= 0)
+    if (chooseSpec(ui->Com_model, spec))
         specChanged();
 }
 
@@ -220,18 +210,12 @@ void TFpljh::BtnaddxspClick()
         ui::showMessage(QStringLiteral("对不起，您无此权限"), QString(), this);
         return;
     }
-    TFrmSPXXXX &editor = TFrmSPXXXX::instance();
-    editor.SavedCode.clear();
-    editor.SavedSpec.clear();
-    const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(5), HidePurchasePrice);
-    QString code = editor.SavedCode;
-    if (code.isEmpty() && result == QDialog::Accepted)
-        code = editor.Com_number->text().trimmed();
-    if (code.isEmpty())
+    const std::optional<TFrmSPXXXX::Added> added = TFrmSPXXXX::addGoods(5, HidePurchasePrice);
+    if (!added)
         return;
     ui->Com_number->setEditText(QString());
-    ui->Com_number->setEditText(code);
-    selectSpec(editor.SavedSpec);
+    ui->Com_number->setEditText(added->code);
+    selectSpec(added->spec);
 }
 
 // ---- adding, changing, deleting ---------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "goods/USPXX.h"
 #include "goods/USPXXXX.h"
 #include "goods/amountkeys.h"
-#include "goods/goodsrules.h"
 #include "members/datafailure.h"
 #include "platform/numbers.h"
 #include "widgets/instances.h"
@@ -178,19 +177,11 @@ void TFrmzpxf::BtnaddxsspClick()
         ui::showMessage(QStringLiteral("对不起，您无此权限"), QString(), this);
         return;
     }
-    TFrmSPXXXX &editor = TFrmSPXXXX::instance();
-    editor.SavedCode.clear();
-    editor.SavedSpec.clear();
-    const int result = editor.openForAdd(QString(), goodsrules::NextInternalCode(4), false);
-    // Goods saved during the showing count also when continuous adding ended with the exit button.
-    QString code = editor.SavedCode;
-    if (code.isEmpty() && result == QDialog::Accepted)
-        code = editor.Com_number->text().trimmed();
-    if (code.isEmpty())
+    const std::optional<TFrmSPXXXX::Added> added = TFrmSPXXXX::addGoods(4, false);
+    if (!added)
         return;
-    const QString spec = editor.SavedSpec;
-    setCode(code);
-    selectSpec(spec);
+    setCode(added->code);
+    selectSpec(added->spec);
 }
 
 void TFrmzpxf::BTNCGFINDCODEClick()

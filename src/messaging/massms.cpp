@@ -87,6 +87,18 @@ QString massms::messageText(const QString &signature, const QString &content)
 
 // ---- phone lists ----------------------------------------------------------------------------
 
+QString massms::PhoneLists::phonesText() const
+{
+    QString text;
+    text.reserve(m_phones.size() * 14);
+    for (qsizetype i = 0; i < m_phones.size(); ++i) {
+        if (i > 0)
+            text += i % 10 == 0 ? QStringLiteral(",\n") : QStringLiteral(", ");
+        text += m_phones[i];
+    }
+    return text;
+}
+
 void massms::PhoneLists::clear()
 {
     m_phones.clear();

@@ -29,9 +29,9 @@ class PhoneLists {
 public:
     // Takes the lists as the window's memos hold them.
     void setTexts(const QString &phones, const QString &duplicates);
-    // One number a line with "," after each but the last: a memo lays out a long list of
-    // short lines quickly, where one line of 50,000 numbers takes it many seconds to wrap.
-    QString phonesText() const { return m_phones.join(QStringLiteral(",\n")); }
+    // The numbers joined by ", ", ten to a line: a memo wraps such lines quickly, where one
+    // line of 50,000 numbers takes it many seconds.
+    QString phonesText() const;
     QString duplicatesText() const { return m_duplicates.join(QLatin1Char(',')); }
     const QStringList &phones() const { return m_phones; }
     const QStringList &duplicates() const { return m_duplicates; }

@@ -93,6 +93,47 @@ void releaseStatements()
     ++k.generation; // cursors still open finalize their statements themselves
 }
 
+Statement::Statement(const QString &sql) : m_sql(sql)
+{
+    sqlite3 *h = engine();
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
+        fail(h, sql);
+    if (!m_stmt)
+        throw DbError(QStringLiteral("empty statement\n") + sql);
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+bool Statement::run(const QVariantList &values)
+{
+    sqlite3_reset(m_stmt);
+    for (int i = 0; i < values.size(); ++i)
+        if (bind(m_stmt, i + 1, values.at(i)) != SQLITE_OK)
+            fail(sqlite3_db_handle(m_stmt), m_sql);
+    cpu::settleVectorUnit();
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_stmt); // holds no read of the file meanwhile
+        return false;
+    }
+    const QString why = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    sqlite3_reset(m_stmt);
+    throw DbError(why + QStringLiteral("\n") + m_sql);
+}
+
+QString Statement::text(int column) const
+{
+    const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
+    return t ? QString::fromUtf16(t, sqlite3_column_bytes16(m_stmt, column) / 2) : QString();
+}
+
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+void Statement::reset() { sqlite3_reset(m_stmt); }
+
 Cursor::Cursor(const QString &sql, const QVariantList &values) : m_text(sql.toUtf8()), m_sql(sql)
 {
     sqlite3 *h = engine();

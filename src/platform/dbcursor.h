@@ -20,6 +20,29 @@ sqlite3 *engine();
 // connection finalizes them before it closes.
 void releaseStatements();
 
+// A statement prepared once and run again and again within one call (a long loop of look-ups
+// and inserts), with nothing looked up between the runs.
+class Statement {
+public:
+    // Prepares the statement; throws DbError.
+    explicit Statement(const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds the values in order and steps to the first row: true when there is one (its
+    // columns readable until the next run). Throws DbError.
+    bool run(const QVariantList &values);
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    // Lets go of the row read (the next run does it as well).
+    void reset();
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+};
+
 class Cursor {
 public:
     // Prepares the statement and binds the values in order; throws DbError.

@@ -171,9 +171,38 @@ QString Numbers::normaliseTyped(const QString &text)
     return t;
 }
 
+namespace {
+// The plain form the pattern below accepts, told without it: a sign, digits and at most one
+// stop, with a digit somewhere (most numbers read are written so).
+bool isPlainForm(const QString &t)
+{
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    bool digit = false, stop = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !stop)
+            stop = true;
+        else
+            return false;
+    }
+    return digit;
+}
+}
+
 std::optional<double> Numbers::parse(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (isPlainForm(text)) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (ok && std::isfinite(v))
+            return v;
+        return std::nullopt;
+    }
     const QString t = normaliseTyped(text);
     if (!form.match(t).hasMatch())
         return std::nullopt;

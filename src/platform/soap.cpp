@@ -92,7 +92,8 @@ QString soap::call(const QString &url, const QString &ns, const QString &operati
     Answer answer;
     const bool read = readAnswer(reply.body, operation, answer);
     if (read && answer.fault)
-        throw Error(QStringLiteral("%1: %2 %3").arg(operation, answer.faultCode, answer.faultString));
+        // The fault's code only: its text may echo what was sent (the account, the key).
+        throw Error(QStringLiteral("%1: fault %2").arg(operation, answer.faultCode));
     if (reply.status < 200 || reply.status > 299)
         throw Error(QStringLiteral("%1: HTTP status %2").arg(operation).arg(reply.status));
     if (!read || !answer.hasOut)

@@ -296,4 +296,17 @@ TEST(MassSmsRules, EveryCodeHasItsMessage)
     EXPECT_EQ(massms::resultText(-1), "加载 EUCPComm.DLL 动态库失败");
     EXPECT_EQ(massms::resultText(5), "其它错误值: 5");
     EXPECT_EQ(massms::splitNumbers("1，2 3,,4,"), QStringList({"1", "2", "3", "4"}));
+
+    // The phone list shows ten numbers a line and reads back as the same numbers.
+    massms::PhoneLists lists;
+    QStringList numbers;
+    for (int i = 0; i < 12; ++i) {
+        numbers << mobile(i);
+        lists.collect(" " + mobile(i));
+    }
+    lists.collect(mobile(3));
+    EXPECT_EQ(lists.phonesText().count(",\n"), 1);
+    EXPECT_TRUE(lists.phonesText().startsWith(mobile(0) + ", " + mobile(1) + ", "));
+    EXPECT_EQ(massms::splitNumbers(lists.phonesText()), numbers);
+    EXPECT_EQ(lists.duplicatesText(), mobile(3));
 }

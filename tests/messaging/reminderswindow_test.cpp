@@ -1,4 +1,9 @@
 #include "core/mainhooks.h"
+#include "members/UHYGL.h"
+#include "messaging/UCYDX.h"
+#include "messaging/UQFDX.h"
+#include "support/focuschain.h"
+#include "ui_UHYGL.h"
 #include "core/tillwick.h"
 #include "messaging/Usjtx.h"
 #include "messaging/Utx.h"
@@ -167,4 +172,38 @@ TEST_F(RemindersWindowTest, TheMenuEntriesOpenTheirWindowsWithTheTimerStopped)
     EXPECT_EQ(opened, QStringList({"tssrtx", "tslstx", "Frmsjtx+noedit", "FrmQFDX"}));
     EXPECT_TRUE(main.Timer1->isActive());
     EXPECT_TRUE(main.available("NQFDXClick"));
+}
+
+TEST_F(RemindersWindowTest, MemberManagementAndTheRemindersWindowOpenMassSms)
+{
+    messaging::registerWindows();
+    int opened = 0;
+    ui->dialogs["FrmQFDX"] = [&](QDialog &) {
+        ++opened;
+        return QDialog::Accepted;
+    };
+    ui->dialogs["TFrmHYGL"] = [](QDialog &d) {
+        static_cast<TFrmHYGL &>(d).form().BTdxqf->click();
+        return QDialog::Accepted;
+    };
+    TFrmHYGL::ManagementOptions o;
+    o.canMemberSettings = true;
+    o.operatorName = QStringLiteral("超级用户");
+    TFrmHYGL::openManagement(o);
+    ui->dialogs["FrmTX"] = [](QDialog &d) {
+        static_cast<TFrmTX &>(d).form().BTdxqf->click();
+        return QDialog::Accepted;
+    };
+    instances::get<TFrmTX>().showToday();
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(RemindersWindowTest, TabReachesEveryControlOfTheNewWindows)
+{
+    TFrmsjtx editor;
+    EXPECT_EQ(offTabChain(editor), QStringList());
+    TFrmCYDX texts;
+    EXPECT_EQ(offTabChain(texts), QStringList());
+    TFrmQFDX sms;
+    EXPECT_EQ(offTabChain(sms), QStringList());
 }

@@ -47,3 +47,34 @@ TEST_F(SettingsTest, WriteIfChangedWritesOnlyChangesOnceTheFileExists)
     EXPECT_TRUE(ini.writeIfChanged("Sys", "b", false));
     EXPECT_FALSE(ini.readBool("Sys", "b", true));
 }
+
+TEST_F(SettingsTest, TheSettingsFileIsReadableByItsOwnerOnly)
+{
+    // It holds the payment keys: owner-only from the first open, and after every write.
+    const QString path = file("filename.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Pay]\nWxApiKey=secret\n");
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto mode = [&] {
+        return QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    };
+    {
+        IniFile ini;
+        EXPECT_EQ(mode(), ownerOnly);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        ini.writeString("Pay", "WxMchId", "1900000109");
+        ini.sync();
+        EXPECT_EQ(mode(), ownerOnly);
+    }
+    QFile::remove(path);
+    {
+        IniFile ini; // a new file, written when the object goes
+        ini.writeString("Sys", "wxsk", "1");
+    }
+    EXPECT_EQ(mode(), ownerOnly);
+}

@@ -1,0 +1,103 @@
+// The purchase page's prints: the list report and the slip of the listed or selected lines,
+// with the supplier's debts and the purchase prices hidden from a barred operator.
+#include "core/Udjdy.h"
+#include "purchasefixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ListPrintsTest : public PurchaseTest {
+protected:
+    void SetUp() override
+    {
+        PurchaseTest::SetUp();
+        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
+            QFile::copy(from.filePath(name), file(name));
+        Tfpreview::resetInstance();
+        Clock::setNow(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+    }
+
+    // The next preview is written to a PDF; its text, and the template shown.
+    QString printed, shownTemplate;
+    void capturePreview()
+    {
+        ui->dialogs["ReportPreview"] = [this](QDialog &) {
+            shownTemplate = QFileInfo(fpreview().RMReport1.fileName()).fileName();
+            const QString pdf = file("print.pdf");
+            fpreview().ExportPdf(fpreview().RMReport1, pdf);
+            printed = pdfText(pdf);
+            return int(QDialog::Rejected);
+        };
+    }
+    ListGrid *grid(PurchasePage &p) { return list(p).DBGridEh1; }
+};
+
+}
+
+TEST_F(ListPrintsTest, TheSlipOfTwoSelectedLinesCountsTheSuppliersOtherLinesAsEarlierDebt)
+{
+    // Ten lines of 老供货商, each owing 10; two more of another supplier.
+    for (int i = 0; i < 10; ++i)
+        line("老供货商", 1, 30, 20, QString("2026-12-0%1").arg(1 + i % 4));
+    line("别家", 1, 50, 0);
+    PurchasePage &p = openPage();
+    capturePreview();
+    ListGrid *g = grid(p);
+    ASSERT_EQ(g->rowCount(), 11);
+    const int first = g->rowOf("供货商", "老供货商");
+    g->selectRow(first, false);
+    g->selectRow(first + 1, true);
+    commands(p).MenuItem7->trigger();
+    EXPECT_EQ(shownTemplate, "CGDJ.chm");
+    EXPECT_TRUE(printed.contains("商品采购单")) << qPrintable(printed);
+    // Two lines printed: the earlier debt is the eight other lines, the accumulated all ten.
+    EXPECT_EQ(printed.count("清心绿茶"), 2) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QRegularExpression("上次欠款：\\s*80"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QRegularExpression("累计欠款：\\s*100"))) << qPrintable(printed);
+}
+
+TEST_F(ListPrintsTest, TheReportOfAllListedLinesAndTheReturnReportHidePricesFromABarredOperator)
+{
+    addStaff("cg", "小采", {"rkright", "cgdjright"});
+    line("老供货商", 2, 774, 774);
+    line("老供货商", -1, -333, -333);
+    PurchasePage &p = openPage("cg");
+    capturePreview();
+    commands(p).cgprint->click();
+    EXPECT_EQ(shownTemplate, "cgbb.chm");
+    EXPECT_TRUE(printed.contains("采购进货报表")) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains("青山老窖") || printed.contains("清心绿茶")) << qPrintable(printed);
+    EXPECT_FALSE(printed.contains("774") || printed.contains("387")) << qPrintable(printed);
+
+    window->trigger("MenuItem2Click"); // the return page
+    printed.clear();
+    commands(p).N5->trigger();
+    EXPECT_EQ(shownTemplate, "cgthbb.chm");
+    EXPECT_FALSE(printed.contains("333")) << qPrintable(printed);
+}
+
+TEST_F(ListPrintsTest, TheDesignerOpensOnThePagesSlip)
+{
+    line("老供货商", 1, 30, 20);
+    PurchasePage &p = openPage();
+    QString designed;
+    ui->dialogs["TemplateDesigner"] = [&](QDialog &) {
+        designed = QFileInfo(fpreview().RMReport1.fileName()).fileName();
+        return int(QDialog::Rejected);
+    };
+    commands(p).N27->trigger();
+    EXPECT_EQ(designed, "CGDJ.chm");
+}
