@@ -6,6 +6,7 @@
 #include "members/registration_members.h"
 #include "messaging/Utx.h"
 #include "sales/registration_profit.h"
+#include "sales/registration_salespage.h"
 #include "sales/registration_statistics.h"
 
 int main(int argc, char **argv)
@@ -19,5 +20,6 @@ int main(int argc, char **argv)
     sales::registerProfitWindows();
     sales::registerStatisticsWindows();
     sales::registerLedgerWindows();
+    sales::registerSalesPage();
     return startup::runProgram(argc, argv);
 }

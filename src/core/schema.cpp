@@ -89,7 +89,7 @@ std::vector<Table> makeTables()
                                {"合计", "double"}, {"客户", "varchar(20)"}, {"出库人", "varchar(20)"}, {"出库日期", "datetime"},
                                {"单据号", "varchar(20)"}, {"是否出库", "bit"}, {"折扣率", "FLOAT"}, {"折后单价", "FLOAT"},
                                {"会员单价", "FLOAT"}, {"会员合计", "FLOAT"}, {"按会员价格出货", "bit"}, {"欠款金额", "FLOAT"},
-                               {"备注", "varchar(50)"}, {"fagth", "bit"}})});
+                               {"备注", "varchar(50)"}, {"fagth", "bit"}, {"已付金额", "FLOAT"}})});
     t.push_back({"hdmc", cols({{"ID", key}, {"活动类型", "varchar(20)"}, {"活动名称", "varchar(20)"}, {"备注", "varchar(50)"}})});
     t.push_back({"zjsz", cols({{"ID", key}, {"日期", "datetime"}, {"活动名称", "varchar(30)"}, {"往来单位", "varchar(30)"},
                                {"金额", "FLOAT"}, {"经手人", "varchar(30)"}, {"备注", "varchar(35)"}})});
@@ -164,6 +164,10 @@ const Index indexes[] = {
     {"ix_ypRk_ticked", "ypRk", {"是否还款"}, "是否还款 <> 0"},
     {"ix_spxx_internal", "spxx", {"商品内部编码"}}, // goods found by internal code as it is typed
     {"ix_ypck_bill", "ypck", {"单据号"}},
+    // A customer's debt on the sales page (its note and the slips' party debts), and the sales
+    // page's count and footer sums over all lines or the sales alone (出库数量 >= 0).
+    {"ix_ypck_customer_debt", "ypck", {"客户", "欠款金额", "是否出库"}},
+    {"ix_ypck_amounts", "ypck", {"出库数量", "合计", "已付金额", "欠款金额"}},
     {"ix_ypRk_bill", "ypRk", {"单据号"}},         // a purchase bill's lines, and the day's largest bill number
     {"ix_ypRktemp_bill", "ypRktemp", {"单据号"}}, // the staged lines of a bill being entered
     {"ix_ypckfb_bill", "ypckfb", {"单据号"}}, // a bill's header, and the day's largest bill number

@@ -209,12 +209,13 @@ void TFrm_shopmanage::connectEntries()
     const Ui::TFrm_shopmanage &f = *ui;
     // The handler each toolbar button and menu entry runs.
     const std::pair<QAction *, const char *> actions[] = {
-        {f.SBXSTJ, "N1Click"}, {f.SBCgjh, "SBCgjhClick"}, {f.SBKhgl, "MenuItem6Click"}, {f.SBSPgl, "SBSPglClick"},
+        {f.SBXSTJ, "N1Click"}, {f.SBCgjh, "SBCgjhClick"}, {f.SBXsch, "SBXschClick"}, {f.SBKhgl, "MenuItem6Click"}, {f.SBSPgl, "SBSPglClick"},
         {f.SBSZ, "SBSZClick"}, {f.SBKCCK, "SBKCCKClick"}, {f.SBHYGL, "SBHYGLClick"}, {f.SBHYXf, "SBHYXfClick"},
         {f.SBKCLR, "SBKCLRClick"},
         // the toolbar's drop-down lists
         {f.N1, "N1Click"}, {f.N42, "NRXSTJClick"}, {f.N2, "N2Click"}, {f.N11, "NKHXSTJClick"}, {f.KHQKTJ, "KHQKTJClick"},
         {f.GHSQKTJ, "GHSQKTJClick"}, {f.MenuItem1, "MenuItem1Click"}, {f.MenuItem2, "MenuItem2Click"},
+        {f.MenuItem3, "MenuItem3Click"}, {f.MenuItem4, "MenuItem4Click"},
         {f.MenuItem6a, "MenuItem6Click"}, {f.Menuwldwa, "MenuwldwClick"}, {f.nyggla, "nygglClick"},
         {f.MenuHYXFa, "SBHYXfClick"}, {f.MHYXFCXa, "MHYXFCXClick"}, {f.MenuSPLR, "SBKCLRClick"},
         {f.MenuKHLR, "MenuKHLRClick"}, {f.MenuYGLR, "MenuYGLRClick"}, {f.MENUYGTC, "BTYGTCClick"},
@@ -242,6 +243,7 @@ void TFrm_shopmanage::connectEntries()
             button->setFocusPolicy(Qt::TabFocus);
     addDropDown(f.SBXSTJ, {f.N1, f.N42, f.N2, f.N11, f.KHQKTJ, f.GHSQKTJ});
     addDropDown(f.SBCgjh, {f.MenuItem1, f.MenuItem2});
+    addDropDown(f.SBXsch, {f.MenuItem3, f.MenuItem4});
     addDropDown(f.SBKhgl, {f.MenuItem6a, f.Menuwldwa, f.nyggla});
     addDropDown(f.SBHYXf, {f.MenuHYXFa, f.MHYXFCXa});
     addDropDown(f.SBKCLR, {f.MenuSPLR, f.MenuKHLR, f.MenuYGLR, f.MENUYGTC});

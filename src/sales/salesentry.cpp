@@ -1,0 +1,490 @@
+#include "sales/salesentry.h"
+
+#include "checkout/checkoutlines.h"
+#include "core/tillwick.h"
+#include "goods/amountkeys.h"
+#include "goods/purchasing.h"
+#include "goods/stock.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/money.h"
+#include "platform/numbers.h"
+#include "sales/saleslines.h"
+#include "ui_salesentry.h"
+#include "widgets/guard.h"
+#include "widgets/uiservices.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString Failed = QStringLiteral("数据处理失败！");
+const QString ReturnQuantity = QStringLiteral("退货数量");
+const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
+constexpr double MaxQuantity = 99999;
+
+std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::enteredAmount(edit->text()); }
+bool filled(const QLineEdit *edit) { return !edit->text().trimmed().isEmpty(); }
+bool rateInRange(double rate) { return rate > 0 && rate <= 1; }
+
+}
+
+// The amounts an entry checked out with: positive numbers, as typed.
+struct SalesEntry::Entry {
+    QString quantityText;
+    double price = 0;
+    double quantity = 0;
+    double rate = 1;
+    double discounted = 0;
+    double total = 0;
+    double paid = 0;
+    Money debt;
+};
+
+SalesEntry::SalesEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SalesEntry>())
+{
+    ui->setupUi(this);
+    ui->Edit_productNumber->setCompleter(nullptr);
+    ui->Edit_productNumber->setCurrentIndex(-1);
+    ui->Edit_productNumber->lineEdit()->setMaxLength(30);
+    ui->Com_Kh->lineEdit()->setMaxLength(20);
+    ui->Com_Kh->setCompleter(nullptr);
+    ui->cEdit_Date->setDate(Clock::today());
+    ui->Labkhqkje->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("其中销售出货欠款:0000000.00;")) + 8);
+
+    for (QLineEdit *e : {ui->CEdit_productcount, ui->CEdit_productmoney, ui->Edzk, ui->Edzhdj, ui->CEdit_sum, ui->CEdit_sumhj})
+        AmountKeys::install(e);
+    connect(ui->CEdit_productmoney, &QLineEdit::textChanged, this, guarded([this] { CEdit_productmoneyChange(); }));
+    connect(ui->CEdit_productcount, &QLineEdit::textChanged, this, guarded([this] { CEdit_productcountChange(); }));
+    connect(ui->Edzk, &QLineEdit::textChanged, this, guarded([this] { EdzkChange(); }));
+    connect(ui->Edzhdj, &QLineEdit::textChanged, this, guarded([this] { EdzhdjChange(); }));
+    connect(ui->CEdit_sum, &QLineEdit::textChanged, this, guarded([this] { CEdit_sumChange(); }));
+    connect(ui->CEdit_sumhj, &QLineEdit::textChanged, this, guarded([this] { CEdit_sumChange(); }));
+    connectLookups();
+
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Edit_productNumber, ui->Edit_productmodul, ui->CEdit_productcount,
+                                                       ui->CEdit_productmoney, ui->Edzk, ui->Edzhdj, ui->CEdit_sum, ui->CEdit_sumhj,
+                                                       ui->Com_Kh, ui->cEdit_Date, ui->Com_chr, ui->memo_ck})
+        w->installEventFilter(this);
+}
+
+SalesEntry::~SalesEntry() = default;
+
+void SalesEntry::attach(TFrm_shopmanage &main) { m_main = &main; }
+
+TFrm_shopmanage &SalesEntry::main() const
+{
+    Q_ASSERT(m_main);
+    return *m_main;
+}
+
+bool SalesEntry::returnMode() const { return main().SalesMode == 2; }
+
+// ---- captions, initialisation, clearing ----------------------------------------------------
+
+void SalesEntry::setCaptions(bool returns)
+{
+    ui->spSkinGroupBox13->setTitle(returns ? QStringLiteral("销售退货") : QStringLiteral("销售出货"));
+    ui->spSkinLabel11->setText(returns ? QStringLiteral("退货单价") : QStringLiteral("销售单价"));
+    ui->spSkinLabel12->setText(returns ? ReturnQuantity : QStringLiteral("出货数量"));
+    ui->spSkinLabel10->setText(returns ? QStringLiteral("退货日期") : QStringLiteral("出货日期"));
+    ui->spSkinLabel49->setText(returns ? QStringLiteral("退货人") : QStringLiteral("出货人"));
+    ui->lxsyf->setText(returns ? QStringLiteral("退还客户金额") : QStringLiteral("已付金额"));
+    ui->lxsqk->setText(returns ? QStringLiteral("抵扣欠款") : QStringLiteral("欠款金额"));
+    ui->panqk->setVisible(!returns);
+}
+
+bool SalesEntry::showsReturnCaptions() const { return !returnMode() && ui->spSkinLabel12->text() == ReturnQuantity; }
+
+void SalesEntry::init()
+{
+    const TFrm_shopmanage &m = main();
+    ui->Labkhqkje->clear();
+    setColour(ui->Com_Kh, false);
+    {
+        const QString text = ui->Com_Kh->currentText();
+        const QSignalBlocker block(ui->Com_Kh);
+        ui->Com_Kh->clear();
+        ui->Com_Kh->addItems(saleslines::customerNames());
+        ui->Com_Kh->setCurrentIndex(-1);
+        ui->Com_Kh->setEditText(text);
+    }
+    ui->Com_chr->reload(m.OperatorName, m.LockHandler);
+    for (QLineEdit *e : {ui->CEdit_productmoney, ui->Edzk, ui->Edzhdj})
+        e->setReadOnly(m.FixedSalePrice);
+    ui->lxsyf->setText(QStringLiteral("已付金额"));
+    ui->lxsqk->setText(QStringLiteral("欠款金额"));
+    reset();
+    ui->Labkc->setText(QStringLiteral("输入商品编码自动显示库存数"));
+    setColour(ui->Labkc, false);
+}
+
+void SalesEntry::clearGoods()
+{
+    const QSignalBlocker block(ui->Edit_productmodul);
+    ui->Edit_productClass->clear();
+    ui->Edit_product->clear();
+    ui->Edit_productmodul->clear();
+    ui->Edit_productNumber->setCurrentIndex(-1);
+    ui->Edit_productNumber->setEditText(QString());
+}
+
+void SalesEntry::reset()
+{
+    RowLoading = true;
+    clearGoods();
+    for (QLineEdit *e : {ui->CEdit_productmoney, ui->Edzk, ui->Edzhdj, ui->CEdit_sum, ui->CEdit_sumhj})
+        e->clear();
+    ui->CEdit_productcount->setText(QStringLiteral("1"));
+    ui->cEdit_Date->setDate(Clock::today());
+    ui->memo_ck->clear();
+    ui->edqkje->setText(QStringLiteral("0"));
+    RowLoading = false;
+    if (isEnabled() && isVisible())
+        ui->Edit_productNumber->setFocus();
+}
+
+void SalesEntry::setColour(QWidget *w, bool red)
+{
+    const QColor colour = red ? QColor(Qt::red) : QColor(Qt::black);
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    w->setPalette(p);
+}
+
+// ---- amounts -------------------------------------------------------------------------------
+
+bool SalesEntry::wrongAmount(QLineEdit *edit) const
+{
+    return !purchasing::stillTyping(edit->text()) && !amountOf(edit);
+}
+
+void SalesEntry::setField(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void SalesEntry::discountedFromRate()
+{
+    const std::optional<double> price = amountOf(ui->CEdit_productmoney);
+    const std::optional<double> rate = Numbers::parseAmount(ui->Edzk->text());
+    if (price && rate)
+        setField(ui->Edzhdj, Numbers::floatToText(*price * *rate)); // the amount follows
+}
+
+void SalesEntry::amountFromDiscounted()
+{
+    const std::optional<double> discounted = amountOf(ui->Edzhdj);
+    const std::optional<double> quantity = amountOf(ui->CEdit_productcount);
+    if (discounted && quantity)
+        setField(ui->CEdit_sum, Numbers::floatToText(*discounted * *quantity));
+}
+
+void SalesEntry::CEdit_productmoneyChange()
+{
+    if (RowLoading)
+        return;
+    if (wrongAmount(ui->CEdit_productmoney)) {
+        ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值") : QStringLiteral("出货单价输入有误,应为合法的数字值"));
+        ui->CEdit_productmoney->setFocus();
+        return;
+    }
+    if (filled(ui->CEdit_productmoney) && filled(ui->CEdit_productcount) && filled(ui->Edzk))
+        discountedFromRate();
+}
+
+void SalesEntry::CEdit_productcountChange()
+{
+    if (RowLoading)
+        return;
+    if (wrongAmount(ui->CEdit_productcount)) {
+        ui::showMessage(returnMode() ? QStringLiteral("退货数量输入有误,应为合法的数字值") : QStringLiteral("出货数量输入有误,应为合法的数字值"));
+        ui->CEdit_productcount->setFocus();
+        return;
+    }
+    amountFromDiscounted();
+}
+
+void SalesEntry::EdzkChange()
+{
+    if (RowLoading || !filled(ui->Edzk))
+        return;
+    if (!purchasing::stillTyping(ui->Edzk->text()) && !Numbers::parseAmount(ui->Edzk->text())) {
+        ui::showMessage(RateRange);
+        return;
+    }
+    discountedFromRate();
+}
+
+void SalesEntry::EdzkExit()
+{
+    if (!filled(ui->Edzk))
+        return;
+    const std::optional<double> rate = Numbers::parseAmount(ui->Edzk->text());
+    if (!rate) {
+        ui::showMessage(QStringLiteral("折扣输入有误,应为合法的数字值"));
+        ui->Edzk->setFocus();
+        return;
+    }
+    if (!rateInRange(*rate)) {
+        ui::showMessage(RateRange);
+        return;
+    }
+    discountedFromRate();
+}
+
+void SalesEntry::EdzhdjChange()
+{
+    if (RowLoading || !filled(ui->Edzhdj))
+        return;
+    if (wrongAmount(ui->Edzhdj)) {
+        ui::showMessage(QStringLiteral("折后单价输入有误,应为合法的数字值"));
+        ui->Edzhdj->setFocus();
+        return;
+    }
+    // The amount is what the line is sold at: the discounted price times the quantity.
+    amountFromDiscounted();
+}
+
+void SalesEntry::CEdit_sumChange()
+{
+    if (RowLoading || !filled(ui->CEdit_sum) || !filled(ui->CEdit_sumhj))
+        return;
+    const std::optional<double> total = amountOf(ui->CEdit_sum);
+    const std::optional<double> paid = amountOf(ui->CEdit_sumhj);
+    if (!total || !paid || !Money::holds(*total) || !Money::holds(*paid))
+        return;
+    // In ten-thousandths: what is left of the amount after the paid part.
+    const Money owed = Money::fromDouble(*total) - Money::fromDouble(*paid);
+    ui->edqkje->setText(owed > Money() ? owed.toText() : QStringLiteral("0"));
+}
+
+// ---- checks --------------------------------------------------------------------------------
+
+std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
+{
+    const bool ret = returnMode();
+    auto refuse = [](const QString &text, QWidget *focus = nullptr) {
+        ui::showMessage(text);
+        if (focus)
+            focus->setFocus();
+        return std::optional<Entry>();
+    };
+    const QString kind = ret ? QStringLiteral("退货") : QStringLiteral("出货");
+    if (ui->edqkje->text().trimmed().isEmpty())
+        ui->edqkje->setText(QStringLiteral("0"));
+    if (ui->Edit_productNumber->currentText().trimmed().isEmpty())
+        return refuse(QStringLiteral("商品编码不能为空！"), ui->Edit_productNumber);
+    if (ui->Edit_productClass->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("您输入的商品编码不存在，请重新输入"), ui->Edit_productNumber);
+    Entry e;
+    const std::optional<double> rate = Numbers::parseAmount(ui->Edzk->text());
+    if (!rate)
+        return refuse(QStringLiteral("折扣率输入有误,应为数字！"), ui->Edzk);
+    if (checkRateRange && !rateInRange(*rate))
+        return refuse(QStringLiteral("折扣率请输入0至1之间的小数 如0.6，0.85等"), ui->Edzk);
+    const std::optional<double> discounted = amountOf(ui->Edzhdj);
+    if (!discounted)
+        return refuse(QStringLiteral("折后单价输入有误,应为数字！"), ui->Edzhdj);
+    if (!ui->cEdit_Date->date().isValid())
+        return refuse(kind + QStringLiteral("日期不能为空！"), ui->cEdit_Date);
+    if (!filled(ui->CEdit_productcount))
+        return refuse(kind + QStringLiteral("数量不能为空！"), ui->CEdit_productcount);
+    if (!filled(ui->CEdit_productmoney))
+        return refuse(kind + QStringLiteral("单价不能为空！"), ui->CEdit_productmoney);
+    const std::optional<double> price = amountOf(ui->CEdit_productmoney);
+    if (!price)
+        return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->CEdit_productmoney);
+    const std::optional<double> quantity = amountOf(ui->CEdit_productcount);
+    if (!quantity || *quantity <= 0 || *quantity > MaxQuantity)
+        return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->CEdit_productcount);
+    e.rate = *rate;
+    e.discounted = *discounted;
+    e.price = *price;
+    e.quantity = *quantity;
+    e.quantityText = ui->CEdit_productcount->text().trimmed();
+
+    if (!filled(ui->CEdit_sum))
+        ui->CEdit_sum->setText(Numbers::floatToText(e.discounted * e.quantity));
+    if (ret) {
+        // A return refunds its amount: the hidden paid box counts for nothing.
+        ui->CEdit_sumhj->setText(ui->CEdit_sum->text().trimmed());
+        ui->edqkje->setText(QStringLiteral("0"));
+    } else if (!filled(ui->CEdit_sumhj)) {
+        if (ui->edqkje->text().trimmed() != QLatin1String("0"))
+            return refuse(QStringLiteral("已付金额不能为空！"), ui->CEdit_sumhj);
+        ui->CEdit_sumhj->setText(ui->CEdit_sum->text().trimmed());
+    }
+    const std::optional<double> total = amountOf(ui->CEdit_sum);
+    if (!total || !Money::holds(*total))
+        return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->CEdit_sum);
+    const std::optional<double> paid = amountOf(ui->CEdit_sumhj);
+    if (!paid || !Money::holds(*paid))
+        return refuse(QStringLiteral("已付金额输入有误,应为数字！"), ui->CEdit_sumhj);
+    e.total = *total;
+    e.paid = *paid;
+    e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);
+    if (e.debt < Money())
+        return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->CEdit_sumhj);
+    ui->edqkje->setText(e.debt.toText());
+    return e;
+}
+
+saleslines::Line SalesEntry::lineOf(const Entry &e) const
+{
+    saleslines::Line l;
+    l.category = ui->Edit_productClass->text().trimmed();
+    l.name = ui->Edit_product->text().trimmed();
+    l.spec = ui->Edit_productmodul->currentText().trimmed();
+    l.code = ui->Edit_productNumber->currentText().trimmed();
+    l.unitPrice = e.discounted;
+    l.rate = e.rate;
+    const double sign = returnMode() ? -1 : 1;
+    l.quantity = sign * e.quantity;
+    l.total = sign * e.total;
+    l.paid = sign * e.paid;
+    l.debt = sign * e.debt.toDouble();
+    l.customer = ui->Com_Kh->currentText().trimmed();
+    l.shipper = ui->Com_chr->handler();
+    l.date = ui->cEdit_Date->date();
+    l.note = ui->memo_ck->text();
+    return l;
+}
+
+// ---- add and edit --------------------------------------------------------------------------
+
+SalesEntry::Outcome SalesEntry::add()
+{
+    if (ui->edqkje->text().trimmed().isEmpty())
+        ui->edqkje->setText(QStringLiteral("0"));
+    if (showsReturnCaptions())
+        return {Outcome::ReturnCaptions};
+    const std::optional<Entry> e = checkEntry(true);
+    if (!e)
+        return {};
+    if (!returnMode() && main().NoNegativeStock) {
+        showStock();
+        if (const auto refused = checkoutlines::addStockRefusal(CurrentStock.isEmpty() ? QStringLiteral("0") : CurrentStock, e->quantityText)) {
+            ui::showMessage(*refused);
+            return {};
+        }
+    }
+    main().PartyType = 1;
+    try {
+        return {Outcome::Stored, saleslines::addLine(lineOf(*e))};
+    } catch (const AppError &) {
+        ui::showMessage(Failed);
+        return {};
+    }
+}
+
+SalesEntry::Outcome SalesEntry::edit()
+{
+    if (ui->edqkje->text().trimmed().isEmpty())
+        ui->edqkje->setText(QStringLiteral("0"));
+    if (EntryRowId == 0) {
+        ui::showMessage(QStringLiteral("当前表记录为空。"));
+        return {};
+    }
+    if (showsReturnCaptions())
+        return {Outcome::ReturnCaptions};
+    if (saleslines::isCheckoutLine(EntryRowId)) {
+        ui::showMessage(saleslines::checkoutLineRefusal());
+        return {};
+    }
+    // The rate is checked as an add checks it.
+    const std::optional<Entry> e = checkEntry(true);
+    if (!e)
+        return {};
+    const std::optional<saleslines::Stored> stored = saleslines::storedLine(EntryRowId);
+    if (!stored) {
+        ui::showMessage(Failed);
+        return {};
+    }
+    if (!returnMode() && main().NoNegativeStock) {
+        showStock();
+        const QString code = ui->Edit_productNumber->currentText().trimmed();
+        const QString spec = ui->Edit_productmodul->currentText().trimmed();
+        // What the line issued before is back in stock while it is rewritten.
+        const double before = stored->code.compare(code, Qt::CaseInsensitive) == 0 && stored->spec.compare(spec, Qt::CaseInsensitive) == 0
+                                  ? stored->quantity
+                                  : 0.0;
+        if (const auto refused = checkoutlines::editStockRefusal(CurrentStock, e->quantityText, before)) {
+            ui::showMessage(*refused);
+            return {};
+        }
+    }
+    main().PartyType = 1;
+    try {
+        saleslines::updateLine(EntryRowId, lineOf(*e));
+    } catch (const AppError &) {
+        ui::showMessage(Failed);
+        return {};
+    }
+    return {Outcome::Stored, EntryRowId};
+}
+
+// ---- keys and focus ------------------------------------------------------------------------
+
+bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            break;
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            break;
+        QWidget *paidOrCustomer = ui->panqk->isVisibleTo(this) ? static_cast<QWidget *>(ui->CEdit_sumhj) : ui->Com_Kh;
+        const QHash<QObject *, QWidget *> next{
+            {ui->Edit_productNumber, ui->Edit_productmodul}, {ui->Edit_productmodul, ui->CEdit_productcount},
+            {ui->CEdit_productcount, ui->CEdit_productmoney}, {ui->CEdit_productmoney, paidOrCustomer},
+            {ui->Edzk, paidOrCustomer},                      {ui->Edzhdj, paidOrCustomer},
+            {ui->CEdit_sum, ui->Com_Kh},                     {ui->CEdit_sumhj, ui->Com_Kh},
+            {ui->Com_Kh, ui->cEdit_Date},                    {ui->cEdit_Date, ui->Com_chr},
+            {ui->Com_chr, ui->memo_ck}};
+        if (QWidget *to = next.value(watched)) {
+            if (!to->isEnabled())
+                to = to == ui->Com_chr ? static_cast<QWidget *>(ui->memo_ck) : to;
+            to->setFocus();
+        }
+        break;
+    }
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_inExit)
+            break;
+        m_inExit = true;
+        if (watched == ui->Edzk)
+            guard::run([this] { EdzkExit(); });
+        else if (watched == ui->CEdit_productcount)
+            guard::run([this] { amountFromDiscounted(); });
+        m_inExit = false;
+        break;
+    }
+    case QEvent::FocusIn: {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (watched == ui->CEdit_sum && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inExit) {
+            m_inExit = true;
+            guard::run([this] {
+                if (filled(ui->Edzhdj) && filled(ui->CEdit_productcount) && (!amountOf(ui->Edzhdj) || !amountOf(ui->CEdit_productcount))) {
+                    ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值")
+                                                 : QStringLiteral("出货单价输入有误,应为合法的数字值"));
+                    ui->CEdit_productmoney->setFocus();
+                    return;
+                }
+                amountFromDiscounted();
+            });
+            m_inExit = false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
