@@ -194,6 +194,7 @@ void listprints::registerCommands()
 {
     mainhooks::setAction(QStringLiteral("cgprintClick"), [](TFrm_shopmanage &m) { onActivePage(m, reportCommand); });
     mainhooks::setAction(QStringLiteral("N5Click"), [](TFrm_shopmanage &m) { onActivePage(m, reportCommand); });
+    mainhooks::setAction(QStringLiteral("cButton_spintClick"), [](TFrm_shopmanage &m) { onActivePage(m, reportCommand); });
     mainhooks::setAction(QStringLiteral("MenuItem7Click"), [](TFrm_shopmanage &m) { onActivePage(m, slipCommand); });
     mainhooks::setAction(QStringLiteral("N27Click"), [](TFrm_shopmanage &m) { onActivePage(m, designerCommand); });
 }

@@ -53,8 +53,8 @@ void reportCommand(const Source &source);
 void slipCommand(const Source &source);
 void designerCommand(const Source &source);
 
-// Registers the commands of the page menus with the main window: "cgprintClick", "N5Click"
-// (report), "MenuItem7Click" (slip), "N27Click" (designer of the page's slip) on the page shown.
+// Registers the commands of the page menus with the main window: "cgprintClick", "N5Click",
+// "cButton_spintClick" (report), "MenuItem7Click" (slip), "N27Click" (designer of the page's slip) on the page shown.
 void registerCommands();
 
 }

@@ -45,13 +45,13 @@ SalesPage::SalesPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), ui(
     connect(ui->cButton_find, &QPushButton::clicked, this, guarded([this] { list().cButton_findClick(); }));
     connect(ui->But_findall, &QPushButton::clicked, this, guarded([this] { list().LoadSalesList(QStringLiteral("0"), QStringLiteral("0")); }));
     connect(ui->Btn_ExcelCK, &QPushButton::clicked, this, guarded([this] { list().exportList(); }));
-    connect(ui->cButton_spint, &QToolButton::clicked, this, guarded([this] { runHook(QStringLiteral("cgprintClick")); }));
+    connect(ui->cButton_spint, &QToolButton::clicked, this, guarded([this] { runHook(QStringLiteral("cButton_spintClick")); }));
     connect(ui->N5, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("N5Click")); }));
     connect(ui->MenuItem7, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("MenuItem7Click")); }));
     connect(ui->N3, &QAction::triggered, this, guarded([this] { m_main.trigger(QStringLiteral("N3Click")); }));
     connect(ui->N27, &QAction::triggered, this, guarded([this] { runHook(QStringLiteral("N27Click")); }));
     connect(ui->spSkinButton17, &QPushButton::clicked, this, guarded([this] { runHook(QStringLiteral("N27Click")); }));
-    ui->cButton_spint->setEnabled(mainhooks::hasAction(QStringLiteral("cgprintClick")));
+    ui->cButton_spint->setEnabled(mainhooks::hasAction(QStringLiteral("cButton_spintClick")));
     ui->spSkinButton17->setEnabled(mainhooks::hasAction(QStringLiteral("N27Click")));
 
     connect(list().grid(), &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh2CellClick(row); }));

@@ -1,0 +1,130 @@
+// The prints of the sales page and of the stock and profit page: the list report and the slip
+// of the listed or selected lines with the customer's debts, and the stock report's titles.
+#include "core/Udjdy.h"
+#include "sales/registration_profit.h"
+#include "sales/stockprofitpage.h"
+#include "salespagefixture.h"
+#include "ui_stockprofitpage.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class SalesPrintsTest : public SalesPageTest {
+protected:
+    void SetUp() override
+    {
+        SalesPageTest::SetUp();
+        sales::registerProfitWindows();
+        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
+            QFile::copy(from.filePath(name), file(name));
+        Tfpreview::resetInstance();
+    }
+
+    QString printed, shownTemplate;
+    void capturePreview()
+    {
+        ui->dialogs["ReportPreview"] = [this](QDialog &) {
+            shownTemplate = QFileInfo(fpreview().RMReport1.fileName()).fileName();
+            const QString pdf = file("print.pdf");
+            fpreview().ExportPdf(fpreview().RMReport1, pdf);
+            printed = pdfText(pdf);
+            return int(QDialog::Rejected);
+        };
+    }
+};
+
+}
+
+TEST_F(SalesPrintsTest, TheSlipOfTwoSelectedLinesOfACustomerWithThousandsOfLinesCountsTheOthersAsEarlierDebt)
+{
+    // 3000 issued lines of 大客户 each owing 1, one line not issued (it counts for nothing),
+    // and another customer's.
+    {
+        db::Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            line("大客户", 1, 3, 1);
+        tx.commit();
+    }
+    const qint64 pending = line("大客户", 1, 3, 50);
+    db::exec("UPDATE ypck SET 是否出库 = 0 WHERE ID = ?", {pending});
+    line("别家", 1, 9, 9);
+    SalesPage &p = openSales();
+    capturePreview();
+    ListGrid *g = list(p).DBGridEh2;
+    const int first = g->rowOf("客户", "大客户");
+    g->selectRow(first + 1, false);
+    g->selectRow(first + 2, true);
+    commands(p).MenuItem7->trigger();
+    EXPECT_EQ(shownTemplate, "XSDJ.chm");
+    EXPECT_TRUE(printed.contains("商品销售单")) << qPrintable(printed);
+    EXPECT_EQ(printed.count("清心绿茶"), 2) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QRegularExpression("上次欠款：\\s*2998"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QRegularExpression("累计欠款：\\s*3000"))) << qPrintable(printed);
+    // The page is ready for the next entry after the print.
+    EXPECT_EQ(entry(p).CEdit_productcount->text(), "1");
+}
+
+TEST_F(SalesPrintsTest, TheReportsOfTheSaleAndReturnListsAndTheDesignerOnTheSlip)
+{
+    line("老王", 2, 774, 0);
+    line("老王", -1, -333, 0);
+    SalesPage &p = openSales();
+    capturePreview();
+    commands(p).cButton_spint->click();
+    EXPECT_EQ(shownTemplate, "xsbb.chm");
+    EXPECT_TRUE(printed.contains("销售出货报表")) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains("774")) << qPrintable(printed);
+    EXPECT_FALSE(printed.contains("333")) << qPrintable(printed);
+
+    window->trigger("MenuItem4Click");
+    commands(p).N5->trigger();
+    EXPECT_EQ(shownTemplate, "xsthbb.chm");
+    EXPECT_TRUE(printed.contains("销售退货报表")) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains("333")) << qPrintable(printed);
+
+    bool designed = false;
+    ui->dialogs["TemplateDesigner"] = [&](QDialog &) {
+        designed = QFileInfo(fpreview().RMReport1.fileName()).fileName() == "XSTHDJ.chm";
+        return int(QDialog::Rejected);
+    };
+    commands(p).spSkinButton17->click();
+    EXPECT_TRUE(designed);
+
+    // A missing template is named.
+    QFile::remove(file("xsthbb.chm"));
+    ui->clear();
+    commands(p).cButton_spint->click();
+    EXPECT_TRUE(messages().join("|").contains("xsthbb.chm")) << qPrintable(messages().join("|"));
+}
+
+TEST_F(SalesPrintsTest, TheStockReportCarriesThePeriodInItsTitlesAndPrintsTheSelectedGoods)
+{
+    db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 入库单价, 合计, 入库日期) "
+             "VALUES ('饮料', '清心绿茶', '500ML', ?, 7, 2, 14, '2026-12-01')",
+             {TeaCode});
+    TFrm_shopmanage &w = open();
+    w.trigger("SBKCCKClick");
+    StockProfitPage *page = StockProfitPage::of(w);
+    ASSERT_NE(page, nullptr);
+    capturePreview();
+    ASSERT_TRUE(page->form().spSkinButton9->isEnabled());
+    page->form().spSkinButton9->click();
+    EXPECT_EQ(shownTemplate, "kcck.chm");
+    EXPECT_TRUE(printed.contains("库存查看报表")) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(w.PeriodCaption)) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains("清心绿茶")) << qPrintable(printed);
+}
