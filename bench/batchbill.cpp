@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "support/baresql.h"
 #include "support/medians.h"
+#include "support/quietui.h"
 #include "support/shopgen.h"
 #include "ui_FindCode.h"
 #include "widgets/guard.h"
@@ -25,16 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-class QuietUi : public ui::Services {
-public:
-    void message(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    int runModal(QDialog &) override { return QDialog::Rejected; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 const shopgen::Shop *shop = nullptr;
 TFrm_findcode *lookup = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/database.h"
 #include "support/baresql.h"
 #include "support/medians.h"
+#include "support/quietui.h"
 #include "support/shopgen.h"
 #include "ui_USPXX.h"
 #include "widgets/guard.h"
@@ -28,17 +29,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Leaves every window to the benchmark: nothing is shown modally.
-class QuietUi : public ui::Services {
-public:
-    void message(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    int runModal(QDialog &) override { return QDialog::Rejected; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 // One keystroke: the text it leaves in the box, and the statement the list ran for it.
 struct Keystroke {

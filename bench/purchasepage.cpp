@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "support/baresql.h"
 #include "support/medians.h"
+#include "support/quietui.h"
 #include "support/shopgen.h"
 #include "ui_purchaseentry.h"
 #include "ui_purchasepage.h"
@@ -43,17 +44,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every message and window at once, as an operator who closes it straight away.
-class ClosingUi : public ui::Services {
-public:
-    void message(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    int runModal(QDialog &) override { return QDialog::Rejected; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 struct Opened {
     QString folder, database;
@@ -201,7 +191,7 @@ int main(int argc, char **argv)
     goods::registerPurchasingWindows();
     members::registerMemberWindows();
     checkout::registerConsumptionWindows();
-    ClosingUi closing;
+    QuietUi closing;
     ui::setServices(&closing);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/purchasepage-bench-XXXXXX"));

@@ -32,13 +32,14 @@ TFrmhyxfmain::TFrmhyxfmain(QWidget *parent)
     ui->setupUi(this);
     ui->pageconxf->setCurrentWidget(ui->spSkinTabSheet1);
     textlimit::limitMemo(ui->mmo1, MemoLength);
-    // The keys of the window work from the card field, the buttons and the lists.
-    watchHotKeys(ui->poskh);
-    for (QAbstractButton *b : findChildren<QAbstractButton *>())
-        watchHotKeys(b);
     setTabShowHandler(ui->spSkinTabSheet3, [this] { spSkinTabSheet3Show(); });
     connectHandlers();
     buildPages();
+    // The keys of the window work wherever the focus is inside it: the card field, the
+    // buttons, the lists of every tab and the fields of the pages.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && w->window() == this) // not a list's own popup
+            watchHotKeys(w);
 }
 
 TFrmhyxfmain::~TFrmhyxfmain() = default;

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
+#include "widgets/inputpause.h"
 #include "widgets/uiservices.h"
 
 namespace {
@@ -215,7 +216,7 @@ void TFrmhyxfmain::printRechargeReceipts(const QString &card, const QString &amo
         return;
     if (!IniFile().readBool(QStringLiteral("Sys"), QStringLiteral("topdj7"), false))
         return;
-    Clock::sleep(1000);
+    inputpause::wait(1000);
     cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow, parent);
 }
 

@@ -336,6 +336,8 @@ void MemberBillsPage::BtndelxfClick()
     w.billsWritten(watch, true);
     w.form().Btneditxf->setEnabled(false);
     w.form().Btndelxf->setEnabled(false);
+    // The disabled button gave the focus away: the keys go on from the bill list.
+    grid->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- prints -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
+#include "widgets/inputpause.h"
 #include "widgets/uiservices.h"
 
 #include <QSqlQuery>
@@ -283,7 +284,7 @@ void printAndOpenDrawer(const Bill &bill, const checkoutpay::PaymentResult &paym
         guard::run([&] { billprint::PrintBill(print, billprint::printCopies(ini), parent); });
     }
     if (ini.readBool(Sys, QStringLiteral("topdj7"), false)) {
-        Clock::sleep(DrawerDelayMs);
+        inputpause::wait(DrawerDelayMs);
         guard::run([&] { cashdrawer::OpenCashDrawer(cashdrawer::Owner::Checkout, parent); });
     }
 }

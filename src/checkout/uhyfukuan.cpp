@@ -46,6 +46,20 @@ const QString WalkInRefusal = QStringLiteral("该会员为系统默认的无卡�
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// Gives the field the focus, now and once more after the key that chose a method is done
+// (the arrow keys put the focus on the method they chose after choosing it).
+void focusAfterChoice(QWidget *field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+            if (field->isVisible())
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
 }
 
 TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmhyfukuan>())
@@ -76,6 +90,9 @@ TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_uniq
                        static_cast<QObject *>(ui->LHEDXJJZ), static_cast<QObject *>(ui->LHEDYHKJZ),
                        static_cast<QObject *>(ui->LHEDZLJE), static_cast<QObject *>(ui->SBSure)})
         o->installEventFilter(this);
+    // Enter on a chosen method confirms, as the OK button's caption says.
+    for (QAbstractButton *radio : radios)
+        radio->installEventFilter(this);
     // The paid, stored and due fields take the keys of every amount field: digits and one stop.
     for (QLineEdit *e : {ui->edfkje, ui->LHEDCZKJZ, ui->LHEdsfje})
         AmountKeys::install(e);
@@ -233,7 +250,11 @@ void TFrmhyfukuan::setUpStoredValue()
     ui::showMessage(balance == Money() ? QStringLiteral("该客户的储值卡金额为0,请选择\"现金结帐\"")
                                        : QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""),
                     QString(), this);
+    // The focus goes with the method: a cashier on the stored-value entry lands on cash.
+    const bool onMethods = m_methods->buttons().contains(qobject_cast<QAbstractButton *>(focusWidget()));
     chooseMethod(int(Method::Cash));
+    if (onMethods)
+        focusAfterChoice(m_methods->button(int(Method::Cash)));
 }
 
 void TFrmhyfukuan::setUpSingle(bool focusOk)
@@ -244,7 +265,7 @@ void TFrmhyfukuan::setUpSingle(bool focusOk)
     ui->LHEdsfje->setText(text(AmountDue));
     BalanceAfter = StoredBalance + PriorStoredPayment;
     if (focusOk)
-        ui->SBSure->setFocus();
+        focusAfterChoice(ui->SBSure);
 }
 
 void TFrmhyfukuan::setUpCombined()
@@ -253,7 +274,7 @@ void TFrmhyfukuan::setUpCombined()
     ui->panxj->hide();
     ui->panlh->show();
     ui->LHEdsfje->setText(text(AmountDue));
-    ui->LHEDXJJZ->setFocus();
+    focusAfterChoice(ui->LHEDXJJZ);
     if (RefundMode) {
         // The whole refund goes to the card, or in cash to the walk-in customer.
         ui->LHEDCZKJZ->setText(WalkIn ? QStringLiteral("0") : text(AmountDue));

@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QShowEvent>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 TFrmDREXECEL &TFrmDREXECEL::instance() { return instances::get<TFrmDREXECEL>(); }
 
 TFrmDREXECEL::TFrmDREXECEL(QWidget *parent)
@@ -113,8 +117,23 @@ void TFrmDREXECEL::runImport()
     const auto t = excelimport::parseTemplate(TemplateSql);
     if (!t)
         throw AppError(QStringLiteral("导入的模板有误。"));
+    // The workbook is read beside the window, which keeps answering with its gauge busy.
     QString error;
-    const auto sheet = xlsx::readFirstSheet(path, &error);
+    std::optional<xlsx::Sheet> sheet;
+    {
+        std::atomic<bool> read{false};
+        std::thread reader([&] {
+            sheet = xlsx::readFirstSheet(path, &error);
+            read = true;
+        });
+        ui->PBar->setMaximum(0);
+        while (!read) {
+            QApplication::processEvents(QEventLoop::AllEvents, 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reader.join();
+        ui->PBar->setMaximum(100);
+    }
     if (!sheet) {
         ui::showMessage(error, QString(), this);
         return;

@@ -19,6 +19,13 @@ void mainhooks::setAction(const QString &handler, Action action) { hooks().actio
 
 bool mainhooks::hasAction(const QString &handler) { return bool(hooks().actions.value(handler)); }
 
+QStringList mainhooks::actionNames()
+{
+    QStringList names = hooks().actions.keys();
+    names.sort();
+    return names;
+}
+
 bool mainhooks::runAction(const QString &handler, TFrm_shopmanage &main)
 {
     const Action action = hooks().actions.value(handler); // a copy: the handler may register others

@@ -5,6 +5,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -19,6 +20,8 @@ namespace mainhooks {
 using Action = std::function<void(TFrm_shopmanage &)>;
 void setAction(const QString &handler, Action action);
 bool hasAction(const QString &handler);
+// The names of every registered handler, sorted.
+QStringList actionNames();
 // Runs the registered handler; false when there is none.
 bool runAction(const QString &handler, TFrm_shopmanage &main);
 

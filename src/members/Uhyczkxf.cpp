@@ -40,8 +40,12 @@ TFrmhyczkxf::TFrmhyczkxf(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->CZRQ->setMinimumWidth(ui->CZRQ->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     AmountKeys::install(ui->Edczje);
 
+    // Esc closes and Enter confirms from the fields and the payment methods; the two buttons
+    // take Enter as a press of their own, so a focused "取消" never takes money.
     for (QWidget *w : std::initializer_list<QWidget *>{ui->Lhykh, ui->Edczje, ui->SZJSR, ui->edbz, ui->SBSure, ui->But_findcancel})
         w->installEventFilter(this);
+    for (QAbstractButton *radio : methods->buttons())
+        radio->installEventFilter(this);
     connect(ui->Lhykh, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { LhykhChange(); }));
     connect(ui->btnfinxfhy, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnfinxfhyClick(); }));
     connect(ui->SBSure, &QPushButton::clicked, this, datafailure::guarded(this, [this] { SBSureClick(); }));
@@ -95,6 +99,10 @@ bool TFrmhyczkxf::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (watched == ui->But_findcancel) {
+                reject();
+                return true;
+            }
             datafailure::runGuarded(this, [this] { SBSureClick(); });
             return true;
         default:

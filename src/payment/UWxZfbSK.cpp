@@ -7,6 +7,7 @@
 #include "payment/kivobserve.h"
 #include "payment/orderwatch.h"
 #include "payment/voice.h"
+#include "platform/clock.h"
 #include "platform/numbers.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -16,6 +17,7 @@
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <cstdio>
 
 using scanpay::OrderState;
@@ -62,6 +64,11 @@ TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrms
     connect(ui->btnSKZF, &QPushButton::clicked, this, guarded([this] { btnSKZFClick(); }));
     connect(ui->btncancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     connect(ui->btn2, &QPushButton::clicked, this, guarded([this] { btn2Click(); }));
+    ui->pbWaiting->hide();
+    ui->lblWaiting->hide();
+    m_waitTicker = new QTimer(this);
+    m_waitTicker->setInterval(1000);
+    connect(m_waitTicker, &QTimer::timeout, this, [this] { showWaiting(); });
     connect(ui->btnOrders, &QPushButton::clicked, this, guarded([this] { btnOrdersClick(); }));
     connect(ui->rbWX, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -168,6 +175,11 @@ bool TFrmsk::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A focused "取消" cancels: money never moves from a cancel button.
+            if (watched == ui->btncancel) {
+                reject();
+                return true;
+            }
             if (watched == ui->edtTotal)
                 ui->edtUserQrCode->setFocus();
             guard::run([this] { btnSKZFClick(); });
@@ -552,6 +564,22 @@ void TFrmsk::StartObserve(const QString &orderNo, Wallet wallet, qint64 fen)
     connect(t, &QThread::finished, this, [this, t] { ClearObserveThreads(t); }, Qt::QueuedConnection);
     m_threads.push_back(std::move(thread));
     t->start();
+    m_waitingSince = Clock::now();
+    m_waitTicker->start();
+    showWaiting();
+}
+
+void TFrmsk::showWaiting()
+{
+    const bool waiting = isVisible() && m_pending && (WXObserveThread || AlipayObserveThread);
+    ui->pbWaiting->setVisible(waiting);
+    ui->lblWaiting->setVisible(waiting);
+    if (!waiting) {
+        m_waitTicker->stop();
+        return;
+    }
+    const qint64 seconds = std::max<qint64>(0, m_waitingSince.secsTo(Clock::now()));
+    ui->lblWaiting->setText(QStringLiteral("已等待%1秒").arg(seconds));
 }
 
 void TFrmsk::stopObserving()
@@ -560,6 +588,7 @@ void TFrmsk::stopObserving()
         t->Terminate();
     WXObserveThread = nullptr;
     AlipayObserveThread = nullptr;
+    showWaiting();
 }
 
 void TFrmsk::ClearObserveThreads(TKivTradeStateObserveThread *thread)
@@ -568,6 +597,7 @@ void TFrmsk::ClearObserveThreads(TKivTradeStateObserveThread *thread)
         WXObserveThread = nullptr;
     if (AlipayObserveThread == thread)
         AlipayObserveThread = nullptr;
+    showWaiting();
     // Its delivery was posted before it ended, so it has run by now.
     for (auto it = m_threads.begin(); it != m_threads.end(); ++it)
         if (it->get() == thread) {

@@ -5,6 +5,7 @@
 #include "payment/orderjournal.h"
 #include "payment/scanpay.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <memory>
 #include <optional>
@@ -102,6 +103,8 @@ private:
     // named to the cashier when it cannot be).
     bool settlePendingOrder();
     void stopObserving();
+    // The moving bar and the seconds counted while a polling thread waits for the customer.
+    void showWaiting();
     void ClearObserveThreads(TKivTradeStateObserveThread *thread);
     void PlayArrivalVoice();
     void chooseMode(Wallet wallet);
@@ -138,5 +141,7 @@ private:
     std::vector<std::unique_ptr<TKivTradeStateObserveThread>> m_threads; // running or stopping
     int m_use = 0; // counts the showings: a thread of an earlier one reports nothing
     bool m_ending = false;
+    class QTimer *m_waitTicker = nullptr;
+    QDateTime m_waitingSince;
     bool m_busy = false; // a provider has a request of this dialog
 };

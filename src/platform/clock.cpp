@@ -73,6 +73,14 @@ void Clock::sleep(int milliseconds)
 
 void Clock::setSleeper(std::function<void(int)> s) { sleeper() = std::move(s); }
 
+bool Clock::sleepsForReal()
+{
+    if (sleeper())
+        return false;
+    QMutexLocker lock(&clockMutex());
+    return !frozen().isValid();
+}
+
 int Random::bounded(int bound)
 {
     if (bound <= 0)

@@ -17,6 +17,8 @@ bool isFrozen();
 // goes back to the plain one).
 void sleep(int milliseconds);
 void setSleeper(std::function<void(int milliseconds)> sleeper);
+// Whether sleep() waits real time (no frozen clock, no pause of a test's).
+bool sleepsForReal();
 }
 
 namespace Random {

@@ -1,6 +1,7 @@
 #include "sales/newperiod.h"
 
 #include "core/schema.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dbbackup.h"
 #include "platform/dbcursor.h"
@@ -60,7 +61,7 @@ QString backupName(const QDateTime &moment)
 
 QString writeBackup()
 {
-    const QString target = backupName(QDateTime::currentDateTime());
+    const QString target = backupName(Clock::now());
     QString error;
     if (!dbbackup::backupTo(target, &error)) {
         std::fprintf(stderr, "backup before the new period failed: %s\n", qPrintable(error));

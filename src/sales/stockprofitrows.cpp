@@ -1,10 +1,10 @@
 #include "sales/stockprofitrows.h"
 
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/numbers.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace stockprofit {
 
@@ -121,8 +121,16 @@ int fill(const Query &query)
     db::Transaction t;
     db::exec(QStringLiteral("DROP TABLE IF EXISTS ") + table());
     db::exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table(), defs.join(QStringLiteral(", "))));
-    QSqlQuery insert(db::connection());
-    insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table(), marks.join(QStringLiteral(","))));
+    // Ten thousand rows at a time: bound straight on the engine's statement.
+    sqlite3 *engine = db::engine();
+    sqlite3_stmt *insert = nullptr;
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table(), marks.join(QStringLiteral(","))).toUtf8();
+    if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &insert, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(engine)));
+    struct Finalize {
+        sqlite3_stmt *s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{insert};
     int rows = 0;
     for (const costs::GoodsFigures &f : all) {
         if (!f.bought && !f.sold)
@@ -130,10 +138,20 @@ int fill(const Query &query)
         if (!active(f, q) || !stockPasses(f, q))
             continue;
         const QVariantList values = rowOf(f);
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values[i]);
-        if (!insert.exec())
-            throw DbError(insert.lastError().text());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            if (v.isNull()) {
+                sqlite3_bind_null(insert, i + 1);
+            } else if (v.typeId() == QMetaType::QString) {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(insert, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_double(insert, i + 1, v.toDouble());
+            }
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_reset(insert);
         ++rows;
     }
     t.commit();

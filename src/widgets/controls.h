@@ -1,5 +1,5 @@
 // Small helpers for building windows: controls carry their names as objectName, and
-// command buttons never act as a dialog's default button (Enter belongs to the fields).
+// command buttons never act as a dialog's default button (Enter in a field belongs to the field).
 #pragma once
 #include <QPushButton>
 #include <QString>
@@ -12,7 +12,8 @@ T *named(T *widget, const char *name)
     return widget;
 }
 
-// A named push button that Enter in the window's fields does not press.
+// A named push button that Enter in the window's fields does not press (a focused one still
+// takes Enter, see widgets/buttonkeys.h).
 inline QPushButton *commandButton(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = named(new QPushButton(caption, parent), name);

@@ -1,6 +1,7 @@
 #include "widgets/guard.h"
 
 #include "platform/errors.h"
+#include "widgets/buttonkeys.h"
 #include "widgets/uiservices.h"
 
 #include <cstdio>
@@ -45,6 +46,8 @@ void guard::reportCurrentError()
     } reset;
     ui::showMessage(text, QApplication::applicationDisplayName());
 }
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) { buttonkeys::install(*this); }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -41,6 +41,7 @@ auto guarded(F fn)
 // virtual functions (key presses, close and show events).
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    // Also puts in place the keys every window shares (a focused button takes Enter).
+    GuardedApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

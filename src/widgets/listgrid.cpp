@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -373,6 +374,21 @@ void ListGrid::selectRow(int row, bool add)
     const QModelIndex i = m_model->index(row, 0);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     selectionModel()->select(i, (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows);
+}
+
+void ListGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (!i.isValid())
+        return;
+    if (selectionModel()->isRowSelected(i.row(), QModelIndex()))
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    else
+        selectRow(i.row(), false);
+    guard::run([&] { Q_EMIT rowClicked(i.row()); });
 }
 
 QString ListGrid::deleteQuestion(int count)

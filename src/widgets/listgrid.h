@@ -125,6 +125,9 @@ Q_SIGNALS:
 protected:
     void updateGeometries() override;
     bool viewportEvent(QEvent *event) override;
+    // A right click makes the row under it current, as a click does (a selection it falls
+    // in stays), so the context menu acts on that row.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     friend class ListGridFooter;

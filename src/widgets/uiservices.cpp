@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -38,6 +39,19 @@ QWidget *above(QWidget *requested)
     return QApplication::activeWindow();
 }
 
+// A message box as wide as its caption needs in the window manager's title bar (the title,
+// the window icon and the bar's buttons), so "提示" never shows as "提…".
+void fitCaption(QMessageBox &box)
+{
+    QFont title = box.font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + ui::TitleBarReserve;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 // The real dialogs. When SHOPMANAGE_UI_LOG names a file, messages are written there and
 // not shown: a second copy started by the tests then ends without waiting for a click.
 class RealServices : public ui::Services {
@@ -47,6 +61,7 @@ public:
         if (log(QStringLiteral("message"), caption, text))
             return;
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, above(parent));
+        fitCaption(box);
         box.exec();
     }
     bool question(QWidget *parent, const QString &text, const QString &caption) override
@@ -56,6 +71,7 @@ public:
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, above(parent));
         box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
         box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+        fitCaption(box);
         return box.exec() == QMessageBox::Yes;
     }
     int runModal(QDialog &dialog) override { return dialog.exec(); }

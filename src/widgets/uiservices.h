@@ -38,6 +38,10 @@ QString chooseOpenFile(const QString &caption, const QString &filter, const QStr
 QString chooseSaveFile(const QString &caption, const QString &filter, const QString &dir = QString(), QWidget *parent = nullptr);
 bool choosePrinter(QPrinter &printer, QWidget *parent = nullptr);
 
+// What a window's title bar takes besides the caption (icon, buttons, margins), in pixels: a
+// message box is at least this much wider than its caption.
+inline constexpr int TitleBarReserve = 160;
+
 // The caption of plain notices.
 QString defaultCaption();
 

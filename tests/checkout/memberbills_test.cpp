@@ -483,3 +483,48 @@ TEST_F(MemberBillsTest, ARechargePrintsItsReceiptAndOpensTheDrawerASecondLater)
     EXPECT_TRUE(printer.readAll().isEmpty());
     EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 155.0);
 }
+
+// ---- keys --------------------------------------------------------------------------------------
+
+// The window's keys work from every control of it, and at once after a bill was deleted by
+// keyboard alone (the focus goes back to the bill list).
+TEST_F(MemberBillsTest, TheKeysWorkFromEveryControlAndRightAfterADeletion)
+{
+    addBill({"001", "202612010001A", "2026-12-01", 30, 0, 40, 40});
+    addBill({"001", "202612100001B", "2026-12-10", 10, 0, 25, 25});
+    const auto pickers = [this] {
+        int n = 0;
+        for (const Shown &s : ui->shown)
+            n += s.kind == "dialog" && s.text == "TFrmHYGL";
+        return n;
+    };
+    counter([&](TFrmhyxfmain &w, MemberBillsPage &page) {
+        enterCard(w, "001");
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const char *listed[] = {"poskh",     "DBGridEh1", "DBGridEh2", "DGSZ",     "DGYHK",   "btnhygl",   "BTNHYSZ",
+                                "BTNCXXF",   "BTNCXCZ",   "BTNQKHKCX", "BtnDYYJSZ", "btnclose", "Btnhyth",   "Btneditxf",
+                                "Btndelxf",  "btnhyhk",   "BTNFINDHY", "BTNADDHY",  "btnczkcz", "spSkinButton2", "mmo1"};
+        for (const char *name : listed) {
+            QWidget *control = w.findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            const int before = pickers();
+            QTest::keyClick(control, Qt::Key_F6);
+            EXPECT_EQ(pickers(), before + 1) << name;
+        }
+
+        // Delete by keyboard: the list, the delete button, Enter, Yes.
+        ListGrid *grid = page.form().DBGridEh1;
+        grid->setFocus();
+        grid->selectRow(0, false);
+        w.form().Btndelxf->setFocus();
+        ui->answers.enqueue(true);
+        QTest::keyClick(w.form().Btndelxf, Qt::Key_Return);
+        EXPECT_EQ(listedBills(page), QStringList{"202612010001A"});
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        const int before = pickers();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        EXPECT_EQ(pickers(), before + 1);
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM ypckfb WHERE 单据号 = '202612100001B'"), 0);
+}

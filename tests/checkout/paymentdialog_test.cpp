@@ -74,6 +74,13 @@ void retype(QLineEdit *field, const QString &text)
 
 void pressEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
 
+// The arrow keys move between the methods of the window that has the focus.
+void activate(QWidget &window)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 // A click on the radio button's circle.
 void choose(QRadioButton *method) { QTest::mouseClick(method, Qt::LeftButton, {}, QPoint(6, method->height() / 2)); }
 
@@ -378,4 +385,56 @@ TEST_F(PaymentDialogTest, DefaultMethodIsStoredAndTakesEffectAtTheNextShowing)
     EXPECT_EQ(IniFile().readInteger("Sys", "FKFS", -1), 5);
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->amounts.bank, yuan(100));
+}
+
+// The cashier chooses the method with the arrow keys and confirms with Enter where the focus
+// is; a stored value that falls short takes the focus back to cash with the method; a
+// focused "取消（Esc）" cancels.
+TEST_F(PaymentDialogTest, EnterOnAMethodChosenWithTheArrowsConfirmsAndAFocusedCancelCancels)
+{
+    const auto stored = pay(sale(50, 80), [&](TFrmhyfukuan &d) {
+        activate(d);
+        d.form().rbMethod0->setFocus();
+        QTest::keyClick(d.form().rbMethod0, Qt::Key_Right);
+        ASSERT_TRUE(d.form().rbMethod1->isChecked());
+        ASSERT_EQ(d.focusWidget(), d.form().rbMethod1);
+        pressEnter(d.form().rbMethod1);
+    });
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->method, Method::StoredValue);
+    EXPECT_EQ(stored->balanceAfter, yuan(30));
+
+    const auto cash = pay(sale(100, 30), [&](TFrmhyfukuan &d) {
+        activate(d);
+        d.form().rbMethod0->setFocus();
+        QTest::keyClick(d.form().rbMethod0, Qt::Key_Right);
+        EXPECT_EQ(messages().last(), "该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\"");
+        EXPECT_TRUE(d.form().rbMethod0->isChecked());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(d.focusWidget(), d.form().rbMethod0);
+        pressEnter(d.focusWidget());
+    });
+    ASSERT_TRUE(cash);
+    EXPECT_EQ(cash->method, Method::Cash);
+    EXPECT_EQ(cash->balanceAfter, yuan(30));
+
+    // The bank card puts the focus on OK, where Enter confirms.
+    const auto bank = pay(sale(100, 0), [&](TFrmhyfukuan &d) {
+        activate(d);
+        d.form().rbMethod0->setFocus();
+        QTest::keyClick(d.form().rbMethod0, Qt::Key_Down); // the merchant scan keeps the focus
+        ASSERT_TRUE(d.form().rbMethod4->isChecked());
+        QTest::keyClick(d.form().rbMethod4, Qt::Key_Right);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(d.focusWidget(), d.form().SBSure);
+        pressEnter(d.focusWidget());
+    });
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->method, Method::BankCard);
+
+    const auto cancelled = pay(sale(100, 0), [&](TFrmhyfukuan &d) {
+        d.form().But_findcancel->setFocus();
+        pressEnter(d.form().But_findcancel);
+    });
+    EXPECT_FALSE(cancelled);
 }

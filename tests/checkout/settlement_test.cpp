@@ -8,9 +8,12 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "support/pty.h"
+#include "widgets/inputpause.h"
 #include "ui_UWxZfbSK.h"
 #include "ui_uhyfukuan.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
@@ -460,17 +463,40 @@ TEST_F(SettlementTest, ReceiptCopiesThenTheDrawerOneSecondLaterOnTheSamePort)
 
     QByteArray beforeDrawer;
     QList<int> pauses;
+    // The second before the drawer keeps the windows painted and takes no key.
+    struct Window : QLineEdit {
+        int paints = 0;
+        void paintEvent(QPaintEvent *e) override
+        {
+            ++paints;
+            QLineEdit::paintEvent(e);
+        }
+    } window;
+    window.show();
+    QCoreApplication::processEvents();
+    int paintsBefore = 0, paintsInWait = 0;
+    bool inputPaused = false;
     Clock::setSleeper([&](int ms) {
         pauses << ms;
-        if (ms == 1000)
+        if (ms == 1000) {
             beforeDrawer = printer.readAll();
+            paintsInWait = window.paints;
+            inputPaused = inputpause::active();
+        }
     });
-    onPayment([](TFrmhyfukuan &d) {
+    onPayment([&](TFrmhyfukuan &d) {
         d.form().edfkje->setText("120");
         d.form().SBSure->click();
+        // What comes while the bill is written: a repaint and a stray key.
+        paintsBefore = window.paints;
+        window.update();
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
     });
     ASSERT_TRUE(session.settle(bill("202612120001A", 100, 100, 50)));
     const QByteArray afterDrawer = printer.readAll();
+    EXPECT_TRUE(inputPaused);
+    EXPECT_GT(paintsInWait, paintsBefore);
+    EXPECT_EQ(window.text(), QString());
 
     const receipts::SaleReceipt r = receipts::settledBillReceipt("202612120001A", Method::Cash, "1");
     const QByteArray one = receipts::serialPieces(r, receipts::ReceiptSettings::read()).join();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -329,4 +330,23 @@ TEST_F(MainWindowTest, PrintSettingsShopInformationAndTheTemplateEditorOpenFromT
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("FrmDysz"));
     EXPECT_EQ(ui->shown[1].text, QStringLiteral("FrmGSSZ"));
     EXPECT_TRUE(w.findChild<QAction *>("N27")->isEnabled());
+}
+
+// After login the focus is on "会员消费": Enter opens it, as Space does; so does Enter on a
+// toolbar button that has the focus.
+TEST_F(MainWindowTest, EnterOnTheFocusedButtonOpensItsWindow)
+{
+    int opened = 0;
+    mainhooks::setAction(QStringLiteral("SBHYXfClick"), [&](TFrm_shopmanage &) { ++opened; });
+    TFrm_shopmanage &w = open();
+    show();
+    ASSERT_EQ(w.focusWidget(), navigation(w).BBHYXF);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(opened, 2);
+    QToolButton *toolbar = toolButton(w, w.form().SBHYXf);
+    toolbar->setFocus();
+    QTest::keyClick(toolbar, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, 3);
 }

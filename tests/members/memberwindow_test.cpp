@@ -8,6 +8,7 @@
 #include "widgets/listgrid.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -185,4 +186,31 @@ TEST_F(MemberWindowTest, LevelCommandsNeedTheMemberSettingsRightAndHeldLevelsSta
     });
     EXPECT_EQ(messages(), QStringList({"该会员等级已有会员在使用，不能删除", "该等级为系统默认，不能删除"}));
     EXPECT_EQ(count("SELECT count(*) FROM hydjsz"), 6);
+}
+
+// A right click on a level row makes it current, so the context menu's commands act on it.
+TEST_F(MemberWindowTest, TheLevelMenuActsOnTheRightClickedRow)
+{
+    QString edited;
+    whenShown<TFrmHYDJSZXX>("TFrmHYDJSZXX", [&](TFrmHYDJSZXX &d) { edited = d.form().edhykjb->text(); });
+    manage([&](TFrmHYGL &w) {
+        ListGrid *levels = w.form().DBGridEh1;
+        const auto rightClick = [levels](const char *name) {
+            for (int r = 0; r < levels->rowCount(); ++r)
+                if (levels->value(r, "会员等级").toString() == QString::fromUtf8(name)) {
+                    const QRect cell = levels->visualRect(levels->model()->index(r, levels->column("会员等级")));
+                    QTest::mouseClick(levels->viewport(), Qt::RightButton, {}, cell.center());
+                    return;
+                }
+            FAIL() << name;
+        };
+        rightClick("贵宾会员");
+        EXPECT_EQ(levels->currentValue("会员等级").toString(), "贵宾会员");
+        EXPECT_EQ(cards(w), QStringList{"003"}); // its members, as a click shows them
+        w.form().PopEditdj->trigger();
+        EXPECT_EQ(edited, "贵宾会员");
+        rightClick("无卡客户");
+        w.form().PopDeldj->trigger();
+    });
+    EXPECT_EQ(messages(), QStringList{"该等级为系统默认，不能删除"});
 }

@@ -179,6 +179,39 @@ TEST_F(RechargeTest, TypingAnotherCardShowsItsMemberAndHistory)
     EXPECT_EQ(TFrmhyczkxf::instance().result(), QDialog::Rejected);
 }
 
+// By keyboard alone: a method chosen with the arrow keys and Enter on it stores the recharge;
+// Enter on a focused "取消（Esc）" cancels without asking for money.
+TEST_F(RechargeTest, EnterOnAnArrowChosenMethodStoresAndEnterOnCancelCancels)
+{
+    const auto byArrow = [](Qt::Key arrow) {
+        return [arrow](TFrmhyczkxf &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            d.form().rbCash->setFocus();
+            QTest::keyClick(d.form().rbCash, arrow);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+    };
+    EXPECT_EQ(recharge(forCard("001", "50"), byArrow(Qt::Key_Down)), QDialog::Accepted);
+    EXPECT_EQ(rechargeRow().value(3), "客户扫码微信");
+
+    scanAnswers("wx");
+    db::exec("DELETE FROM hycz");
+    EXPECT_EQ(recharge(forCard("001", "50"), byArrow(Qt::Key_Right)), QDialog::Accepted);
+    EXPECT_EQ(rechargeRow().value(3), "商家扫码微信");
+
+    db::exec("DELETE FROM hycz");
+    ui->clear();
+    const int cancelled = recharge(forCard("001", "50"), [](TFrmhyczkxf &d) {
+        d.form().But_findcancel->setFocus();
+        QTest::keyClick(d.form().But_findcancel, Qt::Key_Return);
+    });
+    EXPECT_EQ(cancelled, QDialog::Rejected);
+    EXPECT_EQ(count("SELECT count(*) FROM hycz"), 0);
+    for (const Shown &s : ui->shown)
+        EXPECT_NE(s.text, "TFrmsk");
+}
+
 // Opened on a card, the dialog reads that card's history once.
 TEST_F(RechargeTest, TheHistoryIsReadOnceWhenTheDialogOpens)
 {

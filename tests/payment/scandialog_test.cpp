@@ -321,3 +321,38 @@ TEST_F(ScanDialogTest, IncompleteMerchantSettingsShowTheHintAndTheSettingsOpenFr
     });
     EXPECT_TRUE(ui->texts().contains("Tfrmskpz"));
 }
+
+// While the customer confirms, a moving bar and the seconds counted show that the dialog
+// waits; a focused "取消" cancels and never submits the scanned code.
+TEST_F(ScanDialogTest, TheWaitIsShownAndAFocusedCancelNeverCharges)
+{
+    TKivTradeStateObserveThread::setTiming({10, 60000}); // the customer takes their time
+    installClientCert();
+    Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 100);
+    EXPECT_EQ(pay("5", [&](TFrmsk &f) {
+                  EXPECT_FALSE(f.form().pbWaiting->isVisible());
+                  scan(f, wxCode);
+                  EXPECT_TRUE(f.form().pbWaiting->isVisible());
+                  EXPECT_EQ(f.form().pbWaiting->maximum(), 0); // a bar that moves by itself
+                  EXPECT_EQ(f.form().lblWaiting->text(), "已等待0秒");
+                  Clock::advance(3);
+                  EXPECT_TRUE(waitFor([&] { return f.form().lblWaiting->text() == "已等待3秒"; }, 3000));
+                  f.form().btncancel->setFocus();
+                  QTest::keyClick(f.form().btncancel, Qt::Key_Return);
+              }),
+              QDialog::Rejected);
+    EXPECT_FALSE(TFrmsk::instance().form().pbWaiting->isVisible());
+    EXPECT_EQ(wx->orderState(TFrmsk::instance().orderNumber()), "REVOKED");
+
+    // Enter on a focused cancel with a code scanned sends nothing.
+    const int micropays = wx->calls("/pay/micropay").size();
+    EXPECT_EQ(pay("5", [&](TFrmsk &f) {
+                  f.form().edtUserQrCode->setText(wxCode);
+                  f.form().btncancel->setFocus();
+                  QTest::keyClick(f.form().btncancel, Qt::Key_Return);
+              }),
+              QDialog::Rejected);
+    EXPECT_EQ(wx->calls("/pay/micropay").size(), micropays);
+    Clock::setNow({});
+}

@@ -101,7 +101,7 @@ TEST_F(NewPeriodTest, OpeningLinesKeepEveryStockAndAcopyIsWrittenFirst)
 
     // The copy holds the history as it was.
     const QStringList copies = QDir(folder.path()).entryList({"dbOffice-新建账套前-*.db"});
-    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(copies, QStringList{"dbOffice-新建账套前-20261212-093000.db"}); // named by the shop's clock
     EXPECT_TRUE(ui->texts().contains("新建账套前的数据已备份为：" + copies[0]));
     {
         QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");

@@ -28,7 +28,7 @@ bool ScriptedUi::question(QWidget *, const QString &text, const QString &caption
 int ScriptedUi::runModal(QDialog &dialog)
 {
     shown.append({QStringLiteral("dialog"), dialog.windowTitle(), dialog.objectName()});
-    const auto handler = dialogs.value(dialog.objectName());
+    const auto handler = dialogs.contains(dialog.objectName()) ? dialogs.value(dialog.objectName()) : otherDialogs;
     if (!handler)
         return QDialog::Rejected;
     dialog.setResult(QDialog::Rejected);

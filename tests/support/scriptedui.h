@@ -29,6 +29,8 @@ public:
     // What to do with a modal dialog, by its objectName: the handler works the dialog's
     // widgets and returns its result. A dialog without handler is rejected.
     QMap<QString, std::function<int(QDialog &)>> dialogs;
+    // What to do with a modal dialog that has no handler of its own (rejected when empty).
+    std::function<int(QDialog &)> otherDialogs;
 
     QList<Shown> shown;
     QStringList texts() const;

@@ -78,3 +78,31 @@ TEST_F(UiServicesTest, QtsOwnDialogsAndButtonsSpeakChinese)
     EXPECT_NE(lookIn, QStringLiteral("Look in:"));
     EXPECT_NE(print, QStringLiteral("Print"));
 }
+
+// A short message still leaves its caption room in the title bar, beside the bar's buttons;
+// so does a question.
+TEST_F(UiServicesTest, AMessageBoxIsWideEnoughForItsCaption)
+{
+    ui::setServices(nullptr); // the real boxes
+    QList<int> widths;
+    QList<int> needed;
+    const auto measure = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                widths << box->width();
+                needed << box->fontMetrics().horizontalAdvance(box->windowTitle()) + ui::TitleBarReserve;
+                box->reject();
+            }
+        });
+    };
+    measure();
+    ui::showMessage(QStringLiteral("充值成功！"));
+    measure();
+    ui::showMessage(QStringLiteral("好"), QStringLiteral("小铺会员管家 提示"));
+    measure();
+    ui::ask(QStringLiteral("删除？"));
+    ui::setServices(ui.get());
+    ASSERT_EQ(widths.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(widths[i], needed[i]) << i;
+}
