@@ -2,13 +2,17 @@
 
 #include "platform/database.h"
 #include "platform/dbcursor.h"
+#include "platform/money.h"
 #include "platform/numbers.h"
+
+#include <cmath>
 
 #include <QSqlRecord>
 
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+constexpr double MaxQuantity = 99999;
 
 QString saleOrReturn(checkoutlines::Mode mode, const char *sale, const char *ret)
 {
@@ -19,7 +23,9 @@ std::optional<QString> quantityRefusal(const QString &quantity, checkoutlines::M
 {
     if (quantity.trimmed().isEmpty())
         return saleOrReturn(mode, "出货数量不能为空！", "退货数量不能为空！");
-    if (!Numbers::parse(quantity))
+    // A return's sign is the program's, never typed; a scanned bar code is no quantity.
+    const std::optional<double> q = Numbers::parse(quantity);
+    if (!q || *q <= 0 || *q > MaxQuantity)
         return saleOrReturn(mode, "出货数量输入有误,应为数字！", "退货数量输入有误,应为数字！");
     return std::nullopt;
 }
@@ -73,13 +79,22 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
         return saleOrReturn(mode, "出货日期不能为空！", "退货日期不能为空！");
     if (const auto refused = quantityRefusal(entry.quantity, mode))
         return refused;
-    if (!numberOr(entry.discounted, 0.0))
-        return QStringLiteral("折后单价输入有误,应为数字！");
-    // A line is never stored half written: its list price and discount are numbers too.
-    if (!numberOr(entry.listPrice, 0.0))
+    const QString priceRefusal = QStringLiteral("折后单价输入有误,应为数字！");
+    const std::optional<double> discounted = numberOr(entry.discounted, 0.0);
+    if (!discounted || *discounted < 0 || !Money::holds(*discounted))
+        return priceRefusal;
+    // A line is never stored half written: its list price and discount are numbers too, and
+    // a list price is given (the discount is reckoned from it).
+    const std::optional<double> list = numberOr(entry.listPrice, std::nullopt);
+    if (!list || *list < 0 || !Money::holds(*list))
         return QStringLiteral("销售原价输入有误,应为合法的数字值");
-    if (!numberOr(entry.discount, std::nullopt))
+    const std::optional<double> discount = numberOr(entry.discount, std::nullopt);
+    if (!discount || *discount < 0 || !Money::holds(*list * *discount))
         return QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
+    // The line's total, and the bill's with it, stay within what an amount can hold.
+    const double lineTotal = *discounted * *Numbers::parse(entry.quantity);
+    if (!Money::holds(lineTotal) || !Money::holds(std::abs(billTotal(entry.billNumber)) + lineTotal))
+        return priceRefusal;
     return std::nullopt;
 }
 

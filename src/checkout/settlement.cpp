@@ -114,7 +114,8 @@ std::optional<QString> refusal(const Bill &bill)
     if (!t)
         return QStringLiteral("总金额输入有误,应为数字！");
     const std::optional<Money> p = amountFromText(paid);
-    if (!p)
+    // A pasted minus gets past the key filter: nothing is paid below 0.
+    if (!p || *p < Money())
         return QStringLiteral("已付金额输入有误,应为数字！");
     if (*t - *p < Money())
         return QStringLiteral("已付金额不能大于总金额，请重新输入");

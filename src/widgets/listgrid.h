@@ -132,6 +132,7 @@ protected:
 private:
     friend class ListGridFooter;
     void columnsReset();
+    void growToFooter(int column);
 
     ListModel *m_model;
     class ListGridFooter *m_footer = nullptr;

@@ -468,3 +468,55 @@ TEST_F(CheckoutFormTest, EachLineShowsItsPriceOnTheCustomerDisplay)
     EXPECT_EQ(messages(), QStringList{"顾客显示屏连接失败，请检查顾客显示屏连接！"});
     EXPECT_EQ(lines().size(), 2);
 }
+
+// Every quantity and price is checked where it is used: pasted or scanned past the key
+// filters, a refused value gets its field's message and no line is stored.
+TEST_F(CheckoutFormTest, PastedQuantitiesAndPricesAreCheckedBeforeALineIsStored)
+{
+    struct Case {
+        const char *name;
+        Qt::Key kind; // F8 sale, F9 return
+        QLineEdit *(*field)(const Ui::TFrmhyxfglxx &);
+        QString pasted;
+        QString refusal;
+    };
+    const auto quantity = [](const Ui::TFrmhyxfglxx &u) { return u.possl; };
+    const auto listPrice = [](const Ui::TFrmhyxfglxx &u) { return u.EdYJ; };
+    const auto discount = [](const Ui::TFrmhyxfglxx &u) { return u.EDZK; };
+    const auto price = [](const Ui::TFrmhyxfglxx &u) { return u.Edzhdj; };
+    const Case cases[] = {
+        {"a negative quantity", Qt::Key_F8, quantity, "-5", "出货数量输入有误,应为数字！"},
+        {"a negative return quantity", Qt::Key_F9, quantity, "-5", "退货数量输入有误,应为数字！"},
+        {"a bar code scanned into the quantity", Qt::Key_F8, quantity, "6901263792834", "出货数量输入有误,应为数字！"},
+        {"a quantity of 0", Qt::Key_F8, quantity, "0", "出货数量输入有误,应为数字！"},
+        {"a blank list price", Qt::Key_F8, listPrice, " ", "销售原价输入有误,应为合法的数字值"},
+        {"a negative list price", Qt::Key_F8, listPrice, "-10", "销售原价输入有误,应为合法的数字值"},
+        {"a discount beyond any price", Qt::Key_F8, discount, "999999999999999", "折扣请输入0至1之间的小数 如0.6，0.85等"},
+        {"a negative price", Qt::Key_F8, price, "-10", "折后单价输入有误,应为数字！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        checkout("001", c.kind, [this, &c](TFrmhyxfglxx &f) {
+            retype(codeBox(f), "J001");
+            paste(c.field(f.form()), c.pasted);
+            f.form().ADDJL->click();
+            EXPECT_TRUE(messages().contains(c.refusal)) << messages().join('|').toStdString();
+            EXPECT_EQ(f.form().EDZJE->text().toDouble(), 0);
+        });
+        EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+    }
+}
+
+TEST_F(CheckoutFormTest, APastedNegativePaidAmountSettlesNothing)
+{
+    checkout("001", Qt::Key_F8, [this](TFrmhyxfglxx &f) {
+        scan(f, "J001");
+        paste(f.form().Edhjje, "-50");
+        key(f, Qt::Key_F5);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(messages().value(messages().size() - 1), "已付金额输入有误,应为数字！");
+    });
+    EXPECT_EQ(dialogsShown("TFrmhyfukuan"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ypckfb"), 0);
+}

@@ -1,8 +1,10 @@
 #include "core/UDRBG.h"
+#include "core/OLEExpExcel.h"
 #include "core/UDREXECEL.h"
 #include "goods/registration_catalogue.h"
 #include "mainwindow_fixture.h"
 #include "platform/database.h"
+#include "platform/xlsx.h"
 #include "support/workbooks.h"
 #include "ui_UDRBG.h"
 #include "ui_UDREXECEL.h"
@@ -265,4 +267,34 @@ TEST_F(ExcelImportTest, TheReportsListShowDeleteAndPrint)
     };
     TFrmDRBG::open(false);
     EXPECT_EQ(memos.last(), "导入时间:2026-12-05 08:00:00\n五\n\n");
+}
+
+// "EXCEL参考样式": the expected titles with the template's one row, under the module's caption.
+TEST_F(ExcelImportTest, TheSampleWorkbookCarriesTheTitlesAndOneRow)
+{
+    QStringList opened;
+    TOLEExcel::setOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    TFrmDREXECEL &w = FrmDREXECEL();
+    w.setTarget(GoodsTemplate, "商品管理", true, false, false, false, 0);
+    ui->dialogs["FrmDREXECEL"] = [](QDialog &d) {
+        static_cast<TFrmDREXECEL &>(d).form().EXCELDEMO->click();
+        return int(QDialog::Rejected);
+    };
+    ui->runModal(w);
+    TOLEExcel::setOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    const auto sheet = xlsx::readFirstSheet(opened.first());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(0, 1), "商品管理");
+    QStringList titles, first;
+    for (int c = 0; c < 9; ++c) {
+        titles << sheet->text(2, c);
+        first << sheet->text(3, c);
+    }
+    EXPECT_EQ(titles, QStringList({"商品大类", "商品名称", "商品规格", "商品编码", "商品内部编码", "采购单价", "销售单价", "生产商", "备注"}));
+    EXPECT_EQ(first.mid(0, 4), QStringList({"酒", "青山老窖", "500 透明", "6901263792834"}));
+    EXPECT_EQ(sheet->rowCount(), 4);
 }

@@ -20,9 +20,9 @@ constexpr double StartingBalance = 1000;
 // a power cut) at random moments; after every kill the file is sound and the books agree.
 class RechargeCrashTest : public ProgramFolderTest {
 protected:
-    // Runs the helper in `mode` `runs` times, each killed 0 to 80 ms after it is ready, and
-    // checks the books after each kill; returns how many kills fell after the helper had
-    // saved something in that run.
+    // Runs the helper in `mode` `runs` times, each killed 0 to 80 ms after its first save (so
+    // that a slow start on a busy machine still ends with kills in the middle of the work),
+    // and checks the books after each kill; returns how many runs saved something.
     int killRepeatedly(const QString &mode, const std::function<int()> &checkBooks)
     {
         const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("rechargeloop");
@@ -36,6 +36,9 @@ protected:
                 ASSERT_TRUE(p.waitForStarted(10000));
                 ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run << p.readAllStandardError().toStdString();
                 ASSERT_EQ(p.readLine().trimmed(), "ready");
+                while (!p.canReadLine())
+                    ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run << " saved nothing";
+                ASSERT_EQ(p.readLine().trimmed(), "saved");
             }();
             if (HasFatalFailure())
                 return grew;
@@ -54,7 +57,7 @@ protected:
             grew += now > saved;
             saved = now;
         }
-        EXPECT_GT(grew, runs / 3) << "the kills fell while the helper was working";
+        EXPECT_EQ(grew, runs) << "every run saved before it was killed";
         std::printf("%s: %d runs, %d saved\n", qPrintable(mode), runs, saved);
         return grew;
     }

@@ -3,7 +3,8 @@
 //   rechargeloop <folder> recharge   recharges of 10 on card "R01"
 //   rechargeloop <folder> add        new members "N<n>" with a first stored value of 200,
 //                                    introduced by "J01"
-// Writes "ready" once the database is open and the dialogs are made.
+// Writes "ready" once the database is open and the dialogs are made, and "saved" after each
+// recharge or add.
 #include "members/UHYXX.h"
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
@@ -84,5 +85,7 @@ int main(int argc, char **argv)
             p.amount = QStringLiteral("10");
             TFrmhyczkxf::open(p);
         }
+        std::printf("saved\n");
+        std::fflush(stdout);
     }
 }
