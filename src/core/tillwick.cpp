@@ -80,7 +80,13 @@ TFrm_shopmanage::TFrm_shopmanage(const QString &loginId, QWidget *parent)
     // carry their own buttons for them exist.
     m_own.insert(QStringLiteral("NDYSZClick"), [] { ui::runModal(FrmDysz()); });
     m_own.insert(QStringLiteral("N3Click"), [] { ui::runModal(FrmGSSZ()); });
-    m_own.insert(QStringLiteral("N27Click"), [] { fpreview().DesignChosenTemplate(); });
+    // The designer opens on the slip of the page shown when a page offers one.
+    m_own.insert(QStringLiteral("N27Click"), [this] {
+        if (mainhooks::hasAction(QStringLiteral("N27Click")))
+            mainhooks::runAction(QStringLiteral("N27Click"), *this);
+        else
+            fpreview().DesignChosenTemplate();
+    });
     m_own.insert(QStringLiteral("NXTSZClick"), [] { ui::runModal(FrmXTSZ()); });
     m_own.insert(QStringLiteral("NABOUTClick"), [] { ui::runModal(Frmabout()); });
     // The about box carries the program's title as its name; its version stays empty.

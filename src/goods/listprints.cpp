@@ -196,5 +196,12 @@ void listprints::registerCommands()
     mainhooks::setAction(QStringLiteral("N5Click"), [](TFrm_shopmanage &m) { onActivePage(m, reportCommand); });
     mainhooks::setAction(QStringLiteral("cButton_spintClick"), [](TFrm_shopmanage &m) { onActivePage(m, reportCommand); });
     mainhooks::setAction(QStringLiteral("MenuItem7Click"), [](TFrm_shopmanage &m) { onActivePage(m, slipCommand); });
-    mainhooks::setAction(QStringLiteral("N27Click"), [](TFrm_shopmanage &m) { onActivePage(m, designerCommand); });
+    mainhooks::setAction(QStringLiteral("N27Click"), [](TFrm_shopmanage &m) {
+        // A page without a slip: the designer on a template the operator chooses.
+        const std::optional<Source> s = sourceOfActivePage(m);
+        if (s && s->grid && !s->slipTemplate.isEmpty())
+            designerCommand(*s);
+        else
+            fpreview().DesignChosenTemplate();
+    });
 }

@@ -103,6 +103,10 @@ TEST_F(SalesPrintsTest, TheReportsOfTheSaleAndReturnListsAndTheDesignerOnTheSlip
     };
     commands(p).spSkinButton17->click();
     EXPECT_TRUE(designed);
+    // The tools menu's designer entry opens on the page's slip too.
+    designed = false;
+    window->form().N27->trigger();
+    EXPECT_TRUE(designed);
 
     // A missing template is named.
     QFile::remove(file("xsthbb.chm"));
