@@ -1,5 +1,7 @@
 #include "support/baresql.h"
 
+#include <cstring>
+
 #include "platform/database.h"
 #include "platform/vectorunit.h"
 
@@ -31,8 +33,12 @@ Recorder::~Recorder()
     }
 }
 
-int Recorder::trace(unsigned, void *self, void *statement, void *)
+int Recorder::trace(unsigned, void *self, void *statement, void *text)
 {
+    // A trigger's run is reported as a comment on the statement that fired it, which runs
+    // the trigger again when stepped.
+    if (text && std::strncmp(static_cast<const char *>(text), "--", 2) == 0)
+        return 0;
     char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
     if (sql) {
         static_cast<Recorder *>(self)->m_statements << QString::fromUtf8(sql);
@@ -52,6 +58,8 @@ long long step(const QStringList &statements)
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string(sqlite3_errmsg(engine)) + "\n" + sql.toStdString());
+        if (!stmt)
+            continue; // nothing but a comment
         const int columns = sqlite3_column_count(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -95,6 +95,7 @@ const char *const specs[] = {"500ML", "1L", "250g", "500g", "1kg", "红色 中�
                              "罐", "箱", "12支", "6*330ML", "Mini", "XL"};
 const char *const staff[] = {"超级用户", "王店长", "李收银", "张收银", "赵理货"};
 const char *const levels[] = {"普通会员", "初级会员", "中级会员", "高级会员", "贵宾会员"};
+const char *const words[] = {"现金", "银行卡", "客户扫码微信", "客户扫码支付宝", "商家扫码微信", "商家扫码支付宝"};
 const double levelRates[] = {1, 0.95, 0.9, 0.85, 0.8};
 
 QByteArray u8(const QString &s) { return s.toUtf8(); }
@@ -118,6 +119,7 @@ private:
     void purchases(sqlite3 *h);
     void sales(sqlite3 *h);
     void gifts(sqlite3 *h);
+    void memberMoney(sqlite3 *h);
 
     Sizes sizes;
     std::mt19937 rng;
@@ -200,7 +202,7 @@ void Generator::people(sqlite3 *h)
 
     Insert member(h, "HYXX", {"PeoHYcode", "PeoHYname", "PeoHYdj", "PeoHYzt", "PeoHYjf", "PeoHYczje", "PeoHYJRRQ",
                               "Peoywy", "PeoHYISSJ", "Peomobil", "Peosex", "PeoHYiscsrq", "PeoHYcsrq", "PeoHYissx",
-                              "PeoDXTX", "PeoHYmm"});
+                              "PeoDXTX", "PeoHYmm", "PeoAddr", "PeoTel", "PeoCompanyname"});
     for (int i = 0; i < sizes.members; ++i) {
         const QByteArray card = QByteArray::number(100000 + i);
         cards << card;
@@ -211,8 +213,13 @@ void Generator::people(sqlite3 *h)
             .real(below(6000)).real(std::round(uniform() * 2000)).text(day(uniform() * 0.9) + " 10:00:00")
             .text(staff[below(int(std::size(staff)))]).flag(true).text(QByteArray("139") + QByteArray::number(10000000 + i))
             .text(chance(0.5) ? "男" : "女").flag(true).text(u8(birthday.toString(QStringLiteral("yyyy-MM-dd"))))
-            .flag(false).flag(true).text("").row();
+            .flag(false).flag(true).text("")
+            .text(u8(QStringLiteral("%1路%2号").arg(QString::fromUtf8(stems[below(int(std::size(stems)))])).arg(1 + below(300))))
+            .text(chance(0.3) ? QByteArray("0571-8") + QByteArray::number(1000000 + below(9000000)) : QByteArray())
+            .text(chance(0.2) ? u8(QStringLiteral("%1商贸").arg(QString::fromUtf8(stems[below(int(std::size(stems)))]))) : QByteArray())
+            .row();
     }
+    shop.busyCard = shop.memberCards.value(0);
 }
 
 void Generator::purchases(sqlite3 *h)
@@ -258,7 +265,10 @@ void Generator::sales(sqlite3 *h)
                             "出库人", "出库日期", "单据号", "是否出库", "折扣率", "折后单价", "会员单价", "会员合计",
                             "按会员价格出货", "欠款金额", "备注", "fagth"});
     Insert head(h, "ypckfb", {"客户", "单据号", "日期", "总金额", "已付金额", "欠款金额", "现金结帐", "储值卡结帐", "银行卡结帐",
-                              "微信结帐", "支付宝结帐", "消费积分", "金额积分", "是否还款", "出库人", "付款金额", "找零金额", "fagth"});
+                              "微信结帐", "支付宝结帐", "现金结帐1", "储值卡结帐1", "银行卡结帐1", "微信结帐1", "支付宝结帐1",
+                              "消费积分", "金额积分", "是否还款", "出库人", "付款金额", "找零金额", "fagth"});
+    // The member with about 2,000 bills: a share of the members' bills.
+    const double busyShare = 2000.0 / std::max(1.0, sizes.salesLines / 3.5 * 0.6);
     QByteArray lastDay;
     int seq = 0;
     int written = 0;
@@ -275,9 +285,9 @@ void Generator::sales(sqlite3 *h)
             + QByteArray::number(second % 60).rightJustified(2, '0');
         const QByteArray bill = QByteArray(date).replace("-", "") + QByteArray::number(seq).rightJustified(4, '0')
             + char('A' + below(26));
-        const bool walkIn = chance(0.55);
+        const bool walkIn = chance(0.4);
         const int level = walkIn ? 0 : below(5);
-        const QByteArray customer = walkIn ? QByteArray("000") : cards[below(int(cards.size()))];
+        const QByteArray customer = walkIn ? QByteArray("000") : chance(busyShare) ? cards[0] : cards[below(int(cards.size()))];
         const bool isReturn = chance(0.02);
         const bool open = chance(0.003) || at > 0.99995; // left open, never settled
         const char *operatorName = staff[below(int(std::size(staff)))];
@@ -303,10 +313,13 @@ void Generator::sales(sqlite3 *h)
             continue;
         const int method = below(5);
         const double points = walkIn ? 0 : std::floor(billTotal);
-        head.text(customer).text(bill).text(time).real(billTotal).real(billTotal).real(0);
-        for (int m = 0; m < 5; ++m)
-            head.real(m == method ? billTotal : 0);
-        head.real(points).real(points).flag(true).text(operatorName).real(billTotal).real(0).flag(isReturn).row();
+        // A few bills are paid in part, their rest owed.
+        const double paid = (!isReturn && chance(0.03)) ? std::round(billTotal * uniform() * 100) / 100 : billTotal;
+        head.text(customer).text(bill).text(time).real(billTotal).real(paid).real(billTotal - paid);
+        for (int pass = 0; pass < 2; ++pass) // as settled, then the split kept at the time of sale
+            for (int m = 0; m < 5; ++m)
+                head.real(m == method ? paid : 0);
+        head.real(points).real(points).flag(paid == billTotal).text(operatorName).real(paid).real(0).flag(isReturn).row();
     }
 }
 
@@ -319,6 +332,31 @@ void Generator::gifts(sqlite3 *h)
         row.text(cards.isEmpty() ? QByteArray("001") : cards[below(int(cards.size()))]).text(g.name).text(g.spec).real(qty)
             .text(day(double(i) / sizes.gifts)).real(qty * (50 + 50 * below(6))).text(g.category).text(g.code)
             .text(staff[below(int(std::size(staff)))]).text("").row();
+    }
+}
+
+void Generator::memberMoney(sqlite3 *h)
+{
+    if (cards.isEmpty())
+        return;
+    Insert journal(h, "JFZC", {"会员卡号", "操作时间", "操作事件", "操作后会员积分", "操作员"});
+    for (int i = 0; i < sizes.journal; ++i) {
+        const int points = 1 + below(300);
+        journal.text(cards[below(int(cards.size()))]).text(day(double(i) / sizes.journal) + " 12:00:00")
+            .text(u8(QStringLiteral("消费增加积分%1").arg(points))).text(QByteArray::number(points + below(5000)))
+            .text(staff[below(int(std::size(staff)))]).row();
+    }
+    Insert recharge(h, "hycz", {"充值日期", "会员卡号", "充值金额", "付款方式", "经手人", "备注"});
+    for (int i = 0; i < sizes.recharges; ++i)
+        recharge.text(day(double(i) / sizes.recharges) + " 15:00:00").text(cards[below(int(cards.size()))])
+            .real(50 * (1 + below(20))).text(words[below(int(std::size(words)))]).text(staff[below(int(std::size(staff)))])
+            .text(chance(0.1) ? "活动充值" : "").row();
+    Insert repayment(h, "hkjl", {"HKDH", "PeoHYcode", "djh", "HKRQ", "HKJE", "HDLX", "HKFS", "JSR", "bz"});
+    for (int i = 0; i < sizes.repayments; ++i) {
+        const QByteArray date = day(double(i) / sizes.repayments);
+        repayment.text(QByteArray(date).replace("-", "") + QByteArray::number(i % 1000).rightJustified(3, '0'))
+            .text(cards[below(int(cards.size()))]).text("").text(date + " 16:00:00").real(10 * (1 + below(30)))
+            .text("收销售余款").text(words[below(int(std::size(words)))]).text(staff[below(int(std::size(staff)))]).text("").row();
     }
 }
 
@@ -337,8 +375,8 @@ Shop Generator::run(const QString &folder)
         throw std::runtime_error("the shop's database file cannot be opened");
     schema::CreateSchema();
 
-    // Three years of trade up to the day before the benchmarks' shop day.
-    for (QDate d(2024, 1, 1); d < QDate(2026, 12, 12); d = d.addDays(1))
+    // Ten years of trade up to the day before the benchmarks' shop day.
+    for (QDate d(2017, 1, 1); d < QDate(2026, 12, 12); d = d.addDays(1))
         days << u8(d.toString(QStringLiteral("yyyy-MM-dd")));
 
     db::Transaction tx;
@@ -348,6 +386,7 @@ Shop Generator::run(const QString &folder)
     purchases(h);
     sales(h);
     gifts(h);
+    memberMoney(h);
     tx.commit();
     // Closed and opened again, as a shop's file is found at the program's start: the log of
     // the one long write is folded into the file and gone.
@@ -362,9 +401,19 @@ Shop Generator::run(const QString &folder)
 
 Shop generate(const QString &folder, Sizes sizes, quint32 seed)
 {
+    if (sizes.journal < 0)
+        sizes.journal = sizes.members * 4;
+    if (sizes.recharges < 0)
+        sizes.recharges = sizes.members * 2;
+    if (sizes.repayments < 0)
+        sizes.repayments = sizes.members * 6 / 10;
+    // SHOPGEN_TIMES=4: the shop four times over, for the growth figures.
+    if (const int times = qEnvironmentVariableIntValue("SHOPGEN_TIMES"); times > 1)
+        sizes = sizes.times(times);
     const double scale = qEnvironmentVariableIsSet("SHOPGEN_SCALE") ? qEnvironmentVariable("SHOPGEN_SCALE").toDouble() : 1.0;
     if (scale > 0 && scale != 1.0) {
-        for (int *n : {&sizes.goods, &sizes.purchaseLines, &sizes.salesLines, &sizes.gifts, &sizes.members, &sizes.suppliers})
+        for (int *n : {&sizes.goods, &sizes.purchaseLines, &sizes.salesLines, &sizes.gifts, &sizes.members, &sizes.suppliers,
+                       &sizes.journal, &sizes.recharges, &sizes.repayments})
             *n = std::max(1, int(*n * scale));
     }
     Shop shop = Generator(sizes, seed).run(folder);

@@ -76,7 +76,8 @@ SqlCondition handlerFilter(const TFrmhyxfmain &w, const QString &typed)
 
 void showStatement(ListGrid *grid, const income::Statement &s, const QMap<int, int> &widths)
 {
-    grid->load(s.sql, s.values, QList<int>{4}); // the count and the footer's sum in one pass
+    // The count and the footer's sum in one pass, reading no member row.
+    grid->listModel()->load(s.sql, s.values, QList<int>{4}, {}, ListModel::Totals{s.totalsSql, s.totalsValues});
     grid->setColumnHidden(QStringLiteral("id"), true);
     grid->setDefaultWidths(widths);
     grid->applyDefaultWidths();

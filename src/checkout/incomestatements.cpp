@@ -1,5 +1,7 @@
 #include "checkout/incomestatements.h"
 
+#include "platform/database.h"
+
 namespace income {
 
 namespace {
@@ -87,14 +89,28 @@ Statement statement(const QList<Method> &methods, const SqlCondition &filter, co
                                               "FROM hkjl AS r CROSS JOIN m") + member +
                                QStringLiteral("r.PeoHYcode WHERE r.HKFS = m.word");
     QStringList parts;
+    QVariantList partValues = values;
     for (const QString &part : {sales, recharges, repayments}) {
         parts << QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM (") + part + QStringLiteral(") AS b") + where;
-        values << filter.values;
+        partValues << filter.values;
     }
+    const QString methodTable = QStringLiteral("WITH m(k, sale, recharge, repayment, word) AS (VALUES ") + methodRows.join(QStringLiteral(", ")) +
+                                QStringLiteral(") ");
     Statement s;
-    s.sql = QStringLiteral("WITH m(k, sale, recharge, repayment, word) AS (VALUES ") + methodRows.join(QStringLiteral(", ")) +
-            QStringLiteral(") ") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2 DESC");
-    s.values = values;
+    s.sql = methodTable + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2 DESC");
+    s.values = partValues;
+    // The member's row only names him; without a card held twice it changes no count.
+    if (!db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid()) {
+        QStringList counted;
+        s.totalsValues = values;
+        for (QString part : {sales, recharges, repayments}) {
+            part.replace(member, QStringLiteral(" LEFT JOIN (SELECT NULL AS PeoHYId, NULL AS PeoHYname, NULL AS PeoHYcode) AS h ON 0 AND "));
+            counted << QStringLiteral("SELECT b.a AS a FROM (") + part + QStringLiteral(") AS b") + where;
+            s.totalsValues << filter.values;
+        }
+        s.totalsSql = methodTable + QStringLiteral("SELECT count(*), ctotal(a) FROM (") + counted.join(QStringLiteral(" UNION ALL ")) +
+                      QStringLiteral(")");
+    }
     return s;
 }
 

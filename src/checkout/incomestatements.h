@@ -35,6 +35,10 @@ QString todaysAmountColumn(Method method);
 struct Statement {
     QString sql;
     QVariantList values;
+    // count(*) and the sum of the amounts of the same rows, reading each table once and no
+    // member row (empty when some card has two member rows, whose rows the join doubles).
+    QString totalsSql;
+    QVariantList totalsValues;
 };
 
 // The rows of `methods` (sales, recharges, repayments of each, in that order) meeting

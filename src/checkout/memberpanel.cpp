@@ -40,7 +40,7 @@ QString memberpanel::discountOf(const QString &level)
 
 memberpanel::Totals memberpanel::totalsOf(const QString &card)
 {
-    QSqlQuery q = db::exec(QStringLiteral("SELECT count(*), ctotal(总金额), ctotal(欠款金额) FROM ypckfb WHERE 客户 = ?"), {card});
+    QSqlQuery q = db::exec(QStringLiteral("SELECT count(*), total(总金额), total(欠款金额) FROM ypckfb WHERE 客户 = ?"), {card});
     Totals t;
     if (q.next()) {
         t.bills = q.value(0).toLongLong();

@@ -59,12 +59,23 @@ struct StoredHeader {
     double stored = 0;     // 储值卡结帐
     double introducer = 0; // jsrjf
     QDate date;
+    // The method columns that have a copy ending in 1 (现金结帐, 银行卡结帐, 微信结帐,
+    // 支付宝结帐, 商家扫码微信, 商家扫码支付宝), and those copies, as stored.
+    QList<double> methods, copies;
 };
+
+const QStringList CopiedMethods{QStringLiteral("现金结帐"), QStringLiteral("银行卡结帐"), QStringLiteral("微信结帐"),
+                                QStringLiteral("支付宝结帐"), QStringLiteral("商家扫码微信"), QStringLiteral("商家扫码支付宝")};
 
 StoredHeader storedHeader(const QString &number)
 {
     StoredHeader h;
-    QSqlQuery q = db::exec(QStringLiteral("SELECT ID, 消费积分, 储值卡结帐, jsrjf, 日期 FROM ypckfb WHERE 单据号 = ? ORDER BY ID LIMIT 1"),
+    QStringList copies;
+    for (const QString &m : CopiedMethods)
+        copies << m + QStringLiteral("1");
+    QSqlQuery q = db::exec(QStringLiteral("SELECT ID, 消费积分, 储值卡结帐, jsrjf, 日期, ") + CopiedMethods.join(QStringLiteral(", ")) +
+                               QStringLiteral(", ") + copies.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ypckfb WHERE 单据号 = ? ORDER BY ID LIMIT 1"),
                            {number});
     if (q.next()) {
         h.found = true;
@@ -73,6 +84,10 @@ StoredHeader storedHeader(const QString &number)
         h.stored = q.value(2).toDouble();
         h.introducer = q.value(3).toDouble();
         h.date = dayOf(q.value(4));
+        for (int i = 0; i < CopiedMethods.size(); ++i) {
+            h.methods << q.value(5 + i).toDouble();
+            h.copies << q.value(5 + CopiedMethods.size() + i).toDouble();
+        }
     }
     return h;
 }
@@ -192,7 +207,13 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     const QVariantList methods = {signedAmount(a.cash),           signedAmount(a.stored),         signedAmount(a.bank),
                                   signedAmount(a.customerScanWx), signedAmount(a.customerScanAli), signedAmount(a.merchantScanWx),
                                   signedAmount(a.merchantScanAli)};
-    const QVariantList copies = {methods[0], methods[2], methods[3], methods[4], methods[5], methods[6]};
+    QVariantList copies = {methods[0], methods[2], methods[3], methods[4], methods[5], methods[6]};
+    // An edit moves each copy by the change of its method column, so what a repayment added
+    // to the copy since the sale stays counted once.
+    if (old.found)
+        for (int i = 0; i < copies.size(); ++i)
+            copies[i] = (Money::fromDouble(old.copies[i]) + Money::fromDouble(copies[i].toDouble()) - Money::fromDouble(old.methods[i]))
+                            .toDouble();
     QVariantList values = {card,
                            number,
                            date,

@@ -163,6 +163,7 @@ void TFrmhyczkxf::loadHistory(bool withHandler)
     grid->setColumnHidden(QStringLiteral("ID"), true);
     if (grid->rowCount() > 0)
         grid->setFooterSum(grid->column(QStringLiteral("充值金额")));
+    grid->fitColumns();
 }
 
 void TFrmhyczkxf::btnfinxfhyClick()

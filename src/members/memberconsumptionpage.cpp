@@ -161,11 +161,28 @@ void MemberConsumptionPage::BTNDTXFJLClick()
     showRecords(today, today, false);
 }
 
+namespace {
+
+// The lines' count and sums without the members' names: the same rows as long as no card is
+// held by two members (whose lines the join doubles).
+ListModel::Totals lineTotals(const SqlCondition &condition)
+{
+    if (db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid())
+        return {};
+    QString lines = LineColumns;
+    lines.replace(QStringLiteral("h.PeoHYname AS 会员姓名"), QStringLiteral("NULL AS 会员姓名"));
+    lines.replace(QStringLiteral(" LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode"), QString());
+    return {QStringLiteral("SELECT count(*), ctotal(数量), ctotal(合计) FROM (") + lines + condition.whereClause() + QStringLiteral(")"),
+            condition.values};
+}
+
+}
+
 void MemberConsumptionPage::loadLines(const SqlCondition &condition)
 {
     ListGrid *grid = ui->DBGridEhXF;
     if (!datafailure::run([&] { grid->load(LineColumns + condition.whereClause() + QStringLiteral(" ORDER BY id DESC"), condition.values,
-                                                    QStringList{QStringLiteral("数量"), QStringLiteral("合计")}); },
+                                                    QStringList{QStringLiteral("数量"), QStringLiteral("合计")}, lineTotals(condition)); },
                           m_window)) {
         grid->clear();
         return;

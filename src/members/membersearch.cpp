@@ -37,18 +37,20 @@ Statement statement(const QString &columns, const QString &text)
     // between them is in no text typed, so no match runs across two of them.
     const SqlCondition like = SqlCondition::contains(QStringLiteral("f.txt"), text);
     Statement s;
-    s.sql = select + QStringLiteral(" WHERE ") + like.sql;
+    QString where = QStringLiteral(" WHERE ") + like.sql;
     s.values = like.values;
     const bool plain = !text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_')) && !text.contains(QChar(31));
     if (plain && text.toUcs4().size() >= 3) {
         const qint64 held = rarestPiece(text);
         if (held >= 0 && held <= IndexedAtMost) {
-            s.sql += QStringLiteral(" AND f.id IN (SELECT rowid FROM hyxx_find_fts WHERE txt LIKE ?)");
+            where += QStringLiteral(" AND f.id IN (SELECT rowid FROM hyxx_find_fts WHERE txt LIKE ?)");
             s.values << QString(QLatin1Char('%') + text + QLatin1Char('%'));
             s.indexed = true;
         }
     }
-    s.sql += QStringLiteral(" ORDER BY f.id");
+    s.sql = select + where + QStringLiteral(" ORDER BY f.id");
+    s.totalsSql = QStringLiteral("SELECT count(*), ctotal(f.czje) FROM hyxx_find AS f") + where;
+    s.totalsValues = s.values;
     return s;
 }
 

@@ -18,6 +18,10 @@ struct Statement {
     QString sql;
     QVariantList values;
     bool indexed = false; // through the trigram index
+    // count(*) and the sum of the stored values of the members found, from the search's own
+    // texts alone.
+    QString totalsSql;
+    QVariantList totalsValues;
 };
 // The list's statement: `columns` is its select over HYXX ("SELECT PeoHYId AS …, PeoHYczje AS
 // 储值金额, … FROM HYXX", unqualified columns), turned into a select of the members found,

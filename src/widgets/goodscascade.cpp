@@ -166,6 +166,11 @@ GoodsFilterGroup::GoodsFilterGroup(const Names &names, QWidget *parent) : QGroup
         m_boxes[i]->setObjectName(objectNames[i]);
         m_boxes[i]->setEditable(true);
         m_boxes[i]->setInsertPolicy(QComboBox::NoInsert);
+        // Wide enough for a 13-digit bar code and a goods name, beside the list's arrow.
+        const QFontMetrics metrics = m_boxes[i]->fontMetrics();
+        m_boxes[i]->setMinimumWidth(std::max(metrics.horizontalAdvance(QStringLiteral("0000000000000")),
+                                             metrics.horizontalAdvance(QStringLiteral("商品名称商品名称"))) +
+                                    GoodsFilterGroup::BoxFrame);
         auto *label = new QLabel(captions[i], this);
         label->setBuddy(m_boxes[i]);
         grid->addWidget(label, i / 2, (i % 2) * 2);

@@ -70,6 +70,8 @@ public:
         QString spec = QStringLiteral("Com_model1");
         QString code = QStringLiteral("Com_number1");
     };
+    // What a box takes besides its text: frame and the list's arrow, in pixels.
+    static constexpr int BoxFrame = 40;
     explicit GoodsFilterGroup(QWidget *parent = nullptr);
     GoodsFilterGroup(const Names &names, QWidget *parent = nullptr);
 

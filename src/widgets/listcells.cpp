@@ -228,6 +228,8 @@ void ListModel::prepareSums(const QList<int> &columns) const
         }
         return;
     }
+    if (readOwnTotals(wanted, nullptr))
+        return;
     db::Cursor sums(m_statements.totals(wanted), m_values);
     sums.next();
     for (int i = 0; i < wanted.size(); ++i) {

@@ -191,9 +191,13 @@ QList<int> ListGrid::visibleColumns() const
 
 void ListGrid::applyDefaultWidths()
 {
+    // A default width is the least a column gets: its title, footer and first screenful are
+    // never cut to keep to it.
+    QMap<int, int> least;
     for (auto it = m_defaultWidths.cbegin(); it != m_defaultWidths.cend(); ++it)
         if (it.key() >= 0 && it.key() < m_model->fieldCount())
-            setColumnWidth(it.key(), it.value());
+            least.insert(it.key(), it.value());
+    fitColumns(least);
 }
 
 int ListGrid::firstScreenRows() const
@@ -235,7 +239,7 @@ void ListGrid::fitColumns(const QMap<int, int> &least)
         width = qMax(width, h->sectionSizeHint(c));
         if (hasFooter()) {
             const QString footer = footerText(c);
-            if (!footer.isEmpty() && m_footers.value(c).sum)
+            if (!footer.isEmpty())
                 width = qMax(width, footerMetrics.horizontalAdvance(footer) + 12);
         }
         width = qMax(width, least.value(c, 0));
@@ -263,11 +267,22 @@ bool ListGrid::viewportEvent(QEvent *event)
     return QTableView::viewportEvent(event);
 }
 
+void ListGrid::growToFooter(int column)
+{
+    // A footer is never cut: its column grows to it (and never shrinks for it).
+    QFont bold = font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(footerText(column)) + 12;
+    if (!isColumnHidden(column) && columnWidth(column) < needed)
+        setColumnWidth(column, needed);
+}
+
 void ListGrid::setFooterText(int column, const QString &text)
 {
     if (column < 0 || column >= m_model->fieldCount())
         return;
     m_footers[column] = Footer{false, text, QString()};
+    growToFooter(column);
     updateGeometries();
     m_footer->update();
 }
@@ -277,6 +292,7 @@ void ListGrid::setFooterSum(int column, const QString &format)
     if (column < 0 || column >= m_model->fieldCount())
         return;
     m_footers[column] = Footer{true, QString(), format};
+    growToFooter(column);
     updateGeometries();
     m_footer->update();
 }

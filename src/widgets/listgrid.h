@@ -23,7 +23,10 @@ public:
     // `sums`: the columns whose footer sums the page shows; read with the count, in one
     // aggregate statement (see ListModel::load).
     void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {});
-    void load(const QString &sql, const QVariantList &values, const QStringList &sumFields) { m_model->load(sql, values, {}, sumFields); }
+    void load(const QString &sql, const QVariantList &values, const QStringList &sumFields, const ListModel::Totals &totals = {})
+    {
+        m_model->load(sql, values, {}, sumFields, totals);
+    }
     void reload();
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clear();
@@ -129,6 +132,7 @@ protected:
 private:
     friend class ListGridFooter;
     void columnsReset();
+    void growToFooter(int column);
 
     ListModel *m_model;
     class ListGridFooter *m_footer = nullptr;

@@ -47,7 +47,8 @@ void ListModel::resetColumns(const QStringList &fields, const QList<bool> &boole
     }
 }
 
-void ListModel::load(const QString &statement, const QVariantList &values, const QList<int> &sums, const QStringList &sumFields)
+void ListModel::load(const QString &statement, const QVariantList &values, const QList<int> &sums, const QStringList &sumFields,
+                     const Totals &totals)
 {
     const QString sql = bare(statement);
     QStringList fields;
@@ -85,15 +86,16 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
     for (int c : asked)
         if (c >= 0 && c < fields.size() && !summed.contains(c))
             summed << c;
-    QHash<int, db::CompensatedSum> totals;
+    const QList<int> ownColumns = summed;
+    QHash<int, db::CompensatedSum> sumsRead;
     if (count > StretchRows) {
         // The count and the footer's sums in one pass.
         first.resize(StretchRows);
-        db::Cursor total(statements.totals(summed), values);
+        db::Cursor total(totals.sql.isEmpty() ? statements.totals(summed) : totals.sql, totals.sql.isEmpty() ? values : totals.values);
         total.next();
         count = int(total.integer(0));
         for (int i = 0; i < summed.size(); ++i)
-            totals[summed.at(i)].add(total.number(i + 1));
+            sumsRead[summed.at(i)].add(total.number(i + 1));
     } else {
         summed.clear(); // every row is at hand: added up when asked
     }
@@ -109,7 +111,9 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
     m_nextStretch = 1;
     forgetTotals();
     m_summed = summed;
-    m_sums = totals;
+    m_sums = sumsRead;
+    m_totals = totals;
+    m_totalsColumns = totals.sql.isEmpty() ? QList<int>() : ownColumns;
     resetColumns(fields, booleans);
     endResetModel();
     Q_EMIT columnsReset();
@@ -117,13 +121,18 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
 
 void ListModel::reload()
 {
-    if (!m_sql.isEmpty())
-        load(m_sql, m_values, m_summed);
+    if (m_sql.isEmpty())
+        return;
+    const Totals totals = m_totals;
+    const QList<int> columns = m_totals.sql.isEmpty() ? m_summed : m_totalsColumns;
+    load(m_sql, m_values, columns, {}, totals);
 }
 
 void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
     beginResetModel();
+    m_totals = {};
+    m_totalsColumns.clear();
     m_sql.clear();
     m_values.clear();
     m_statements = {};
@@ -162,6 +171,8 @@ void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
 void ListModel::clear()
 {
     beginResetModel();
+    m_totals = {};
+    m_totalsColumns.clear();
     m_sql.clear();
     m_values.clear();
     m_statements = {};
@@ -439,8 +450,30 @@ int ListModel::positionOf(int keyColumn, const QVariant &key, Row *values) const
     return -1;
 }
 
+bool ListModel::readOwnTotals(const QList<int> &columns, int *count) const
+{
+    if (m_totals.sql.isEmpty() || !std::all_of(columns.cbegin(), columns.cend(), [this](int c) { return m_totalsColumns.contains(c); }))
+        return false;
+    db::Cursor c(m_totals.sql, m_totals.values);
+    c.next();
+    for (int i = 0; i < m_totalsColumns.size(); ++i) {
+        db::CompensatedSum total;
+        total.add(c.number(i + 1));
+        m_sums.insert(m_totalsColumns.at(i), total);
+        if (!m_summed.contains(m_totalsColumns.at(i)))
+            m_summed << m_totalsColumns.at(i);
+    }
+    if (count)
+        *count = int(c.integer(0));
+    return true;
+}
+
 int ListModel::readTotals() const
 {
+    int own = 0;
+    m_sums.clear();
+    if (readOwnTotals(m_summed, &own))
+        return own;
     db::Cursor c(m_statements.totals(m_summed), m_values);
     c.next();
     m_sums.clear();

@@ -33,8 +33,16 @@ public:
     // count when there are more. On a database error DbError is thrown and the list stays
     // as it was. `sums`: columns whose sums will be asked for; when the count needs a pass
     // they are read in the same aggregate statement.
-    // `sumFields` names such columns by field name instead.
-    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {});
+    // `sumFields` names such columns by field name instead. `totals`, when given, is a cheaper
+    // statement that gives the same count(*) and then the same sums, one per column asked for
+    // (`sums`, then `sumFields`, in that order), e.g. one that need not join what only the
+    // rows show; the list takes its count and those sums from it.
+    struct Totals {
+        QString sql;
+        QVariantList values;
+    };
+    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {},
+              const Totals &totals = {});
     // Runs the last statement again with the same values.
     void reload();
     // Rows given by the caller, one value per field, held in memory.
@@ -216,4 +224,9 @@ private:
     mutable QHash<int, db::CompensatedSum> m_sums;
     mutable QList<int> m_summed; // the columns a statement's sums were asked for
     mutable QHash<int, bool> m_numeric;
+    Totals m_totals;             // the caller's own statement of count and sums, if any
+    QList<int> m_totalsColumns;  // the columns it sums, in its order
+    // Reads count and sums through the caller's statement when it sums `columns`; false
+    // when it does not (or there is none).
+    bool readOwnTotals(const QList<int> &columns, int *count) const;
 };

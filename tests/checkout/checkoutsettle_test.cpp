@@ -522,3 +522,40 @@ TEST_F(CheckoutSettleTest, AKeptScanPaymentHoldsTheLinesAndDeletingALineOfARetur
              "VALUES ('A01', '202612010001B', '2026-12-01', 130, 100, 30, 0)");
     counter("A01", [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F9); }, true);
 }
+
+// An edit moves each copy ending in 1 by the change of its method column: a repayment booked
+// since the sale (it moved 现金结帐 and 已付金额, not 现金结帐1) is never counted twice.
+TEST_F(CheckoutSettleTest, SavingAnEditOfARepaidBillMovesTheCopiesOnlyByTheChange)
+{
+    struct Case {
+        const char *name;
+        QString due;   // the amount due at OK of the edit; empty: unchanged
+        double cash, copy;
+    };
+    const Case cases[] = {
+        {"unchanged", "", 100, 50},
+        {"paid 20 less", "80", 80, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A sale of 100, 50 in cash and 50 owed; the debt repaid in cash later.
+        const qint64 id = storedBill(QStringLiteral("20261210000%1C").arg(&c - cases), false, 0);
+        db::exec("UPDATE ypckfb SET 已付金额 = 100, 欠款金额 = 0, 储值卡结帐 = 0, 现金结帐 = 100, 现金结帐1 = 50 WHERE ID = ?", {id});
+        onPayment([&c](TFrmhyfukuan &d) {
+            d.form().rbMethod0->click();
+            if (!c.due.isEmpty())
+                paste(d.form().LHEdsfje, c.due);
+            d.form().SBSure->click();
+        });
+        onCheckout([](TFrmhyxfglxx &f) { key(f, Qt::Key_F5); });
+        counter("A01", [id](TFrmhyxfmain &w) {
+            w.SelectedBillId = QString::number(id);
+            w.form().Btneditxf->setEnabled(true);
+            w.form().Btneditxf->click();
+        });
+        const QVariantMap h = header("ID = ?", {id});
+        EXPECT_EQ(h.value("现金结帐").toDouble(), c.cash);
+        EXPECT_EQ(h.value("现金结帐1").toDouble(), c.copy);
+        EXPECT_EQ(h.value("已付金额").toDouble(), c.cash);
+    }
+}

@@ -65,7 +65,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         createDatabase();
-        db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname) VALUES ('A01', '甲'), ('ａ02', '全角'), ('b03', '乙'), ('b03', '乙二')");
+        db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname) VALUES ('A01', '甲'), ('ａ02', '全角'), ('b03', '乙')");
         const char *const columns[] = {"现金结帐1", "银行卡结帐1", "微信结帐1", "支付宝结帐1", "商家扫码微信1", "商家扫码支付宝1"};
         const char *const cards[] = {"A01", "a01", "Ａ01", "ａ02", "b03", "X99", ""};
         const char *const words[] = {"现金", "银行卡", "客户扫码微信", "客户扫码支付宝", "商家扫码微信", "商家扫码支付宝", "其他"};
@@ -110,7 +110,16 @@ TEST_F(IncomeStatementsTest, EveryMethodAndFilterListsTheRowsOfTheUnion)
         const QList<income::Method> methods = income::methodsOf(income::methodAt(m));
         for (const auto &[name, filter] : filters) {
             for (const QString amount : {QString(income::AmountColumn), income::todaysAmountColumn(income::methodAt(m))}) {
-                QList<QStringList> now = rowsOf(income::statement(methods, filter, amount));
+                const income::Statement statement = income::statement(methods, filter, amount);
+                QList<QStringList> now = rowsOf(statement);
+                // The count and the amounts' sum, read apart from the rows.
+                double sum = 0;
+                for (const QStringList &r : now)
+                    sum += r.at(4).toDouble();
+                db::Cursor totals(statement.totalsSql, statement.totalsValues);
+                ASSERT_TRUE(totals.next());
+                EXPECT_EQ(totals.integer(0), now.size());
+                EXPECT_NEAR(totals.number(1), sum, 1e-6);
                 QList<QStringList> before = rowsOf(unionOfBranches(methods, filter, amount));
                 for (int i = 1; i < now.size(); ++i)
                     ASSERT_GE(now.at(i - 1).at(1), now.at(i).at(1)) << "newest first";
@@ -122,6 +131,16 @@ TEST_F(IncomeStatementsTest, EveryMethodAndFilterListsTheRowsOfTheUnion)
         }
     }
     EXPECT_GT(listed, 1000);
+
+    // A card held by two members doubles its rows, as the union's join did: the count then
+    // comes from the rows themselves.
+    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname) VALUES ('A01', '甲二')");
+    const income::Statement doubled = income::statement(income::methodsOf(income::Method::All), {});
+    EXPECT_TRUE(doubled.totalsSql.isEmpty());
+    QList<QStringList> now = rowsOf(doubled), before = rowsOf(unionOfBranches(income::methodsOf(income::Method::All), {}, "收入金额"));
+    std::sort(now.begin(), now.end());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(now, before);
 }
 
 // The first rows come through the date indexes: no part of the statement sorts.

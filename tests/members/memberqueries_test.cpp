@@ -200,3 +200,25 @@ TEST_F(MemberQueriesTest, TheQueryPagesLoadNoMembersAndNoLevels)
             TFrmHYGL::openRecharges(false, "001", "小王");
     }
 }
+
+// A long list of lines takes its count and sums without the members' names; a card held by
+// two members doubles its lines in the list and in the count alike.
+TEST_F(MemberQueriesTest, ALongListCountsAndSumsItsOwnLines)
+{
+    db::Transaction tx;
+    for (int i = 0; i < 300; ++i)
+        db::exec("INSERT INTO ypck (商品名称, 出库数量, 合计, 客户, 出库人, 出库日期, 单据号, 是否出库) VALUES ('毛巾', ?, ?, ?, '张', '2026-12-01', ?, 1)",
+                 {1 + i % 3, 0.1 * i, i % 2 ? "001" : "X9", QString("L%1").arg(i)});
+    tx.commit();
+    for (int doubled = 0; doubled < 2; ++doubled) {
+        if (doubled)
+            addMember("X9", "重复一"), addMember("X9", "重复二");
+        const int lines = count("SELECT count(*) FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0");
+        const double total = value("SELECT sum(y.合计) FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0").toDouble();
+        consumption(false, "", "张", [&](MemberConsumptionPage &p) {
+            const ListGrid *grid = p.form().DBGridEhXF;
+            EXPECT_EQ(grid->rowCount(), lines);
+            EXPECT_NEAR(grid->footerSum(grid->column("合计")), total, 1e-6);
+        });
+    }
+}

@@ -52,7 +52,16 @@ protected:
     void expectSame(const QString &text)
     {
         const membersearch::Statement s = membersearch::statement(Columns, text);
-        EXPECT_EQ(rowsOf(s.sql, s.values), likeRows(text)) << "search " << text.toStdString() << (s.indexed ? " (indexed)" : " (read)");
+        const QList<QVariantList> like = likeRows(text);
+        EXPECT_EQ(rowsOf(s.sql, s.values), like) << "search " << text.toStdString() << (s.indexed ? " (indexed)" : " (read)");
+        // The list's count and sum of stored values, from the search's texts alone.
+        double stored = 0;
+        for (const QVariantList &r : like)
+            stored += r.at(3).toDouble();
+        db::Cursor totals(s.totalsSql, s.totalsValues);
+        ASSERT_TRUE(totals.next());
+        EXPECT_EQ(totals.integer(0), like.size()) << text.toStdString();
+        EXPECT_NEAR(totals.number(1), stored, 1e-6) << text.toStdString();
     }
 };
 

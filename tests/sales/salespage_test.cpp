@@ -271,7 +271,7 @@ TEST_F(SalesPageTest, TheLayoutFileIsWrittenOnceAndAWidthTheOperatorSetIsKept)
     const QString path = ListGrid::layoutPath("xschcolumn.ini");
     ASSERT_TRUE(QFile::exists(path));
     ListGrid *g = list(p).DBGridEh2;
-    EXPECT_EQ(g->columnWidth(1), 120);
+    EXPECT_GE(g->columnWidth(1), 120); // the default, or wider where its title or footer needs it
     g->horizontalHeader()->resizeSection(1, 200);
     QTest::qWait(400);
     commands(p).But_findall->click();

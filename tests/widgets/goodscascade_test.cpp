@@ -4,6 +4,7 @@
 #include "widgets/staffcombo.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 namespace {
 
@@ -110,4 +111,18 @@ TEST_F(CascadeTest, StaffComboListsTheSuperUserAndEveryStaffNameAndLocks)
     box.reload(QStringLiteral("超级用户"), false);
     EXPECT_TRUE(box.isEnabled());
     EXPECT_EQ(box.handler(), QStringLiteral("超级用户"));
+}
+
+// The filter boxes show a 13-digit bar code and a goods name whole, however the window is laid out.
+TEST_F(CascadeTest, TheFilterBoxesShowABarCodeAndAGoodsNameWhole)
+{
+    GoodsFilterGroup group;
+    group.resize(100, 100); // squeezed: the boxes keep their least width
+    group.show();
+    QCoreApplication::processEvents();
+    for (QComboBox *box : {group.codeBox(), group.nameBox()}) {
+        const QFontMetrics m = box->fontMetrics();
+        EXPECT_GE(box->width(), m.horizontalAdvance("6901234567892") + GoodsFilterGroup::BoxFrame);
+        EXPECT_GE(box->width(), m.horizontalAdvance(QStringLiteral("特大号保温饭盒")) + GoodsFilterGroup::BoxFrame);
+    }
 }
