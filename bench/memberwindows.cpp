@@ -173,6 +173,12 @@ void BusyCardAll(benchmark::State &state)
 void Search(benchmark::State &state, QLineEdit *box, QWidget *grid, const QString &text, const QString &name)
 {
     timed(state, name, [=] {
+        // Emptied quietly first, so every run searches afresh instead of setting the same text
+        // again (which searches nothing).
+        {
+            const QSignalBlocker quiet(box);
+            box->clear();
+        }
         box->setText(text);
         paint(grid);
     });
