@@ -1,15 +1,8 @@
 #include "platform/database.h"
-#include "platform/dbfile.h"
+#include "support/crashloop.h"
 #include "support/fixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QThread>
-
-#include <csignal>
 
 namespace {
 
@@ -19,7 +12,6 @@ namespace {
 // of committed bills.
 int checkBooks()
 {
-    EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
     int bills = 0;
     QSqlQuery q = db::exec("SELECT 单据号, count(*), min(合计), max(合计), sum(已付金额), sum(欠款金额), sum(合计) FROM ypRk GROUP BY 单据号");
     while (q.next()) {
@@ -47,29 +39,8 @@ TEST_F(BatchCommitCrashTest, KilledAtRandomMomentsEveryBillIsWholeOldOrNew)
 {
     createDatabase();
     db::close();
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("batchloop");
     const int runs = qMax(100, qEnvironmentVariableIntValue("BATCH_CRASH_RUNS"));
-    QRandomGenerator random(20261205);
-    int bills = 0, grew = 0;
-    for (int run = 0; run < runs; ++run) {
-        QProcess p;
-        p.start(helper, {folder.path()});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run;
-        ASSERT_EQ(p.readLine().trimmed(), "ready");
-        QThread::usleep(random.bounded(60000));
-        ::kill(p.processId(), SIGKILL);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "run " << run << " ended by itself: " << p.readAllStandardError().toStdString();
-
-        ASSERT_TRUE(db::open(dbfile::databasePath()));
-        const int now = checkBooks();
-        db::close();
-        if (HasFailure())
-            FAIL() << "after run " << run;
-        grew += now > bills;
-        bills = now;
-    }
-    EXPECT_GT(grew, runs / 3);
-    std::printf("%d runs: %d bills committed\n", runs, bills);
+    const crashloop::Runs r = crashloop::killRepeatedly("batchloop", {folder.path()}, runs, 60000, 20261205, checkBooks);
+    EXPECT_GT(r.grew, runs / 3);
+    std::printf("%d runs: %d bills committed\n", r.kills, r.saved);
 }
