@@ -33,14 +33,7 @@ protected:
 
     static int count(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values).toInt(); }
 
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
 
 private:
     const char *m_entryAction;

@@ -34,6 +34,8 @@ public:
 
     QList<Shown> shown;
     QStringList texts() const;
+    // The texts of the message boxes shown, in order.
+    QStringList messages() const;
     QString lastText() const;
     void clear() { shown.clear(); }
 
