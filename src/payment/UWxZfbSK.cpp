@@ -17,6 +17,7 @@
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
 
@@ -254,23 +255,34 @@ void TFrmsk::chooseMode(Wallet wallet)
 
 bool TFrmsk::PayByCode(const QString &amount, const QString &code)
 {
-    Wallet wallet = scanpay::walletOfPayCode(code);
-    if (wallet == Wallet::None) {
-        if (ui->RGtmlb->isVisible() && ui->rbWX->isChecked()) {
-            wallet = Wallet::Wx;
-        } else if (ui->RGtmlb->isVisible() && ui->rbZFB->isChecked()) {
-            wallet = Wallet::Zfb;
-        } else {
-            ui::showMessage(ui->RGtmlb->isVisible() ? QStringLiteral("请在右框中指定收款模式为微信收款还是支付宝收款！")
-                                                    : QStringLiteral("请在右框中指定收款模式为微信还是支付宝！"),
-                            QStringLiteral("提示"), this);
-            ui->RGtmlb->show();
-            return false;
-        }
-    }
+    const Wallet wallet = walletOr(scanpay::walletOfPayCode(code),
+                                   ui->RGtmlb->isVisible() ? QStringLiteral("请在右框中指定收款模式为微信收款还是支付宝收款！")
+                                                           : QStringLiteral("请在右框中指定收款模式为微信还是支付宝！"));
+    if (wallet == Wallet::None)
+        return false;
     PayWallet = scanpay::walletWord(wallet);
     const qint64 fen = scanpay::amountInFen(amount).value_or(0);
     return wallet == Wallet::Wx ? WXMicropay(code, fen) : AlipayTradePay(code, fen);
+}
+
+TFrmsk::Wallet TFrmsk::walletOr(Wallet named, const QString &ask)
+{
+    if (named != Wallet::None)
+        return named;
+    if (ui->RGtmlb->isVisible() && ui->rbWX->isChecked())
+        return Wallet::Wx;
+    if (ui->RGtmlb->isVisible() && ui->rbZFB->isChecked())
+        return Wallet::Zfb;
+    ui::showMessage(ask, QStringLiteral("提示"), this);
+    ui->RGtmlb->show();
+    return Wallet::None;
+}
+
+void TFrmsk::send(const std::function<void()> &request)
+{
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
+    busycall::run(request);
 }
 
 bool TFrmsk::WXMicropay(const QString &code, qint64 fen)
@@ -293,11 +305,8 @@ bool TFrmsk::WXMicropay(const QString &code, qint64 fen)
         return false;
     std::unique_ptr<TKivWXMicropayResponse> response;
     try {
-        m_busy = true;
-        busycall::run([&] { response = scanpay::wxApplication(settings, false).ExecuteTyped<TKivWXMicropayResponse>(request); });
-        m_busy = false;
+        send([&] { response = scanpay::wxApplication(settings, false).ExecuteTyped<TKivWXMicropayResponse>(request); });
     } catch (const AppError &e) {
-        m_busy = false;
         return HandleWXPayError(request.out_trade_no, fen, e);
     }
     // A success is taken only for this order and this amount.
@@ -348,11 +357,8 @@ bool TFrmsk::AlipayTradePay(const QString &code, qint64 fen)
         return false;
     std::unique_ptr<TKivTradePayResponse> response;
     try {
-        m_busy = true;
-        busycall::run([&] { response = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradePayResponse>(request); });
-        m_busy = false;
+        send([&] { response = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradePayResponse>(request); });
     } catch (const AppError &e) {
-        m_busy = false;
         return HandleAlipayPayError(request.out_trade_no, fen, e);
     }
     if (!scanpay::alipayAnswerFits(response->out_trade_no, response->total_amount, request.out_trade_no, fen))
@@ -412,21 +418,41 @@ bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen,
 
 bool TFrmsk::RefundByCode(const QString &amount, const QString &orderNo)
 {
-    Wallet wallet = scanpay::walletOfOrderNumber(orderNo);
-    if (wallet == Wallet::None) {
-        if (ui->RGtmlb->isVisible() && ui->rbWX->isChecked()) {
-            wallet = Wallet::Wx;
-        } else if (ui->RGtmlb->isVisible() && ui->rbZFB->isChecked()) {
-            wallet = Wallet::Zfb;
-        } else {
-            ui::showMessage(QStringLiteral("请在右框中指定退款模式为微信还是支付宝！"), QStringLiteral("提示"), this);
-            ui->RGtmlb->show();
-            return false;
-        }
-    }
+    const Wallet wallet = walletOr(scanpay::walletOfOrderNumber(orderNo), QStringLiteral("请在右框中指定退款模式为微信还是支付宝！"));
+    if (wallet == Wallet::None)
+        return false;
     PayWallet = scanpay::walletWord(wallet);
     const qint64 fen = scanpay::amountInFen(amount).value_or(0);
     return wallet == Wallet::Wx ? WXRefund(orderNo, fen) : AlipayRefund(orderNo, fen);
+}
+
+bool TFrmsk::sendRefund(const QString &orderNo, qint64 fen, Wallet wallet, const QString &refundNo,
+                        const std::function<void()> &request)
+{
+    orderjournal::For what = m_for;
+    what.purpose = orderjournal::Purpose::Refund;
+    if (!keepOrder(refundNo, wallet, fen, what, orderNo))
+        return false;
+    try {
+        send(request);
+    } catch (const AppError &e) {
+        if (scanpay::isUncertain(e)) {
+            refundUncertain(orderNo, fen, refundNo, scanpay::failureText(e));
+        } else {
+            m_openRefund.reset();
+            journal(refundNo, State::Closed);
+            addMemoLine(scanpay::failureText(e));
+        }
+        return false;
+    }
+    return true;
+}
+
+void TFrmsk::refundDone(const QString &refundNo, const QString &memo)
+{
+    m_openRefund.reset();
+    journal(refundNo, State::Paid, QStringLiteral("SUCCESS"));
+    setMemo(memo);
 }
 
 QString TFrmsk::refundNumber(const QString &prefix, const QString &orderNo, qint64 fen)
@@ -464,33 +490,17 @@ bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)
     request.total_fee = fen;
     request.refund_fee = fen;
     request.op_user_id = QStringLiteral("QALMIR");
-    orderjournal::For what = m_for;
-    what.purpose = orderjournal::Purpose::Refund;
-    if (!keepOrder(request.out_refund_no, Wallet::Wx, fen, what, orderNo))
-        return false;
     std::unique_ptr<TKivWXOrderRefundResponse> response;
-    try {
-        m_busy = true;
-        busycall::run([&] { response = scanpay::wxApplication(settings, true).ExecuteTyped<TKivWXOrderRefundResponse>(request); });
-        m_busy = false;
-    } catch (const AppError &e) {
-        m_busy = false;
-        if (scanpay::isUncertain(e)) {
-            refundUncertain(orderNo, fen, request.out_refund_no, scanpay::failureText(e));
-        } else {
-            m_openRefund.reset();
-            journal(request.out_refund_no, State::Closed);
-            addMemoLine(scanpay::failureText(e));
-        }
+    if (!sendRefund(orderNo, fen, Wallet::Wx, request.out_refund_no, [&] {
+            response = scanpay::wxApplication(settings, true).ExecuteTyped<TKivWXOrderRefundResponse>(request);
+        }))
         return false;
-    }
     if (response->out_refund_no != request.out_refund_no || response->refund_fee != fen) {
         refundUncertain(orderNo, fen, request.out_refund_no, QStringLiteral("退款应答与所发退款单不符"));
         return false;
     }
-    m_openRefund.reset();
-    journal(request.out_refund_no, State::Paid, QStringLiteral("SUCCESS"));
-    setMemo(QStringLiteral("OutTradeNO:%1 OutRefundNO:%2 refund free:%3").arg(response->out_trade_no, response->out_refund_no).arg(response->refund_fee));
+    refundDone(request.out_refund_no,
+               QStringLiteral("OutTradeNO:%1 OutRefundNO:%2 refund free:%3").arg(response->out_trade_no, response->out_refund_no).arg(response->refund_fee));
     return true;
 }
 
@@ -509,35 +519,18 @@ bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
     ui->edtOutTradeNO->setText(request.out_request_no);
     request.refund_amount = fen;
     request.refund_reason = QStringLiteral("ZFBTK");
-    orderjournal::For what = m_for;
-    what.purpose = orderjournal::Purpose::Refund;
-    if (!keepOrder(request.out_request_no, Wallet::Zfb, fen, what, orderNo))
-        return false;
     std::unique_ptr<TKivTradeRefundResponse> response;
-    try {
-        m_busy = true;
-        busycall::run([&] { response = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradeRefundResponse>(request); });
-        m_busy = false;
-    } catch (const AppError &e) {
-        m_busy = false;
-        if (scanpay::isUncertain(e)) {
-            refundUncertain(orderNo, fen, request.out_request_no, scanpay::failureText(e));
-        } else {
-            m_openRefund.reset();
-            journal(request.out_request_no, State::Closed);
-            addMemoLine(scanpay::failureText(e));
-        }
+    if (!sendRefund(orderNo, fen, Wallet::Zfb, request.out_request_no, [&] {
+            response = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradeRefundResponse>(request);
+        }))
         return false;
-    }
     if (response->out_trade_no != orderNo) {
         refundUncertain(orderNo, fen, request.out_request_no, QStringLiteral("退款应答与所发退款单不符"));
         return false;
     }
-    m_openRefund.reset();
-    journal(request.out_request_no, State::Paid, QStringLiteral("SUCCESS"));
-    setMemo(QStringLiteral("OutTradeNO:%1 AlipayTradeNO:%2 IsFundChanged:%3 refund free:%4  send back fee:%5")
-                .arg(response->out_trade_no, response->trade_no, response->fund_change, twoDecimals(response->refund_fee),
-                     response->send_back_fee));
+    refundDone(request.out_request_no, QStringLiteral("OutTradeNO:%1 AlipayTradeNO:%2 IsFundChanged:%3 refund free:%4  send back fee:%5")
+                                           .arg(response->out_trade_no, response->trade_no, response->fund_change,
+                                                twoDecimals(response->refund_fee), response->send_back_fee));
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,6 +84,18 @@ private:
     bool AlipayRefund(const QString &orderNo, qint64 fen);
     bool HandleWXPayError(const QString &orderNo, qint64 fen, const std::exception &e);
     bool HandleAlipayPayError(const QString &orderNo, qint64 fen, const std::exception &e);
+    // The wallet a code or order number names, else the one chosen in the mode box; None
+    // (with `ask` shown and the box brought up) when neither says.
+    Wallet walletOr(Wallet named, const QString &ask);
+    // Sends one request to the provider with the dialog busy (it neither closes nor takes
+    // another order meanwhile); the provider's error comes through.
+    void send(const std::function<void()> &request);
+    // A refund request, kept in the journal before it goes out; false with the memo written
+    // when it failed (a refund whose outcome is unknown keeps its number for the next try).
+    bool sendRefund(const QString &orderNo, qint64 fen, Wallet wallet, const QString &refundNo,
+                    const std::function<void()> &request);
+    // A refund the provider confirmed.
+    void refundDone(const QString &refundNo, const QString &memo);
     // Writes the order into the journal before its request goes out; false (and nothing
     // is sent) when that fails.
     bool keepOrder(const QString &orderNo, Wallet wallet, qint64 fen, const orderjournal::For &what,

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <mutex>
 
 namespace scanpay {
@@ -344,27 +345,22 @@ OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &
     }
 }
 
-QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
+namespace {
+
+// Asks `once` to cancel an order while the provider asks to try again (at most three times,
+// and never for longer than one call's time-out). `once` gives an empty text when the order is
+// gone, or why it must be asked again; a failure it throws ends the asking unless the provider
+// may not have heard it. Gives what stood in the way at the end, or an empty text.
+QString cancelWhileAsked(const std::function<QString()> &once)
 {
-    if (app.Permission().CertFile.isEmpty())
-        return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，请联系软件客服");
     QString why;
-    // Asked again while the provider says so, but never for longer than one call's time-out.
     QElapsedTimer spent;
     spent.start();
     for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
         try {
-            TKivWXOrderReverseRequest request;
-            request.out_trade_no = outTradeNo;
-            if (app.ExecuteTyped<TKivWXOrderReverseResponse>(request)->recall != QLatin1String("Y"))
-                return QString();
-            why = QStringLiteral("微信要求稍后再撤销");
-        } catch (const EKivWXResultException &e) {
-            if (e.err_code == QLatin1String("ORDERNOTEXIST"))
-                return QString();
-            why = failureText(e);
-            if (!isUncertain(e))
-                break;
+            why = once();
+            if (why.isEmpty())
+                return why;
         } catch (const std::exception &e) {
             why = failureText(e);
             if (!isUncertain(e))
@@ -374,32 +370,42 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
     return why;
 }
 
+}
+
+QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
+{
+    if (app.Permission().CertFile.isEmpty())
+        return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，请联系软件客服");
+    return cancelWhileAsked([&] {
+        try {
+            TKivWXOrderReverseRequest request;
+            request.out_trade_no = outTradeNo;
+            if (app.ExecuteTyped<TKivWXOrderReverseResponse>(request)->recall != QLatin1String("Y"))
+                return QString();
+            return QStringLiteral("微信要求稍后再撤销");
+        } catch (const EKivWXResultException &e) {
+            if (e.err_code == QLatin1String("ORDERNOTEXIST"))
+                return QString();
+            throw;
+        }
+    });
+}
+
 QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
 {
-    QString why;
-    // Asked again while the provider says so, but never for longer than one call's time-out.
-    QElapsedTimer spent;
-    spent.start();
-    for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
+    return cancelWhileAsked([&] {
         try {
             TKivTradeCancelRequest request;
             request.out_trade_no = outTradeNo;
             if (app.ExecuteTyped<TKivTradeCancelResponse>(request)->retry_flag != QLatin1String("Y"))
                 return QString();
-            why = QStringLiteral("支付宝要求稍后再撤销");
+            return QStringLiteral("支付宝要求稍后再撤销");
         } catch (const EKivAlipayException &e) {
             if (e.sub_code.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0)
                 return QString();
-            why = failureText(e);
-            if (!isUncertain(e))
-                break;
-        } catch (const std::exception &e) {
-            why = failureText(e);
-            if (!isUncertain(e))
-                break;
+            throw;
         }
-    }
-    return why;
+    });
 }
 
 }

@@ -28,19 +28,6 @@ namespace {
 
 const QString NoRight = QStringLiteral("对不起，您无此权限");
 
-// Widths from the titles and the first screenful of cells.
-void fitColumns(ListGrid &g)
-{
-    const QFontMetrics title(g.horizontalHeader()->font());
-    const QFontMetrics cells(g.font());
-    for (int col = 0; col < g.listModel()->fieldCount(); ++col) {
-        int w = title.horizontalAdvance(g.listModel()->headerData(col, Qt::Horizontal).toString()) + 20;
-        for (int r = 0; r < std::min(g.rowCount(), 40); ++r)
-            w = std::max(w, cells.horizontalAdvance(g.listModel()->index(r, col).data().toString()) + 12);
-        g.setColumnWidth(col, std::min(w, 240));
-    }
-}
-
 }
 
 ProfitReportPage::ProfitReportPage(TFrm_shopmanage &main, profitreport::GroupBy by, QWidget *parent)
@@ -196,7 +183,7 @@ void ProfitReportPage::presentMaster()
         if (customer)
             g.setSortMarker(g.column(profit), Qt::DescendingOrder);
     }
-    fitColumns(g);
+    g.fitColumns();
 }
 
 void ProfitReportPage::openDetail(int row)
@@ -218,7 +205,7 @@ void ProfitReportPage::openDetail(int row)
         g.setFooterSum(g.column(QStringLiteral("利润")), QStringLiteral("#0.##"));
         g.setSortMarker(g.column(QStringLiteral("出货日期")), Qt::DescendingOrder);
     }
-    fitColumns(g);
+    g.fitColumns();
 }
 
 void ProfitReportPage::cardChange()

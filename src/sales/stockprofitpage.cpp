@@ -294,23 +294,7 @@ void StockProfitPage::presentColumns()
     }
     for (const char *c : MoneyColumns)
         g.setColumnHidden(QString::fromUtf8(c), m_main.StockViewMode);
-    fitColumns();
-}
-
-void StockProfitPage::fitColumns()
-{
-    ListGrid &g = grid();
-    const QFontMetrics title(g.horizontalHeader()->font());
-    const QFontMetrics cells(g.font());
-    for (int c = 0; c < g.listModel()->fieldCount(); ++c) {
-        if (g.isColumnHidden(c))
-            continue;
-        const QString t = g.listModel()->headerData(c, Qt::Horizontal).toString();
-        int w = title.horizontalAdvance(GroupedHeader::captionOf(t)) + 16;
-        for (int r = 0; r < std::min(g.rowCount(), 40); ++r)
-            w = std::max(w, cells.horizontalAdvance(g.listModel()->index(r, c).data().toString()) + 12);
-        g.setColumnWidth(c, std::min(w, 220));
-    }
+    grid().fitColumns();
 }
 
 void StockProfitPage::applySettings()
@@ -376,7 +360,7 @@ void StockProfitPage::RBXSCBClick()
         return;
     g.setColumnHidden(QStringLiteral("累计销售成本"), !ui->RBXSCB->isChecked());
     g.setColumnHidden(QStringLiteral("销售成本"), !ui->RBXSCB->isChecked());
-    fitColumns();
+    grid().fitColumns();
 }
 
 void StockProfitPage::exportClick()

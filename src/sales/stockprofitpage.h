@@ -74,7 +74,6 @@ private:
     void runQuery(bool allGoods);
     void allGoods(period::Kind kind);
     void presentColumns();
-    void fitColumns();
     void applySettings();
     bool alarmOn() const;
 

@@ -1,15 +1,9 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "support/crashloop.h"
 #include "support/fixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QThread>
-
-#include <csignal>
 
 namespace {
 
@@ -26,7 +20,6 @@ struct Books {
 Books checkBooks()
 {
     Books b;
-    EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
     QSqlQuery q = db::exec(
         "SELECT l.单据号, count(*), sum(l.是否出库 = 1), sum(l.出库日期 = '2026-12-12'), "
         "(SELECT count(*) FROM ypckfb h WHERE h.单据号 = l.单据号) FROM ypck l GROUP BY l.单据号");
@@ -68,33 +61,16 @@ TEST_F(SettlementCrashTest, KilledAtRandomMomentsEveryBillIsSettledInFullOrStill
              {StartingBalance});
     db::close();
 
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("settleloop");
     const int runs = qMax(100, qEnvironmentVariableIntValue("SETTLE_CRASH_RUNS"));
-    QRandomGenerator random(20261212);
     Books books;
-    int previouslySettled = 0, grew = 0;
-    for (int run = 0; run < runs; ++run) {
-        QProcess p;
-        p.start(helper, {folder.path()});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run;
-        ASSERT_EQ(p.readLine().trimmed(), "ready");
-        // 0 to 60 ms of settling, then the power goes.
-        QThread::usleep(random.bounded(60000));
-        ::kill(p.processId(), SIGKILL);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "run " << run << " ended by itself: " << p.readAllStandardError().toStdString();
-
-        ASSERT_TRUE(db::open(dbfile::databasePath()));
+    // 0 to 60 ms of settling, then the power goes.
+    const crashloop::Runs r = crashloop::killRepeatedly("settleloop", {folder.path()}, runs, 60000, 20261212, [&] {
         books = checkBooks();
-        db::close();
-        if (HasFailure())
-            FAIL() << "after run " << run;
-        grew += books.settled > previouslySettled;
-        previouslySettled = books.settled;
-    }
+        return books.settled;
+    });
+    ASSERT_EQ(r.kills, runs);
     // The kills fell while the helper was working, not only before it began.
     EXPECT_GT(books.settled, runs);
-    EXPECT_GT(grew, runs / 2);
+    EXPECT_GT(r.grew, runs / 2);
     std::printf("%d runs: %d bills settled, %d left open\n", runs, books.settled, books.open);
 }

@@ -1,16 +1,8 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
 #include "platform/settings.h"
+#include "support/crashloop.h"
 #include "support/fixture.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QSqlQuery>
-#include <QThread>
-
-#include <csignal>
 
 namespace {
 
@@ -20,46 +12,14 @@ constexpr double StartingBalance = 1000;
 // a power cut) at random moments; after every kill the file is sound and the books agree.
 class RechargeCrashTest : public ProgramFolderTest {
 protected:
-    // Runs the helper in `mode` `runs` times, each killed 0 to 80 ms after its first save (so
-    // that a slow start on a busy machine still ends with kills in the middle of the work),
-    // and checks the books after each kill; returns how many runs saved something.
-    int killRepeatedly(const QString &mode, const std::function<int()> &checkBooks)
+    // Runs the helper in `mode`, each run killed 0 to 80 ms after its first save, and checks
+    // the books after each kill; every run must have saved something.
+    void killRepeatedly(const QString &mode, const std::function<int()> &checkBooks)
     {
-        const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("rechargeloop");
         const int runs = qMax(50, qEnvironmentVariableIntValue("RECHARGE_CRASH_RUNS"));
-        QRandomGenerator random(20261212);
-        int saved = 0, grew = 0;
-        for (int run = 0; run < runs; ++run) {
-            QProcess p;
-            p.start(helper, {folder.path(), mode});
-            [&] {
-                ASSERT_TRUE(p.waitForStarted(10000));
-                ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run << p.readAllStandardError().toStdString();
-                ASSERT_EQ(p.readLine().trimmed(), "ready");
-                while (!p.canReadLine())
-                    ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run << " saved nothing";
-                ASSERT_EQ(p.readLine().trimmed(), "saved");
-            }();
-            if (HasFatalFailure())
-                return grew;
-            QThread::usleep(random.bounded(80000));
-            ::kill(p.processId(), SIGKILL);
-            EXPECT_TRUE(p.waitForFinished(10000));
-            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "run " << run << ": " << p.readAllStandardError().toStdString();
-            EXPECT_TRUE(db::open(dbfile::databasePath()));
-            EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
-            const int now = checkBooks();
-            db::close();
-            if (HasFailure()) {
-                ADD_FAILURE() << "after run " << run;
-                return grew;
-            }
-            grew += now > saved;
-            saved = now;
-        }
-        EXPECT_EQ(grew, runs) << "every run saved before it was killed";
-        std::printf("%s: %d runs, %d saved\n", qPrintable(mode), runs, saved);
-        return grew;
+        const crashloop::Runs r = crashloop::killRepeatedly("rechargeloop", {folder.path(), mode}, runs, 80000, 20261212, checkBooks, "saved");
+        EXPECT_EQ(r.grew, runs) << "every run saved before it was killed";
+        std::printf("%s: %d runs, %d saved\n", qPrintable(mode), r.kills, r.saved);
     }
 };
 

@@ -1,15 +1,12 @@
 // Every window the program registers, opened offscreen on the counter's 1366 x 768 screen as
 // a cashier opens them: a command button that Tab reaches takes Enter (unless its form marks
 // it not to), and every list shows its titles, its first screenful and its footers whole.
+#include "app/windows.h"
 #include "checkout/huiyuanxf.h"
-#include "checkout/registration_consumption.h"
 #include "checkout/uhyfukuan.h"
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
-#include "goods/registration_catalogue.h"
-#include "goods/registration_purchasing.h"
 #include "members/membersfixture.h"
-#include "members/registration_members.h"
 #include "messaging/Utx.h"
 #include "payment/UWxZfbSK.h"
 #include "platform/shell.h"
@@ -37,11 +34,7 @@ protected:
     void SetUp() override
     {
         MembersTest::SetUp();
-        messaging::registerWindows();
-        goods::registerCatalogueWindows();
-        goods::registerPurchasingWindows();
-        members::registerMemberWindows();
-        checkout::registerConsumptionWindows();
+        app::registerAllWindows();
         seedLongValues();
     }
     void TearDown() override

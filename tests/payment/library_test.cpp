@@ -400,3 +400,39 @@ TEST_F(PayClientTest, ASilentServerEndsInTheReadTimeOut)
     const auto e = raised<EKivServerReturnException>([&] { TKivHttpClientFactory::CreateClient()->Execute(request); });
     EXPECT_TRUE(e.requestSent());
 }
+
+// A cancel is asked again while the provider says so (three times at most); an order that is
+// not there counts as cancelled; a refusal ends the asking, an unreadable answer does not.
+TEST_F(PayClientTest, AlipayCancelAsksAgainWhileTheProviderSaysSo)
+{
+    const QByteArray again = FakeAlipay::json("alipay.trade.cancel", {{"code", "10000"}, {"msg", "Success"}, {"retry_flag", "Y"}});
+    const QByteArray done = FakeAlipay::json("alipay.trade.cancel", {{"code", "10000"}, {"msg", "Success"}, {"retry_flag", "N"}});
+    const QByteArray missing = FakeAlipay::json(
+        "alipay.trade.cancel", {{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.TRADE_NOT_EXIST"}});
+    const QByteArray refused = FakeAlipay::json(
+        "alipay.trade.cancel", {{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.REASON_TRADE_BEEN_FREEZEN"}, {"sub_msg", "交易已冻结"}});
+    const QByteArray unreadable = "<html>502 Bad Gateway</html>";
+    const struct {
+        QList<QByteArray> answers;
+        int calls;
+        QString why;
+    } cases[] = {
+        {{again, again, done}, 3, ""},
+        {{again, again, again, done}, 3, "支付宝要求稍后再撤销"},
+        {{missing}, 1, ""},
+        {{refused, done}, 1, "code:40004,subCode:ACQ.REASON_TRADE_BEEN_FREEZEN, msg:Business Failed, Detail:交易已冻结\r\n"},
+        {{unreadable, done}, 2, ""},
+    };
+    const TKivAlipayPayApplication app = scanpay::alipayApplication(settings());
+    for (const auto &c : cases) {
+        QList<QByteArray> answers = c.answers;
+        const int before = ali->calls("alipay.trade.cancel").size();
+        ali->setOverride([&](const FakeRequest &) {
+            FakeAnswer a;
+            a.body = answers.takeFirst();
+            return std::optional<FakeAnswer>(a);
+        });
+        EXPECT_EQ(scanpay::cancelAlipayOrder(app, "ZFB_1"), c.why) << c.answers.first().constData();
+        EXPECT_EQ(ali->calls("alipay.trade.cancel").size() - before, c.calls) << c.answers.first().constData();
+    }
+}

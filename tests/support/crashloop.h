@@ -24,11 +24,12 @@ struct Runs {
 };
 
 // Starts the helper `program` with `args` `runs` times and kills it 0 to `maxDelayUs` after
-// it says "ready". After each kill the database is opened, its integrity checked and `check`
+// it says "ready" (and then `alsoWaitFor`, when given: a helper that is slow to start on a busy
+// machine says when its first save is done, so that the kills still fall in the work). After each kill the database is opened, its integrity checked and `check`
 // run on it (its expectations recorded on the test; it returns a count of what was saved),
 // then closed again. Stops at the first failure, with the run named.
 inline Runs killRepeatedly(const QString &program, const QStringList &args, int runs, int maxDelayUs, quint32 seed,
-                           const std::function<int()> &check)
+                           const std::function<int()> &check, const QByteArray &alsoWaitFor = {})
 {
     const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(program);
     QRandomGenerator random(seed);
@@ -40,6 +41,11 @@ inline Runs killRepeatedly(const QString &program, const QStringList &args, int 
             ASSERT_TRUE(p.waitForStarted(10000));
             ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run << p.readAllStandardError().toStdString();
             ASSERT_EQ(p.readLine().trimmed(), "ready");
+            if (alsoWaitFor.isEmpty())
+                return;
+            while (!p.canReadLine())
+                ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run << ": no " << alsoWaitFor.constData();
+            ASSERT_EQ(p.readLine().trimmed(), alsoWaitFor);
         }();
         if (::testing::Test::HasFatalFailure())
             return r;
