@@ -178,6 +178,8 @@ const QStringList SnapshotColumns{"商品大类", "商品名称", "商品规格"
                                   "折后单价", "出库数量", "合计", "出库日期", "客户", "出库人", "备注", "fagth"};
 }
 
+const QStringList &checkoutlines::snapshotColumns() { return SnapshotColumns; }
+
 checkoutlines::Snapshot checkoutlines::takeSnapshot(const QString &billNumber)
 {
     Snapshot s;

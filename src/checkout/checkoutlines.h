@@ -93,6 +93,8 @@ struct Snapshot {
     QList<QVariantList> rows;
 };
 Snapshot takeSnapshot(const QString &billNumber);
+// The columns of a line a snapshot holds, in its order.
+const QStringList &snapshotColumns();
 // Deletes the bill's lines and inserts the snapshot's again, in one transaction.
 void restoreSnapshot(const QString &billNumber, const Snapshot &snapshot);
 

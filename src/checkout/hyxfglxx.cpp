@@ -3,6 +3,7 @@
 
 #include "ui_hyxfglxx.h"
 
+#include "checkout/billedits.h"
 #include "checkout/cashdrawer.h"
 #include "checkout/salesrecords.h"
 #include "goods/stock.h"
@@ -146,10 +147,13 @@ void TFrmhyxfglxx::FormShow()
     loadPicture(ui->rgif1, QStringLiteral("rgif.gif"));
     setPictures(true, false, false);
 
-    if (!EditMode)
+    if (!EditMode) {
         ui->posdjh->setText(salesrecords::BillNumber());
-    else
+    } else {
         OriginalBillDate = ui->cEdit_Date->date();
+        billedits::prepareEdit(billNumber());
+    }
+    m_snapshotStored = false;
     const QVariant points = db::scalar(QStringLiteral("SELECT 消费积分 FROM ypckfb WHERE 单据号 = ? ORDER BY ID LIMIT 1"), {billNumber()});
     OldBillPoints = points.toDouble();
 
@@ -306,7 +310,8 @@ void TFrmhyxfglxx::ADDJLClick()
         return refuse(*refused);
 
     const checkoutlines::Line line = checkoutlines::makeLine(e, *goods, mode());
-    const qint64 id = checkoutlines::insertLine(line);
+    qint64 id = 0;
+    changeLines([&] { id = checkoutlines::insertLine(line); });
     ui->DBGridEh2->refreshRow(QStringLiteral("id"), id);
     showTotals();
     showStock(stock::CheckoutStock(CurrentCode, e.spec.trimmed(), billNumber()));
@@ -320,6 +325,16 @@ void TFrmhyxfglxx::ADDJLClick()
     if (m_displayOn && !customerdisplay::ShowOnDisplay(QString::fromLatin1(customerdisplay::LinePriceLamp), num(line.discounted), this))
         return;
     resetEntry(true);
+}
+
+void TFrmhyxfglxx::changeLines(const std::function<void()> &change)
+{
+    db::Transaction t;
+    if (EditMode && !m_snapshotStored)
+        billedits::store(billNumber(), m_snapshot);
+    change();
+    t.commit();
+    m_snapshotStored = m_snapshotStored || EditMode;
 }
 
 void TFrmhyxfglxx::DBGridEh2CellClick(int row)
@@ -375,7 +390,7 @@ void TFrmhyxfglxx::EDITJLClick()
         return refuse(*refused);
 
     const checkoutlines::Line line = checkoutlines::makeLine(e, *goods, mode());
-    checkoutlines::updateLine(id, line);
+    changeLines([&] { checkoutlines::updateLine(id, line); });
     ui->DBGridEh2->refreshRow(QStringLiteral("id"), id);
     showTotals();
     if (!walkIn()) {
@@ -410,7 +425,7 @@ void TFrmhyxfglxx::DELJLClick()
             keys << line->id;
         }
     // The lines go first, all or none; the bill's points follow what was deleted.
-    checkoutlines::deleteLines(keys);
+    changeLines([&] { checkoutlines::deleteLines(keys); });
     for (const checkoutlines::StoredLine &line : removed) {
         OldLineCode = line.code;
         OldLineQty = line.quantity;

@@ -22,6 +22,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,11 +134,15 @@ private:
     void selectSpec(const QString &spec);
     void newGoods(bool fromMenu);
     void setPictures(bool idle, bool found, bool added);
+    // One change of the bill's lines, all or nothing; in an edit the first change stores the
+    // bill as it was at show with it (see billedits.h).
+    void changeLines(const std::function<void()> &change);
     checkoutgoods::ScaleLayout scaleLayout();
 
     std::unique_ptr<Ui::TFrmhyxfglxx> ui;
     std::unique_ptr<IniFile> m_ini;
     checkoutlines::Snapshot m_snapshot;
+    bool m_snapshotStored = false; // this showing's edit has stored its copy
     points::BillPoints m_points;
     points::PointsRules m_rules;
     bool m_settingCode = false;

@@ -4,9 +4,11 @@
 
 #include "ui_hyxfglxx.h"
 
+#include "checkout/billedits.h"
 #include "checkout/salesrecords.h"
 #include "checkout/settlement.h"
 #include "members/datafailure.h"
+#include "platform/database.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -97,6 +99,13 @@ void TFrmhyxfglxx::done(int result)
 
 void TFrmhyxfglxx::FormClose()
 {
-    if (!billNumber().isEmpty())
-        checkoutlines::restoreSnapshot(billNumber(), m_snapshot);
+    if (billNumber().isEmpty())
+        return;
+    // The lines as they were at show, and the edit's stored copy dropped with them.
+    db::Transaction t;
+    checkoutlines::restoreSnapshot(billNumber(), m_snapshot);
+    if (EditMode)
+        billedits::drop(billNumber());
+    t.commit();
+    m_snapshotStored = false;
 }

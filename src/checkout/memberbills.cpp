@@ -1,5 +1,6 @@
 #include "checkout/memberbills.h"
 
+#include "checkout/billedits.h"
 #include "checkout/points.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -132,6 +133,7 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
             points::PostMemberPoints(posting, rules);
         }
         db::exec(QStringLiteral("DELETE FROM ypck WHERE 单据号 = ?"), {number});
+        billedits::drop(number);
         db::exec(QStringLiteral("DELETE FROM ypckfb WHERE ID = ?"), {id});
     }
     for (auto it = lastDateToCheck.cbegin(); it != lastDateToCheck.cend(); ++it) {

@@ -5,11 +5,13 @@
 #include "checkout/Ufukuan.h"
 #include "checkout/Ujiegua.h"
 #include "checkout/Uxiugaipos.h"
+#include "checkout/billedits.h"
 #include "checkout/checkoutopening.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/memberbillspage.h"
 #include "checkout/registration_membertabs.h"
 #include "core/mainhooks.h"
+#include "core/startup.h"
 #include "core/tillwick.h"
 #include "members/memberops.h"
 #include "payment/UScanOrders.h"
@@ -20,6 +22,7 @@
 #include "widgets/uiservices.h"
 
 #include <QPointer>
+#include <cstdio>
 
 namespace {
 
@@ -65,6 +68,11 @@ void checkout::registerConsumptionWindows()
     memberops::setRechargeCompletion({[](const recharge::Saved &saved) { TFrmhyxfmain::instance().FinishRecharge(saved); }});
     // Sale (F8) and return (F9) open the checkout form.
     registerCheckoutOpener();
+    // At start, every bill whose edit a previous run left unfinished is put back as it was.
+    startup::addStartStep(QStringLiteral("BillEditsRestore"), [] {
+        if (const int restored = billedits::restoreInterrupted())
+            std::fprintf(stderr, "%d bill(s) put back from an edit a previous run left unfinished\n", restored);
+    });
     // At start, scan-to-pay orders whose fate was left open are asked about without holding
     // the window; paid ones that nothing recorded are shown to the operator.
     mainhooks::setAction(QStringLiteral("ScanOrdersStart"), [](TFrm_shopmanage &main) {

@@ -1,5 +1,6 @@
 #include "checkout/settlement.h"
 
+#include "checkout/billedits.h"
 #include "checkout/billprint.h"
 #include "checkout/cashdrawer.h"
 #include "checkout/salesrecords.h"
@@ -284,6 +285,9 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
     if (q.next())
         out = {q.value(0).toDouble(), q.value(1).toDouble()};
+    // A saved edit needs its copy of the bill as it was no more.
+    if (bill.edit)
+        billedits::drop(number);
     // The scan order this bill's money came by is recorded with it, once.
     if (payment.scan)
         orderjournal::markRecorded(tx, payment.scan->orderNumber);

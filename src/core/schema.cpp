@@ -109,6 +109,15 @@ std::vector<Table> makeTables()
                                  {"用途", "varchar(10)"}, {"会员卡号", "varchar(30)"}, {"单据号", "varchar(20)"},
                                  {"状态", "varchar(20)"}, {"对方状态", "varchar(40)"}, {"原订单号", "varchar(40)"},
                                  {"创建时间", "datetime"}, {"更新时间", "datetime"}, {"已提示", "bit"}})});
+    // The checkout's copies of bills whose edit is under way: the bill's lines as they were
+    // when the edit began, stored with its first line change and dropped when it is saved or
+    // left; a copy found at start puts its bill back. The line columns keep the types of ypck.
+    t.push_back({"djxgkz", cols({{"ID", key}, {"单据号", "varchar(20)"}, {"开始时间", "datetime"}})});
+    t.push_back({"djxgkzmx", cols({{"ID", key}, {"快照号", "integer"}, {"商品大类", "varchar(30)"}, {"商品名称", "varchar(30)"},
+                                   {"商品规格", "varchar(30)"}, {"商品编码", "varchar(30)"}, {"单据号", "varchar(20)"},
+                                   {"是否出库", "bit"}, {"出库单价", "FLOAT"}, {"折扣率", "FLOAT"}, {"折后单价", "FLOAT"},
+                                   {"出库数量", "FLOAT"}, {"合计", "double"}, {"出库日期", "datetime"}, {"客户", "varchar(20)"},
+                                   {"出库人", "varchar(20)"}, {"备注", "varchar(50)"}, {"fagth", "bit"}})});
     return t;
 }
 
@@ -194,6 +203,9 @@ const Index indexes[] = {
     // Scan orders by number, and the open or unrecorded ones of a purpose and card.
     {"ix_smzfdd_no", "smzfdd", {"订单号"}},
     {"ix_smzfdd_state", "smzfdd", {"状态", "用途", "会员卡号", "单据号"}},
+    // The copy of a bill under edit, by bill number, and its lines.
+    {"ix_djxgkz_bill", "djxgkz", {"单据号"}},
+    {"ix_djxgkzmx_copy", "djxgkzmx", {"快照号"}},
 };
 
 // The stock indexes of earlier versions, on the four key columns one by one: grouping by four

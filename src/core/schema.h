@@ -19,7 +19,7 @@ struct Table {
 };
 
 // The tables in the order they are created: the 25 of the shop's records, then the
-// program's own journal of merchant-scan orders.
+// program's own journal of merchant-scan orders and the checkout's copies of bills under edit.
 const std::vector<Table> &tables();
 const Table *find(const QString &name);
 

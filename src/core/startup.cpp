@@ -24,7 +24,25 @@ QString startup::programTitle() { return QStringLiteral("小铺会员管家"); }
 
 namespace {
 bool restartRequested = false;
+
+QList<std::pair<QString, startup::StartStep>> &startSteps()
+{
+    static QList<std::pair<QString, startup::StartStep>> steps;
+    return steps;
 }
+}
+
+void startup::addStartStep(const QString &name, StartStep step)
+{
+    for (auto &s : startSteps())
+        if (s.first == name) {
+            s.second = std::move(step);
+            return;
+        }
+    startSteps().append({name, std::move(step)});
+}
+
+void startup::clearStartSteps() { startSteps().clear(); }
 
 void startup::restartWhenEnded() { restartRequested = true; }
 
@@ -78,11 +96,24 @@ Prepared prepareDatabase()
             db::close();
             out.failure = QStringLiteral("数据处理失败！");
             out.caption = startup::programTitle();
+            return out;
         }
     }
+    startup::runStartSteps();
     return out;
 }
 
+}
+
+void startup::runStartSteps()
+{
+    for (const auto &[name, step] : startSteps()) {
+        try {
+            step();
+        } catch (const AppError &e) {
+            logDetail(qPrintable(QStringLiteral("start step ") + name), e.text());
+        }
+    }
 }
 
 startup::StartResult startup::programStart()

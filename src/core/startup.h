@@ -2,6 +2,7 @@
 // and its end (connection closed, file magic written back).
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace startup {
 
@@ -16,6 +17,18 @@ struct StartResult {
 // The start half: runs when the login window is created. Problems are told in messages;
 // the login window is shown in any case.
 StartResult programStart();
+// Work on the shop's records that runs at every start once the database is open and up to
+// date, under the start's progress window, before the login (the subsystems above the core
+// register theirs before the program runs, as src/app does): bills whose edit a previous run
+// left unfinished are put back, for one. A step that fails is logged and the start goes on.
+using StartStep = std::function<void()>;
+// Registers the step under its name; a name registered again replaces its step.
+void addStartStep(const QString &name, StartStep step);
+// Runs the registered steps in the order they were registered (the start does).
+void runStartSteps();
+// Forgets every step (tests).
+void clearStartSteps();
+
 // The end half: runs when the login window closes.
 void programEnd();
 

@@ -1,5 +1,6 @@
 #include "sales/newperiod.h"
 
+#include "checkout/billedits.h"
 #include "core/schema.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -95,6 +96,7 @@ void replaceHistory(const std::vector<OpeningLine> &lines, const QDate &today, c
     }
     db::exec(QStringLiteral("DELETE FROM ypck"));
     db::exec(QStringLiteral("DELETE FROM ypckfb"));
+    billedits::dropAll(); // no bill is left to put back
     db::exec(QStringLiteral("DELETE FROM hysdzpb"));
     t.commit();
 }

@@ -7,12 +7,13 @@
 
 using SchemaTest = ProgramFolderTest;
 
-TEST_F(SchemaTest, NewFileHoldsTheTwentyFiveTablesAndTheOrderJournalWithEveryColumnInOrder)
+TEST_F(SchemaTest, NewFileHoldsTheTwentyFiveTablesAndTheProgramsOwnWithEveryColumnInOrder)
 {
     createDatabase();
     const QStringList expected{"dxzc", "cydx", "DRBG", "cjyhpwd", "hkjl", "JCZL", "JFZC", "tx", "hysdzpb",
                                "ypckfb", "hycz", "HYXX", "hydjsz", "JCXX", "zpxx", "KhGHS", "spdlxx", "spxx",
-                               "userinfo", "ypck", "hdmc", "zjsz", "ypRk", "ypRktemp", "jiedan", "smzfdd"};
+                               "userinfo", "ypck", "hdmc", "zjsz", "ypRk", "ypRktemp", "jiedan", "smzfdd",
+                               "djxgkz", "djxgkzmx"};
     QStringList created;
     // The member search's own tables follow.
     QSqlQuery q = db::exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
