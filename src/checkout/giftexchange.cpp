@@ -1,6 +1,7 @@
 #include "checkout/giftexchange.h"
 
 #include "members/gifts.h"
+#include "members/memberops.h"
 #include "members/numberinput.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -22,7 +23,8 @@ double pointsPerPiece(const Exchange &x)
 {
     for (const gifts::Registered &r : gifts::giftsWithCode(x.code.trimmed()))
         if (r.gift.spec.compare(x.spec.trimmed(), Qt::CaseInsensitive) == 0) {
-            if (const std::optional<double> p = numberinput::number(r.gift.points))
+            // A gift stored with points below 0 (an old file) would pay the member for it.
+            if (const std::optional<double> p = numberinput::number(r.gift.points); p && *p >= 0)
                 return *p;
             throw AppError(gifts::wrongPointsText());
         }
@@ -31,10 +33,14 @@ double pointsPerPiece(const Exchange &x)
 
 double costOf(const Exchange &x)
 {
-    if (!(x.quantity > 0))
+    if (!numberinput::isQuantity(x.quantity))
         throw AppError(wrongQuantityText());
     return pointsPerPiece(x) * x.quantity;
 }
+
+// The walk-in customer never holds points: it takes only gifts that cost none, and no
+// change or deletion of its exchanges moves its points.
+bool walkIn(const QString &card) { return card == memberops::walkInCard(); }
 
 void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
 {
@@ -58,7 +64,7 @@ QVariantList columnsOf(const Exchange &x, double cost)
 QString notEnoughPointsText() { return QStringLiteral("该会员积分不够兑换所选赠品！"); }
 QString noMemberText() { return QStringLiteral("未找到该会员资料！"); }
 QString notAGiftText() { return QStringLiteral("您输入的赠品编码尚未登记为赠品，请重新输入或查找赠品！"); }
-QString wrongQuantityText() { return QStringLiteral("赠送数量输入有误,应为大于0的数字！"); }
+QString wrongQuantityText() { return gifts::wrongQuantityText(); }
 
 std::optional<double> pointsOf(const QString &card)
 {
@@ -97,9 +103,9 @@ Booked add(const QString &card, const Exchange &exchange)
     const std::optional<double> balance = pointsOf(member);
     if (!balance)
         throw AppError(noMemberText());
-    if (cost - *balance > Tolerance)
+    if (cost - *balance > Tolerance || (walkIn(member) && cost > 0))
         throw AppError(notEnoughPointsText());
-    const double after = *balance - cost;
+    const double after = walkIn(member) ? *balance : *balance - cost;
     setPoints(member, after);
     journal(member, QStringLiteral("积分兑换赠品，消耗积分") + Numbers::floatToText(cost), after, exchange.handler.trimmed());
     QSqlQuery q = db::exec(QStringLiteral("INSERT INTO hysdzpb (PeoHYcode, spmc, spgg, ZSSL, zsrq, DHJF, spDL, spbm, JBR, bz) "
@@ -122,7 +128,11 @@ Booked change(qint64 id, const Exchange &exchange)
     const std::optional<double> balance = pointsOf(member);
     if (!balance)
         throw AppError(noMemberText());
-    const double available = *balance + old->cost;
+    if (walkIn(member) && cost > 0)
+        throw AppError(notEnoughPointsText());
+    // The walk-in's old exchange gives nothing back: its points stay as they are.
+    const double oldCost = walkIn(member) ? 0 : old->cost;
+    const double available = *balance + oldCost;
     if (cost - available > Tolerance)
         throw AppError(notEnoughPointsText());
     const double after = available - cost;
@@ -130,7 +140,7 @@ Booked change(qint64 id, const Exchange &exchange)
                             "WHERE ID = ?"),
              columnsOf(exchange, cost) + QVariantList{id});
     setPoints(member, after);
-    journal(member, QStringLiteral("修改积分兑换赠品，修改前后积分差") + Numbers::floatToText(old->cost - cost), after,
+    journal(member, QStringLiteral("修改积分兑换赠品，修改前后积分差") + Numbers::floatToText(oldCost - cost), after,
             exchange.handler.trimmed());
     t.commit();
     return {id, after};
@@ -150,9 +160,10 @@ int remove(const QList<qint64> &ids, const QString &operatorName)
         const std::optional<double> balance = pointsOf(member);
         if (!balance)
             continue;
-        const double after = *balance + r->cost;
+        const double given = walkIn(member) ? 0 : r->cost;
+        const double after = *balance + given;
         setPoints(member, after);
-        journal(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::floatToText(r->cost), after, operatorName);
+        journal(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::floatToText(given), after, operatorName);
     }
     t.commit();
     return removed;

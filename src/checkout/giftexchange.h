@@ -2,7 +2,8 @@
 // (quantity × the gift's points per piece) from the member's points, journals the change in
 // JFZC and lowers the stock of the gift's goods by its quantity. Changing or deleting an
 // exchange moves the member's points by the difference. Each operation runs in one
-// transaction and acts on the member the exchange belongs to.
+// transaction and acts on the member the exchange belongs to. The walk-in card "000" holds
+// no points: it takes only gifts that cost none, and its points never move.
 #pragma once
 #include <QDate>
 #include <QList>
@@ -35,7 +36,7 @@ struct Record {
 QString notEnoughPointsText(); // "该会员积分不够兑换所选赠品！"
 QString noMemberText();        // "未找到该会员资料！"
 QString notAGiftText();        // the gift code and spec are not a registered gift
-QString wrongQuantityText();   // a quantity of 0 or below
+QString wrongQuantityText();   // a quantity of 0 or below, or above 99,999
 
 // The result of an exchange or a change: the member's points after it and the row's id.
 struct Booked {
@@ -44,8 +45,9 @@ struct Booked {
 };
 
 // A new exchange for the member of `card`. AppError with one of the texts above, nothing
-// written, when the gift is not registered, the quantity is not above 0, the card has no
-// member row, or the cost exceeds the member's points (a cost equal to them is taken).
+// written, when the gift is not registered (or its points are below 0), the quantity is not
+// above 0 or beyond 99,999, the card has no member row, or the cost exceeds the member's
+// points (a cost equal to them is taken; the walk-in card takes only gifts that cost none).
 Booked add(const QString &card, const Exchange &exchange);
 
 // Changes the exchange `id` for its own member: the points given back for the old cost and

@@ -93,11 +93,15 @@ void TFrmHYDJSZXX::sbokClick()
         ui->edhykjb->setFocus();
         return;
     }
-    // Each number field: empty takes its default, anything else must be a number.
+    // Each number field: empty takes its default, anything else must be a number the money
+    // type holds; a bound also 0 or more (a paste gets a minus past the keys; the multiplier
+    // has its range below).
     const auto numberOf = [this](QLineEdit *edit, const char *empty, const QString &wrong) -> std::optional<double> {
         if (edit->text().trimmed().isEmpty())
             edit->setText(QString::fromLatin1(empty));
-        const auto v = numberinput::number(edit->text());
+        auto v = numberinput::amount(edit->text());
+        if (v && *v < 0 && edit != ui->Edzkl)
+            v.reset();
         if (!v) {
             ui::showMessage(wrong, QString(), this);
             edit->setFocus();

@@ -218,13 +218,17 @@ void TFrmHYXX::btnsaveClick()
         return refuse(QStringLiteral("两次输入的密码不一致，请重新输入！"), ui->PeoHYmm);
     if (ui->PeoHYczjE->text().trimmed().isEmpty())
         ui->PeoHYczjE->setText(QStringLiteral("0"));
-    const std::optional<double> stored = numberinput::amount(ui->PeoHYczjE->text());
-    // A pasted minus gets past the key filter; a balance already below 0 may stay as it is.
-    if (!stored || (*stored < 0 && !(EditMode == 1 && numberinput::amount(OldStoredValue) == stored)))
+    // A value below 0 is refused (a pasted minus gets past the key filter), unless an edit
+    // keeps the value the member already had.
+    const auto wrong = [this](QLineEdit *field, const QString &shown) {
+        const std::optional<double> value = numberinput::amount(field->text());
+        return !value || (*value < 0 && !(EditMode == 1 && numberinput::amount(shown) == value));
+    };
+    if (wrong(ui->PeoHYczjE, OldStoredValue))
         return refuse(QStringLiteral("会员储值金额输入有误,应为数字！"), ui->PeoHYczjE);
     if (ui->PeoHYjf->text().trimmed().isEmpty())
         ui->PeoHYjf->setText(QStringLiteral("0"));
-    if (!numberinput::amount(ui->PeoHYjf->text()))
+    if (wrong(ui->PeoHYjf, OldPoints))
         return refuse(QStringLiteral("会员积分输入有误,应为数字！"), ui->PeoHYjf);
     // Cards compare without regard to letter case everywhere, so "a01" cannot introduce "A01".
     const QString introducer = ui->jsrkh->text().trimmed();

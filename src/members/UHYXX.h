@@ -42,6 +42,7 @@ public:
     int EditMode = 0;     // 0 add, 1 edit
     QString OldCard;      // edit: the card as stored when the editor was opened
     QString OldStoredValue; // edit: the stored value as shown when the editor was opened
+    QString OldPoints;      // edit: the points as shown when the editor was opened
     QString PresetLevel;  // the level selected at showing; empty selects the second entry
     QString OperatorName; // the operator's display name
     bool LockHandler = false;

@@ -21,7 +21,6 @@ namespace {
 
 const QString NoGift = QStringLiteral("请选择要赠送给客户的赠品！");
 const QString NotAGift = QStringLiteral("您输入的赠品编码尚未登记为赠品，请重新输入或查找赠品！");
-const QString WrongQuantity = QStringLiteral("赠送数量输入有误,应为大于0的数字！");
 
 std::optional<gifts::Registered> giftOf(const QString &code, const QString &spec)
 {
@@ -177,14 +176,15 @@ QString TFrmZP::refusal(QWidget **focus) const
     const std::optional<gifts::Registered> gift = giftOf(code, ui->Com_model->currentText().trimmed());
     if (!gift)
         return NotAGift;
-    if (!numberinput::number(gift->gift.points)) {
+    // Points below 0 would pay the member for taking a gift.
+    if (!gifts::pointsText(gift->gift.points)) {
         *focus = ui->Com_model;
         return gifts::wrongPointsText();
     }
-    const std::optional<double> quantity = numberinput::amount(ui->SLZS->text());
-    if (!quantity || *quantity <= 0) {
+    // A paste or a scanned bar code gets past the key filter: above 0, at most 99,999.
+    if (!numberinput::quantity(ui->SLZS->text())) {
         *focus = ui->SLZS;
-        return WrongQuantity;
+        return gifts::wrongQuantityText();
     }
     return QString();
 }
@@ -200,7 +200,7 @@ std::optional<TFrmZP::Exchange> TFrmZP::exchange() const
     x.category = gift.category;
     x.name = gift.name;
     x.spec = gift.spec;
-    x.quantity = *numberinput::amount(ui->SLZS->text());
+    x.quantity = *numberinput::quantity(ui->SLZS->text());
     x.points = *numberinput::number(gift.points);
     x.date = ui->DateZS->date();
     x.handler = ui->jbr->currentText().trimmed();

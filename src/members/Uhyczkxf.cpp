@@ -220,6 +220,9 @@ void TFrmhyczkxf::SBSureClick()
         const std::optional<Money> amount = recharge::amountOf(ui->Edczje->text());
         if (!amount || *amount <= Money())
             return refuse(QStringLiteral("充值金额请输入大于0的数值"), ui->Edczje);
+        // The balance it makes must stay an amount too.
+        if (!recharge::fits(card, *amount))
+            return refuse(QStringLiteral("充值金额输入有误,应为数字！"), ui->Edczje);
         ui->Edczje->setText(amount->toText());
         const std::optional<QString> word = takePayment(*amount);
         if (!word)

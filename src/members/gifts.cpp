@@ -49,6 +49,8 @@ QString gifts::duplicateText() { return QStringLiteral("该赠品积分设置已
 
 QString gifts::wrongPointsText() { return QStringLiteral("赠品所需积分输入有误,应为数字！"); }
 
+QString gifts::wrongQuantityText() { return QStringLiteral("赠送数量输入有误,应为大于0且不超过99999的数字！"); }
+
 std::optional<gifts::Goods> gifts::findGoods(const QString &typed)
 {
     if (typed.isEmpty())

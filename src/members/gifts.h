@@ -28,6 +28,8 @@ QString listStatement();
 // The refusals of a gift save.
 QString duplicateText();   // "该赠品积分设置已经登记"
 QString wrongPointsText(); // "赠品所需积分输入有误,应为数字！"
+// The refusal of an exchange's quantity: not above 0, or beyond the largest quantity.
+QString wrongQuantityText();
 
 // The catalogue goods behind a typed code: the rows whose 商品编码 is the text, else those
 // whose 商品内部编码 is (then `code` is their 商品编码). Specs in the order the rows were

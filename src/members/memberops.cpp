@@ -160,6 +160,7 @@ bool fillEditor(TFrmHYXX &e, qint64 id, double *pointsShown)
     f.PeoHYjf->setText(Numbers::floatToText(*pointsShown));
     f.PeoHYczjE->setText(Numbers::floatToText(r.value(QStringLiteral("PeoHYczje")).toDouble()));
     e.OldStoredValue = f.PeoHYczjE->text();
+    e.OldPoints = f.PeoHYjf->text();
     f.PeoHYzt->setCurrentText(text("PeoHYzt") == QStringLiteral("可用") ? QStringLiteral("可用") : QStringLiteral("不可用"));
     f.PeoHYisCSrq->setChecked(flag("PeoHYiscsrq"));
     const QDate birthday = storedDate(r.value(QStringLiteral("PeoHYcsrq")));
@@ -211,6 +212,7 @@ void memberops::resetEditor(TFrmHYXX &e)
     e.EditMode = 0;
     e.OldCard.clear();
     e.OldStoredValue.clear();
+    e.OldPoints.clear();
     f.jsrkh->setEnabled(true);
     f.But_FCode->setEnabled(true);
     for (QLineEdit *edit : {f.PeoHYcode, f.PeoHYname, f.PeoHYmm, f.PeoHYqrmm, f.PeoHYjf, f.PeoHYczjE, f.jsrkh,

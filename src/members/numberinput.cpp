@@ -10,3 +10,13 @@ std::optional<double> numberinput::number(const QString &text)
 }
 
 std::optional<double> numberinput::amount(const QString &text) { return Numbers::parseAmount(text); }
+
+bool numberinput::isQuantity(double value) { return value > 0 && value <= LargestQuantity; }
+
+std::optional<double> numberinput::quantity(const QString &text)
+{
+    const std::optional<double> value = number(text);
+    if (!value || !isQuantity(*value))
+        return std::nullopt;
+    return value;
+}

@@ -37,8 +37,13 @@ struct Saved {
 // or beyond the money type.
 std::optional<Money> amountOf(const QString &typed);
 
+// Whether the card's stored balance with `amount` added stays within the money type (a card
+// without a member row counts as 0).
+bool fits(const QString &card, Money amount);
+
 // Appends the hycz row and adds the amount to the card's stored balance, in the caller's
-// transaction. Returns the new balance. AppError when no member has the card.
+// transaction. Returns the new balance. AppError when no member has the card or the balance
+// would leave the money type.
 Money write(const Record &r);
 
 // write() in one transaction of its own; `more` runs inside it after the record (another

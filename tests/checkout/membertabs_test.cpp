@@ -169,6 +169,7 @@ TEST_F(MemberTabsTest, TheExchangeRulesRefuseWhatIsNoGiftOrNoQuantity)
     const Case cases[] = {
         {"G1", "蓝", 0, giftexchange::wrongQuantityText()},
         {"G1", "蓝", -1, giftexchange::wrongQuantityText()},
+        {"G1", "蓝", 100000, giftexchange::wrongQuantityText()},
         {"G2", "蓝", 1, giftexchange::notAGiftText()},
         {"G1", "红", 1, giftexchange::notAGiftText()},
         {"G1", "蓝", 4, giftexchange::notEnoughPointsText()},
@@ -191,6 +192,65 @@ TEST_F(MemberTabsTest, TheExchangeRulesRefuseWhatIsNoGiftOrNoQuantity)
     EXPECT_EQ(points("001"), 500.0);
     // A cost equal to the balance is taken.
     EXPECT_EQ(giftexchange::add("001", scarf(500.0 / 150)).pointsAfter, 0.0);
+}
+
+// Quantities are pasted into the exchange dialog as the clipboard does it; the walk-in card
+// keeps the points it holds (here 400 from an old file) whatever it exchanges or deletes.
+TEST_F(MemberTabsTest, PastedQuantitiesAreCheckedAndTheWalkInCardsPointsNeverMove)
+{
+    db::exec("UPDATE HYXX SET PeoHYjf = 400 WHERE PeoHYcode = '000'");
+    db::exec("INSERT INTO zpxx (赠品大类, 赠品名称, 赠品规格, 赠品编码, 赠品所需积分) VALUES ('衣服', '袜子', '白', 'G0', '0')");
+    db::exec("INSERT INTO hysdzpb (PeoHYcode, spmc, spgg, ZSSL, zsrq, DHJF, spDL, spbm, JBR) "
+             "VALUES ('000', '围巾', '蓝', 1, '2026-01-02', 100, '衣服', 'G1', '老李')");
+    const QString wrongQuantity = giftexchange::wrongQuantityText();
+    struct Case {
+        QString card, gift, pasted;
+        QString refusal; // empty: exchanged
+        double points;   // of the card afterwards
+    };
+    const Case cases[] = {
+        {"001", "G1", "-2", wrongQuantity, 500},
+        {"001", "G1", "", wrongQuantity, 500},
+        {"001", "G0", "6901234567890", wrongQuantity, 500}, // a bar code scanned into the quantity
+        {"001", "G0", "99999", "", 500},
+        {"000", "G1", "1", giftexchange::notEnoughPointsText(), 400},
+        {"000", "G0", "1", "", 400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.card + " " + c.gift + " " + c.pasted).toStdString());
+        ui->clear();
+        const int before = count("SELECT count(*) FROM hysdzpb");
+        counter([this, &c](TFrmhyxfmain &w) {
+            enterCard(w, c.card);
+            auto &gifts = tab<GiftExchangeTab>(w, w.form().spSkinTabSheet2);
+            whenShown<TFrmZP>("TFrmZP", [&c](TFrmZP &d) {
+                d.form().com_number->setText(c.gift);
+                paste(d.form().SLZS, c.pasted);
+                d.form().SBOK->click();
+                if (d.isVisible())
+                    d.reject();
+            });
+            gifts.form().btnzpadd->click();
+        });
+        EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(count("SELECT count(*) FROM hysdzpb"), before + (c.refusal.isEmpty() ? 1 : 0));
+        EXPECT_EQ(points(c.card), c.points);
+    }
+    EXPECT_EQ(value("SELECT ZSSL FROM hysdzpb WHERE PeoHYcode = '001'").toDouble(), 99999.0);
+
+    // Deleting the walk-in's old exchange of 100 points gives nothing back.
+    ui->clear();
+    counter([this](TFrmhyxfmain &w) {
+        enterCard(w, "000");
+        auto &gifts = tab<GiftExchangeTab>(w, w.form().spSkinTabSheet2);
+        const auto &f = gifts.form();
+        ASSERT_EQ(column(f.DBGridEh4, "兑换积分"), QStringList({"0", "100"}));
+        clickRow(f.DBGridEh4, 1);
+        ui->answers.enqueue(true);
+        f.btnzpdel->click();
+    });
+    EXPECT_EQ(points("000"), 400.0);
+    EXPECT_EQ(journal("000"), QStringList({"积分兑换赠品，消耗积分0|400|小王", "删除积分兑换赠品，增加积分0|400|小王"}));
 }
 
 TEST_F(MemberTabsTest, AfterAllMembersChangeAndDeletionActOnTheRowsOwnMember)

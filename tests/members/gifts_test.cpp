@@ -126,6 +126,32 @@ TEST_F(GiftsTest, ARegisteredSpecIsRefusedAndTheDialogStaysOpenForAnother)
     EXPECT_EQ(messages(), QStringList{"尚未输入或选中商品！"});
 }
 
+// A paste gets a minus past the points field's keys: a gift of negative points would pay the
+// member for taking it.
+TEST_F(GiftsTest, PastedPointsBelowZeroOrBlankAreRefused)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"-100", "赠品所需积分输入有误,应为数字！"},
+        {" ", "赠品所需积分输入有误,应为数字！"},
+        {"１２。5", ""},
+    };
+    for (const auto &[pasted, refusal] : cases) {
+        SCOPED_TRACE(pasted.toStdString());
+        ui->clear();
+        onGiftDialog([&pasted](TFrmzpxf &d) {
+            type(d.form().Com_number->lineEdit(), "G1");
+            d.form().Com_model->setCurrentText("绿");
+            paste(d.form().edxfjf, pasted);
+            d.form().Button_in->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        EXPECT_EQ(TFrmzpxf::addGift(false), refusal.isEmpty());
+        EXPECT_EQ(messages(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    }
+    EXPECT_EQ(giftRows(), QStringList({"衣服|围巾|红|G1|30", "衣服|围巾|蓝|G1|45", "衣服|围巾|绿|G1|12.5"}));
+}
+
 TEST_F(GiftsTest, AnEditChecksForDuplicatesOnlyWhenCodeOrSpecChangedAndNeverAgainstItself)
 {
     const qint64 red = value("SELECT ID FROM zpxx WHERE 赠品规格 = '红'").toLongLong();
@@ -259,12 +285,20 @@ protected:
 
 TEST_F(ExchangeDialogTest, OkNeedsARegisteredGiftAndAQuantityAboveZero)
 {
+    addGift("衣服", "手套", "黑", "G9", "-100"); // stored before gifts were checked
+    const QString wrongQuantity = "赠送数量输入有误,应为大于0且不超过99999的数字！";
+    // The quantity is pasted: a paste, or a scanner, gets past the key filter.
     const std::tuple<QString, QString, QString, QString> cases[] = {
         {"", "", "1", "请选择要赠送给客户的赠品！"},
         {"6908221421234", "", "1", "您输入的赠品编码尚未登记为赠品，请重新输入或查找赠品！"},
         {"G1", "绿", "1", "您输入的赠品编码尚未登记为赠品，请重新输入或查找赠品！"},
-        {"G1", "蓝", "0", "赠送数量输入有误,应为大于0的数字！"},
-        {"G1", "蓝", "", "赠送数量输入有误,应为大于0的数字！"},
+        {"G9", "黑", "1", "赠品所需积分输入有误,应为数字！"},
+        {"G1", "蓝", "0", wrongQuantity},
+        {"G1", "蓝", "", wrongQuantity},
+        {"G1", "蓝", "-5", wrongQuantity},
+        {"G1", "蓝", "2件", wrongQuantity},
+        {"G1", "蓝", "6901234567890", wrongQuantity}, // a bar code scanned into the quantity
+        {"G1", "蓝", "100000", wrongQuantity},
     };
     for (const auto &[code, spec, quantity, message] : cases) {
         ui->clear();
@@ -273,7 +307,7 @@ TEST_F(ExchangeDialogTest, OkNeedsARegisteredGiftAndAQuantityAboveZero)
             f.com_number->setText(code);
             if (!spec.isEmpty())
                 f.Com_model->setCurrentText(spec);
-            f.SLZS->setText(quantity);
+            paste(f.SLZS, quantity);
             QTest::keyClick(f.SLZS, Qt::Key_Return);
             EXPECT_TRUE(d.isVisible());
             d.reject();

@@ -82,14 +82,18 @@ TEST_F(LevelsTest, TheLevelEditorChecksASaveInItsOrder)
         {"0 to 0 beside other levels", {}, "钻石", "0", "0", "1", "该积分区间已经存在，请输入新的积分区间！", "钻石"},
         {"only the multiplier changed: no band check", ordinary, "普通会员", "0", "200", "0.98", "", "普通会员"},
         {"a band that holds another one whole", {}, "钻石", "100001", "999999", "0.7", "", "钻石"},
+        {"a minus in the lower bound", {}, "钻石", "-50", "100", "1", "积分区间（下）输入有误,应为数字！", "钻石"},
+        {"a minus in the upper bound", {}, "钻石", "0", "-1", "1", "积分区间（上）输入有误,应为数字！", "钻石"},
+        {"a minus in the multiplier", {}, "钻石", "200001", "300000", "-0.5", "折扣请输入0至1之间的小数 如0.6，0.85等", "钻石"},
     };
     for (const Case &c : cases) {
         ui->clear();
         whenShown<TFrmHYDJSZXX>("TFrmHYDJSZXX", [&c](TFrmHYDJSZXX &d) {
             d.form().edhykjb->setText(c.name);
-            d.form().edjfqjx->setText(c.low);
-            d.form().Edjfqjs->setText(c.high);
-            d.form().Edzkl->setText(c.rate);
+            // The numbers come as a paste does, past the keys that keep a minus out.
+            paste(d.form().edjfqjx, c.low);
+            paste(d.form().Edjfqjs, c.high);
+            paste(d.form().Edzkl, c.rate);
             d.form().sbok->click();
             EXPECT_EQ(d.form().edhykjb->text(), c.nameAfter) << c.what;
             if (!c.lowAfter.isEmpty())

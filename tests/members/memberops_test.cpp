@@ -283,3 +283,53 @@ TEST_F(MemberOpsTest, TheEditorRefusesANegativeStoredValueAndTheWalkInCardAsIntr
         EXPECT_EQ(after, saved && !c.stored.isEmpty() ? c.stored.toDouble() : before);
     }
 }
+
+// Points take the stored value's rule: a pasted minus or a number beyond the money type is
+// refused, an edit may keep the points the member already had below 0.
+TEST_F(MemberOpsTest, TheEditorRefusesPastedPointsBelowZeroOrTooLarge)
+{
+    struct Case {
+        const char *name;
+        bool edit;      // of member 001, whose points are -5
+        QString points; // pasted; empty leaves it
+        QString refusal; // empty: saved
+    };
+    const Case cases[] = {
+        {"a new member at -10", false, "-10", "会员积分输入有误,应为数字！"},
+        {"a new member beyond the money type", false, "99999999999999999", "会员积分输入有误,应为数字！"},
+        {"a new member at full-width 12.5", false, "１２。5", ""},
+        {"an edit keeping -5", true, "", ""},
+        {"an edit lowering to -8", true, "-8", "会员积分输入有误,应为数字！"},
+        {"an edit raising to 30", true, "30", ""},
+    };
+    db::exec("UPDATE HYXX SET PeoHYjf = -5 WHERE PeoHYcode = '001'");
+    const qint64 id = value("SELECT PeoHYId FROM HYXX WHERE PeoHYcode = '001'").toLongLong();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        db::exec("DELETE FROM HYXX WHERE PeoHYcode = 'n1'");
+        const int journalRows = count("SELECT count(*) FROM JFZC");
+        const double before = value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble();
+        whenShown<TFrmHYXX>("TFrmHYXX", [&c](TFrmHYXX &e) {
+            if (!c.edit) {
+                e.form().PeoHYcode->setText("n1");
+                e.form().PeoHYname->setText("新会员");
+            }
+            if (!c.points.isEmpty())
+                paste(e.form().PeoHYjf, c.points);
+            e.form().btnsave->click();
+            if (e.isVisible())
+                e.reject();
+        });
+        const bool saved = c.edit ? memberops::EditMember(id, nullptr) : memberops::AddMember({}, nullptr).has_value();
+        EXPECT_EQ(saved, c.refusal.isEmpty());
+        EXPECT_EQ(messages().value(0), c.refusal.isEmpty() ? (c.edit ? "会员修改成功！" : "会员增加成功！") : c.refusal);
+        if (c.edit)
+            EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble(),
+                      saved && !c.points.isEmpty() ? c.points.toDouble() : before);
+        else
+            EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'n1'"), saved ? QVariant(12.5) : QVariant());
+        // A refusal writes nothing, not even a journal row.
+        EXPECT_EQ(count("SELECT count(*) FROM JFZC") > journalRows, saved && !(c.edit && c.points.isEmpty()));
+    }
+}

@@ -104,19 +104,20 @@ TEST_F(PointsRulesTest, ARuleThatIsNoNumberIsRefusedAndNothingIsWritten)
         {"edjsrjf", "介绍人奖励积分输入有误,应为数字！"},
         {"edhyjsr", "介绍人奖励积分所需积分输入有误,应为数字！"},
     };
-    for (const auto &[field, message] : cases) {
-        ui->clear();
-        const int result = settings([field = field](TFrmhysz &w) {
-            for (QLineEdit *e : {w.form().edmxfjf, w.form().edjsrjf, w.form().edhyjsr})
-                e->setText("1");
-            w.findChild<QLineEdit *>(field)->setText("1.2.3"); // pasted: keys would not let it in
-            w.form().btnbc->click();
-            EXPECT_TRUE(w.isVisible());
-        });
-        EXPECT_EQ(result, QDialog::Rejected);
-        EXPECT_EQ(messages(), QStringList{message});
-        EXPECT_FALSE(IniFile().hasKey("hyjf", "ckmxfjf"));
-    }
+    for (const auto &[field, message] : cases)
+        for (const char *pasted : {"1.2.3", "-2"}) { // keys would not let either in
+            ui->clear();
+            const int result = settings([field = field, pasted](TFrmhysz &w) {
+                for (QLineEdit *e : {w.form().edmxfjf, w.form().edjsrjf, w.form().edhyjsr})
+                    e->setText("1");
+                paste(w.findChild<QLineEdit *>(field), pasted);
+                w.form().btnbc->click();
+                EXPECT_TRUE(w.isVisible());
+            });
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_EQ(messages(), QStringList{message}) << field << " " << pasted;
+            EXPECT_FALSE(IniFile().hasKey("hyjf", "ckmxfjf"));
+        }
 }
 
 TEST_F(PointsRulesTest, SpecialGoodsEarnPointsPerPieceUntilTheyAreReturnedToOrdinaryGoods)
@@ -199,4 +200,38 @@ TEST_F(PointsRulesTest, FixedPriceGoodsAreMarkedWithOneAndUnmarkedWithZero)
     EXPECT_EQ(goodsValue("折扣率", "清心绿茶").toDouble(), 0.0);
     EXPECT_FALSE(goodsValue("折扣率", "清心绿茶").isNull());
     EXPECT_EQ(ui->texts().last(), "您确定要删除这条记录吗？！");
+}
+
+// The goods dialog of both tabs checks what a paste brought before it hands a value back.
+TEST_F(PointsRulesTest, TheGoodsDialogRefusesAPastedPointsOrPriceBelowZeroOrBlank)
+{
+    const goodsrules::GoodsKey tea{"饮料", "清心绿茶", "500ML", "6908221421234"};
+    struct Case {
+        bool price; // the fixed-price panel, else the points panel
+        QString pasted;
+        QString refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {false, "-5", "每件积分输入有误,应为数字！"},
+        {false, " ", "每件积分输入有误,应为数字！"},
+        {false, "５", ""},
+        {true, "-2.5", "销售单价输入有误,应为数字！"},
+        {true, "", "销售单价输入有误,应为数字！"},
+        {true, "0", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        ui->clear();
+        whenShown<TFrmxfspjf>("TFrmxfspjf", [&c](TFrmxfspjf &d) {
+            paste(c.price ? d.form().EDXSJG : d.form().edxfjf, c.pasted);
+            d.form().Button_in->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        const std::optional<double> taken = c.price ? TFrmxfspjf::askPrice(tea, 3) : TFrmxfspjf::askPoints(tea, "1");
+        EXPECT_EQ(taken.has_value(), c.refusal.isEmpty());
+        EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        if (taken)
+            EXPECT_EQ(*taken, c.price ? 0.0 : 5.0);
+    }
 }

@@ -224,3 +224,39 @@ TEST_F(RechargeTest, TheHistoryIsReadOnceWhenTheDialogOpens)
         QTest::keyClick(d.form().Lhykh, Qt::Key_Escape);
     });
 }
+
+// A paste gets past the amount's key filter: what it brings is checked at 确定, and a refused
+// amount writes neither a record nor a balance.
+TEST_F(RechargeTest, APastedAmountIsCheckedAtOk)
+{
+    db::exec("UPDATE HYXX SET PeoHYczje = 800000000000000 WHERE PeoHYcode = '001'");
+    addMember("002", "周二");
+    struct Case {
+        QString card, pasted;
+        QString refusal; // empty: saved
+        double balance;  // of the card afterwards
+    };
+    const Case cases[] = {
+        {"002", "-50", "充值金额请输入大于0的数值", 0},
+        {"002", "   ", "充值金额输入有误,应为数字！", 0},
+        {"002", "50元", "充值金额输入有误,应为数字！", 0},
+        {"002", "99999999999999999", "充值金额输入有误,应为数字！", 0},
+        {"001", "200000000000000", "充值金额输入有误,应为数字！", 800000000000000}, // the balance would leave the money type
+        {"002", "１０。5", "", 10.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        ui->clear();
+        const int result = recharge(forCard(c.card), [&c](TFrmhyczkxf &d) {
+            paste(d.form().Edczje, c.pasted);
+            d.form().SBSure->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        EXPECT_EQ(result == QDialog::Accepted, c.refusal.isEmpty());
+        EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = ?", {c.card}).toDouble(), c.balance);
+    }
+    EXPECT_EQ(rechargeRow(), QVariantList({"2026-12-12", "002", 10.5, "现金", "小王", ""}));
+    EXPECT_EQ(count("SELECT count(*) FROM hycz"), 1);
+}

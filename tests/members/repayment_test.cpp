@@ -277,3 +277,32 @@ TEST_F(RepaymentTest, AMerchantScanIsTakenOnceAndSavedEvenAfterAFailedSave)
     EXPECT_EQ(bill("XS002", "商家扫码支付宝"), QList<double>({50, 0, 50, 0}));
     EXPECT_EQ(count("SELECT count(*) FROM hkjl WHERE HKFS = '商家扫码支付宝'"), 2);
 }
+
+// What a paste brings into the amount is checked at "还款": the bills and the log stay as they
+// were until an amount passes.
+TEST_F(RepaymentTest, APastedAmountIsCheckedAtRepay)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"-30", "还款金额输入有误,应为数字！"},
+        {"30元", "还款金额输入有误,应为数字！"},
+        {"99999999999999999", "还款金额输入有误,应为数字！"},
+        {"6901234567890", "您输入的还款金额大于已勾取记录的累计欠款金额，请重新输入还款金额"}, // a scanned bar code
+        {"２０。5", ""},
+    };
+    for (const auto &[pasted, refusal] : cases) {
+        SCOPED_TRACE(pasted.toStdString());
+        ui->clear();
+        const int result = repay("001", [&pasted](TFrmHK &d) {
+            tick(d, "XS001");
+            paste(d.form().hkje, pasted);
+            d.form().btnbc->click();
+            if (d.isVisible())
+                d.form().But_findcancel->click();
+        });
+        EXPECT_EQ(result == QDialog::Accepted, refusal.isEmpty());
+        EXPECT_EQ(messages(), QStringList{refusal.isEmpty() ? "还款成功" : refusal});
+    }
+    EXPECT_EQ(bill("XS001"), QList<double>({90.5, 9.5, 90.5, 70}));
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_TRUE(logRows().first().contains("|XS001|2026-12-12|20.5|收销售余款|现金|")) << logRows().first().toStdString();
+}
