@@ -2,6 +2,7 @@
 
 #include "checkout/billedits.h"
 #include "checkout/points.h"
+#include "members/memberops.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/money.h"
@@ -118,6 +119,11 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
             const QVariantList &member = members.first();
             if (!member[3].isNull() && dayOf(member[3]) == dayOf(date))
                 lastDateToCheck.insert(card, true);
+        }
+        // The walk-in customer holds no points and no stored value: whatever an old bill of
+        // its card booked, deleting it gives nothing back.
+        if (members.size() == 1 && card != memberops::walkInCard()) {
+            const QVariantList &member = members.first();
             const double pointsAfter = member[1].toDouble() - billPoints;
             const Money balance = Money::fromDouble(member[2].toDouble()) + stored;
             db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ?, PeoHYczje = ? WHERE PeoHYId = ?"),

@@ -157,6 +157,19 @@ TEST_F(MemberBillsTest, DeletingTwoBillsPutsBackPointsStoredValueAndTheLastPurch
     EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 62.0);
 }
 
+// An old file may hold a walk-in bill that earned points and was paid from stored value:
+// deleting it moves neither on the walk-in card.
+TEST_F(MemberBillsTest, DeletingAWalkInBillGivesTheWalkInCardNothing)
+{
+    db::exec("UPDATE HYXX SET PeoHYjf = 3, PeoHYczje = 50 WHERE PeoHYcode = '000'");
+    addBill({"000", "202612010001A", "2026-12-01", 30, 20, 40, 40});
+    memberbills::deleteBills({value("SELECT ID FROM ypckfb WHERE 单据号 = '202612010001A'").toString()}, "小王");
+    EXPECT_EQ(count("SELECT count(*) FROM ypckfb"), 0);
+    EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '000'").toDouble(), 3.0);
+    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '000'").toDouble(), 50.0);
+    EXPECT_EQ(count("SELECT count(*) FROM JFZC WHERE 会员卡号 = '000'"), 0);
+}
+
 TEST_F(MemberBillsTest, ADeleteIsRefusedForAnyOtherHandlersBillAndFailsWhole)
 {
     db::exec("UPDATE HYXX SET PeoHYjf = 100, PeoHYczje = 50 WHERE PeoHYcode = '001'");
