@@ -106,7 +106,7 @@ bool printBatch(const BatchPrint &batch, bool custom, QWidget *parent)
 bool printFixed(const BillPrint &bill, QWidget *parent)
 {
     const receipts::SaleReceipt r = bill.kind == BillPrintKind::Settled
-                                        ? receipts::settledBillReceipt(bill.billNumber, bill.method, bill.discount)
+                                        ? receipts::settledBillReceipt(bill.billNumber, bill.shown)
                                         : receipts::reprintReceipt(bill.billNumber);
     return receipts::PrintSaleReceipt(r, parent);
 }

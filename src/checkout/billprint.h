@@ -51,10 +51,8 @@ struct BillPrint {
     QString billNumber;
     BillPrintKind kind = BillPrintKind::Settled;
     QString operatorName; // the bill's "开单人"
-    // A settled bill's fixed receipt: the method the payment dialog was left on and the
-    // price multiplier the bill was priced at (empty: the member's level's).
-    receipts::Method method = receipts::Method::Cash;
-    QString discount;
+    // A settled bill's fixed receipt: what the checkout form and the payment dialog showed.
+    receipts::CheckoutShown shown;
     LineOrder order;
 };
 

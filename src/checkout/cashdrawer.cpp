@@ -81,7 +81,7 @@ bool cashdrawer::OpenCashDrawer(Owner owner, QWidget *parent)
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cash drawer: %s\n", e.what());
-        ui::showMessage(failureText(), QString(), parent);
+        ui::showError(failureText(), QString(), parent);
         return false;
     }
 }

@@ -64,6 +64,13 @@ struct PaymentResult {
     QString memo;       // the bill's note
     std::optional<ScanConfirmation> scan;
 
+    // The dialog's boxes as they read at OK, for the receipt: the amount due (a merchant
+    // scan's: the amount the scan dialog took), the cash handed over and the change (cash),
+    // the stored-value and cash parts and the change (combined).
+    struct Shown {
+        QString due, tendered, change, storedPart, cashPart, combinedChange;
+    } shown;
+
     // The payment words of the amounts that are not zero, in column order.
     QStringList paymentWords() const;
 };

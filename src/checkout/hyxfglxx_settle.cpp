@@ -74,7 +74,9 @@ void TFrmhyxfglxx::SBSureClick()
     bill.paidText = ui->Edhjje->text();
     bill.points = m_points;
     bill.memo = ui->sxfbz->text();
-    bill.discount = ui->EDZK->text();
+    bill.discount = ui->lblhyzk->text();
+    bill.memberName = ui->lhyxm->text();
+    bill.level = ui->lhydj->text();
     if (!m_settlement.settle(bill, this))
         return;
     ui->Lhyjf->setText(Numbers::floatToText(m_settlement.outcome().points));

@@ -7,6 +7,8 @@
 #include "platform/settings.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -15,6 +17,23 @@ using namespace receipts;
 const QString Sys = QStringLiteral("Sys");
 
 QString num(double v) { return Numbers::floatToText(v); }
+
+// A number as typed or shown, read in extended precision; nothing when it is no number.
+std::optional<long double> extended(const QString &text)
+{
+    if (!Numbers::parse(text))
+        return std::nullopt;
+    QByteArray plain;
+    for (const QChar c : text.trimmed()) {
+        if (c.digitValue() >= 0)
+            plain += char('0' + c.digitValue());
+        else if (c == QChar(0x3002) || c == QChar(0xFF0E))
+            plain += '.';
+        else
+            plain += c.toLatin1();
+    }
+    return std::strtold(plain.constData(), nullptr);
+}
 
 QDate dateOf(const QVariant &stored) { return QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd")); }
 
@@ -81,7 +100,7 @@ ReceiptSettings ReceiptSettings::read(const IniFile &ini)
 
 ReceiptSettings ReceiptSettings::read() { return read(IniFile()); }
 
-SaleReceipt receipts::settledBillReceipt(const QString &billNumber, Method method, const QString &discount)
+SaleReceipt receipts::settledBillReceipt(const QString &billNumber, const CheckoutShown &shown)
 {
     const QSqlQuery h = header(billNumber);
     SaleReceipt r;
@@ -91,30 +110,26 @@ SaleReceipt receipts::settledBillReceipt(const QString &billNumber, Method metho
     r.billDate = dateOf(h.value(Date));
     r.printedAt = Clock::now();
     r.amount = std::fabs(h.value(Paid).toDouble());
-    r.billPoints = num(std::fabs(h.value(Points).toDouble()));
-    r.method = method;
-    switch (method) {
-    case Method::Cash:
-        r.tendered = h.value(Tendered).toDouble();
-        r.change = h.value(Change).toDouble();
-        break;
-    case Method::MerchantScan:
+    r.amountText = shown.amount.isEmpty() ? num(r.amount) : shown.amount;
+    if (const auto typed = Numbers::parse(r.amountText))
+        r.amount = std::fabs(*typed);
+    r.billPoints = shown.billPoints.isEmpty() ? num(std::fabs(h.value(Points).toDouble())) : shown.billPoints;
+    r.method = shown.method;
+    r.tendered = shown.tendered;
+    r.change = shown.method == Method::Combined ? shown.combinedChange : shown.change;
+    r.storedPart = shown.storedPart;
+    r.cashPart = shown.cashPart;
+    r.wallet = shown.wallet;
+    if (r.method == Method::MerchantScan && r.wallet.isEmpty())
         r.wallet = amountOf(h, ScanAli) != 0 ? QStringLiteral("zfb") : QStringLiteral("wx");
-        break;
-    case Method::Combined:
-        r.storedPart = std::fabs(amountOf(h, Stored));
-        r.bankPart = std::fabs(amountOf(h, Bank));
-        if (r.isReturn)
-            r.tendered = std::fabs(amountOf(h, Cash));
-        else {
-            r.tendered = h.value(Tendered).toDouble();
-            r.change = h.value(Change).toDouble();
-        }
-        break;
-    default:
-        break;
-    }
-    fillMember(r, h.value(Card).toString().trimmed(), discount);
+    fillMember(r, h.value(Card).toString().trimmed(), shown.discount);
+    // The member's labels as the checkout showed them: the level before this bill moved it.
+    if (!shown.card.isEmpty())
+        r.card = shown.card;
+    if (!shown.memberName.isEmpty())
+        r.memberName = shown.memberName;
+    if (!shown.level.isEmpty())
+        r.level = shown.level;
     fillLines(r, billNumber, false);
     return r;
 }
@@ -144,11 +159,18 @@ SaleReceipt receipts::reprintReceipt(const QString &billNumber)
 
 QString receipts::cumulativeSaving(const SaleReceipt &r)
 {
-    const auto rate = Numbers::parse(r.discount);
-    if (!rate || *rate == 0 || !std::isfinite(*rate))
+    // Worked in extended precision from the texts, so that a saving of 38 prints "38", not
+    // the double's 38.0000000000001, while one of 21.1111111111111 keeps its digits.
+    const auto rate = extended(r.discount);
+    if (!rate || *rate == 0)
         return QString();
-    double sum = 0;
+    long double sum = 0;
     for (const ReceiptLine &l : r.lines)
         sum += l.total;
-    return num(Numbers::roundTo(Numbers::roundTo(sum, 4) / *rate - r.amount, 4));
+    sum = std::roundl(sum * 10000.0L) / 10000.0L; // the line sum kept to 4 decimals
+    const long double paid = extended(r.amountText).value_or(r.amount);
+    const long double saving = sum / *rate - paid;
+    if (!std::isfinite(static_cast<double>(saving)))
+        return QString();
+    return num(static_cast<double>(saving));
 }

@@ -39,25 +39,42 @@ struct SaleReceipt {
     QString billNumber;
     QDate billDate;
     QDateTime printedAt;
-    // The member: card, the price multiplier the bill was priced at, name, level, stored
+    // The member: card, the price multiplier of the member's level, name, level, stored
     // value and points, as texts.
     QString card, discount, memberName, level, balance, memberPoints;
     QString billPoints;
     QList<ReceiptLine> lines; // newest first
     // The amount on the total line: what was paid or refunded (settled bill), the bill's
-    // total (reprint).
+    // total (reprint). The settled bill's as the checkout form shows it in `amountText`.
     double amount = 0;
+    QString amountText;
 
-    // How a settled bill was paid.
+    // How a settled bill was paid, as the payment dialog showed it at OK.
     Method method = Method::Cash;
-    double tendered = 0;   // cash handed over (cash; the cash part handed over in a combined sale)
-    double change = 0;     // change given back (cash, combined sale)
-    double storedPart = 0; // combined: the parts from stored value and bank card
-    double bankPart = 0;
-    QString wallet;        // merchant scan: "wx" or "zfb"
+    QString tendered;   // cash: the amount handed over (edfkje)
+    QString change;     // cash: the change (Edzlje); combined: the change (LHEDZLJE)
+    QString storedPart; // combined: the stored-value part (LHEDCZKJZ)
+    QString cashPart;   // combined: the cash part (LHEDXJJZ)
+    QString wallet;     // merchant scan: "wx" or "zfb"
 
-    // A reprint's amount columns in the reprint's order.
+    // A reprint's amount columns in the reprint's order (those the bill holds a value in).
     QList<PaidColumn> columns;
+};
+
+// What the checkout form and the payment dialog show of a bill just settled: the member's
+// labels (card, discount, name, level), the bill's points label, the paid box and the
+// payment dialog's boxes, all as texts. The receipt prints them as they read.
+struct CheckoutShown {
+    QString card;       // Lhykh
+    QString discount;   // lblhyzk: the member's discount (empty: the one of the member's level)
+    QString memberName; // lhyxm (empty: the member's stored name)
+    QString level;      // lhydj (empty: the member's stored level)
+    QString billPoints; // labjf (empty: the bill's stored points)
+    QString amount;     // Edhjje: what was paid or refunded (empty: the bill's stored amount)
+    Method method = Method::Cash;
+    QString wallet;     // merchant scan
+    QString tendered, change;                   // cash: edfkje, Edzlje
+    QString storedPart, cashPart, combinedChange; // combined: LHEDCZKJZ, LHEDXJJZ, LHEDZLJE
 };
 
 // The receipt settings of section [Sys], read afresh for every receipt.
@@ -72,11 +89,9 @@ struct ReceiptSettings {
 };
 
 // The receipt of a bill just settled, after its commit: the header and lines as stored
-// (lines newest first, signed), the member as stored now, and the method the payment
-// dialog was left on. `discount` is the multiplier the bill was priced at (the checkout's
-// member discount); empty takes the multiplier of the member's level. AppError when the
-// bill has no header.
-SaleReceipt settledBillReceipt(const QString &billNumber, Method method, const QString &discount = QString());
+// (lines newest first, signed), the member's stored value and points as stored now, and
+// everything else as the checkout showed it. AppError when the bill has no header.
+SaleReceipt settledBillReceipt(const QString &billNumber, const CheckoutShown &shown);
 // The reprint of a stored bill: absolute line values, the bill's date, total, points and
 // amount columns, the member as stored now. AppError when the bill has no header.
 SaleReceipt reprintReceipt(const QString &billNumber);

@@ -21,10 +21,14 @@ QString pointsLine(const SaleReceipt &r)
     return (r.isReturn ? QStringLiteral("本次退货扣去积分:") : QStringLiteral("本次消费积分:")) + r.billPoints;
 }
 
+// The amount on the total line: a settled bill's as the checkout form shows it, a reprint's
+// total as stored.
+QString amountOf(const SaleReceipt &r) { return r.reprint || r.amountText.isEmpty() ? num(r.amount) : r.amountText; }
+
 // The total line; a settled sale adds the cumulative saving when list prices are printed.
 QString totalLine(const SaleReceipt &r, const ReceiptSettings &s, bool drawn, QString *saving = nullptr)
 {
-    const QString line = QStringLiteral("合计") + word(r) + QStringLiteral(":") + padRight(num(r.amount), 10);
+    const QString line = QStringLiteral("合计") + word(r) + QStringLiteral(":") + padRight(amountOf(r), 10);
     QString part;
     if (!r.reprint && s.listPrices && !r.isReturn) {
         const QString S = cumulativeSaving(r);
@@ -38,40 +42,26 @@ QString totalLine(const SaleReceipt &r, const ReceiptSettings &s, bool drawn, QS
     return line + part;
 }
 
-// The payment lines of a receipt: only what was paid by a method other than 0. A settled
-// bill prints its method (a combined payment its stored-value, cash and bank-card parts and
-// the change), a reprint every amount column of the bill. Drawn receipts pad the amounts.
-QStringList paymentLines(const SaleReceipt &r, bool drawn)
+// The payment lines of a settled bill: the line of its method with the amounts as the payment
+// dialog showed them (a combined payment its stored-value and cash parts, and in a sale the
+// change unless it reads "0"). A merchant scan names its wallet. Drawn receipts pad some
+// amounts.
+QStringList settledPaymentLines(const SaleReceipt &r, bool drawn)
 {
     const QString W = word(r);
-    auto amount = [&](double v) { return drawn ? padRight(num(v), 10) : num(v); };
+    auto padded = [&](const QString &v) { return drawn ? padRight(v, 10) : v; };
     QStringList out;
-    if (r.reprint) {
-        for (const PaidColumn &c : r.columns)
-            if (c.amount != 0)
-                out << c.name + W + QStringLiteral(":") + padRight(num(c.amount), 10);
-        return out;
-    }
     switch (r.method) {
     case Method::Cash:
-        if (r.tendered != 0 || r.change != 0 || r.amount != 0)
-            out << QStringLiteral("现金") + W + QStringLiteral(":") + padRight(num(r.tendered), 10) + QStringLiteral("找零:") +
-                       amount(r.change);
+        out << QStringLiteral("现金") + W + QStringLiteral(":") + padRight(r.tendered, 10) + QStringLiteral("找零:") + padded(r.change);
         break;
     case Method::Combined: {
         const QString stored = QStringLiteral("储值卡") + W + QStringLiteral(":");
         const QString cash = QStringLiteral("现金") + W + QStringLiteral(":");
-        if (r.storedPart != 0 && r.tendered != 0)
-            out << (drawn ? QString(stored + num(r.storedPart) + QStringLiteral(" ") + cash + num(r.tendered))
-                          : QString(stored + padRight(num(r.storedPart), 8) + cash + num(r.tendered)));
-        else if (r.storedPart != 0)
-            out << stored + num(r.storedPart);
-        else if (r.tendered != 0)
-            out << cash + num(r.tendered);
-        if (r.bankPart != 0)
-            out << QStringLiteral("银行卡") + W + QStringLiteral(":") + amount(r.bankPart);
-        if (!r.isReturn && r.change != 0)
-            out << QStringLiteral("找零:") + amount(r.change);
+        out << (drawn ? QString(stored + r.storedPart + QStringLiteral(" ") + cash + r.cashPart)
+                      : QString(stored + padRight(r.storedPart, 8) + cash + r.cashPart));
+        if (!r.isReturn && r.change != QLatin1String("0"))
+            out << QStringLiteral("找零:") + padded(r.change);
         break;
     }
     default: {
@@ -85,12 +75,37 @@ QStringList paymentLines(const SaleReceipt &r, bool drawn)
             label = r.wallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");
             break;
         }
-        if (r.amount != 0)
-            out << label + W + QStringLiteral(":") + amount(r.amount);
+        out << label + W + QStringLiteral(":") + padded(amountOf(r));
         break;
     }
     }
     return out;
+}
+
+// The payment lines of a reprint: one per amount column the bill holds a value in, in the
+// columns' order; a serial reprint prints one only, the first that is not 0 (the cash
+// column's 0 says nothing of a bill paid otherwise), or the first when all are 0.
+QStringList reprintPaymentLines(const SaleReceipt &r, bool serial)
+{
+    const QString W = word(r);
+    auto line = [&](const PaidColumn &c) -> QString { return c.name + W + QStringLiteral(":") + padRight(num(c.amount), 10); };
+    QStringList out;
+    if (serial) {
+        for (const PaidColumn &c : r.columns)
+            if (c.amount != 0)
+                return {line(c)};
+        if (!r.columns.isEmpty())
+            out << line(r.columns.first());
+        return out;
+    }
+    for (const PaidColumn &c : r.columns)
+        out << line(c);
+    return out;
+}
+
+QStringList paymentLines(const SaleReceipt &r, bool drawn, bool serial = false)
+{
+    return r.reprint ? reprintPaymentLines(r, serial) : settledPaymentLines(r, drawn);
 }
 
 bool balanceLine(const SaleReceipt &r) { return !r.reprint && r.method != Method::Cash; }
@@ -137,7 +152,7 @@ QList<QByteArray> receipts::serialPieces(const SaleReceipt &r, const ReceiptSett
     }
     piece(dashes(31));
     piece(totalLine(r, s, false));
-    for (const QString &line : paymentLines(r, false))
+    for (const QString &line : paymentLines(r, false, true))
         piece(line);
     if (balanceLine(r))
         piece(QStringLiteral("储值卡内余额:") + r.balance);
@@ -158,8 +173,8 @@ QByteArray receipts::parallelBytes(const SaleReceipt &r, const ReceiptSettings &
     auto line = [&](const QString &text) { out += gbk(text) + QByteArray("\r\n"); };
     const QString D = dashes(40);
 
-    // The blank space for an invoice stamp, on settled bills as on reprints.
-    if (s.stampGap)
+    // The blank space for an invoice stamp: reprints only (a settled bill's receipt leaves none).
+    if (r.reprint && s.stampGap)
         out += QByteArray("\n\n\n\n\n\r\n");
     if (!s.title1.isEmpty()) {
         out += QByteArray("\x1b\x40\x1c\x21\x04", 5);

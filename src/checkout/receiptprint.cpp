@@ -23,7 +23,7 @@ constexpr int RowHeight = 30;
 bool failed(const QString &why, QWidget *parent)
 {
     std::fprintf(stderr, "receipt: %s\n", why.toLocal8Bit().constData());
-    ui::showMessage(receipts::failureText(), QString(), parent);
+    ui::showError(receipts::failureText(), QString(), parent);
     return false;
 }
 

@@ -295,6 +295,37 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     return out;
 }
 
+namespace {
+
+// What the form and the dialog showed of the bill just settled, for its fixed receipt. The
+// amount is the form's paid box as typed, unless the bill booked another amount (the dialog's
+// amount due changed, or the amount a merchant scan took): then the dialog's.
+receipts::CheckoutShown receiptShown(const Bill &bill, const checkoutpay::PaymentResult &payment)
+{
+    receipts::CheckoutShown shown;
+    shown.card = bill.card;
+    shown.discount = bill.discount;
+    shown.memberName = bill.memberName;
+    shown.level = bill.level;
+    shown.billPoints = QString::number(bill.points.billPoints);
+    const std::optional<Money> typed = checkoutpay::amountFromText(bill.paidText);
+    shown.amount = payment.method != checkoutpay::Method::MerchantScan && typed && *typed == payment.paid ? bill.paidText
+                   : !payment.shown.due.isEmpty()                                                         ? payment.shown.due
+                                                                                                          : payment.paid.toText();
+    shown.method = payment.method;
+    if (payment.method == checkoutpay::Method::MerchantScan)
+        shown.wallet = payment.scan ? payment.scan->wallet
+                                    : (payment.amounts.merchantScanAli != Money() ? QStringLiteral("zfb") : QStringLiteral("wx"));
+    shown.tendered = payment.shown.tendered;
+    shown.change = payment.shown.change;
+    shown.storedPart = payment.shown.storedPart;
+    shown.cashPart = payment.shown.cashPart;
+    shown.combinedChange = payment.shown.combinedChange;
+    return shown;
+}
+
+}
+
 void printAndOpenDrawer(const Bill &bill, const checkoutpay::PaymentResult &payment, QWidget *parent)
 {
     if (bill.edit)
@@ -305,8 +336,7 @@ void printAndOpenDrawer(const Bill &bill, const checkoutpay::PaymentResult &paym
         print.billNumber = bill.billNumber.trimmed();
         print.kind = billprint::BillPrintKind::Settled;
         print.operatorName = bill.operatorName;
-        print.method = payment.method;
-        print.discount = bill.discount.trimmed();
+        print.shown = receiptShown(bill, payment);
         guard::run([&] { billprint::PrintBill(print, billprint::printCopies(ini), parent); });
     }
     if (ini.readBool(Sys, QStringLiteral("topdj7"), false)) {

@@ -40,7 +40,10 @@ struct Bill {
     QString paidText;      // Edhjje
     points::BillPoints points; // the bill's points as the form counted them (positive)
     QString memo;          // sxfbz: the payment dialog's note to start from
-    QString discount;      // EDZK: the price multiplier printed on a fixed receipt
+    // The member's labels as a fixed receipt prints them.
+    QString discount;      // lblhyzk: the member's discount
+    QString memberName;    // lhyxm
+    QString level;         // lhydj
 };
 
 // The caption of the settle button for a bill.

@@ -525,6 +525,10 @@ checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
     r.balanceAfter = BalanceAfter;
     r.paid = due;
     r.tendered = due;
+    r.shown = {ui->LHEdsfje->text(), ui->edfkje->text(),   ui->Edzlje->text(),
+               ui->LHEDCZKJZ->text(), ui->LHEDXJJZ->text(), ui->LHEDZLJE->text()};
+    if (r.method == Method::MerchantScan && m_scan)
+        r.shown.due = ScanAmount.isEmpty() ? m_scan->amount.toText() : ScanAmount;
     switch (r.method) {
     case Method::Cash:
         // Cash handed over and the change are stored as shown; the bill books the due.

@@ -58,11 +58,11 @@ class RealServices : public ui::Services {
 public:
     void message(QWidget *parent, const QString &text, const QString &caption) override
     {
-        if (log(QStringLiteral("message"), caption, text))
-            return;
-        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, above(parent));
-        fitCaption(box);
-        box.exec();
+        show(QMessageBox::Information, QStringLiteral("message"), parent, text, caption);
+    }
+    void errorMessage(QWidget *parent, const QString &text, const QString &caption) override
+    {
+        show(QMessageBox::Critical, QStringLiteral("error"), parent, text, caption);
     }
     bool question(QWidget *parent, const QString &text, const QString &caption) override
     {
@@ -90,6 +90,14 @@ public:
     }
 
 private:
+    static void show(QMessageBox::Icon icon, const QString &kind, QWidget *parent, const QString &text, const QString &caption)
+    {
+        if (log(kind, caption, text))
+            return;
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, above(parent));
+        fitCaption(box);
+        box.exec();
+    }
     static bool log(const QString &kind, const QString &caption, const QString &text)
     {
         const QString path = qEnvironmentVariable("SHOPMANAGE_UI_LOG");
@@ -125,6 +133,11 @@ QString ui::defaultCaption() { return QStringLiteral("提示"); }
 void ui::showMessage(const QString &text, const QString &caption, QWidget *parent)
 {
     services().message(parent, text, caption.isEmpty() ? defaultCaption() : caption);
+}
+
+void ui::showError(const QString &text, const QString &caption, QWidget *parent)
+{
+    services().errorMessage(parent, text, caption.isEmpty() ? defaultCaption() : caption);
 }
 
 bool ui::ask(const QString &text, const QString &caption, QWidget *parent)

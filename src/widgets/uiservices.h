@@ -14,6 +14,9 @@ class Services {
 public:
     virtual ~Services() = default;
     virtual void message(QWidget *parent, const QString &text, const QString &caption) = 0;
+    // The same with the error icon: a device or a printer that failed. Services that draw no
+    // icons show it as a plain message.
+    virtual void errorMessage(QWidget *parent, const QString &text, const QString &caption) { message(parent, text, caption); }
     // Yes/No; true for Yes.
     virtual bool question(QWidget *parent, const QString &text, const QString &caption) = 0;
     // Shows the dialog modally and returns its result (QDialog::Accepted for OK).
@@ -32,6 +35,8 @@ void setServices(Services *replacement);
 
 // The shortcuts every window uses. The caption is "提示" unless one is given.
 void showMessage(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);
+// A message with the error icon.
+void showError(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);
 bool ask(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);
 int runModal(QDialog &dialog);
 QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir = QString(), QWidget *parent = nullptr);

@@ -202,7 +202,7 @@ TEST_F(BillPrintTest, StyleChoosesSalesBillCustomReceiptOrFixedReceipt)
     EXPECT_TRUE(previewed.isEmpty());
     QFile lpt(file("lpt1"));
     ASSERT_TRUE(lpt.open(QIODevice::ReadOnly));
-    EXPECT_EQ(lpt.readAll(), receipts::parallelBytes(receipts::settledBillReceipt("202612120001A", receipts::Method::Cash),
+    EXPECT_EQ(lpt.readAll(), receipts::parallelBytes(receipts::settledBillReceipt("202612120001A", settled.shown),
                                                      receipts::ReceiptSettings::read()));
 }
 

@@ -112,6 +112,7 @@ TEST_F(DrawerTest, APortThatFailsIsToldAndTheCallerGoesOn)
     set("Sys", "topdj11", "LPT1");
     EXPECT_FALSE(cashdrawer::OpenCashDrawer());
     EXPECT_EQ(ui->texts(), QStringList(2, "钱箱打开失败，请检查钱箱连接！"));
+    EXPECT_EQ(ui->icons(), QStringList(2, "error"));
     EXPECT_FALSE(serialport::isOpen());
 
     // A drawer port that is no COM1..COM4 gets no com_init: its bytes go where sends without

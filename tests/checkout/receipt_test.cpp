@@ -112,9 +112,10 @@ TEST_F(ReceiptTest, SerialReceiptOn58mmAndTheDrawerAfterItOnTheSamePort)
     SaleReceipt r = sale();
     r.lines = {{"有机大米5kg装家庭实惠", 1, 100, 95, 95}, {"清心绿茶", 2, 3, 2.85, 5.7}};
     r.amount = 100.7;
+    r.amountText = "100.7";
     r.method = Method::Cash;
-    r.tendered = 200;
-    r.change = 99.3;
+    r.tendered = "200";
+    r.change = "99.30";
     r.billPoints = "47";
 
     ASSERT_TRUE(PrintSaleReceiptCom(r));
@@ -141,7 +142,7 @@ TEST_F(ReceiptTest, SerialReceiptOn58mmAndTheDrawerAfterItOnTheSamePort)
                                           "5.7" + sp(7),
                                           dash(31),
                                           "合计支付:100.7" + sp(5),
-                                          "现金支付:200" + sp(7) + "找零:99.3",
+                                          "现金支付:200" + sp(7) + "找零:99.30",
                                           "本次消费积分:47",
                                           "会员积分:215",
                                           sp(12) + "谢谢惠顾"},
@@ -164,11 +165,11 @@ TEST_F(ReceiptTest, SerialReceiptOn76mmWithACombinedPaymentAndTheSaving)
     r.billPoints = "89";
     r.lines = {{"运动上衣", 1, 188, 178.6, 178.6}};
     r.amount = 178.6;
-    r.method = Method::Combined;
-    r.storedPart = 50;
-    r.tendered = 100;
-    r.bankPart = 30;
-    r.change = 1.4;
+    r.amountText = "178.6";
+    r.method = Method::Combined; // 50 stored value, 30 bank card, 100 cash
+    r.storedPart = "50";
+    r.cashPart = "100";
+    r.change = "1.40";
 
     ASSERT_TRUE(PrintSaleReceiptCom(r));
     const QByteArray expected = gbkLines({dash(40),
@@ -186,9 +187,8 @@ TEST_F(ReceiptTest, SerialReceiptOn76mmWithACombinedPaymentAndTheSaving)
                                           "178.6" + sp(5),
                                           dash(31),
                                           "合计支付:178.6" + sp(5) + "累计优惠:9.4",
-                                          "储值卡支付:50" + sp(6) + "现金支付:100",
-                                          "银行卡支付:30",
-                                          "找零:1.4",
+                                          "储值卡支付:50" + sp(6) + "现金支付:100", // no bank-card line
+                                          "找零:1.40",
                                           "储值卡内余额:0",
                                           "本次消费积分:89",
                                           "会员积分:100"},
@@ -196,17 +196,20 @@ TEST_F(ReceiptTest, SerialReceiptOn76mmWithACombinedPaymentAndTheSaving)
                                 QByteArray("\r\r\r\r\r\r");
     EXPECT_EQ(com1.readAll(), expected);
 
-    // A combined payment without a cash part and without change prints only what was paid;
-    // a discount of 0 or none prints no saving.
-    r.tendered = 0;
-    r.change = 0;
-    r.storedPart = 148.6;
+    // The combined line shows both parts even when one is 0; a change that reads "0" prints
+    // no change line, one that reads "0.00" does; a discount of 0 or none prints no saving.
+    r.cashPart = "0";
+    r.change = "0";
+    r.storedPart = "148.6";
     r.discount = "0";
-    const QList<QByteArray> pieces = serialPieces(r, ReceiptSettings::read());
-    const QByteArray all = pieces.join();
-    EXPECT_TRUE(all.contains(gbkLines({"合计支付:178.6" + sp(5), "储值卡支付:148.6", "银行卡支付:30", "储值卡内余额:0"}, "\r")));
+    QByteArray all = serialPieces(r, ReceiptSettings::read()).join();
+    EXPECT_TRUE(all.contains(gbkLines({"合计支付:178.6" + sp(5), "储值卡支付:148.6   现金支付:0", "储值卡内余额:0"}, "\r")));
     EXPECT_FALSE(all.contains(gbkLines({"累计优惠"}, "")));
     EXPECT_FALSE(all.contains(gbkLines({"找零"}, "")));
+    r.change = "0.00";
+    EXPECT_TRUE(serialPieces(r, ReceiptSettings::read()).join().contains(gbkLines({"现金支付:0", "找零:0.00", "储值卡内余额:0"}, "\r")));
+    r.isReturn = true; // a combined refund never prints it
+    EXPECT_FALSE(serialPieces(r, ReceiptSettings::read()).join().contains(gbkLines({"找零"}, "")));
 }
 
 TEST_F(ReceiptTest, ParallelReceiptOn76mmWithListPrices)
@@ -227,6 +230,7 @@ TEST_F(ReceiptTest, ParallelReceiptOn76mmWithListPrices)
     r.billPoints = "361";
     r.lines = {{"青山老窖", 2, 380, 361, 722}};
     r.amount = 722;
+    r.amountText = "722";
     r.method = Method::StoredValue;
 
     ASSERT_TRUE(PrintSaleReceiptLpt(r));
@@ -265,13 +269,15 @@ TEST_F(ReceiptTest, ParallelReprintOf58mmReturnFromTheStoredBill)
         gbkLines({dash(40), "收银员:张三" + sp(6), "单号:202612100002D", "会员卡号:001 折扣:1", "会员姓名:林小满 级别:普通会员",
                   "会员积分:30", "卡内余额:12.5", "日期:2026-12-10", dash(40), "商品名称" + sp(7) + "数量 折后价" + sp(2) + "金额",
                   "洗衣粉特大袋装加" + QString(" 1") + "   10.0" + "   10.0", "清心绿茶" + sp(8) + " 4" + "    2.5" + "   10.0",
-                  dash(40), "合计退款:-20" + sp(7), "现金退款:-15" + sp(7), "银行退款:-5" + sp(8), "本次退货扣去积分:-10"},
+                  dash(40), "合计退款:-20" + sp(7), "现金退款:-15" + sp(7), "储值卡退款:0" + sp(9), "银行退款:-5" + sp(8),
+                  "客户扫码微信退款:0" + sp(9), "客户扫码支付宝退款:0" + sp(9), "商家扫码微信退款:0" + sp(9),
+                  "商家扫码支付宝退款:0" + sp(9), "本次退货扣去积分:-10"},
                  "\r\n") +
         QByteArray("\n\n\n\n\r\n");
     EXPECT_EQ(lpt(), expected);
 }
 
-TEST_F(ReceiptTest, ASettledBillIsReadBackWithItsPaymentAndMember)
+TEST_F(ReceiptTest, ASettledBillIsReadBackWithWhatTheCheckoutShowed)
 {
     createDatabase();
     db::exec("UPDATE HYXX SET PeoHYjf = 215, PeoHYczje = 20, PeoHYdj = '初级会员' WHERE PeoHYcode = '001'");
@@ -282,34 +288,73 @@ TEST_F(ReceiptTest, ASettledBillIsReadBackWithItsPaymentAndMember)
     db::exec(lines, {"清心绿茶", 2, 3, 3, 6});
     db::exec(lines, {"运动上衣", 1, 99, 94, 94});
 
-    const SaleReceipt r = settledBillReceipt("202612120009A", Method::Combined);
+    // Nothing shown: the stored bill and member (the discount of the member's level).
+    SaleReceipt r = settledBillReceipt("202612120009A", CheckoutShown{});
     EXPECT_FALSE(r.reprint);
     EXPECT_FALSE(r.isReturn);
     EXPECT_EQ(r.cashier, "张三");
     EXPECT_EQ(r.billDate, QDate(2026, 12, 12));
-    EXPECT_EQ(r.amount, 100);
-    EXPECT_EQ(r.storedPart, 30);
-    EXPECT_EQ(r.bankPart, 20);
-    EXPECT_EQ(r.tendered, 60); // the cash handed over
-    EXPECT_EQ(r.change, 10);
+    EXPECT_EQ(r.amountText, "100");
     EXPECT_EQ(r.billPoints, "47");
-    EXPECT_EQ(r.discount, "0.95"); // the member's level's, when the checkout gives none
+    EXPECT_EQ(r.level, "初级会员");
+    EXPECT_EQ(r.discount, "0.95");
     EXPECT_EQ(r.balance, "20");
     EXPECT_EQ(r.memberPoints, "215");
     ASSERT_EQ(r.lines.size(), 2);
     EXPECT_EQ(r.lines[0].name, "运动上衣"); // newest first
-    EXPECT_EQ(settledBillReceipt("202612120009A", Method::Combined, "0.9").discount, "0.9");
 
-    // A merchant scan names its wallet; a return shows its amounts and points unsigned.
+    // The labels and boxes the checkout showed win over the stored member; the balance and
+    // points stay as stored now.
+    CheckoutShown shown;
+    shown.card = "001";
+    shown.discount = "0.9";
+    shown.memberName = "林小满";
+    shown.level = "普通会员";
+    shown.amount = "100.00";
+    shown.method = Method::Combined;
+    shown.storedPart = "30.00";
+    shown.cashPart = "50.00";
+    shown.combinedChange = "10.00";
+    shown.change = "0"; // the cash panel's, not printed for a combined payment
+    r = settledBillReceipt("202612120009A", shown);
+    EXPECT_EQ(r.discount, "0.9");
+    EXPECT_EQ(r.level, "普通会员");
+    EXPECT_EQ(r.amountText, "100.00");
+    EXPECT_EQ(r.amount, 100);
+    EXPECT_EQ(r.change, "10.00");
+    EXPECT_EQ(r.balance, "20");
+
+    // A merchant scan without its wallet names the one the bill holds.
     db::exec("UPDATE ypckfb SET fagth = 1, 已付金额 = -100, 消费积分 = -47, 现金结帐 = 0, 储值卡结帐 = 0, 银行卡结帐 = 0, 商家扫码支付宝 = -100");
-    const SaleReceipt scan = settledBillReceipt("202612120009A", Method::MerchantScan);
+    CheckoutShown scanned;
+    scanned.method = Method::MerchantScan;
+    const SaleReceipt scan = settledBillReceipt("202612120009A", scanned);
     EXPECT_TRUE(scan.isReturn);
     EXPECT_EQ(scan.wallet, "zfb");
-    EXPECT_EQ(scan.amount, 100);
     EXPECT_EQ(scan.billPoints, "47");
     EXPECT_TRUE(serialPieces(scan, ReceiptSettings()).join().contains(gbkLines({"商家扫码支付宝退款:100"}, "\r")));
 
-    EXPECT_THROW(settledBillReceipt("nosuchbill", Method::Cash), AppError);
+    EXPECT_THROW(settledBillReceipt("nosuchbill", CheckoutShown{}), AppError);
+}
+
+TEST(ReceiptSaving, WorksInExtendedPrecisionOnTheTexts)
+{
+    SaleReceipt r;
+    r.lines = {{"x", 2, 380, 361, 722}};
+    struct Case {
+        const char *discount, *paid, *saving;
+    } cases[] = {
+        {"0.95", "722", "38"},                 // no 38.0000000000001
+        {"0.9", "90", "712.222222222222"},     // 722 / 0.9 − 90, to 15 digits
+        {"1", "722", "0"},
+        {"0", "722", ""},                      // no multiplier: no saving
+        {"abc", "722", ""},
+    };
+    for (const Case &c : cases) {
+        r.discount = c.discount;
+        r.amountText = c.paid;
+        EXPECT_EQ(cumulativeSaving(r), QString::fromUtf8(c.saving)) << c.discount;
+    }
 }
 
 TEST_F(ReceiptTest, DrawnReceiptPlacesItsRowsAndPrintsToThePrinter)
@@ -319,10 +364,11 @@ TEST_F(ReceiptTest, DrawnReceiptPlacesItsRowsAndPrintsToThePrinter)
     SaleReceipt r = sale();
     r.lines = {{"清心绿茶", 2, 3, 2.85, 5.7}};
     r.amount = 5.7;
+    r.amountText = "5.7";
     r.method = Method::Combined;
-    r.storedPart = 5;
-    r.tendered = 1;
-    r.change = 0.3;
+    r.storedPart = "5";
+    r.cashPart = "1.00";
+    r.change = "0.30";
     r.billPoints = "2";
 
     const QList<DrawnText> texts = drawnTexts(r, ReceiptSettings::read());
@@ -338,8 +384,8 @@ TEST_F(ReceiptTest, DrawnReceiptPlacesItsRowsAndPrintsToThePrinter)
     EXPECT_EQ(at("2.85  "), QPoint(240, 330));
     const int B = 360;
     EXPECT_EQ(at("合计支付:5.7"), QPoint(1, B + 30));
-    EXPECT_EQ(at("储值卡支付:5 现金支付:1"), QPoint(1, B + 60));
-    EXPECT_EQ(at("找零:0.3"), QPoint(1, B + 90));
+    EXPECT_EQ(at("储值卡支付:5 现金支付:1.00"), QPoint(1, B + 60));
+    EXPECT_EQ(at("找零:0.30" + sp(6)), QPoint(1, B + 90));
     EXPECT_EQ(at("储值卡内余额:20"), QPoint(1, B + 120));
     EXPECT_EQ(at("本次消费积分:2"), QPoint(1, B + 150));
     EXPECT_EQ(at(sp(12) + "欢迎再来"), QPoint(1, B + 240));
@@ -361,11 +407,13 @@ TEST_F(ReceiptTest, APrinterThatFailsIsToldAndOnlyTheChosenTransportPrints)
 {
     SaleReceipt r = sale();
     r.amount = 1;
+    r.amountText = "1";
     set("Ports", "LPT1", file("no-folder/lpt1"));
     EXPECT_FALSE(PrintSaleReceiptLpt(r));
     set("Ports", "COM1", file("no-such-tty"));
     EXPECT_FALSE(PrintSaleReceiptCom(r));
     EXPECT_EQ(ui->texts(), QStringList(2, "打印失败，请检查打印机！"));
+    EXPECT_EQ(ui->icons(), QStringList(2, "error"));
     EXPECT_FALSE(serialport::isOpen());
 
     // The port text chooses the transport; one that names none prints nothing.

@@ -28,6 +28,20 @@ void ScriptedUi::message(QWidget *, const QString &text, const QString &caption)
     shown.append({QStringLiteral("message"), caption, text});
 }
 
+void ScriptedUi::errorMessage(QWidget *, const QString &text, const QString &caption)
+{
+    shown.append({QStringLiteral("message"), caption, text, QStringLiteral("error")});
+}
+
+QStringList ScriptedUi::icons() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.kind == QLatin1String("message"))
+            out << s.icon;
+    return out;
+}
+
 bool ScriptedUi::question(QWidget *, const QString &text, const QString &caption)
 {
     shown.append({QStringLiteral("question"), caption, text});

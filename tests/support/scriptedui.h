@@ -14,6 +14,7 @@ struct Shown {
     QString kind; // "message", "question", "dialog", "open", "save", "printer"
     QString caption;
     QString text;
+    QString icon; // "error" for a message with the error icon; empty otherwise
 };
 
 class ScriptedUi : public ui::Services {
@@ -37,9 +38,12 @@ public:
     // The texts of the message boxes shown, in order.
     QStringList messages() const;
     QString lastText() const;
+    // The icons of the messages shown, in order ("" for plain ones).
+    QStringList icons() const;
     void clear() { shown.clear(); }
 
     void message(QWidget *parent, const QString &text, const QString &caption) override;
+    void errorMessage(QWidget *parent, const QString &text, const QString &caption) override;
     bool question(QWidget *parent, const QString &text, const QString &caption) override;
     int runModal(QDialog &dialog) override;
     QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
