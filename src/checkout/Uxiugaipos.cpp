@@ -13,7 +13,6 @@ namespace {
 const QString BadPrice = QStringLiteral("商品单价输入有误,应为合法的数字值");
 const QString BadRate = QStringLiteral("折扣率输入有误,应为合法的数字值");
 const QString RateRange = QStringLiteral("折扣率请输入0至1之间的小数 如0.6，0.85等");
-constexpr double MaxQuantity = 99999;
 
 }
 
@@ -112,8 +111,8 @@ bool Tfrmxiugaipos::priceLeft()
 void Tfrmxiugaipos::SBSureClick()
 {
     // The quantity is checked here too: a paste gets past the key filter.
-    const auto quantity = Numbers::parse(ui->Edzlje->text());
-    if (!quantity || *quantity <= 0 || *quantity > MaxQuantity) {
+    const auto quantity = Numbers::parseQuantity(ui->Edzlje->text());
+    if (!quantity) {
         ui::showMessage(QStringLiteral("新数量输入有误,应为0至99999之间的数字"), QString(), this);
         ui->Edzlje->setFocus();
         return;

@@ -12,7 +12,6 @@
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-constexpr double MaxQuantity = 99999;
 
 QString saleOrReturn(checkoutlines::Mode mode, const char *sale, const char *ret)
 {
@@ -24,8 +23,7 @@ std::optional<QString> quantityRefusal(const QString &quantity, checkoutlines::M
     if (quantity.trimmed().isEmpty())
         return saleOrReturn(mode, "出货数量不能为空！", "退货数量不能为空！");
     // A return's sign is the program's, never typed; a scanned bar code is no quantity.
-    const std::optional<double> q = Numbers::parse(quantity);
-    if (!q || *q <= 0 || *q > MaxQuantity)
+    if (!Numbers::parseQuantity(quantity))
         return saleOrReturn(mode, "出货数量输入有误,应为数字！", "退货数量输入有误,应为数字！");
     return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include "members/gifts.h"
 #include "members/memberops.h"
-#include "members/numberinput.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -24,7 +23,7 @@ double pointsPerPiece(const Exchange &x)
     for (const gifts::Registered &r : gifts::giftsWithCode(x.code.trimmed()))
         if (r.gift.spec.compare(x.spec.trimmed(), Qt::CaseInsensitive) == 0) {
             // A gift stored with points below 0 (an old file) would pay the member for it.
-            if (const std::optional<double> p = numberinput::number(r.gift.points); p && *p >= 0)
+            if (const std::optional<double> p = Numbers::parse(r.gift.points); p && *p >= 0)
                 return *p;
             throw AppError(gifts::wrongPointsText());
         }
@@ -33,7 +32,7 @@ double pointsPerPiece(const Exchange &x)
 
 double costOf(const Exchange &x)
 {
-    if (!numberinput::isQuantity(x.quantity))
+    if (!Numbers::isQuantity(x.quantity))
         throw AppError(wrongQuantityText());
     return pointsPerPiece(x) * x.quantity;
 }

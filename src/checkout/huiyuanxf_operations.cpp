@@ -15,7 +15,6 @@
 #include "members/UHYXX.h"
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
-#include "members/numberinput.h"
 #include "platform/database.h"
 #include "platform/clock.h"
 #include "platform/numbers.h"

@@ -23,9 +23,6 @@ namespace {
 
 const QString Total = QStringLiteral("合计");
 
-// The largest quantity a line takes; a return's sign is the form's, never typed.
-constexpr double LargestQuantity = 99999;
-
 }
 
 // ---- the lines ----------------------------------------------------------------------------
@@ -238,8 +235,9 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     const std::optional<double> price = Numbers::parseAmount(ui->CEdit_productmoney->text());
     if (!price || *price < 0)
         return refuse(word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"), ui->CEdit_productmoney);
-    const std::optional<double> quantity = Numbers::parseAmount(ui->CEdit_productcount->text());
-    if (!quantity || *quantity <= 0 || *quantity > LargestQuantity)
+    // A return's sign is the form's, never typed.
+    const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
+    if (!quantity)
         return refuse(word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！"), ui->CEdit_productcount);
     t.price = *price;
     t.quantity = *quantity;
@@ -464,7 +462,7 @@ void TFpljh::cellEdited(int row, int column)
     const QVariant typed = grid->listModel()->value(row, column);
     const std::optional<double> value = Numbers::parseAmount(typed.toString());
     const bool quantity = column == 6;
-    if (!value || *value < 0 || (quantity && (*value <= 0 || *value > LargestQuantity))) {
+    if (!value || *value < 0 || (quantity && !Numbers::isQuantity(*value))) {
         ui::showMessage(column == 8 ? QStringLiteral("合计输入有误,应为数字！")
                         : quantity  ? word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！")
                                     : word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"),

@@ -6,7 +6,6 @@
 #include "goods/amountkeys.h"
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
-#include "members/numberinput.h"
 #include "members/takenpayment.h"
 #include "payment/UWxZfbSK.h"
 #include "platform/clock.h"
@@ -237,7 +236,7 @@ void TFrmHK::DBqkhkCellClick(int row, bool onTick)
     }
     Money amount;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = numberinput::amount(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
         if (!typed) {
             ui::showMessage(AmountNotNumber, QString(), this);
             return;
@@ -305,7 +304,7 @@ void TFrmHK::btnbcClick()
     if (m_taken) {
         payment = *m_taken;
     } else {
-        const std::optional<double> typed = numberinput::amount(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
         // Nothing is repaid with nothing: an amount of 0 or below is no amount.
         if (!typed || Money::fromDouble(*typed) <= Money()) {
             ui::showMessage(AmountNotNumber, QString(), this);

@@ -6,7 +6,6 @@
 #include "goods/amountkeys.h"
 #include "members/datafailure.h"
 #include "members/levels.h"
-#include "members/numberinput.h"
 #include "platform/numbers.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -64,7 +63,7 @@ bool TFrmHYDJSZXX::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmHYDJSZXX::EdzklExit()
 {
-    const auto rate = numberinput::number(ui->Edzkl->text());
+    const auto rate = Numbers::parse(ui->Edzkl->text());
     if (!rate) {
         ui::showMessage(QStringLiteral("折扣输入有误,应为合法的数字值"), QString(), this);
         ui->Edzkl->setFocus();
@@ -99,7 +98,7 @@ void TFrmHYDJSZXX::sbokClick()
     const auto numberOf = [this](QLineEdit *edit, const char *empty, const QString &wrong) -> std::optional<double> {
         if (edit->text().trimmed().isEmpty())
             edit->setText(QString::fromLatin1(empty));
-        auto v = numberinput::amount(edit->text());
+        auto v = Numbers::parseAmount(edit->text());
         if (v && *v < 0 && edit != ui->Edzkl)
             v.reset();
         if (!v) {
@@ -151,7 +150,7 @@ namespace {
 // The level as the dialog holds it after a save check passed.
 levels::Level typedLevel(const Ui::TFrmHYDJSZXX &f)
 {
-    const auto value = [](const QLineEdit *e) { return numberinput::number(e->text()).value_or(0); };
+    const auto value = [](const QLineEdit *e) { return Numbers::parse(e->text()).value_or(0); };
     return {f.edhykjb->text().trimmed(), value(f.edjfqjx), value(f.Edjfqjs), value(f.Edzkl)};
 }
 

@@ -7,7 +7,6 @@
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
 #include "members/levels.h"
-#include "members/numberinput.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -221,8 +220,8 @@ void TFrmHYXX::btnsaveClick()
     // A value below 0 is refused (a pasted minus gets past the key filter), unless an edit
     // keeps the value the member already had.
     const auto wrong = [this](QLineEdit *field, const QString &shown) {
-        const std::optional<double> value = numberinput::amount(field->text());
-        return !value || (*value < 0 && !(EditMode == 1 && numberinput::amount(shown) == value));
+        const std::optional<double> value = Numbers::parseAmount(field->text());
+        return !value || (*value < 0 && !(EditMode == 1 && Numbers::parseAmount(shown) == value));
     };
     if (wrong(ui->PeoHYczjE, OldStoredValue))
         return refuse(QStringLiteral("会员储值金额输入有误,应为数字！"), ui->PeoHYczjE);

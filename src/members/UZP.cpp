@@ -7,7 +7,6 @@
 #include "members/UZPXX.h"
 #include "members/datafailure.h"
 #include "members/gifts.h"
-#include "members/numberinput.h"
 #include "platform/clock.h"
 #include "platform/numbers.h"
 #include "widgets/instances.h"
@@ -182,7 +181,7 @@ QString TFrmZP::refusal(QWidget **focus) const
         return gifts::wrongPointsText();
     }
     // A paste or a scanned bar code gets past the key filter: above 0, at most 99,999.
-    if (!numberinput::quantity(ui->SLZS->text())) {
+    if (!Numbers::parseQuantity(ui->SLZS->text())) {
         *focus = ui->SLZS;
         return gifts::wrongQuantityText();
     }
@@ -200,8 +199,8 @@ std::optional<TFrmZP::Exchange> TFrmZP::exchange() const
     x.category = gift.category;
     x.name = gift.name;
     x.spec = gift.spec;
-    x.quantity = *numberinput::quantity(ui->SLZS->text());
-    x.points = *numberinput::number(gift.points);
+    x.quantity = *Numbers::parseQuantity(ui->SLZS->text());
+    x.points = *Numbers::parse(gift.points);
     x.date = ui->DateZS->date();
     x.handler = ui->jbr->currentText().trimmed();
     x.note = ui->MEMOZS->text().trimmed();

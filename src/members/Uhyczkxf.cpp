@@ -5,7 +5,6 @@
 #include "goods/amountkeys.h"
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
-#include "members/numberinput.h"
 #include "members/takenpayment.h"
 #include "payment/UWxZfbSK.h"
 #include "platform/clock.h"
@@ -214,7 +213,7 @@ void TFrmhyczkxf::SBSureClick()
         if (card.isEmpty() ||
             (!m_newMember && !db::scalar(QStringLiteral("SELECT 1 FROM HYXX WHERE PeoHYcode = ?"), {card}).isValid()))
             return refuse(QStringLiteral("您输入的会员卡号尚未登记，请重新输入或查找会员！"), ui->Lhykh);
-        if (!numberinput::amount(ui->Edczje->text()))
+        if (!Numbers::parseAmount(ui->Edczje->text()))
             return refuse(QStringLiteral("充值金额输入有误,应为数字！"), ui->Edczje);
         // Read once: the amount recorded, booked, printed and asked of a scan is this one.
         const std::optional<Money> amount = recharge::amountOf(ui->Edczje->text());

@@ -3,7 +3,6 @@
 #include "ui_Uxfspjf.h"
 
 #include "goods/amountkeys.h"
-#include "members/numberinput.h"
 #include "platform/numbers.h"
 #include "members/datafailure.h"
 #include "widgets/instances.h"
@@ -46,7 +45,7 @@ void TFrmxfspjf::Button_inClick()
 {
     const bool points = ui->PLJF->isVisibleTo(this);
     QLineEdit *field = points ? ui->edxfjf : ui->EDXSJG;
-    const auto v = numberinput::amount(field->text());
+    const auto v = Numbers::parseAmount(field->text());
     if (!v || *v < 0) {
         ui::showMessage(points ? QStringLiteral("每件积分输入有误,应为数字！") : QStringLiteral("销售单价输入有误,应为数字！"),
                         QString(), this);

@@ -1,7 +1,6 @@
 #include "members/gifts.h"
 
 #include "goods/stock.h"
-#include "members/numberinput.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
 
@@ -72,7 +71,7 @@ double gifts::stockShown(const Gift &gift)
 
 std::optional<QString> gifts::pointsText(const QString &typed)
 {
-    const std::optional<double> points = numberinput::amount(typed);
+    const std::optional<double> points = Numbers::parseAmount(typed);
     if (!points || *points < 0)
         return std::nullopt;
     return Numbers::floatToText(*points);

@@ -7,7 +7,6 @@
 #include "members/cardrename.h"
 #include "members/datafailure.h"
 #include "members/levels.h"
-#include "members/numberinput.h"
 #include "members/recharge.h"
 #include "members/pointsrules.h"
 #include "platform/clock.h"
@@ -69,8 +68,8 @@ MemberValues readEditor(const TFrmHYXX &e)
     v.level = f.PeoHYdj->currentText().trimmed();
     v.password = f.PeoHYmm->text().trimmed();
     v.confirm = f.PeoHYqrmm->text().trimmed();
-    v.points = numberinput::amount(f.PeoHYjf->text()).value_or(0);
-    v.stored = numberinput::amount(f.PeoHYczjE->text()).value_or(0);
+    v.points = Numbers::parseAmount(f.PeoHYjf->text()).value_or(0);
+    v.stored = Numbers::parseAmount(f.PeoHYczjE->text()).value_or(0);
     v.status = f.PeoHYzt->currentText().trimmed();
     v.autoLevel = f.PeoHYISSj->isChecked();
     v.joinDate = f.PeoHYJRRq->date().toString(DateFormat);

@@ -1,6 +1,5 @@
 #include "members/pointsrules.h"
 
-#include "members/numberinput.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
 
@@ -10,17 +9,17 @@ const QString Section = QStringLiteral("hyjf");
 
 double valueOf(const QString &text)
 {
-    const auto v = numberinput::number(text);
+    const auto v = Numbers::parse(text);
     return v ? *v : 0.0;
 }
 
 // A number of points or yuan typed into a rule's field: not negative, within reason.
 bool checkField(QString &text, bool emptyIsZero)
 {
-    QString t = numberinput::plain(text);
+    QString t = Numbers::normaliseTyped(text);
     if (t.isEmpty() && emptyIsZero)
         t = QStringLiteral("0");
-    const auto v = numberinput::amount(t);
+    const auto v = Numbers::parseAmount(t);
     if (!v || *v < 0)
         return false;
     text = Numbers::floatToText(*v);

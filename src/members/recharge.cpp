@@ -1,6 +1,6 @@
 #include "members/recharge.h"
 
-#include "members/numberinput.h"
+#include "platform/numbers.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 
@@ -8,7 +8,7 @@
 
 std::optional<Money> recharge::amountOf(const QString &typed)
 {
-    const std::optional<double> value = numberinput::amount(typed);
+    const std::optional<double> value = Numbers::parseAmount(typed);
     if (!value)
         return std::nullopt;
     return Money::fromDouble(*value);

@@ -239,3 +239,13 @@ bool Numbers::isNumericValue(const QVariant &value)
         return false;
     }
 }
+
+bool Numbers::isQuantity(double value) { return value > 0 && value <= LargestQuantity; }
+
+std::optional<double> Numbers::parseQuantity(const QString &text)
+{
+    const std::optional<double> value = parse(text);
+    if (!value || !isQuantity(*value))
+        return std::nullopt;
+    return value;
+}

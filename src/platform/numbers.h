@@ -30,6 +30,15 @@ bool isNumber(const QString &text);
 // nothing for a larger one, which every amount field refuses with its own message.
 std::optional<double> parseAmount(const QString &text);
 
+// The largest quantity a line, an exchange or a return takes: a scanned bar code typed into
+// a quantity box is far beyond it.
+constexpr double LargestQuantity = 99999;
+// Whether a quantity (typed and read, or stored) is one a line takes: above 0 and at most
+// LargestQuantity.
+bool isQuantity(double value);
+// A typed quantity: a number as parse reads it that isQuantity accepts; nothing otherwise.
+std::optional<double> parseQuantity(const QString &text);
+
 // Whether a stored value is a number (integer or floating), not a text that looks like one.
 bool isNumericValue(const QVariant &value);
 // The typed text trimmed, with full-width stops and digits made plain.
