@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "support/baresql.h"
+#include "support/beside.h"
 #include "support/medians.h"
 #include "support/quietui.h"
 #include "support/shopgen.h"
@@ -39,7 +40,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -62,20 +62,12 @@ stock::GoodsKey savedGoods;
 QStringList openSql, saveSql;
 QMap<QString, QList<double>> bareSeconds;
 
-double medianOf(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 PurchasePage &page() { return *PurchasePage::of(*window); }
 
 // The page as the toolbar button opens it from the navigation page, painted.
 void openPage()
 {
-    window->setActivePage(window->TabJMDH);
-    window->trigger(QStringLiteral("SBCgjhClick"));
-    benchmark::DoNotOptimize(page().list().grid()->grab());
+    beside::openFromNavigation(*window, QStringLiteral("SBCgjhClick"), [] { return page().list().grid(); });
 }
 
 void fillEntry()
@@ -97,15 +89,8 @@ void saveLine()
 void OpenPage(benchmark::State &state)
 {
     QList<double> &bare = bareSeconds[QStringLiteral("open")];
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        openPage();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        benchmark::DoNotOptimize(baresql::step(openSql));
-        bare << timer.nsecsElapsed() / 1e9;
-    }
+    for (auto _ : state)
+        beside::iteration(state, openPage, openSql, bare);
 }
 
 void SaveLine(benchmark::State &state)
@@ -154,18 +139,6 @@ void LoginUntilShown(benchmark::State &state, const Opened *shop)
 
 bool scaled = false;
 
-bool check(const char *what, double seconds, double bare, double limit, double maxRatio)
-{
-    if (seconds <= 0 || bare <= 0)
-        return false;
-    const double ratio = seconds / bare;
-    const bool ok = scaled || (seconds < limit && (maxRatio == 0 || ratio < maxRatio));
-    std::printf("%-30s %9.3f ms   beside %9.3f ms   ratio %.3f   (limits %.0f ms%s) %s\n", what, seconds * 1e3, bare * 1e3, ratio,
-                limit * 1e3, maxRatio > 0 ? qPrintable(QStringLiteral(", ratio %1").arg(maxRatio)) : "",
-                scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
-    return ok;
-}
-
 Opened generate(const QTemporaryDir &dir, const QString &name, const shopgen::Sizes &sizes)
 {
     const shopgen::Shop shop = shopgen::generate(dir.filePath(name), sizes);
@@ -213,27 +186,17 @@ int main(int argc, char **argv)
             savedGoods.code = q.value(0).toString();
     }
 
-    window = new TFrm_shopmanage(QStringLiteral("超级用户"));
-    window->Timer1->stop();
-    window->resize(1280, 900);
-    window->show();
-    QCoreApplication::processEvents();
-    {
-        baresql::Recorder recorder;
-        openPage();
-        openSql = recorder.statements();
-    }
+    window = beside::showMainWindow();
+    openSql = beside::statementsOf(openPage);
     std::printf("%d purchase lines listed\n", page().list().grid()->rowCount());
-    {
-        baresql::Recorder recorder;
+    saveSql = beside::statementsOf([] {
         db::Transaction tx;
         db::exec(QStringLiteral("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库单价, 入库数量, 合计, 已付金额, 欠款金额, "
                                 "供货商, 入库人, 入库日期, 备注) SELECT 商品大类, 商品名称, 商品规格, 商品编码, 3.5, 2, 7, 5, 2, '', "
                                 "'超级用户', '2026-12-12', '' FROM spxx WHERE 商品编码 = ? LIMIT 1"),
                  {savedGoods.code});
         tx.commit();
-        saveSql = recorder.statements();
-    }
+    });
 
     benchmark::RegisterBenchmark("PurchasePage/open all", OpenPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("PurchasePage/line saved", SaveLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
@@ -254,10 +217,11 @@ int main(int argc, char **argv)
     const auto median = [&](const char *name) { return reporter.medians.value(QString::fromUtf8(name)); };
     bool ok = true;
     if (reporter.medians.contains(QStringLiteral("PurchasePage/open all")))
-        ok &= check("page open, 全部记录", median("PurchasePage/open all"), medianOf(bareSeconds.value(QStringLiteral("open"))), 0.1, 1.5);
+        ok &= beside::check("page open, 全部记录", median("PurchasePage/open all"), beside::median(bareSeconds.value(QStringLiteral("open"))), 0.1,
+                            1.5, scaled);
     if (reporter.medians.contains(QStringLiteral("PurchasePage/line saved"))) {
         const double bare = median("PurchasePage/line saved bare");
-        ok &= check("line saved (above bare)", median("PurchasePage/line saved") - bare, bare, 0.02, 0);
+        ok &= beside::check("line saved (above bare)", median("PurchasePage/line saved") - bare, bare, 0.02, 0, scaled);
     }
     if (reporter.medians.contains(QStringLiteral("Login/2MB")) && reporter.medians.contains(QStringLiteral("Login/large"))) {
         const double a = median("Login/2MB"), b = median("Login/large");

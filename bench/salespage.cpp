@@ -11,7 +11,7 @@
 #include "sales/salesentry.h"
 #include "sales/saleslist.h"
 #include "sales/salespage.h"
-#include "support/baresql.h"
+#include "support/beside.h"
 #include "support/medians.h"
 #include "support/quietui.h"
 #include "support/shopgen.h"
@@ -24,7 +24,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,20 +40,12 @@ QString goodsCode;
 QStringList openSql, saveSql;
 QMap<QString, QList<double>> bareSeconds;
 
-double medianOf(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 SalesPage &page() { return *SalesPage::of(*window); }
 
 // The page as the toolbar button opens it from the navigation page, painted.
 void openPage()
 {
-    window->setActivePage(window->TabJMDH);
-    window->trigger(QStringLiteral("SBXschClick"));
-    benchmark::DoNotOptimize(page().list().grid()->grab());
+    beside::openFromNavigation(*window, QStringLiteral("SBXschClick"), [] { return page().list().grid(); });
 }
 
 void fillEntry()
@@ -71,15 +61,8 @@ void fillEntry()
 void OpenPage(benchmark::State &state)
 {
     QList<double> &bare = bareSeconds[QStringLiteral("open")];
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        openPage();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        benchmark::DoNotOptimize(baresql::step(openSql));
-        bare << timer.nsecsElapsed() / 1e9;
-    }
+    for (auto _ : state)
+        beside::iteration(state, openPage, openSql, bare);
 }
 
 void SaveLine(benchmark::State &state)
@@ -88,29 +71,17 @@ void SaveLine(benchmark::State &state)
     QList<double> &bare = bareSeconds[QStringLiteral("save")];
     for (auto _ : state) {
         fillEntry();
-        QElapsedTimer timer;
-        timer.start();
-        page().form().cButton_in->click();
-        benchmark::DoNotOptimize(page().list().grid()->grab());
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        benchmark::DoNotOptimize(baresql::step(saveSql));
-        bare << timer.nsecsElapsed() / 1e9;
+        beside::iteration(
+            state,
+            [] {
+                page().form().cButton_in->click();
+                benchmark::DoNotOptimize(page().list().grid()->grab());
+            },
+            saveSql, bare);
     }
 }
 
 bool scaled = false;
-
-bool check(const char *what, double seconds, double bare, double maxRatio)
-{
-    if (seconds <= 0 || bare <= 0)
-        return false;
-    const double ratio = seconds / bare;
-    const bool ok = scaled || ratio < maxRatio;
-    std::printf("%-30s %9.3f ms   beside %9.3f ms   ratio %.3f   (limit ratio %.1f) %s\n", what, seconds * 1e3, bare * 1e3, ratio, maxRatio,
-                scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
-    return ok;
-}
 
 }
 
@@ -139,20 +110,11 @@ int main(int argc, char **argv)
             goodsCode = q.value(0).toString();
     }
 
-    window = new TFrm_shopmanage(QStringLiteral("超级用户"));
-    window->Timer1->stop();
-    window->resize(1280, 900);
-    window->show();
-    QCoreApplication::processEvents();
-    {
-        baresql::Recorder recorder;
-        openPage();
-        openSql = recorder.statements();
-    }
+    window = beside::showMainWindow();
+    openSql = beside::statementsOf(openPage);
     std::printf("%d sales lines listed\n", page().list().grid()->rowCount());
-    {
-        // The bare save: the customer check, the insert and commit, the list's recount.
-        baresql::Recorder recorder;
+    // The bare save: the customer check, the insert and commit, the list's recount.
+    saveSql = beside::statementsOf([] {
         db::Transaction tx;
         db::scalar(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peocode = '' AND Peotype = '1'"));
         db::exec(QStringLiteral("INSERT INTO ypck (商品大类, 商品名称, 商品规格, 商品编码, 出库单价, 出库数量, 合计, 已付金额, 欠款金额, "
@@ -161,8 +123,7 @@ int main(int argc, char **argv)
                  {goodsCode});
         tx.commit();
         db::scalar(QStringLiteral("SELECT count(*), sum(出库数量), sum(合计), sum(已付金额), sum(欠款金额) FROM ypck WHERE 出库数量 >= 0"));
-        saveSql = recorder.statements();
-    }
+    });
 
     benchmark::RegisterBenchmark("SalesPage/open all", OpenPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("SalesPage/line saved", SaveLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
@@ -180,8 +141,9 @@ int main(int argc, char **argv)
     const auto median = [&](const char *name) { return reporter.medians.value(QString::fromUtf8(name)); };
     bool ok = true;
     if (reporter.medians.contains(QStringLiteral("SalesPage/open all")))
-        ok &= check("page open, 全部记录", median("SalesPage/open all"), medianOf(bareSeconds.value(QStringLiteral("open"))), 1.5);
+        ok &= beside::check("page open, 全部记录", median("SalesPage/open all"), beside::median(bareSeconds.value(QStringLiteral("open"))), 0, 1.5,
+                            scaled);
     if (reporter.medians.contains(QStringLiteral("SalesPage/line saved")))
-        ok &= check("line saved", median("SalesPage/line saved"), medianOf(bareSeconds.value(QStringLiteral("save"))), 1.5);
+        ok &= beside::check("line saved", median("SalesPage/line saved"), beside::median(bareSeconds.value(QStringLiteral("save"))), 0, 1.5, scaled);
     return ok ? 0 : 1;
 }

@@ -127,25 +127,41 @@ std::optional<listprints::Source> listprints::sourceOfActivePage(TFrm_shopmanage
     return source(main);
 }
 
-listprints::Source listprints::purchaseSource(TFrm_shopmanage &main)
+listprints::Source listprints::lineSource(const LinePrints &prints, ListGrid *grid, bool returns, const TFrm_shopmanage &main)
 {
     Source s;
+    const LinePrints::Mode &mode = returns ? prints.returns : prints.entries;
+    s.grid = grid;
+    s.keyFields = {QStringLiteral("id")};
+    (prints.purchaseSide ? s.purchaseMode : s.salesMode) = returns ? 2 : 1;
+    s.reportTemplate = mode.reportTemplate;
+    s.reportTitle = mode.reportTitle;
+    s.slipTemplate = mode.slipTemplate;
+    s.slipTitle = mode.slipTitle;
+    s.partyColumn = prints.partyColumn;
+    s.partyDebtSql = prints.partyDebtSql;
+    s.debtFlagColumn = prints.debtFlagColumn;
+    s.partiesSql = prints.partiesSql;
+    s.hidePurchasePrices = prints.purchaseSide && main.HidePurchasePrice;
+    s.operatorName = main.OperatorName;
+    return s;
+}
+
+listprints::Source listprints::purchaseSource(TFrm_shopmanage &main)
+{
+    static const LinePrints purchases{
+        .purchaseSide = true,
+        .entries = {QStringLiteral("cgbb.chm"), QStringLiteral("采购进货报表"), QStringLiteral("CGDJ.chm"), QStringLiteral("商品采购单")},
+        .returns = {QStringLiteral("cgthbb.chm"), QStringLiteral("采购退货报表"), QStringLiteral("CGTHDJ.chm"), QStringLiteral("商品采购退货单")},
+        .partyColumn = QStringLiteral("供货商"),
+        .partyDebtSql = QStringLiteral("SELECT IFNULL(sum(欠款金额), 0) FROM ypRk WHERE 供货商 = ?"),
+        .debtFlagColumn = {},
+        .partiesSql = QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '2'"),
+    };
     PurchasePage *page = PurchasePage::of(main);
     if (!page)
-        return s;
-    const bool returns = main.PurchaseMode == 2;
-    s.grid = page->list().grid();
-    s.keyFields = {QStringLiteral("id")};
-    s.purchaseMode = returns ? 2 : 1;
-    s.reportTemplate = returns ? QStringLiteral("cgthbb.chm") : QStringLiteral("cgbb.chm");
-    s.reportTitle = returns ? QStringLiteral("采购退货报表") : QStringLiteral("采购进货报表");
-    s.slipTemplate = returns ? QStringLiteral("CGTHDJ.chm") : QStringLiteral("CGDJ.chm");
-    s.slipTitle = returns ? QStringLiteral("商品采购退货单") : QStringLiteral("商品采购单");
-    s.partyColumn = QStringLiteral("供货商");
-    s.partyDebtSql = QStringLiteral("SELECT IFNULL(sum(欠款金额), 0) FROM ypRk WHERE 供货商 = ?");
-    s.partiesSql = QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '2'");
-    s.hidePurchasePrices = main.HidePurchasePrice;
-    s.operatorName = main.OperatorName;
+        return {};
+    Source s = lineSource(purchases, page->list().grid(), main.PurchaseMode == 2, main);
     s.refresh = [page] { page->cgsheetinit(); };
     return s;
 }

@@ -43,6 +43,19 @@ void setSource(const QString &pageName, std::function<Source(TFrm_shopmanage &)>
 // The source of the page shown; none when it prints nothing.
 std::optional<Source> sourceOfActivePage(TFrm_shopmanage &main);
 
+// The prints of a page of single lines (the purchase page, the sales page): the templates and
+// titles of each of its two modes, and the party its lines name.
+struct LinePrints {
+    struct Mode {
+        QString reportTemplate, reportTitle, slipTemplate, slipTitle;
+    };
+    bool purchaseSide = false; // the slip's host runs in the page's purchase mode, else in its sales mode
+    Mode entries, returns;
+    QString partyColumn, partyDebtSql, debtFlagColumn, partiesSql; // as in Source
+};
+// The source of such a page's list in its entry or return mode (no refresh yet).
+Source lineSource(const LinePrints &prints, ListGrid *grid, bool returns, const TFrm_shopmanage &main);
+
 // The purchase page's source (its list, its mode's templates and titles).
 Source purchaseSource(TFrm_shopmanage &main);
 

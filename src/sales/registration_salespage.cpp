@@ -19,23 +19,19 @@ void onPage(TFrm_shopmanage &main, void (SalesPage::*handler)())
 
 listprints::Source salesSource(TFrm_shopmanage &main)
 {
-    listprints::Source s;
+    static const listprints::LinePrints sales{
+        .purchaseSide = false,
+        .entries = {QStringLiteral("xsbb.chm"), QStringLiteral("销售出货报表"), QStringLiteral("XSDJ.chm"), QStringLiteral("商品销售单")},
+        .returns = {QStringLiteral("xsthbb.chm"), QStringLiteral("销售退货报表"), QStringLiteral("XSTHDJ.chm"), QStringLiteral("商品销售退货单")},
+        .partyColumn = QStringLiteral("客户"),
+        .partyDebtSql = QStringLiteral("SELECT IFNULL(sum(欠款金额), 0) FROM ypck WHERE 客户 = ? AND 是否出库 <> 0"),
+        .debtFlagColumn = QStringLiteral("是否出库"),
+        .partiesSql = QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '1'"),
+    };
     SalesPage *page = SalesPage::of(main);
     if (!page)
-        return s;
-    const bool returns = main.SalesMode == 2;
-    s.grid = page->list().grid();
-    s.keyFields = {QStringLiteral("id")};
-    s.salesMode = returns ? 2 : 1;
-    s.reportTemplate = returns ? QStringLiteral("xsthbb.chm") : QStringLiteral("xsbb.chm");
-    s.reportTitle = returns ? QStringLiteral("销售退货报表") : QStringLiteral("销售出货报表");
-    s.slipTemplate = returns ? QStringLiteral("XSTHDJ.chm") : QStringLiteral("XSDJ.chm");
-    s.slipTitle = returns ? QStringLiteral("商品销售退货单") : QStringLiteral("商品销售单");
-    s.partyColumn = QStringLiteral("客户");
-    s.partyDebtSql = QStringLiteral("SELECT IFNULL(sum(欠款金额), 0) FROM ypck WHERE 客户 = ? AND 是否出库 <> 0");
-    s.debtFlagColumn = QStringLiteral("是否出库");
-    s.partiesSql = QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '1'");
-    s.operatorName = main.OperatorName;
+        return {};
+    listprints::Source s = listprints::lineSource(sales, page->list().grid(), main.SalesMode == 2, main);
     s.refresh = [page] { page->xssheetinit(); };
     return s;
 }

@@ -33,14 +33,7 @@ protected:
     }
 
     // The texts of the message boxes shown, in order.
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
 
     static int count(const QString &sql, const QVariantList &values = {})
     {

@@ -1,47 +1,20 @@
 // The purchase page's prints: the list report and the slip of the listed or selected lines,
 // with the supplier's debts and the purchase prices hidden from a barred operator.
-#include "core/Udjdy.h"
+#include "printsfixture.h"
 #include "purchasefixture.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class ListPrintsTest : public PurchaseTest {
+class ListPrintsTest : public PrintsTest<PurchaseTest> {
 protected:
     void SetUp() override
     {
-        PurchaseTest::SetUp();
-        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-            QFile::copy(from.filePath(name), file(name));
-        Tfpreview::resetInstance();
+        PrintsTest::SetUp();
         Clock::setNow(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
     }
 
-    // The next preview is written to a PDF; its text, and the template shown.
-    QString printed, shownTemplate;
-    void capturePreview()
-    {
-        ui->dialogs["ReportPreview"] = [this](QDialog &) {
-            shownTemplate = QFileInfo(fpreview().RMReport1.fileName()).fileName();
-            const QString pdf = file("print.pdf");
-            fpreview().ExportPdf(fpreview().RMReport1, pdf);
-            printed = pdfText(pdf);
-            return int(QDialog::Rejected);
-        };
-    }
     ListGrid *grid(PurchasePage &p) { return list(p).DBGridEh1; }
 };
 

@@ -1,7 +1,7 @@
 // The main window with the purchase page and the supplier debt windows in place, a clock
 // the test sets, and small helpers for purchase lines.
 #pragma once
-#include "core/mainwindow_fixture.h"
+#include "linepagefixture.h"
 #include "goods/USPXXXX.h"
 #include "goods/purchaseentry.h"
 #include "goods/purchaselist.h"
@@ -31,8 +31,10 @@
 inline const QString Liquor = QStringLiteral("6901263792834");
 inline const QString Tea = QStringLiteral("6908221421234");
 
-class PurchaseTest : public MainWindowTest {
+class PurchaseTest : public LinePageTest<PurchasePage> {
 protected:
+    PurchaseTest() : LinePageTest("SBCgjhClick", "MenuItem2Click") {}
+
     void SetUp() override
     {
         MainWindowTest::SetUp();
@@ -43,26 +45,6 @@ protected:
         TFrmSPXXXX::resetInstance();
         MainWindowTest::TearDown();
     }
-
-    // The purchase page of `login`, opened as the toolbar button opens it.
-    PurchasePage &openPage(const QString &login = QStringLiteral("超级用户"))
-    {
-        TFrm_shopmanage &w = open(login);
-        w.trigger(QStringLiteral("SBCgjhClick"));
-        return *PurchasePage::of(w);
-    }
-    PurchasePage &openReturns(const QString &login = QStringLiteral("超级用户"))
-    {
-        PurchasePage &p = openPage(login);
-        window->trigger(QStringLiteral("MenuItem2Click"));
-        return p;
-    }
-
-    // The page's parts as the tests reach them: the entry's and the list's controls, and the
-    // commands row with its menu items.
-    static const Ui::PurchaseEntry &entry(const PurchasePage &p) { return p.entry().form(); }
-    static const Ui::PurchaseList &list(const PurchasePage &p) { return p.list().form(); }
-    static const Ui::PurchasePage &commands(const PurchasePage &p) { return p.form(); }
 
     // Types the goods, quantity, price and supplier as the operator does; paid stays as the
     // page fills it unless given.
@@ -99,14 +81,4 @@ protected:
                 q.value(5).toString()};
     }
     static qint64 lastLineId() { return db::scalar("SELECT max(ID) FROM ypRk").toLongLong(); }
-    static int count(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values).toInt(); }
-
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
 };

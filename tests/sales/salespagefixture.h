@@ -1,7 +1,7 @@
 // The main window with the sales page in place, a clock the test sets, and small helpers for
 // sales lines.
 #pragma once
-#include "core/mainwindow_fixture.h"
+#include "goods/linepagefixture.h"
 #include "goods/registration_purchasing.h"
 #include "platform/clock.h"
 #include "sales/registration_salespage.h"
@@ -24,8 +24,10 @@
 // Seed goods: 清心绿茶 6908221421234 (internal code 00002, sale price 3).
 inline const QString TeaCode = QStringLiteral("6908221421234");
 
-class SalesPageTest : public MainWindowTest {
+class SalesPageTest : public LinePageTest<SalesPage> {
 protected:
+    SalesPageTest() : LinePageTest("SBXschClick", "MenuItem4Click") {}
+
     void SetUp() override
     {
         MainWindowTest::SetUp();
@@ -34,22 +36,8 @@ protected:
         Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
     }
 
-    SalesPage &openSales(const QString &login = QStringLiteral("超级用户"))
-    {
-        TFrm_shopmanage &w = open(login);
-        w.trigger(QStringLiteral("SBXschClick"));
-        return *SalesPage::of(w);
-    }
-    SalesPage &openReturns(const QString &login = QStringLiteral("超级用户"))
-    {
-        SalesPage &p = openSales(login);
-        window->trigger(QStringLiteral("MenuItem4Click"));
-        return p;
-    }
-
-    static const Ui::SalesEntry &entry(const SalesPage &p) { return p.entry().form(); }
-    static const Ui::SalesList &list(const SalesPage &p) { return p.list().form(); }
-    static const Ui::SalesPage &commands(const SalesPage &p) { return p.form(); }
+    // The sales page of `login`, opened as the toolbar button opens it.
+    SalesPage &openSales(const QString &login = QStringLiteral("超级用户")) { return openPage(login); }
 
     // Types goods, price, quantity and rate as the operator does.
     static void enter(SalesPage &p, const QString &code, const QString &price, const QString &quantity, const QString &rate,
@@ -77,14 +65,4 @@ protected:
         return q.lastInsertId().toLongLong();
     }
     static qint64 lastLineId() { return db::scalar("SELECT max(ID) FROM ypck").toLongLong(); }
-    static int count(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values).toInt(); }
-
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
 };

@@ -1,49 +1,22 @@
 // The prints of the sales page and of the stock and profit page: the list report and the slip
 // of the listed or selected lines with the customer's debts, and the stock report's titles.
-#include "core/Udjdy.h"
+#include "goods/printsfixture.h"
 #include "sales/registration_profit.h"
 #include "sales/stockprofitpage.h"
 #include "salespagefixture.h"
 #include "ui_stockprofitpage.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class SalesPrintsTest : public SalesPageTest {
+class SalesPrintsTest : public PrintsTest<SalesPageTest> {
 protected:
     void SetUp() override
     {
-        SalesPageTest::SetUp();
+        PrintsTest::SetUp();
         sales::registerProfitWindows();
-        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-            QFile::copy(from.filePath(name), file(name));
-        Tfpreview::resetInstance();
-    }
-
-    QString printed, shownTemplate;
-    void capturePreview()
-    {
-        ui->dialogs["ReportPreview"] = [this](QDialog &) {
-            shownTemplate = QFileInfo(fpreview().RMReport1.fileName()).fileName();
-            const QString pdf = file("print.pdf");
-            fpreview().ExportPdf(fpreview().RMReport1, pdf);
-            printed = pdfText(pdf);
-            return int(QDialog::Rejected);
-        };
     }
 };
 

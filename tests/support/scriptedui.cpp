@@ -12,6 +12,15 @@ QStringList ScriptedUi::texts() const
     return out;
 }
 
+QStringList ScriptedUi::messages() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.kind == QLatin1String("message"))
+            out << s.text;
+    return out;
+}
+
 QString ScriptedUi::lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
 void ScriptedUi::message(QWidget *, const QString &text, const QString &caption)

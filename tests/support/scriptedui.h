@@ -35,6 +35,8 @@ public:
 
     QList<Shown> shown;
     QStringList texts() const;
+    // The texts of the message boxes shown, in order.
+    QStringList messages() const;
     QString lastText() const;
     // The icons of the messages shown, in order ("" for plain ones).
     QStringList icons() const;

@@ -1,0 +1,43 @@
+// The report templates the program ships copied beside the program under test, and the print
+// preview captured: the template it showed and the text of what it printed.
+#pragma once
+#include "core/Udjdy.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+inline QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// `Base` is a fixture with a program folder (file()) and scripted UI services (ui).
+template <class Base> class PrintsTest : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
+            QFile::copy(from.filePath(name), this->file(name));
+        Tfpreview::resetInstance();
+    }
+
+    // The next preview is written to a PDF; its text, and the template shown.
+    QString printed, shownTemplate;
+    void capturePreview()
+    {
+        this->ui->dialogs["ReportPreview"] = [this](QDialog &) {
+            shownTemplate = QFileInfo(fpreview().RMReport1.fileName()).fileName();
+            const QString pdf = this->file("print.pdf");
+            fpreview().ExportPdf(fpreview().RMReport1, pdf);
+            printed = pdfText(pdf);
+            return int(QDialog::Rejected);
+        };
+    }
+};
