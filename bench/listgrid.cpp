@@ -5,6 +5,7 @@
 // most 1.5 times the bare statements; a title click on the goods names below 300 ms; a saved
 // line in the list within 20 ms more than its insert and commit alone.
 #include "support/baresql.h"
+#include "support/listpass.h"
 #include "support/medians.h"
 #include "support/shopgen.h"
 #include "platform/database.h"
@@ -62,6 +63,7 @@ void openList()
         grid->setFooterSum(grid->column(QString::fromUtf8(field)));
     grid->setSortMarker(5, Qt::DescendingOrder);
     benchmark::DoNotOptimize(grid->grab());
+    listpass::finish(); // the count and the sums, right after the first screen
 }
 
 // A click on the names' title with a row selected, as the operator leaves one: the selection

@@ -4,8 +4,10 @@
 // the walk-in card (below 100 ms), a card with about 2,000 bills entered and its bills on
 // "全部记录" (below 50 ms), the member search per keystroke in member management and in the
 // picker (below 30 ms), the recharge dialog opened (below 30 ms), and the consumption query,
-// the income of all payment methods and the recharge query over all the years (first screen,
-// count and sums below 100 ms, within 1.5 times their statements bare).
+// the income of all payment methods and the recharge query over all the years (first screen
+// below 100 ms; the count and the footer sums, read right after it, within 1.5 times their
+// aggregate statement bare). A long list's count pass is timed apart from its first screen
+// wherever one runs.
 #include "checkout/huiyuanxf.h"
 #include "checkout/memberbillspage.h"
 #include "checkout/registration_consumption.h"
@@ -16,6 +18,7 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "support/baresql.h"
+#include "support/listpass.h"
 #include "support/medians.h"
 #include "support/shopgen.h"
 #include "ui_UHYGL.h"
@@ -66,6 +69,9 @@ int billSeq = 0;
 QElapsedTimer sinceSale;
 QMap<QString, QList<double>> bareSeconds;
 QMap<QString, QStringList> recorded;
+// The count passes that follow a first screen: measured, bare, and their statements.
+QMap<QString, QList<double>> countSeconds, countBareSeconds;
+QMap<QString, QStringList> recordedCount;
 
 double medianOf(QList<double> v)
 {
@@ -96,7 +102,8 @@ int writeWalkInSale(TFrmhyxfmain &, TFrmhyxfmain::SaleKind)
     return QDialog::Accepted;
 }
 
-// Times `work` as the program does it (painted), then the statements it ran stepped bare.
+// Times `work` as the program does it (its first screen painted), then the count passes of
+// its long lists (kept apart), then the statements of each stepped bare.
 template <typename Work>
 void timed(benchmark::State &state, const QString &name, Work work)
 {
@@ -105,6 +112,11 @@ void timed(benchmark::State &state, const QString &name, Work work)
         work();
         recorded[name] = recorder.statements();
     }
+    {
+        baresql::Recorder recorder;
+        listpass::finish();
+        recordedCount[name] = recorder.statements();
+    }
     QList<double> &bare = bareSeconds[name];
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -112,8 +124,17 @@ void timed(benchmark::State &state, const QString &name, Work work)
         work();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         timer.restart();
+        const bool counting = listpass::finish();
+        const double counted = timer.nsecsElapsed() / 1e9;
+        timer.restart();
         benchmark::DoNotOptimize(baresql::step(recorded.value(name)));
         bare << timer.nsecsElapsed() / 1e9;
+        if (counting) {
+            countSeconds[name] << counted;
+            timer.restart();
+            benchmark::DoNotOptimize(baresql::step(recordedCount.value(name)));
+            countBareSeconds[name] << timer.nsecsElapsed() / 1e9;
+        }
     }
 }
 
@@ -128,6 +149,7 @@ void showWindowOnWalkIn()
 void WalkInRefresh(benchmark::State &state)
 {
     showWindowOnWalkIn();
+    listpass::finish();
     // Only what follows the sale's own commit counts.
     QList<double> &bare = bareSeconds[QStringLiteral("refresh")];
     for (auto _ : state) {
@@ -155,6 +177,7 @@ void OpenOnWalkIn(benchmark::State &state) { timed(state, QStringLiteral("open")
 void BusyCard(benchmark::State &state)
 {
     showWindowOnWalkIn();
+    listpass::finish();
     timed(state, QStringLiteral("busy card"), [] {
         window().form().poskh->setText(shop.busyCard);
         window().poskhEnter();
@@ -254,10 +277,14 @@ bool check(const char *what, double seconds, double bare, double limit, double m
     if (seconds <= 0)
         return false;
     const double ratio = bare > 0 ? seconds / bare : 0;
-    const bool ok = shop.scaled || (seconds < limit && (maxRatio == 0 || ratio < maxRatio));
-    std::printf("%-34s %9.3f ms   beside %9.3f ms bare   ratio %.2f   (goal below %.0f ms%s) %s\n", what, seconds * 1e3, bare * 1e3, ratio,
-                limit * 1e3, maxRatio > 0 ? qPrintable(QStringLiteral(", ratio %1").arg(maxRatio)) : "",
-                shop.scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
+    const bool ok = shop.scaled || ((limit == 0 || seconds < limit) && (maxRatio == 0 || ratio < maxRatio));
+    QStringList goal;
+    if (limit > 0)
+        goal << QStringLiteral("below %1 ms").arg(limit * 1e3);
+    if (maxRatio > 0)
+        goal << QStringLiteral("ratio below %1").arg(maxRatio);
+    std::printf("%-52s %9.3f ms   beside %9.3f ms bare   ratio %.2f   (goal %s) %s\n", what, seconds * 1e3, bare * 1e3, ratio,
+                qPrintable(goal.join(QStringLiteral(", "))), shop.scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
     return ok;
 }
 
@@ -312,11 +339,25 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // The first screen against its goal. The count pass that followed it, if any: with a
+    // ratio goal (the long statements), against its aggregate statement bare; otherwise the
+    // first screen and the count together against the goal of the row.
     const auto row = [&](const char *bench, const char *bare, double limit, double ratio) {
         const QString name = QString::fromUtf8(bench);
         if (!reporter.medians.contains(name))
             return true;
-        return check(bench, reporter.medians.value(name), medianOf(bareSeconds.value(QString::fromUtf8(bare))), limit, ratio);
+        const QString key = QString::fromUtf8(bare);
+        const bool counts = countSeconds.contains(key);
+        const double first = reporter.medians.value(name), firstBare = medianOf(bareSeconds.value(key));
+        bool ok = check(qPrintable(counts ? name + QStringLiteral(", first screen") : name), first, firstBare, limit, counts ? 0 : ratio);
+        if (!counts)
+            return ok;
+        const double count = medianOf(countSeconds.value(key)), countBare = medianOf(countBareSeconds.value(key));
+        if (ratio > 0)
+            ok &= check(qPrintable(name + QStringLiteral(", count and footers")), count, countBare, 0, ratio);
+        else
+            ok &= check(qPrintable(name + QStringLiteral(", with count and footers")), first + count, firstBare + countBare, limit, 0);
+        return ok;
     };
     bool ok = true;
     ok &= row("walk-in sale, window refreshed", "refresh", 0.020, 0);

@@ -6,6 +6,7 @@
 // bare aggregates, the page with its chart painted below 300 ms; the business summary of one
 // month within 1.3 times its bare statements.
 #include "support/baresql.h"
+#include "support/listpass.h"
 #include "support/medians.h"
 #include "support/shopgen.h"
 #include "core/tillwick.h"
@@ -157,6 +158,7 @@ int main(int argc, char **argv)
     add("staff page", [&] {
         staff->loadStatistics();
         benchmark::DoNotOptimize(staff->grab());
+        listpass::finish();
     }, false);
     add("staff rows", [&] {
         benchmark::DoNotOptimize(salesstats::personRows(salesstats::Person::Staff, period::DateRange::all()));
@@ -168,6 +170,7 @@ int main(int argc, char **argv)
     add("member page", [&] {
         members->loadStatistics();
         benchmark::DoNotOptimize(members->grab());
+        listpass::finish();
     }, false);
     add("member rows", [&] {
         benchmark::DoNotOptimize(salesstats::personRows(salesstats::Person::Member, period::DateRange::all()));

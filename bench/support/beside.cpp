@@ -1,6 +1,7 @@
 #include "beside.h"
 
 #include "baresql.h"
+#include "listpass.h"
 #include "core/tillwick.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ void beside::openFromNavigation(TFrm_shopmanage &window, const QString &action, 
     window.setActivePage(window.TabJMDH);
     window.trigger(action);
     benchmark::DoNotOptimize(painted()->grab());
+    listpass::finish(); // a long list's count and sums, right after its first screen
 }
 
 QStringList beside::statementsOf(const std::function<void()> &run)

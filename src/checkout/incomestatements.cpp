@@ -100,7 +100,44 @@ Statement statement(const QList<Method> &methods, const SqlCondition &filter, co
     s.sql = methodTable + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2 DESC");
     s.values = partValues;
     // The member's row only names him; without a card held twice it changes no count.
-    if (!db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid()) {
+    if (db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid())
+        return s;
+    // A filter on no event text: each table read once as it is, a bill counting its method
+    // columns that are not 0 and adding up those amounts (the rows the list gives one each),
+    // a recharge or repayment counting when its payment word is among the methods.
+    QString unnamed = filter.sql;
+    for (const char *name : {"b.日期", "b.会员卡号", "b.经手人", "b.备注"})
+        unnamed.remove(u(name));
+    if (!unnamed.contains(QStringLiteral("b."))) {
+        QStringList picked, counts, amounts, words;
+        QVariantList wordValues;
+        for (int i = 0; i < methods.size(); ++i) {
+            const MethodInfo &m = info(methods.at(i));
+            picked << QStringLiteral("y.%1 AS m%2").arg(u(m.billColumn)).arg(i);
+            counts << QStringLiteral("ifnull(b.m%1 <> 0, 0)").arg(i);
+            amounts << QStringLiteral("CASE WHEN b.m%1 <> 0 THEN b.m%1 END").arg(i);
+            words << QStringLiteral("?");
+            wordValues << u(m.word);
+        }
+        const QString in = QStringLiteral(" IN (") + words.join(QLatin1Char(',')) + QStringLiteral(")");
+        const QString sales = QStringLiteral("SELECT sum(") + counts.join(QLatin1Char('+')) + QStringLiteral(") AS n, ctotal(") +
+                              amounts.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS a FROM (SELECT y.日期 AS 日期, y.客户 AS 会员卡号, y.出库人 AS 经手人, y.备注 AS 备注, ") +
+                              picked.join(QStringLiteral(", ")) + QStringLiteral(" FROM ypckfb AS y) AS b") + where;
+        const QString recharges = QStringLiteral("SELECT count(*) AS n, ctotal(b.a) AS a FROM (SELECT c.充值日期 AS 日期, c.会员卡号 AS 会员卡号, "
+                                                 "c.经手人 AS 经手人, c.备注 AS 备注, c.充值金额 AS a FROM hycz AS c WHERE c.付款方式") +
+                                  in + QStringLiteral(") AS b") + where;
+        const QString repayments = QStringLiteral("SELECT count(*) AS n, ctotal(b.a) AS a FROM (SELECT r.HKRQ AS 日期, r.PeoHYcode AS 会员卡号, "
+                                                  "r.JSR AS 经手人, r.bz AS 备注, r.HKJE AS a FROM hkjl AS r WHERE r.HKFS") +
+                                   in + QStringLiteral(") AS b") + where;
+        s.totalsSql = QStringLiteral("SELECT ifnull(sum(n), 0), ctotal(a) FROM (") + sales + QStringLiteral(" UNION ALL ") + recharges +
+                      QStringLiteral(" UNION ALL ") + repayments + QStringLiteral(")");
+        s.totalsValues = filter.values + wordValues + filter.values + wordValues + filter.values;
+        return s;
+    }
+    {
+        // A filter on the event text, which each method names apart: the rows as the list
+        // gives them, counted without the member's name.
         QStringList counted;
         s.totalsValues = values;
         for (QString part : {sales, recharges, repayments}) {

@@ -40,25 +40,26 @@ int compareChinese(void *, int lengthA, const void *a, int lengthB, const void *
     return chineseCollator().compare(x, y);
 }
 
-void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
+void sumStep(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     auto *sum = static_cast<CompensatedSum *>(sqlite3_aggregate_context(context, sizeof(CompensatedSum)));
     if (!sum)
         return;
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        sum->add(sqlite3_value_double(argv[0]));
-        break;
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-        if (const auto n = Numbers::parse(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))))
-            sum->add(*n);
-        break;
-    }
-    default:
-        break;
-    }
+    for (int i = 0; i < argc; ++i)
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            sum->add(sqlite3_value_double(argv[i]));
+            break;
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+            if (const auto n = Numbers::parse(QString::fromUtf8(text, sqlite3_value_bytes(argv[i]))))
+                sum->add(*n);
+            break;
+        }
+        default:
+            break;
+        }
 }
 
 void sumFinal(sqlite3_context *context)
@@ -77,7 +78,7 @@ bool installExtensions(const QSqlDatabase &connection)
         return false;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
     return h && sqlite3_create_collation_v2(h, ChineseCollation, SQLITE_UTF8, nullptr, &compareChinese, nullptr) == SQLITE_OK
-        && sqlite3_create_function_v2(h, "ctotal", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, &sumStep,
+        && sqlite3_create_function_v2(h, "ctotal", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, &sumStep,
                                       &sumFinal, nullptr) == SQLITE_OK;
 }
 

@@ -14,7 +14,8 @@ const QCollator &chineseCollator();
 
 // `ctotal(x)`: the sum a list's footer shows. Numbers count as they are, texts that are typed
 // numbers (Numbers::parse) count as those, every other value counts 0; compensated, so that
-// many amounts add up without drift. 0 for no rows.
+// many amounts add up without drift. 0 for no rows. `ctotal(x, y, …)` adds up every value
+// given of every row (several columns in one sum).
 //
 // Installs both on an open connection; false when it is not an SQLite one.
 bool installExtensions(const QSqlDatabase &connection);
