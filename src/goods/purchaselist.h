@@ -3,28 +3,22 @@
 // purchases (with or without the returns) in purchase mode, returns in return mode, each mode
 // with its own saved column layout.
 #pragma once
+#include "goods/linelist.h"
+
 #include <QVariantList>
-#include <QWidget>
 #include <memory>
 
 namespace Ui {
 class PurchaseList;
 }
-class ListGrid;
-class TFrm_shopmanage;
 
-class PurchaseList : public QWidget {
+class PurchaseList : public LineList {
     Q_OBJECT
 public:
     explicit PurchaseList(QWidget *parent = nullptr);
     ~PurchaseList() override;
 
-    // The main window whose mode, operator and rights the list follows; set once by the page
-    // before the list is used.
-    void attach(TFrm_shopmanage &main);
-
     const Ui::PurchaseList &form() const { return *ui; }
-    ListGrid *grid() const;
 
     // The list's last load: statement, values and caption.
     QString PurchaseListSql;
@@ -49,10 +43,6 @@ public:
     int showSaved(qint64 id);
     // Puts the cursor on the row and shows it (nothing for -1).
     void selectRow(int row);
-    // Deletes the lines the operator selected, or else the line clicked last (`clickedId`),
-    // after asking; the ids deleted (none when nothing was deleted).
-    QList<qint64> deleteChosen(const QString &clickedId);
-
     void Button_findClick();
     void But_find1Click();
     void btnsavecgcolumnClick();
@@ -64,8 +54,10 @@ Q_SIGNALS:
     void periodLoaded();
     void searched();
 
+protected:
+    void removeLines(const QList<qint64> &ids) override;
+
 private:
-    TFrm_shopmanage &main() const;
     bool returnMode() const;
     void layOutList(bool withRows);
     // The layout after an add or an edit: the mode's layout, the signed 合计 in a return list,
@@ -75,5 +67,4 @@ private:
     void loadList(const QString &sql, const QVariantList &values, const QString &caption);
 
     std::unique_ptr<Ui::PurchaseList> ui;
-    TFrm_shopmanage *m_main = nullptr;
 };
