@@ -209,7 +209,7 @@ void PurchasePage::Button_inClick()
 {
     const bool ret = returnMode();
     const PurchaseEntry::Outcome done = entry().add();
-    if (done.kind == PurchaseEntry::Outcome::ReturnRow) {
+    if (done.kind == PurchaseEntry::Outcome::ReturnShown) {
         if (ui::ask(QStringLiteral("增加采购退货记录需在\"采购退货\"界面操作,是否进入\"采购退货\"界面？！"))) {
             MenuItem2Click();
         } else {
@@ -236,7 +236,7 @@ void PurchasePage::BtnEditRKClick()
         return;
     }
     const PurchaseEntry::Outcome done = entry().edit();
-    if (done.kind == PurchaseEntry::Outcome::ReturnRow) {
+    if (done.kind == PurchaseEntry::Outcome::ReturnShown) {
         if (ui::ask(QStringLiteral("修改采购退货记录需到\"采购退货\"界面操作,是否要进入采购退货界面？！")))
             MenuItem2Click();
         return;

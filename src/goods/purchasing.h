@@ -2,6 +2,7 @@
 // supplier, and the repayment of those debts line by line; the rules the purchase page's
 // entry and list share: typed amounts, signs, offsets, and what the list shows for a period.
 #pragma once
+#include "goods/stock.h"
 #include "platform/money.h"
 #include "widgets/sqlcondition.h"
 
@@ -46,8 +47,7 @@ std::optional<double> lastPurchasePrice(const QString &code, const QString &spec
 
 // A line as stored: a return carries negative quantity, total, paid and debt and a positive
 // unit price.
-struct Line {
-    QString category, name, spec, code;
+struct Line : stock::GoodsKey {
     double unitPrice = 0;
     double quantity = 0;
     double total = 0;

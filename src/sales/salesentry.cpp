@@ -43,9 +43,10 @@ struct SalesEntry::Entry {
     Money debt;
 };
 
-SalesEntry::SalesEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SalesEntry>())
+SalesEntry::SalesEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique<Ui::SalesEntry>())
 {
     ui->setupUi(this);
+    setGoodsBoxes({ui->Edit_productNumber, ui->Edit_productClass, ui->Edit_product, ui->Edit_productmodul});
     ui->Edit_productNumber->setCompleter(nullptr);
     ui->Edit_productNumber->setCurrentIndex(-1);
     ui->Edit_productNumber->lineEdit()->setMaxLength(30);
@@ -71,14 +72,6 @@ SalesEntry::SalesEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<U
 }
 
 SalesEntry::~SalesEntry() = default;
-
-void SalesEntry::attach(TFrm_shopmanage &main) { m_main = &main; }
-
-TFrm_shopmanage &SalesEntry::main() const
-{
-    Q_ASSERT(m_main);
-    return *m_main;
-}
 
 bool SalesEntry::returnMode() const { return main().SalesMode == 2; }
 
@@ -268,12 +261,6 @@ void SalesEntry::CEdit_sumChange()
 std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
 {
     const bool ret = returnMode();
-    auto refuse = [](const QString &text, QWidget *focus = nullptr) {
-        ui::showMessage(text);
-        if (focus)
-            focus->setFocus();
-        return std::optional<Entry>();
-    };
     const QString kind = ret ? QStringLiteral("退货") : QStringLiteral("出货");
     if (ui->edqkje->text().trimmed().isEmpty())
         ui->edqkje->setText(QStringLiteral("0"));
@@ -337,10 +324,8 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
 saleslines::Line SalesEntry::lineOf(const Entry &e) const
 {
     saleslines::Line l;
-    l.category = ui->Edit_productClass->text().trimmed();
-    l.name = ui->Edit_product->text().trimmed();
-    l.spec = ui->Edit_productmodul->currentText().trimmed();
-    l.code = ui->Edit_productNumber->currentText().trimmed();
+    stock::GoodsKey &goods = l;
+    goods = enteredGoods();
     l.unitPrice = e.discounted;
     l.rate = e.rate;
     const double sign = returnMode() ? -1 : 1;
@@ -362,7 +347,7 @@ SalesEntry::Outcome SalesEntry::add()
     if (ui->edqkje->text().trimmed().isEmpty())
         ui->edqkje->setText(QStringLiteral("0"));
     if (showsReturnCaptions())
-        return {Outcome::ReturnCaptions};
+        return {Outcome::ReturnShown};
     const std::optional<Entry> e = checkEntry(true);
     if (!e)
         return {};
@@ -391,7 +376,7 @@ SalesEntry::Outcome SalesEntry::edit()
         return {};
     }
     if (showsReturnCaptions())
-        return {Outcome::ReturnCaptions};
+        return {Outcome::ReturnShown};
     if (saleslines::isCheckoutLine(EntryRowId)) {
         ui::showMessage(saleslines::checkoutLineRefusal());
         return {};

@@ -2,6 +2,7 @@
 // customers they name, a customer's debt, what the page's list shows for a period or a
 // search, and the store of a line (with a new customer in the same transaction).
 #pragma once
+#include "goods/stock.h"
 #include "widgets/sqlcondition.h"
 
 #include <QDate>
@@ -60,8 +61,7 @@ std::optional<Price> priceOf(const QString &code, const QString &spec);
 // ---- lines --------------------------------------------------------------------------------
 
 // A line as stored: a return carries negative quantity and total, positive prices.
-struct Line {
-    QString category, name, spec, code;
+struct Line : stock::GoodsKey {
     double unitPrice = 0; // the discounted price
     double quantity = 0;
     double total = 0;

@@ -139,7 +139,7 @@ void SalesPage::cButton_inClick()
 {
     const bool ret = m_main.SalesMode == 2;
     const SalesEntry::Outcome done = entry().add();
-    if (done.kind == SalesEntry::Outcome::ReturnCaptions) {
+    if (done.kind == SalesEntry::Outcome::ReturnShown) {
         if (ui::ask(QStringLiteral("增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"))) {
             MenuItem4Click();
         } else {
@@ -167,7 +167,7 @@ void SalesPage::BtnEditCKClick()
         return;
     }
     const SalesEntry::Outcome done = entry().edit();
-    if (done.kind == SalesEntry::Outcome::ReturnCaptions) {
+    if (done.kind == SalesEntry::Outcome::ReturnShown) {
         if (ui::ask(QStringLiteral("修改销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！")))
             MenuItem4Click();
         return;
