@@ -18,7 +18,7 @@ class LineEntry : public QWidget {
 public:
     // The main window whose mode, operator and rights the entry follows; set once by the page
     // before the entry is used.
-    void attach(TFrm_shopmanage &main);
+    virtual void attach(TFrm_shopmanage &main);
 
     // The line last copied into the entry from the list: what an edit rewrites (0: none).
     qint64 EntryRowId = 0;

@@ -28,6 +28,12 @@ public:
     // after asking; the ids deleted (none when nothing was deleted).
     QList<qint64> deleteChosen(const QString &clickedId);
 
+    // After a line was added or rewritten: the line comes into the list where the list's
+    // statement puts it, count and footer follow; the statement is not run again. The row,
+    // -1 when the list does not show it.
+    virtual int showSaved(qint64 id) = 0;
+    virtual void hideSearch() = 0;
+
 protected:
     explicit LineList(QWidget *parent);
 

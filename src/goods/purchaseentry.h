@@ -24,7 +24,7 @@ public:
     ~PurchaseEntry() override;
 
     // Also offers the supplier management when the main window has it.
-    void attach(TFrm_shopmanage &main);
+    void attach(TFrm_shopmanage &main) override;
 
     const Ui::PurchaseEntry &form() const { return *ui; }
 

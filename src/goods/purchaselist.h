@@ -28,7 +28,7 @@ public:
     // The search panel's captions and choices for purchase or return mode.
     void setMode(bool returns);
     void clearGoodsFilter();
-    void hideSearch();
+    void hideSearch() override;
 
     // year "0" for all time or "yyyy"; month "0" for the whole year, "m" or "m-d".
     void LoadPurchaseList(const QString &year, const QString &month);
@@ -40,7 +40,7 @@ public:
     // statement puts it (or leaves it when the statement no longer gives it), count and
     // footer follow, and the list is laid out as after a save. The statement is not run
     // again. Returns the line's row, -1 when the list does not show it.
-    int showSaved(qint64 id);
+    int showSaved(qint64 id) override;
     // Puts the cursor on the row and shows it (nothing for -1).
     void selectRow(int row);
     void Button_findClick();

@@ -28,14 +28,14 @@ public:
 
     // The search panel's captions and choices for sale or return mode.
     void setMode(bool returns);
-    void hideSearch();
+    void hideSearch() override;
 
     // year "0" for all time or "yyyy"; month "0" for the whole year, "m" or "m-d".
     void LoadSalesList(const QString &year, const QString &month);
     // After a line was added or rewritten: the line comes into the list where the list's
     // statement puts it, count and footer follow; the statement is not run again. The row,
     // -1 when the list does not show it.
-    int showSaved(qint64 id);
+    int showSaved(qint64 id) override;
     void cButton_findClick();
     void But_findClick();
     void exportList();
