@@ -1,6 +1,7 @@
 #include "goods/purchaselist.h"
 
 #include "core/tillwick.h"
+#include "goods/lineperiods.h"
 #include "goods/purchasecontrols.h"
 #include "goods/purchasing.h"
 #include "platform/clock.h"
@@ -154,10 +155,10 @@ void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
     main().CurrentRowId.clear();
     using purchasing::ListKind;
     const ListKind kind = returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Purchases : ListKind::PurchasesAndReturns;
-    const purchasing::ListPeriod period{year, month};
+    const lineperiods::Period period{year, month};
     SqlCondition filter = ownRecords();
-    filter &= purchasing::periodRange(period).condition(QStringLiteral("入库日期"));
-    loadList(purchasing::listStatement(kind, filter), filter.values, purchasing::periodCaption(period, kind));
+    filter &= lineperiods::range(period).condition(QStringLiteral("入库日期"));
+    loadList(purchasing::listStatement(kind, filter), filter.values, lineperiods::caption(period, purchasing::listKindWord(kind)));
     // A year without rows says so under its first column.
     if (ui->DBGridEh1->rowCount() == 0 && year != QLatin1String("0") && month == QLatin1String("0"))
         ui->DBGridEh1->setFooterText(1, year + QStringLiteral("年合计"));
@@ -167,7 +168,7 @@ void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
 
 void PurchaseList::loadPeriod(int item)
 {
-    const purchasing::ListPeriod period = purchasing::menuPeriod(item, Clock::today());
+    const lineperiods::Period period = lineperiods::menuPeriod(item, Clock::today());
     LoadPurchaseList(period.year, period.month);
 }
 

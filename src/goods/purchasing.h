@@ -12,10 +12,6 @@
 #include <QStringList>
 #include <optional>
 
-namespace period {
-struct DateRange;
-}
-
 namespace purchasing {
 
 // The word that marks a supplier row of the repayment log.
@@ -109,18 +105,6 @@ QString listKindWord(ListKind kind);
 // the lines of the kind that pass `filter`, newest first. Its values are `filter`'s.
 QString listStatement(ListKind kind, const SqlCondition &filter);
 
-// A period of the list as the period menu gives it: year "0" for all time, else "yyyy";
-// month "0" for the whole year, "m", or "m-d" for one day (no leading zeros).
-struct ListPeriod {
-    QString year = QStringLiteral("0");
-    QString month = QStringLiteral("0");
-};
-// Item 0 "全部记录", 1 "今日记录", 2 "本月记录", 3 "本年记录", 4 "上月记录", 5 "去年记录" of the
-// period menu on `today`; other items are all time.
-ListPeriod menuPeriod(int item, const QDate &today);
-period::DateRange periodRange(const ListPeriod &period);
-// "全部采购进货记录合计", "2024年采购进货记录合计", "2024年3月…", "2024年3月5日…".
-QString periodCaption(const ListPeriod &period, ListKind kind);
 
 // ---- repayment ---------------------------------------------------------------------------
 

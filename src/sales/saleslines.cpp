@@ -3,7 +3,6 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
-#include "widgets/periodfilter.h"
 
 #include <QSqlQuery>
 
@@ -231,29 +230,4 @@ QString saleslines::listStatement(ListKind kind, const SqlCondition &filter)
         where = {QStringLiteral("出库数量 >= 0"), {}};
     where &= filter;
     return (kind == ListKind::Returns ? returns : sales) + where.andClause() + QStringLiteral(" ORDER BY ID DESC, 出库日期 DESC");
-}
-
-QString saleslines::periodCaption(const QString &year, const QString &month, ListKind kind)
-{
-    const QString tail = listKindWord(kind) + QStringLiteral("合计");
-    if (year == QLatin1String("0"))
-        return QStringLiteral("全部") + tail;
-    if (month == QLatin1String("0"))
-        return year + QStringLiteral("年") + tail;
-    if (month.contains(QLatin1Char('-')))
-        return year + QStringLiteral("年") + month.section(QLatin1Char('-'), 0, 0) + QStringLiteral("月") +
-               month.section(QLatin1Char('-'), 1, 1) + QStringLiteral("日") + tail;
-    return year + QStringLiteral("年") + month + QStringLiteral("月") + tail;
-}
-
-period::DateRange saleslines::periodRange(const QString &year, const QString &month)
-{
-    if (year == QLatin1String("0"))
-        return period::DateRange::all();
-    const int y = year.toInt();
-    if (month == QLatin1String("0"))
-        return period::DateRange::year(y);
-    if (month.contains(QLatin1Char('-')))
-        return period::DateRange::day(QDate(y, month.section(QLatin1Char('-'), 0, 0).toInt(), month.section(QLatin1Char('-'), 1, 1).toInt()));
-    return period::DateRange::month(y, month.toInt());
 }

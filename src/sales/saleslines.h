@@ -11,10 +11,6 @@
 #include <QStringList>
 #include <optional>
 
-namespace period {
-struct DateRange;
-}
-
 namespace saleslines {
 
 // ---- customers ------------------------------------------------------------------------
@@ -103,9 +99,5 @@ QString listKindWord(ListKind kind);
 // The list's statement: the columns under the list's names, the lines of the kind that pass
 // `filter`, newest first; its values are `filter`'s.
 QString listStatement(ListKind kind, const SqlCondition &filter);
-// "全部…合计", "2024年…合计", "2024年3月…合计", "2024年3月5日…合计" for a period given as the
-// list load takes it (year "0" all time; month "0" whole year, "m", or "m-d").
-QString periodCaption(const QString &year, const QString &month, ListKind kind);
-period::DateRange periodRange(const QString &year, const QString &month);
 
 }

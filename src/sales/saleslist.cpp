@@ -1,6 +1,7 @@
 #include "sales/saleslist.h"
 
 #include "core/tillwick.h"
+#include "goods/lineperiods.h"
 #include "goods/purchasecontrols.h"
 #include "platform/errors.h"
 #include "sales/salescontrols.h"
@@ -112,9 +113,10 @@ void SalesList::LoadSalesList(const QString &year, const QString &month)
 {
     main().CurrentRowId.clear();
     main().clearcolumns();
+    const lineperiods::Period period{year, month};
     SqlCondition filter = ownRecords();
-    filter &= saleslines::periodRange(year, month).condition(QStringLiteral("出库日期"));
-    loadList(saleslines::listStatement(kind(), filter), filter.values, saleslines::periodCaption(year, month, kind()));
+    filter &= lineperiods::range(period).condition(QStringLiteral("出库日期"));
+    loadList(saleslines::listStatement(kind(), filter), filter.values, lineperiods::caption(period, saleslines::listKindWord(kind())));
     ui->Panel_find->hide();
     Q_EMIT listLoaded();
 }
