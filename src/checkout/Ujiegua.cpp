@@ -71,7 +71,7 @@ bool TFrmjiegua::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmjiegua::deleteClick()
 {
-    if (ui->DBGridEh1->rowCount() == 0)
+    if (!ui->DBGridEh1->hasRows())
         return;
     QList<int> rows = ui->DBGridEh1->selectedRowNumbers();
     if (rows.size() < 2)

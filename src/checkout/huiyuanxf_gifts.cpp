@@ -116,7 +116,7 @@ void GiftExchangeTab::load(const QString &where, const QVariantList &values)
     grid->setColumnHidden(QStringLiteral("id"), true);
     grid->setDefaultWidths({{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 60}, {7, 70}, {8, 80}, {9, 80}, {10, 100}});
     grid->applyDefaultWidths();
-    if (grid->rowCount() > 0) {
+    if (grid->hasRows()) {
         grid->setFooterText(grid->column(QStringLiteral("会员卡号")), QStringLiteral("合计"));
         grid->setFooterSum(grid->column(QStringLiteral("赠送数量")));
         grid->setFooterSum(grid->column(QStringLiteral("兑换积分")));
@@ -247,7 +247,7 @@ void GiftExchangeTab::btnzpdelClick()
         return;
     }
     ListGrid *grid = ui->DBGridEh4;
-    if (SelectedExchangeId.isEmpty() || !ui->btnzpdel->isEnabled() || grid->rowCount() == 0) {
+    if (SelectedExchangeId.isEmpty() || !ui->btnzpdel->isEnabled() || !grid->hasRows()) {
         ui::showMessage(QStringLiteral("当前表记录为空。"), QString(), &m_window);
         return;
     }

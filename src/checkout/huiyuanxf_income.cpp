@@ -81,7 +81,7 @@ void showStatement(ListGrid *grid, const income::Statement &s, const QMap<int, i
     grid->setColumnHidden(QStringLiteral("id"), true);
     grid->setDefaultWidths(widths);
     grid->applyDefaultWidths();
-    if (grid->rowCount() > 0) {
+    if (grid->hasRows()) {
         grid->setFooterText(1, QStringLiteral("合计"));
         grid->setFooterSum(4);
         grid->setSortMarker(1, Qt::DescendingOrder);
@@ -163,10 +163,12 @@ void CashIncomeTab::statement(bool forToday)
     ui->LTS->clear();
     const SqlCondition filter = (forToday ? today() : SqlCondition()) & ownRecords(m_window);
     showStatement(ui->DGSZ, income::statement({income::Method::Cash}, filter), CashWidths);
-    if (ui->DGSZ->rowCount() == 0)
+    if (!ui->DGSZ->hasRows())
         return;
     const QString own = m_window.OwnRecordsOnly ? QStringLiteral("经手人:'") + m_window.OperatorName + QStringLiteral("'录入的") : QString();
-    ui->LTS->setText(own + (forToday ? QStringLiteral("当日现金收入累计为：￥") : QStringLiteral("全部现金收入为：￥")) + total(ui->DGSZ));
+    const QString caption = own + (forToday ? QStringLiteral("当日现金收入累计为：￥") : QStringLiteral("全部现金收入为：￥"));
+    // A long statement is summed after its first screen: the label follows the footer.
+    ui->DGSZ->whenCounted(this, [this, caption] { ui->LTS->setText(caption + total(ui->DGSZ)); });
 }
 
 void CashIncomeTab::BTDRXJSRClick() { statement(true); }
@@ -256,15 +258,14 @@ void MethodIncomeTab::statement(bool forToday)
     const SqlCondition filter = (forToday ? today() : SqlCondition()) & ownRecords(m_window);
     const QString amount = forToday ? income::todaysAmountColumn(m) : QString::fromUtf8(income::AmountColumn);
     showStatement(ui->DGYHK, income::statement(income::methodsOf(m), filter, amount), MethodWidths);
-    if (ui->DGYHK->rowCount() == 0)
+    if (!ui->DGYHK->hasRows())
         return;
     const QString text = ui->comfs->currentText();
     const QString when = forToday ? QStringLiteral("当日") : QStringLiteral("全部");
-    if (m_window.OwnRecordsOnly)
-        ui->LTS1->setText(QStringLiteral("经手人:'") + m_window.OperatorName + QStringLiteral("'录入的") + when + text +
-                          QStringLiteral("收入累计为：") + total(ui->DGYHK));
-    else
-        ui->LTS1->setText(when + text + QStringLiteral("累计为：") + total(ui->DGYHK));
+    const QString caption = m_window.OwnRecordsOnly ? QString(QStringLiteral("经手人:'") + m_window.OperatorName + QStringLiteral("'录入的") +
+                                                              when + text + QStringLiteral("收入累计为："))
+                                                    : QString(when + text + QStringLiteral("累计为："));
+    ui->DGYHK->whenCounted(this, [this, caption] { ui->LTS1->setText(caption + total(ui->DGYHK)); });
 }
 
 void MethodIncomeTab::BTDRYHKClick() { statement(true); }

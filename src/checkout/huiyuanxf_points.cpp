@@ -81,7 +81,7 @@ void PointsJournalTab::MenuItem10Click()
         return;
     }
     ListGrid *grid = ui->Dgjfzc;
-    if (grid->rowCount() == 0) {
+    if (!grid->hasRows()) {
         ui::showMessage(QStringLiteral("当前表记录为空。"), QString(), &m_window);
         return;
     }
@@ -109,7 +109,7 @@ void PointsJournalTab::MenuItem11Click()
         ui::showMessage(QStringLiteral("您无此权限。"), QString(), &m_window);
         return;
     }
-    if (ui->Dgjfzc->rowCount() == 0) {
+    if (!ui->Dgjfzc->hasRows()) {
         ui::showMessage(QStringLiteral("当前表记录为空。"), QString(), &m_window);
         return;
     }

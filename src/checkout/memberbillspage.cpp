@@ -200,7 +200,7 @@ void MemberBillsPage::LoadMemberBills(const QString &year, const QString &period
 void MemberBillsPage::showFooters()
 {
     ListGrid *grid = ui->DBGridEh1;
-    if (grid->rowCount() > 0) {
+    if (grid->hasRows()) {
         grid->setFooterText(1, QStringLiteral("合计"));
         for (int c = FirstSummed; c <= LastSummed; ++c)
             grid->setFooterSum(c);
@@ -211,7 +211,7 @@ void MemberBillsPage::showFooters()
     }
     grid->fitColumns(BillWidths);
     grid->clearSelection();
-    if (grid->rowCount() > 0)
+    if (grid->hasRows())
         grid->selectRow(0, false);
     m_linesOf.clear(); // the first bill's lines as stored now
     DBGridEh1CellClick();
@@ -277,7 +277,7 @@ void MemberBillsPage::DBGridEh1CellClick()
         lines->load(memberbills::lineListSql(), {row >= 0 ? QVariant(number) : QVariant()}, {8, 9});
         m_lineSort = -1; // the marker set below shows, but the lines keep the statement's order
         lines->setColumnHidden(0, true);
-        if (lines->rowCount() > 0) {
+        if (lines->hasRows()) {
             lines->setFooterText(1, QStringLiteral("合计"));
             lines->setFooterSum(8);
             lines->setFooterSum(9);

@@ -49,9 +49,9 @@ void TFrmDRBG::FormShow()
         grid->setColumnHidden(QString::fromUtf8(hidden), true);
     grid->setDefaultWidths({{1, 140}, {2, 420}});
     grid->applyDefaultWidths();
-    if (grid->rowCount() > 0)
+    if (grid->hasRows())
         grid->selectRow(0, false);
-    DgDRBBCellClick(grid->rowCount() > 0 ? 0 : -1);
+    DgDRBBCellClick(grid->hasRows() ? 0 : -1);
 }
 
 void TFrmDRBG::DgDRBBCellClick(int row)
@@ -78,7 +78,7 @@ void TFrmDRBG::DgDRBBCellClick(int row)
 void TFrmDRBG::BtdelClick()
 {
     ListGrid *grid = ui->DgDRBB;
-    if (!m_id.isValid() || grid->rowCount() == 0) {
+    if (!m_id.isValid() || !grid->hasRows()) {
         ui::showMessage(QStringLiteral("当前表记录为空。"), QString(), this);
         return;
     }

@@ -352,7 +352,7 @@ void StaffPage::saveChange()
 
 void StaffPage::Button_deleClick()
 {
-    if (ui->DBGridEh4->rowCount() == 0) {
+    if (!ui->DBGridEh4->hasRows()) {
         ui::showMessage(QStringLiteral("当前用户表中记录为空"));
         return;
     }

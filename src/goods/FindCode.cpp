@@ -290,7 +290,7 @@ void TFrm_findcode::search()
 void TFrm_findcode::afterListLoad()
 {
     ListGrid *grid = ui->DBGridEhCX;
-    if (grid->rowCount() == 0) {
+    if (!grid->hasRows()) {
         clearBoxes();
         return;
     }
@@ -340,7 +340,7 @@ void TFrm_findcode::ok()
     grid->setSortMarker(0, Qt::DescendingOrder);
     fitCodeColumn(grid, grid->column(QStringLiteral("商品编码")));
     clearBoxes();
-    if (grid->rowCount() == 0)
+    if (!grid->hasRows())
         ui::showMessage(QStringLiteral("未找到商品，请重新输入！"), QString(), this);
     else
         ui::showMessage(QStringLiteral("请从下表中双击选中要销售的商品！"), QString(), this);

@@ -114,7 +114,7 @@ void TFrm_findcodepl::toggle(int row)
 void TFrm_findcodepl::btnqbhqClick()
 {
     ListGrid *grid = ui->DBGridEhCX;
-    if (grid->rowCount() == 0) {
+    if (!grid->hasRows()) {
         ui::showMessage(QStringLiteral("表格记录为空"), QString(), this);
         return;
     }

@@ -163,7 +163,7 @@ void TFrmcgHK::afterLoad(Match match)
     Money owed;
     for (int r = 0; r < ui->DBqkhk->rowCount(); ++r)
         owed += moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
-    if (ui->DBqkhk->rowCount() > 0) {
+    if (ui->DBqkhk->hasRows()) {
         ui->DBqkhk->setFooterText(tick, QStringLiteral("合计"));
         for (const char *field : {"欠款金额", "已付金额", "合计"})
             ui->DBqkhk->setFooterSum(ui->DBqkhk->column(QString::fromUtf8(field)));
@@ -251,7 +251,7 @@ void TFrmcgHK::setTick(int row, bool on)
 
 void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
 {
-    if (ui->DBqkhk->rowCount() == 0 || row < 0 || row >= ui->DBqkhk->rowCount())
+    if (!ui->DBqkhk->hasRows() || row < 0 || row >= ui->DBqkhk->rowCount())
         return;
     if (!AutoAmount) {
         // The amount is the operator's own: only the tick box itself changes the tick.
@@ -282,7 +282,7 @@ void TFrmcgHK::btnqbhqClick()
         ui::showMessage(QStringLiteral("没有需要还款的") + Supplier, QString(), this);
         return;
     }
-    if (ui->DBqkhk->rowCount() == 0) {
+    if (!ui->DBqkhk->hasRows()) {
         ui::showMessage(QStringLiteral("表格记录为空，选中的") + Supplier + QStringLiteral("没有欠款"), QString(), this);
         return;
     }
@@ -311,7 +311,7 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("没有需要还款的") + Supplier, QString(), this);
         return;
     }
-    if (ui->DBqkhk->rowCount() == 0) {
+    if (!ui->DBqkhk->hasRows()) {
         ui::showMessage(QStringLiteral("表格记录为空，不能还款"), QString(), this);
         return;
     }

@@ -168,10 +168,10 @@ void TFrmGHSqkhk::loadDebts(const SqlCondition &condition)
     ui->DBGridEh1->setColumnWidth(0, 160);
     // The first supplier's lines are read once, as its row becomes current.
     m_detailLoaded = false;
-    if (ui->DBGridEh1->rowCount() > 0)
+    if (ui->DBGridEh1->hasRows())
         ui->DBGridEh1->selectRow(0, false);
     if (!m_detailLoaded)
-        loadDetail(ui->DBGridEh1->rowCount() > 0 ? 0 : -1);
+        loadDetail(ui->DBGridEh1->hasRows() ? 0 : -1);
 }
 
 void TFrmGHSqkhk::loadDetail(int row)
@@ -194,7 +194,7 @@ void TFrmGHSqkhk::loadDetail(int row)
                             QVariantList{supplier} + m_debtCondition.values);
     ui->DBGridEh2->setColumnHidden(QStringLiteral("进货单价"), HidePurchasePrice);
     ui->DBGridEh2->fitColumns(); // whole codes and dates of the first screenful
-    if (ui->DBGridEh2->rowCount() > 0) {
+    if (ui->DBGridEh2->hasRows()) {
         ui->DBGridEh2->setFooterText(0, QStringLiteral("合计"));
         for (const char *field : {"进货数量", "合计", "已付金额", "欠款金额"})
             ui->DBGridEh2->setFooterSum(ui->DBGridEh2->column(QString::fromUtf8(field)));

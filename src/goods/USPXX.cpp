@@ -243,7 +243,7 @@ void TFrmSPXX::EdbhEnter()
 {
     ui->DBGridEh7->setFocus();
     int row = ui->DBGridEh7->currentRow();
-    if (row < 0 && ui->DBGridEh7->rowCount() > 0) {
+    if (row < 0 && ui->DBGridEh7->hasRows()) {
         row = 0;
         ui->DBGridEh7->selectRow(0, false);
     }
@@ -446,7 +446,7 @@ void TFrmSPXX::BtnDelClick()
 
 void TFrmSPXX::printLabels(const QString &templateName)
 {
-    if (ui->DBGridEh7->rowCount() == 0)
+    if (!ui->DBGridEh7->hasRows())
         return;
     // The selected goods in the order listed, or every goods item listed.
     QList<int> rows = ui->DBGridEh7->selectedRowNumbers();

@@ -89,7 +89,7 @@ void PurchaseList::loadList(const QString &sql, const QVariantList &values, cons
     PurchaseListSql = sql;
     PurchaseListValues = values;
     PurchaseListCaption = caption;
-    layOutList(ui->DBGridEh1->rowCount() > 0);
+    layOutList(ui->DBGridEh1->hasRows());
 }
 
 void PurchaseList::reloadList()
@@ -105,7 +105,7 @@ void PurchaseList::layOutSaved()
     grid->setColumnHidden(0, true);
     for (int c = 7; c <= 10; ++c)
         grid->setColumnHidden(c, main().HidePurchasePrice);
-    if (grid->rowCount() == 0)
+    if (!grid->hasRows())
         return;
     ui->GPCG->setTitle(PurchaseListCaption);
     grid->clearFooter();
@@ -160,7 +160,7 @@ void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
     filter &= lineperiods::range(period).condition(QStringLiteral("入库日期"));
     loadList(purchasing::listStatement(kind, filter), filter.values, lineperiods::caption(period, purchasing::listKindWord(kind)));
     // A year without rows says so under its first column.
-    if (ui->DBGridEh1->rowCount() == 0 && year != QLatin1String("0") && month == QLatin1String("0"))
+    if (!ui->DBGridEh1->hasRows() && year != QLatin1String("0") && month == QLatin1String("0"))
         ui->DBGridEh1->setFooterText(1, year + QStringLiteral("年合计"));
     ui->Panel_find1->hide();
     Q_EMIT periodLoaded();

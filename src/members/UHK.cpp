@@ -201,7 +201,7 @@ void TFrmHK::showBills()
     grid->setCheckColumn(tick, false); // the click handler ticks, so every click counts once
     grid->setDefaultWidths({{1, 64}, {2, 100}, {3, 150}, {4, 100}, {5, 100}, {6, 100}, {7, 200}});
     grid->applyDefaultWidths();
-    if (grid->rowCount() > 0) {
+    if (grid->hasRows()) {
         grid->setFooterText(tick, QStringLiteral("合计"));
         for (const char *field : {"欠款金额", "总金额", "已付金额"})
             grid->setFooterSum(grid->column(QString::fromUtf8(field)));
@@ -253,7 +253,7 @@ void TFrmHK::btnqbhqClick()
 {
     AutoAmount = true;
     ListGrid *grid = ui->DBqkhk;
-    if (grid->rowCount() == 0) {
+    if (!grid->hasRows()) {
         ui::showMessage(QStringLiteral("表格记录为空，选中的会员没有欠款"), QString(), this);
         return;
     }

@@ -254,7 +254,7 @@ void TFrmHYGL::memberListLoaded()
     ListGrid *grid = ui->DBGridEh5;
     grid->setColumnHidden(QStringLiteral("peoHYid"), true);
     grid->setColumnHidden(QStringLiteral("是否生日提醒"), true);
-    if (grid->rowCount() > 0)
+    if (grid->hasRows())
         grid->setFooterSum(grid->column(QStringLiteral("储值金额")));
     ui->btnEDITHY->setEnabled(false);
     ui->BTNDELHY->setEnabled(false);

@@ -209,7 +209,7 @@ int TFrmhysz::actionRow(const ListGrid *grid)
     const int row = grid->currentRow();
     if (row >= 0)
         return row;
-    return grid->rowCount() > 0 ? 0 : -1;
+    return grid->hasRows() ? 0 : -1;
 }
 
 QList<qint64> TFrmhysz::selectedIds(const ListGrid *grid)

@@ -106,7 +106,7 @@ void Tfrmzpxx::list()
     grid->setColumnHidden(QStringLiteral("ID"), true);
     grid->setDefaultWidths({{1, 110}, {2, 200}, {3, 140}, {4, 160}, {5, 110}});
     grid->applyDefaultWidths();
-    if (grid->rowCount() > 0) {
+    if (grid->hasRows()) {
         grid->selectRow(0, false);
         DBGridEh4CellClick(0);
     }

@@ -160,7 +160,7 @@ void TFrmhyczkxf::loadHistory(bool withHandler)
         return;
     }
     grid->setColumnHidden(QStringLiteral("ID"), true);
-    if (grid->rowCount() > 0)
+    if (grid->hasRows())
         grid->setFooterSum(grid->column(QStringLiteral("充值金额")));
     grid->fitColumns();
 }

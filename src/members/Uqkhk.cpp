@@ -169,9 +169,9 @@ void TFrmqkhk::loadBills(const SqlCondition &condition)
     grid->applyDefaultWidths();
     for (const char *field : {"消费积分", "总金额", "已付金额", "欠款金额"})
         grid->setFooterSum(grid->column(QString::fromUtf8(field)));
-    if (grid->rowCount() > 0)
+    if (grid->hasRows())
         grid->selectRow(0, false);
-    loadLines(grid->rowCount() > 0 ? 0 : -1);
+    loadLines(grid->hasRows() ? 0 : -1);
 }
 
 void TFrmqkhk::loadLines(int billRow)

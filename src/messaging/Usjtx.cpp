@@ -88,7 +88,7 @@ void TFrmsjtx::loadAll()
     ui->DBGridEh2->setColumnHidden(QStringLiteral("ID"), true);
     ui->DBGridEh2->setColumnHidden(QStringLiteral("week"), true);
     ui->DBGridEh2->fitColumns({{1, 100}, {2, 180}, {3, 250}});
-    if (ui->DBGridEh2->rowCount() > 0)
+    if (ui->DBGridEh2->hasRows())
         ui->DBGridEh2->setSortMarker(1, Qt::DescendingOrder);
     ui->BtnEditCK->setEnabled(false);
     ui->cButton_del->setEnabled(false);

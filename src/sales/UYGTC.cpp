@@ -115,7 +115,7 @@ void TFrmYGTC::present(const QString &caption)
     g.setTitle(g.column(QStringLiteral("销售金额合计")), caption + QStringLiteral("销售金额合计"));
     g.setTitle(g.column(QStringLiteral("员工利润")), caption + QStringLiteral("员工业绩(利润)"));
     g.setTitle(g.column(QStringLiteral("提成金额")), caption + QString::fromUtf8(labels[base()]) + QStringLiteral("提成金额"));
-    if (g.rowCount() > 0) {
+    if (g.hasRows()) {
         g.setFooterText(0, QStringLiteral("合计"));
         for (const char *f : {"销售数量合计", "销售金额合计", "员工利润", "提成金额"}) {
             g.setDisplayFormat(g.column(QString::fromUtf8(f)), QStringLiteral("#0.##"));

@@ -173,7 +173,7 @@ void LedgerPage::layOutDetail()
     grid->setColumnHidden(0, true);
     grid->applyDefaultWidths();
     grid->clearFooter();
-    if (grid->rowCount() > 0) {
+    if (grid->hasRows()) {
         grid->setFooterText(1, QStringLiteral("合计"));
         grid->setFooterSum(4);
         grid->setSortMarker(6, Qt::DescendingOrder);
@@ -377,7 +377,7 @@ void LedgerPage::spSkinButton8Click()
         grid->setDefaultWidths({{0, 350}, {1, 200}});
         grid->applyDefaultWidths();
         grid->clearFooter();
-        if (grid->rowCount() > 0) {
+        if (grid->hasRows()) {
             grid->setFooterText(0, QStringLiteral("合计"));
             grid->setFooterSum(1);
             grid->setSortMarker(1, Qt::DescendingOrder);

@@ -174,7 +174,7 @@ void ProfitReportPage::presentMaster()
     g.setTitle(g.column(profit), m_periodCaption + (customer ? QStringLiteral("客户利润") : QStringLiteral("员工业绩(利润)")));
     g.setDisplayFormat(g.column(QStringLiteral("销售成本")), QStringLiteral("#0.##"));
     g.setDisplayFormat(g.column(profit), QStringLiteral("#0.##"));
-    if (g.rowCount() > 0) {
+    if (g.hasRows()) {
         g.setFooterText(0, QStringLiteral("合计"));
         for (const QString &f : {QStringLiteral("销售数量合计"), QStringLiteral("销售金额合计")})
             g.setFooterSum(g.column(f));
@@ -195,7 +195,7 @@ void ProfitReportPage::openDetail(int row)
     g.load(sql, values);
     g.setDisplayFormat(g.column(QStringLiteral("销售成本")), QStringLiteral("#0.##"));
     g.setDisplayFormat(g.column(QStringLiteral("利润")), QStringLiteral("#0.##"));
-    if (g.rowCount() > 0) {
+    if (g.hasRows()) {
         g.setFooterText(0, QStringLiteral("合计"));
         for (const char *f : {"出货数量", "出货合计"})
             g.setFooterSum(g.column(QString::fromUtf8(f)));

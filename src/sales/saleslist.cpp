@@ -106,7 +106,7 @@ void SalesList::loadList(const QString &sql, const QVariantList &values, const Q
     SalesListSql = sql;
     SalesListValues = values;
     SalesListCaption = caption;
-    layOut(ui->DBGridEh2->rowCount() > 0);
+    layOut(ui->DBGridEh2->hasRows());
 }
 
 void SalesList::LoadSalesList(const QString &year, const QString &month)
@@ -126,7 +126,7 @@ int SalesList::showSaved(qint64 id)
     if (SalesListSql.isEmpty())
         return -1;
     const int row = ui->DBGridEh2->refreshRow(QStringLiteral("id"), id);
-    layOut(ui->DBGridEh2->rowCount() > 0);
+    layOut(ui->DBGridEh2->hasRows());
     return row;
 }
 

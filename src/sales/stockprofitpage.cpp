@@ -250,7 +250,7 @@ void StockProfitPage::runQuery(bool all)
                 stockprofit::listCondition(q, m_goods->condition()).values);
     m_main.PeriodCaption = caption;
     m_main.PersonCaption = person;
-    m_hasRows = grid().rowCount() > 0;
+    m_hasRows = grid().hasRows();
     presentColumns();
     ui->PanelFind->hide();
     applySettings();

@@ -207,6 +207,7 @@ std::optional<double> ListModel::summand(const QVariant &v)
 
 void ListModel::prepareSums(const QList<int> &columns) const
 {
+    settle();
     QList<int> wanted;
     for (int c : columns)
         if (c >= 0 && c < m_fields.size() && !m_sums.contains(c) && !wanted.contains(c))

@@ -5,6 +5,8 @@
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,9 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QHelpEvent>
+#include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,14 +66,16 @@ protected:
         const auto cellOf = [&](int logical) {
             return QRect(h->sectionViewportPosition(logical), 0, h->sectionSize(logical), height());
         };
+        // A sum not read yet leaves its cell empty (and no caption runs over it).
+        const auto free = [&](int logical) { return m_grid->shownFooterText(logical).isEmpty() && !m_grid->m_footers.value(logical).sum; };
         for (int i = 0; i < shown.size(); ++i) {
             const int logical = shown[i];
-            const QString text = m_grid->footerText(logical);
+            const QString text = m_grid->shownFooterText(logical);
             QRect cell = cellOf(logical);
             Qt::Alignment a = m_grid->listModel()->alignment(logical) & Qt::AlignHorizontal_Mask;
             const bool caption = !text.isEmpty() && !m_grid->m_footers.value(logical).sum;
             if (caption && metrics.horizontalAdvance(text) > cell.width() - 8) {
-                while (i + 1 < shown.size() && m_grid->footerText(shown[i + 1]).isEmpty() &&
+                while (i + 1 < shown.size() && free(shown[i + 1]) &&
                        metrics.horizontalAdvance(text) > cell.width() - 8)
                     cell.setRight(cellOf(shown[++i]).right());
                 a = Qt::AlignLeft;
@@ -91,13 +97,45 @@ private:
     ListGrid *m_grid;
 };
 
+namespace {
+
+// The footer as accessibility reads it: its texts under their column titles.
+class ListGridFooterAccessible : public QAccessibleWidget {
+public:
+    explicit ListGridFooterAccessible(QWidget *footer) : QAccessibleWidget(footer, QAccessible::Footer) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description || t == QAccessible::Value)
+            if (auto *grid = qobject_cast<ListGrid *>(widget()->parentWidget()))
+                return grid->footerDescription();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *footerAccessible(const QString &, QObject *object)
+{
+    if (auto *w = qobject_cast<QWidget *>(object); w && dynamic_cast<ListGridFooter *>(w))
+        return new ListGridFooterAccessible(w);
+    return nullptr;
+}
+
+}
+
 // ---------------------------------------------------------------------------------------
 // ListGrid
 
 ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(this))
 {
+    static const bool accessible = (QAccessible::installFactory(footerAccessible), true);
+    Q_UNUSED(accessible);
     m_footer = new ListGridFooter(this);
+    m_footer->setAccessibleName(QStringLiteral("合计"));
     m_footer->hide();
+    m_passFallback = new QTimer(this);
+    m_passFallback->setSingleShot(true);
+    // A grid shown but not painted (its window covered) is counted all the same.
+    m_passFallback->setInterval(200);
+    connect(m_passFallback, &QTimer::timeout, this, [this] { startPass(); });
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -125,6 +163,8 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &QAbstractItemModel::rowsInserted, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, repaintFooter);
     connect(m_model, &ListModel::totalsChanged, this, repaintFooter);
+    connect(m_model, &ListModel::totalsChanged, this, [this] { totalsIn(); });
+    connect(m_model, &ListModel::totalsDeferred, this, [this] { passDeferred(); });
     connect(m_model, &ListModel::columnsReset, this, [this] { columnsReset(); });
     connect(m_model, &ListModel::checkToggled, this, &ListGrid::checkToggled);
     connect(m_model, &ListModel::cellEdited, this, &ListGrid::cellEdited);
@@ -149,6 +189,71 @@ void ListGrid::columnsReset()
 }
 
 void ListGrid::load(const QString &sql, const QVariantList &values, const QList<int> &sums) { m_model->load(sql, values, sums); }
+
+// ---------------------------------------------------------------------------------------
+// The count and sums of a long list, read after its first screen
+
+void ListGrid::passDeferred()
+{
+    m_passDue = true;
+    if (!isVisible()) {
+        startPass(); // nothing to show first
+        return;
+    }
+    viewport()->update();
+    m_passFallback->start();
+}
+
+void ListGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_passDue)
+        startPass();
+}
+
+void ListGrid::startPass()
+{
+    m_passDue = false;
+    m_passFallback->stop();
+    // Run from the event loop, so that the painted screen goes out first; a newer load or
+    // the grid going away drops it.
+    QTimer::singleShot(0, m_model, [model = m_model, generation = m_model->generation()] {
+        try {
+            model->finishTotals(generation);
+        } catch (const std::exception &e) {
+            // No one asked: the footer stays empty, the reason goes to the log.
+            std::fprintf(stderr, "list count not read: %s\n", e.what());
+        }
+    });
+}
+
+void ListGrid::totalsIn()
+{
+    if (m_model->totalsPending())
+        return;
+    for (auto it = m_footers.cbegin(); it != m_footers.cend(); ++it)
+        if (it->sum)
+            growToFooter(it.key());
+    QAccessibleEvent changed(m_footer, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting &w : waiting)
+        if (w.generation == m_model->generation() && w.context)
+            guard::run(w.work);
+}
+
+void ListGrid::whenCounted(QObject *context, std::function<void()> work)
+{
+    if (!m_model->totalsPending()) {
+        work();
+        return;
+    }
+    // Those of earlier loads will never run.
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                   [this](const Waiting &w) { return w.generation != m_model->generation() || !w.context; }),
+                    m_waiting.end());
+    m_waiting.push_back(Waiting{m_model->generation(), context, std::move(work)});
+}
 
 void ListGrid::reload() { m_model->reload(); }
 
@@ -205,7 +310,7 @@ int ListGrid::firstScreenRows() const
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
     // A grid not laid out yet has no height of its own: a screen's worth of rows.
     const int height = isVisible() && viewport()->height() > rowHeight ? viewport()->height() : 40 * rowHeight;
-    return qMin(m_model->rows(), height / rowHeight + 1);
+    return qMin(m_model->rowCount(), height / rowHeight + 1);
 }
 
 namespace {
@@ -238,7 +343,7 @@ void ListGrid::fitColumns(const QMap<int, int> &least)
         int width = qMin(cells, MaxFittedWidth);
         width = qMax(width, h->sectionSizeHint(c));
         if (hasFooter()) {
-            const QString footer = footerText(c);
+            const QString footer = shownFooterText(c);
             if (!footer.isEmpty())
                 width = qMax(width, footerMetrics.horizontalAdvance(footer) + 12);
         }
@@ -272,7 +377,7 @@ void ListGrid::growToFooter(int column)
     // A footer is never cut: its column grows to it (and never shrinks for it).
     QFont bold = font();
     bold.setBold(true);
-    const int needed = QFontMetrics(bold).horizontalAdvance(footerText(column)) + 12;
+    const int needed = QFontMetrics(bold).horizontalAdvance(shownFooterText(column)) + 12;
     if (!isColumnHidden(column) && columnWidth(column) < needed)
         setColumnWidth(column, needed);
 }
@@ -292,6 +397,7 @@ void ListGrid::setFooterSum(int column, const QString &format)
     if (column < 0 || column >= m_model->fieldCount())
         return;
     m_footers[column] = Footer{true, QString(), format};
+    m_model->includeSums({column});
     growToFooter(column);
     updateGeometries();
     m_footer->update();
@@ -328,6 +434,22 @@ QString ListGrid::footerText(int column) const
         std::fprintf(stderr, "list sums not read: %s\n", e.what());
         return QString();
     }
+}
+
+QString ListGrid::shownFooterText(int column) const
+{
+    if (m_model->totalsPending() && m_footers.value(column).sum)
+        return QString();
+    return footerText(column);
+}
+
+QString ListGrid::footerDescription() const
+{
+    QStringList parts;
+    for (int c : visibleColumns())
+        if (const QString text = shownFooterText(c); !text.isEmpty())
+            parts << m_model->title(c) + QStringLiteral("：") + text;
+    return parts.join(QStringLiteral("，"));
 }
 
 void ListGrid::titleClick(int column)
@@ -385,11 +507,18 @@ QVariantList ListGrid::selectedValues(const QString &field) const { return m_mod
 
 void ListGrid::selectRow(int row, bool add)
 {
-    if (row < 0 || row >= m_model->rows())
+    // A row beyond the first screen of a list not counted yet waits for the count.
+    if (row < 0 || (row >= m_model->rowCount() && row >= m_model->rows()))
         return;
     const QModelIndex i = m_model->index(row, 0);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     selectionModel()->select(i, (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows);
+}
+
+void ListGrid::selectAll()
+{
+    m_model->rows(); // every row, counted ones
+    QTableView::selectAll();
 }
 
 void ListGrid::mousePressEvent(QMouseEvent *event)

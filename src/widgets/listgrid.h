@@ -8,8 +8,10 @@
 #include "widgets/listmodel.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QTableView>
 #include <QVariant>
+#include <functional>
 
 class ListGrid : public QTableView {
     Q_OBJECT
@@ -30,7 +32,14 @@ public:
     void reload();
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clear();
+    // A long list shows its first screen before it is counted: the count and the footer's
+    // sums are read in one pass right after the grid has painted (see ListModel). rowCount()
+    // and the footer's sums asked for read them at once; hasRows() does not wait for them.
     int rowCount() const { return m_model->rows(); }
+    bool hasRows() const { return m_model->hasRows(); }
+    // Runs `work` once the count and the sums of this load are in: now, or after the pass
+    // (not at all when another load came first or `context` is gone).
+    void whenCounted(QObject *context, std::function<void()> work);
     int column(const QString &field) const { return m_model->fieldIndex(field); }
     QVariant value(int row, const QString &field) const { return m_model->value(row, field); }
     // The first row whose field holds the value (as the database compares), -1 for none.
@@ -72,7 +81,12 @@ public:
     void setFooterSum(int column, const QString &format = QString());
     void clearFooter();
     bool hasFooter() const { return !m_footers.isEmpty(); }
+    // The footer's text of a column (a sum waits for a pending pass).
     QString footerText(int column) const;
+    // The footer's text as it shows now: a sum not read yet shows nothing.
+    QString shownFooterText(int column) const;
+    // What the footer shows, column title by column title, as accessibility reads it.
+    QString footerDescription() const;
     double footerSum(int column) const;
 
     // Sorting: a title click sorts ascending, or descending when that column is sorted
@@ -92,6 +106,8 @@ public:
     QList<int> rowsToDelete() const;
     QVariantList selectedValues(const QString &field) const;
     void selectRow(int row, bool add);
+    // Every row, also of a list whose count is still pending.
+    void selectAll() override;
     // "您确定要删除这条记录吗？！" or "您确定要删除选中的这N条记录吗？！".
     static QString deleteQuestion(int count);
     // Asks the delete question for rowsToDelete(); true for Yes.
@@ -124,6 +140,8 @@ Q_SIGNALS:
 
 protected:
     void updateGeometries() override;
+    // After painting a first screen whose count is pending, starts the pass.
+    void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     // A right click makes the row under it current, as a click does (a selection it falls
     // in stays), so the context menu acts on that row.
@@ -133,6 +151,10 @@ private:
     friend class ListGridFooter;
     void columnsReset();
     void growToFooter(int column);
+    // The pending count and sums: read after the next paint (or at once when not shown).
+    void passDeferred();
+    void startPass();
+    void totalsIn();
 
     ListModel *m_model;
     class ListGridFooter *m_footer = nullptr;
@@ -146,4 +168,12 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_placingFooter = false;
+    bool m_passDue = false;
+    class QTimer *m_passFallback = nullptr;
+    struct Waiting {
+        quint64 generation;
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+    QList<Waiting> m_waiting;
 };

@@ -87,19 +87,16 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
         if (c >= 0 && c < fields.size() && !summed.contains(c))
             summed << c;
     const QList<int> ownColumns = summed;
-    QHash<int, db::CompensatedSum> sumsRead;
-    if (count > StretchRows) {
-        // The count and the footer's sums in one pass.
+    // More than a stretch: the count and the footer's sums come in one pass after the first
+    // screen (finishTotals); meanwhile the row read beyond the stretch stands for the rest.
+    const bool pending = count > StretchRows;
+    if (pending)
         first.resize(StretchRows);
-        db::Cursor total(totals.sql.isEmpty() ? statements.totals(summed) : totals.sql, totals.sql.isEmpty() ? values : totals.values);
-        total.next();
-        count = int(total.integer(0));
-        for (int i = 0; i < summed.size(); ++i)
-            sumsRead[summed.at(i)].add(total.number(i + 1));
-    } else {
+    else
         summed.clear(); // every row is at hand: added up when asked
-    }
     beginResetModel();
+    ++m_generation;
+    m_totalsPending = pending;
     m_sql = sql;
     m_values = values;
     m_statements = statements;
@@ -111,12 +108,58 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
     m_nextStretch = 1;
     forgetTotals();
     m_summed = summed;
-    m_sums = sumsRead;
     m_totals = totals;
     m_totalsColumns = totals.sql.isEmpty() ? QList<int>() : ownColumns;
     resetColumns(fields, booleans);
     endResetModel();
     Q_EMIT columnsReset();
+    if (pending)
+        Q_EMIT totalsDeferred();
+}
+
+void ListModel::finishTotals()
+{
+    if (!m_totalsPending)
+        return;
+    // Not pending any more whatever happens: a failed statement is not run on every paint.
+    m_totalsPending = false;
+    const int count = readTotals();
+    // The rows read so far stand; those beyond them come, or (written meanwhile by no one
+    // that told the list) go.
+    if (count > m_count) {
+        beginInsertRows({}, m_count, count - 1);
+        m_count = count;
+        endInsertRows();
+    } else if (count < m_count) {
+        forgetStretches();
+        beginRemoveRows({}, count, m_count - 1);
+        m_count = count;
+        endRemoveRows();
+    }
+    Q_EMIT totalsChanged();
+}
+
+void ListModel::finishTotals(quint64 generation)
+{
+    if (generation == m_generation)
+        finishTotals();
+}
+
+void ListModel::renewPending()
+{
+    m_totalsPending = false;
+    forgetTotals();
+    rowsRenewed(readTotals());
+    Q_EMIT totalsChanged();
+}
+
+void ListModel::includeSums(const QList<int> &columns)
+{
+    if (!m_totalsPending)
+        return;
+    for (int c : columns)
+        if (c >= 0 && c < m_fields.size() && !m_summed.contains(c))
+            m_summed << c;
 }
 
 void ListModel::reload()
@@ -131,6 +174,8 @@ void ListModel::reload()
 void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &rows)
 {
     beginResetModel();
+    ++m_generation;
+    m_totalsPending = false;
     m_totals = {};
     m_totalsColumns.clear();
     m_sql.clear();
@@ -171,6 +216,8 @@ void ListModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
 void ListModel::clear()
 {
     beginResetModel();
+    ++m_generation;
+    m_totalsPending = false;
     m_totals = {};
     m_totalsColumns.clear();
     m_sql.clear();
@@ -199,8 +246,8 @@ void ListModel::forgetStretches() const
 
 QVector<ListModel::Row> ListModel::readRows(int first, int count, const listquery::Sort &sort) const
 {
-    // Far down a sorted list the same rows come sooner the other way round.
-    const bool reversed = sort.isSet() && first > m_count / 2 && first + count <= m_count;
+    // Far down a sorted list the same rows come sooner the other way round (once counted).
+    const bool reversed = !m_totalsPending && sort.isSet() && first > m_count / 2 && first + count <= m_count;
     const QString sql = reversed ? m_statements.rows(sort, m_count - first - count, count, true)
                                  : m_statements.rows(sort, first, count);
     db::Cursor c(sql, m_values);
@@ -226,7 +273,8 @@ const ListModel::Row *ListModel::fetch(int row) const
         // Rows read one stretch after another are read further ahead each time.
         m_readAhead = stretch == m_nextStretch ? std::min(m_readAhead * 2, 16) : 1;
         const int first = stretch * StretchRows;
-        const int count = std::min(m_readAhead * StretchRows, m_count - first);
+        // Not counted yet: as many as there are, up to the stretches asked for.
+        const int count = m_totalsPending ? m_readAhead * StretchRows : std::min(m_readAhead * StretchRows, m_count - first);
         QVector<Row> rows = readRows(first, count, m_sort);
         const int read = int((rows.size() + StretchRows - 1) / StretchRows);
         for (int s = 0; s < std::max(read, 1); ++s) {
@@ -251,6 +299,8 @@ const ListModel::Row *ListModel::fetch(int row) const
 
 const ListModel::Row *ListModel::rowAt(int row) const
 {
+    if (row >= m_count)
+        settle(); // asked for beyond the rows known: counted first
     if (row < 0 || row >= m_count)
         return nullptr;
     if (holdsRows())
@@ -303,7 +353,7 @@ QVariantList ListModel::values(const QList<int> &rows, int column) const
 
 ListModel::Reader::Reader(const ListModel &model, int first) : m_model(&model), m_row(first - 1)
 {
-    if (!model.holdsRows() && first < model.m_count)
+    if (!model.holdsRows() && first < model.rows())
         m_cursor = std::make_unique<db::Cursor>(model.m_statements.rows(model.m_sort, first), model.m_values);
 }
 
@@ -371,6 +421,7 @@ void ListModel::removeRowNumbers(QList<int> rows)
     if (rows.isEmpty())
         return;
     forgetTotals();
+    m_totalsPending = false; // the count and sums are read below anyway
     if (!holdsRows())
         forgetStretches();
     // Runs of neighbouring rows go at once, from the bottom up.
@@ -505,6 +556,11 @@ int ListModel::refreshRow(int keyColumn, const QVariant &key)
 {
     if (holdsRows() || keyColumn < 0 || keyColumn >= m_fields.size())
         return -1;
+    if (m_totalsPending) {
+        // Not counted yet: the pass counts the row as it is now.
+        renewPending();
+        return positionOf(keyColumn, key);
+    }
     Row old, now;
     const int before = cachedRowOf(keyColumn, key, &old);
     const int after = positionOf(keyColumn, key, &now);
@@ -556,6 +612,11 @@ void ListModel::refreshWritten(int keyColumn, const QList<Written> &written)
 {
     if (holdsRows() || keyColumn < 0 || keyColumn >= m_fields.size() || written.isEmpty())
         return;
+    if (m_totalsPending) {
+        // Not counted yet: the pass counts the rows as they are now, nothing to change by.
+        renewPending();
+        return;
+    }
     int count = m_count;
     QList<Row> now;
     for (const Written &w : written) {

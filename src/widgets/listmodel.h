@@ -1,6 +1,13 @@
 // The rows of a list. A list loaded from a statement holds none of them: it knows its count,
 // reads the rows in sight a stretch at a time (keeping a few stretches), takes its sums from
 // the database and sorts a title click with ORDER BY. Rows given by the caller are held.
+//
+// A long list shows before it is counted: a load that finds more rows than one stretch reads
+// only that stretch and leaves its count and sums pending (meanwhile the view sees the rows
+// read so far and one more, so that it scrolls on). totalsDeferred() asks whoever shows the
+// list to have them read once its first screen is up (finishTotals, one aggregate statement);
+// anything that needs them before (rows(), sum(), a saved row brought in) reads them at once.
+// A newer load, or the list going away, drops a pass still waiting.
 #pragma once
 #include "platform/sqlextensions.h"
 #include "widgets/listquery.h"
@@ -53,7 +60,26 @@ public:
     // Whether the rows are the caller's own (setRows) rather than a statement's.
     bool holdsRows() const { return m_sql.isEmpty(); }
 
-    int rows() const { return m_count; }
+    // The number of rows (reading a pending count first; the view's rowCount() does not).
+    int rows() const
+    {
+        settle();
+        return m_count;
+    }
+    // Whether the list has any row, without waiting for a pending count.
+    bool hasRows() const { return m_count > 0; }
+    // Whether the count and the sums of the last load are still to be read.
+    bool totalsPending() const { return m_totalsPending; }
+    // Reads a pending count and sums now (one statement); the view gets the rows beyond the
+    // first stretch and totalsChanged() follows. With a `generation`, only while the pending
+    // pass is still the one of that load (see generation()). DbError when the statement fails.
+    void finishTotals();
+    void finishTotals(quint64 generation);
+    // Goes up with every load, setRows and clear.
+    quint64 generation() const { return m_generation; }
+    // Columns whose sums a pending pass reads too (a footer set after the load); without a
+    // pending pass nothing happens here (sum() reads them when asked).
+    void includeSums(const QList<int> &columns);
     int fieldCount() const { return int(m_fields.size()); }
     QString fieldName(int column) const;
     // The column of a field, found without regard to case; -1 when there is none.
@@ -165,6 +191,9 @@ Q_SIGNALS:
     void columnsReset();
     // The count or the sums were read again.
     void totalsChanged();
+    // A load left its count and sums pending: finishTotals() is to be called once the first
+    // screen is shown.
+    void totalsDeferred();
 
 private:
     struct Column {
@@ -184,6 +213,15 @@ private:
     };
 
     void resetColumns(const QStringList &fields, const QList<bool> &booleans);
+    // Reads a pending count and sums before something that needs them (a const caller too:
+    // what the list holds does not change, only what it knows of it).
+    void settle() const
+    {
+        if (m_totalsPending)
+            const_cast<ListModel *>(this)->finishTotals();
+    }
+    // A pending pass taken over by a change: count and sums read now, every row read anew.
+    void renewPending();
     void forgetTotals() const { m_sums.clear(); m_numeric.clear(); }
     // The row as held or read; nullptr when the row is out of range.
     const Row *rowAt(int row) const;
@@ -215,6 +253,8 @@ private:
     listquery::Statements m_statements;
     listquery::Sort m_sort;
     int m_count = 0;
+    bool m_totalsPending = false; // m_count is the first stretch and one more row
+    quint64 m_generation = 0;
     mutable QHash<int, Stretch> m_stretches;
     mutable quint64 m_clock = 0;
     mutable int m_nextStretch = -1, m_readAhead = 1;

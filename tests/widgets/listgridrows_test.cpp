@@ -9,6 +9,7 @@
 #include "widgets/listgrid.h"
 #include "widgets/listquery.h"
 
+#include <QAccessible>
 #include <QCollator>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,6 +19,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <sqlite3.h>
 
@@ -148,6 +150,32 @@ protected:
         grid.setFooterText(Name, QStringLiteral("合计"));
         grid.setFooterSum(Qty);
         grid.setFooterSum(Total, QStringLiteral("0.00"));
+    }
+
+    // The count passes (statements that count the rows) run while `work` runs.
+    template <typename Work>
+    static int countsRun(Work work)
+    {
+        int counts = 0;
+        sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *n, void *, void *sql) {
+            if (std::strstr(static_cast<const char *>(sql), "count(*)"))
+                ++*static_cast<int *>(n);
+            return 0;
+        }, &counts);
+        work();
+        sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+        return counts;
+    }
+
+    static bool counted(const ListGrid &grid)
+    {
+        return QTest::qWaitFor([&] { return !grid.listModel()->totalsPending(); }, 3000);
+    }
+
+    static QString footerRead(const ListGrid &grid)
+    {
+        QAccessibleInterface *footer = QAccessible::queryAccessibleInterface(grid.findChild<QWidget *>(QStringLiteral("footer")));
+        return footer ? footer->text(QAccessible::Description) : QStringLiteral("(none)");
     }
 
     // The rows the engine hands out while `work` runs.
@@ -425,4 +453,153 @@ TEST_F(ListGridRowsTest, OneAggregatePassAndWidthsFromTheFirstScreen)
     EXPECT_EQ(grid.columnWidth(Name), ListGrid::MaxFittedWidth);
     EXPECT_TRUE(grid.isElided(grid.listModel()->index(0, Name)));
     EXPECT_FALSE(grid.isElided(grid.listModel()->index(1, Name)));
+}
+
+// A long list shows its first screen before it is counted: the grid paints the first stretch
+// with the footer's caption, then one pass reads the count and every sum. The scroll range,
+// the footer and what accessibility reads of it then are those of a full load.
+TEST_F(ListGridRowsTest, TheFirstScreenShowsBeforeTheCountAndTheSums)
+{
+    const Rows full = fullLoad(NewestFirst);
+    ListGrid grid;
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    int paints = 0, paintsBeforeCount = -1;
+    struct Paints : QObject {
+        int *n;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*n;
+            return false;
+        }
+    } filter;
+    filter.n = &paints;
+    grid.viewport()->installEventFilter(&filter);
+    QObject::connect(grid.listModel(), &ListModel::totalsChanged, &grid, [&] {
+        if (paintsBeforeCount < 0)
+            paintsBeforeCount = paints;
+    });
+
+    EXPECT_EQ(countsRun([&] {
+        grid.load(NewestFirst, Floor);
+        withFooter(grid);
+        grid.fitColumns();
+        grid.selectRow(0, false);
+    }), 0);
+    EXPECT_TRUE(grid.hasRows());
+    EXPECT_EQ(grid.model()->rowCount(), ListModel::StretchRows + 1);
+    EXPECT_EQ(grid.shownFooterText(Name), QStringLiteral("合计"));
+    EXPECT_EQ(grid.shownFooterText(Qty), QString());
+    EXPECT_EQ(footerRead(grid), QStringLiteral("商品名称：合计"));
+
+    int counts = countsRun([&] { ASSERT_TRUE(counted(grid)); });
+    EXPECT_EQ(counts, 1);
+    EXPECT_GT(paintsBeforeCount, 0);
+    EXPECT_EQ(grid.model()->rowCount(), full.size());
+    EXPECT_EQ(grid.currentRow(), 0);
+    const QString qty = ListModel::formatNumber(QString(), sumOf(full, Qty));
+    const QString total = ListModel::formatNumber(QStringLiteral("0.00"), sumOf(full, Total));
+    EXPECT_EQ(grid.shownFooterText(Qty), qty);
+    EXPECT_EQ(grid.shownFooterText(Total), total);
+    EXPECT_EQ(footerRead(grid), QStringLiteral("商品名称：合计，数量：%1，合计：%2").arg(qty, total));
+    EXPECT_GE(grid.columnWidth(Total), grid.fontMetrics().horizontalAdvance(total));
+    // Scrolled to the end: the last row of the statement.
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.indexAt(QPoint(5, grid.viewport()->height() - 5)).row(), full.size() - 1);
+    expectSameRows(shown(grid), full, "once counted");
+
+    // Sorted by a title before the count comes: the count and the sums are the same, the
+    // rows those of the order.
+    grid.load(NewestFirst, Floor);
+    withFooter(grid);
+    grid.titleClick(Name);
+    ASSERT_TRUE(counted(grid));
+    expectFooterOf(grid, full);
+    expectSameRows(shown(grid), sorted(full, Name, Qt::AscendingOrder), "sorted before the count");
+
+    // Asked for outright (a window's own label, a loop over every row), the count and the
+    // sums are read at once.
+    grid.load(NewestFirst, Floor);
+    withFooter(grid);
+    EXPECT_EQ(countsRun([&] { expectFooterOf(grid, full); }), 1);
+    EXPECT_EQ(countsRun([&] { QCoreApplication::processEvents(); }), 0);
+}
+
+// A newer load, or the grid going away, before the pass: the stale pass never runs, and what
+// waited for the first count is dropped with it.
+TEST_F(ListGridRowsTest, ALoadBeforeTheCountDropsTheStalePass)
+{
+    const QVariantList higher{40};
+    const Rows fewer = fullLoad(Lines, higher);
+    ASSERT_GT(fewer.size(), ListModel::StretchRows);
+    ListGrid grid;
+    QStringList labels;
+    int counts = countsRun([&] {
+        grid.load(Lines, Floor);
+        withFooter(grid);
+        grid.whenCounted(&grid, [&] { labels << QStringLiteral("first"); });
+        grid.load(Lines, higher);
+        withFooter(grid);
+        grid.whenCounted(&grid, [&] { labels << QStringLiteral("second ") + grid.footerText(Qty); });
+        ASSERT_TRUE(counted(grid));
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(counts, 1);
+    expectFooterOf(grid, fewer);
+    EXPECT_EQ(labels, QStringList{QStringLiteral("second ") + ListModel::formatNumber(QString(), sumOf(fewer, Qty))});
+    // Once counted, what waits runs at once.
+    grid.whenCounted(&grid, [&] { labels << QStringLiteral("now"); });
+    EXPECT_EQ(labels.size(), 2);
+
+    // A short list has nothing to count; a grid closed before its pass takes it along.
+    counts = countsRun([&] {
+        grid.load(Lines + QStringLiteral(" LIMIT 5"), Floor);
+        auto *closed = new ListGrid;
+        closed->load(Lines, Floor);
+        closed->whenCounted(closed, [&] { labels << QStringLiteral("closed"); });
+        delete closed;
+        QTest::qWait(20);
+    });
+    EXPECT_EQ(counts, 0);
+    EXPECT_EQ(labels.size(), 2);
+    EXPECT_FALSE(grid.listModel()->totalsPending());
+}
+
+// A save that brings its row in, before the pass and after it: count and footer as a reload.
+TEST_F(ListGridRowsTest, ASavedRowIsCountedBeforeAndAfterThePass)
+{
+    const auto insert = [](double qty) {
+        db::exec(QStringLiteral("INSERT INTO ypRk (商品名称, 商品编码, 入库数量, 合计, 是否还款) VALUES ('白菜', '0001', ?, ?, 0)"),
+                 {qty, qty * 2});
+        return db::scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    };
+    ListGrid grid;
+    grid.load(NewestFirst, Floor, QList<int>{Qty, Total});
+    withFooter(grid);
+    const QVariant first = insert(7);
+    grid.listModel()->refreshWritten(0, {ListModel::Written{first, std::nullopt}});
+    EXPECT_FALSE(grid.listModel()->totalsPending());
+    Rows full = fullLoad(NewestFirst);
+    expectFooterOf(grid, full);
+    expectSameRows(shown(grid), full, "saved before the count");
+
+    grid.load(NewestFirst, Floor, QList<int>{Qty, Total});
+    withFooter(grid);
+    ASSERT_TRUE(counted(grid));
+    // An edit of a row at hand and a new row, after the count: changed by those rows alone.
+    const QVariant edited = grid.value(3, QStringLiteral("id"));
+    QVector<QVariant> before;
+    for (int c = 0; c < grid.listModel()->fieldCount(); ++c)
+        before << grid.value(3, grid.listModel()->fieldName(c));
+    db::exec(QStringLiteral("UPDATE ypRk SET 入库数量 = 55, 合计 = 0.25 WHERE ID = ?"), {edited});
+    const QVariant second = insert(2.5);
+    EXPECT_EQ(countsRun([&] {
+        grid.listModel()->refreshWritten(0, {ListModel::Written{edited, before}, ListModel::Written{second, std::nullopt}});
+    }), 0);
+    full = fullLoad(NewestFirst);
+    expectFooterOf(grid, full);
+    expectSameRows(shown(grid), full, "saved after the count");
 }
