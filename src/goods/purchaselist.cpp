@@ -1,7 +1,7 @@
 #include "goods/purchaselist.h"
 
 #include "core/tillwick.h"
-#include "goods/lineperiods.h"
+#include "goods/linelists.h"
 #include "goods/purchasecontrols.h"
 #include "goods/purchasing.h"
 #include "platform/clock.h"
@@ -39,6 +39,12 @@ PurchaseList::PurchaseList(QWidget *parent) : LineList(parent), ui(std::make_uni
 PurchaseList::~PurchaseList() = default;
 
 bool PurchaseList::returnMode() const { return main().PurchaseMode == 2; }
+
+purchasing::ListKind PurchaseList::listKind() const
+{
+    using purchasing::ListKind;
+    return returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Entries : ListKind::EntriesAndReturns;
+}
 
 void PurchaseList::setMode(bool returns)
 {
@@ -153,12 +159,11 @@ void PurchaseList::selectRow(int row)
 void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
 {
     main().CurrentRowId.clear();
-    using purchasing::ListKind;
-    const ListKind kind = returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Purchases : ListKind::PurchasesAndReturns;
-    const lineperiods::Period period{year, month};
+    const purchasing::ListKind kind = listKind();
+    const linelists::Period period{year, month};
     SqlCondition filter = ownRecords();
-    filter &= lineperiods::range(period).condition(QStringLiteral("入库日期"));
-    loadList(purchasing::listStatement(kind, filter), filter.values, lineperiods::caption(period, purchasing::listKindWord(kind)));
+    filter &= linelists::range(period).condition(QStringLiteral("入库日期"));
+    loadList(purchasing::listStatement(kind, filter), filter.values, linelists::caption(period, purchasing::listKindWord(kind)));
     // A year without rows says so under its first column.
     if (!ui->DBGridEh1->hasRows() && year != QLatin1String("0") && month == QLatin1String("0"))
         ui->DBGridEh1->setFooterText(1, year + QStringLiteral("年合计"));
@@ -168,7 +173,7 @@ void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
 
 void PurchaseList::loadPeriod(int item)
 {
-    const lineperiods::Period period = lineperiods::menuPeriod(item, Clock::today());
+    const linelists::Period period = linelists::menuPeriod(item, Clock::today());
     LoadPurchaseList(period.year, period.month);
 }
 
@@ -191,15 +196,14 @@ void PurchaseList::Button_findClick()
 
 void PurchaseList::But_find1Click()
 {
-    using purchasing::ListKind;
-    const ListKind kind = returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Purchases : ListKind::PurchasesAndReturns;
+    const purchasing::ListKind kind = listKind();
     SqlCondition where = ui->goodsFilter->cascade()->condition();
     where &= ownRecords();
     where &= ui->timeFilter->condition(QStringLiteral("入库日期"));
     where &= SqlCondition::containsIfGiven(QStringLiteral("供货商"), ui->Com_Ghs1->currentText());
     where &= SqlCondition::containsIfGiven(QStringLiteral("入库人"), ui->Com_jhr1->currentText());
     where &= SqlCondition::containsIfGiven(QStringLiteral("备注"), ui->BZCG->toPlainText());
-    if (kind != ListKind::Returns && ui->RBCGQK->isChecked())
+    if (kind != purchasing::ListKind::Returns && ui->RBCGQK->isChecked())
         where &= SqlCondition{QStringLiteral("欠款金额 <> 0"), {}};
     loadList(purchasing::listStatement(kind, where), where.values, QStringLiteral("查询结果合计"));
     ui->Panel_find1->hide();

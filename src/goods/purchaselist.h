@@ -4,6 +4,7 @@
 // with its own saved column layout.
 #pragma once
 #include "goods/linelist.h"
+#include "goods/purchasing.h"
 
 #include <QVariantList>
 #include <memory>
@@ -59,6 +60,7 @@ protected:
 
 private:
     bool returnMode() const;
+    purchasing::ListKind listKind() const;
     void layOutList(bool withRows);
     // The layout after an add or an edit: the mode's layout, the signed 合计 in a return list,
     // sums under quantity, 合计, paid and debt.

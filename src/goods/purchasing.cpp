@@ -198,30 +198,18 @@ double purchasing::refundAfterOffset(double total, double owed)
 
 QString purchasing::listKindWord(ListKind kind)
 {
-    switch (kind) {
-    case ListKind::Purchases:
-        return QStringLiteral("采购进货记录");
-    case ListKind::PurchasesAndReturns:
-        return QStringLiteral("采购进货和退货记录");
-    case ListKind::Returns:
-        break;
-    }
-    return QStringLiteral("采购退货记录");
+    return linelists::kindWord(kind, {QStringLiteral("采购进货记录"), QStringLiteral("采购进货和退货记录"), QStringLiteral("采购退货记录")});
 }
 
 QString purchasing::listStatement(ListKind kind, const SqlCondition &filter)
 {
-    static const QString purchases = QStringLiteral(
-        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 进货日期, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
-        "合计, 已付金额, 欠款金额, 供货商, 入库人 AS 进货人, 备注 FROM ypRk WHERE (1=1)");
-    static const QString returns = QStringLiteral(
-        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
-        "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0");
-    SqlCondition where;
-    if (kind == ListKind::Purchases)
-        where = {QStringLiteral("入库数量 >= 0"), {}};
-    where &= filter;
-    return (kind == ListKind::Returns ? returns : purchases) + where.andClause() + QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
+    static const linelists::ListColumns columns{
+        QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 进货日期, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
+                       "合计, 已付金额, 欠款金额, 供货商, 入库人 AS 进货人, 备注 FROM ypRk WHERE (1=1)"),
+        QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
+                       "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0"),
+        QStringLiteral("入库数量"), QStringLiteral("入库日期")};
+    return linelists::statement(columns, kind, filter);
 }
 
 QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money amount)

@@ -2,6 +2,7 @@
 // supplier, and the repayment of those debts line by line; the rules the purchase page's
 // entry and list share: typed amounts, signs, offsets, and what the list shows for a period.
 #pragma once
+#include "goods/linelists.h"
 #include "goods/stock.h"
 #include "platform/money.h"
 #include "widgets/sqlcondition.h"
@@ -94,9 +95,9 @@ double refundAfterOffset(double total, double owed);
 
 // ---- the purchase list --------------------------------------------------------------------
 
-// What the list shows: purchases only, purchases and returns together (both in purchase
-// mode), or returns only (return mode).
-enum class ListKind { Purchases, PurchasesAndReturns, Returns };
+// What the list shows: purchases only (Entries), purchases and returns together (both in
+// purchase mode), or returns only (return mode).
+using ListKind = linelists::Kind;
 // "采购进货记录", "采购进货和退货记录", "采购退货记录".
 QString listKindWord(ListKind kind);
 

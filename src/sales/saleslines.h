@@ -2,6 +2,7 @@
 // customers they name, a customer's debt, what the page's list shows for a period or a
 // search, and the store of a line (with a new customer in the same transaction).
 #pragma once
+#include "goods/linelists.h"
 #include "goods/stock.h"
 #include "widgets/sqlcondition.h"
 
@@ -92,8 +93,8 @@ std::optional<Stored> storedLine(qint64 id);
 
 // ---- the list ------------------------------------------------------------------------------
 
-// Sales only, sales and returns together (sale mode), returns only (return mode).
-enum class ListKind { Sales, SalesAndReturns, Returns };
+// Sales only (Entries), sales and returns together (sale mode), returns only (return mode).
+using ListKind = linelists::Kind;
 // "销售出货记录", "销售出货和退货记录", "销售退货记录".
 QString listKindWord(ListKind kind);
 // The list's statement: the columns under the list's names, the lines of the kind that pass

@@ -1,7 +1,7 @@
 #include "sales/saleslist.h"
 
 #include "core/tillwick.h"
-#include "goods/lineperiods.h"
+#include "goods/linelists.h"
 #include "goods/purchasecontrols.h"
 #include "platform/errors.h"
 #include "sales/salescontrols.h"
@@ -58,7 +58,7 @@ bool SalesList::returnMode() const { return main().SalesMode == 2; }
 saleslines::ListKind SalesList::kind() const
 {
     using saleslines::ListKind;
-    return returnMode() ? ListKind::Returns : ui->RGJCH->isChecked() ? ListKind::Sales : ListKind::SalesAndReturns;
+    return returnMode() ? ListKind::Returns : ui->RGJCH->isChecked() ? ListKind::Entries : ListKind::EntriesAndReturns;
 }
 
 void SalesList::setMode(bool returns)
@@ -113,10 +113,10 @@ void SalesList::LoadSalesList(const QString &year, const QString &month)
 {
     main().CurrentRowId.clear();
     main().clearcolumns();
-    const lineperiods::Period period{year, month};
+    const linelists::Period period{year, month};
     SqlCondition filter = ownRecords();
-    filter &= lineperiods::range(period).condition(QStringLiteral("出库日期"));
-    loadList(saleslines::listStatement(kind(), filter), filter.values, lineperiods::caption(period, saleslines::listKindWord(kind())));
+    filter &= linelists::range(period).condition(QStringLiteral("出库日期"));
+    loadList(saleslines::listStatement(kind(), filter), filter.values, linelists::caption(period, saleslines::listKindWord(kind())));
     ui->Panel_find->hide();
     Q_EMIT listLoaded();
 }

@@ -1,8 +1,31 @@
-#include "goods/lineperiods.h"
+#include "goods/linelists.h"
 
 #include "widgets/periodfilter.h"
 
-lineperiods::Period lineperiods::menuPeriod(int item, const QDate &today)
+QString linelists::kindWord(Kind kind, const KindWords &words)
+{
+    switch (kind) {
+    case Kind::Entries:
+        return words.entries;
+    case Kind::EntriesAndReturns:
+        return words.entriesAndReturns;
+    case Kind::Returns:
+        break;
+    }
+    return words.returns;
+}
+
+QString linelists::statement(const ListColumns &columns, Kind kind, const SqlCondition &filter)
+{
+    SqlCondition where;
+    if (kind == Kind::Entries)
+        where = {columns.quantity + QStringLiteral(" >= 0"), {}};
+    where &= filter;
+    return (kind == Kind::Returns ? columns.returns : columns.entries) + where.andClause() + QStringLiteral(" ORDER BY ID DESC, ") +
+           columns.date + QStringLiteral(" DESC");
+}
+
+linelists::Period linelists::menuPeriod(int item, const QDate &today)
 {
     const QString year = QString::number(today.year());
     const QString lastYear = QString::number(today.year() - 1);
@@ -24,7 +47,7 @@ lineperiods::Period lineperiods::menuPeriod(int item, const QDate &today)
     }
 }
 
-period::DateRange lineperiods::range(const Period &p)
+period::DateRange linelists::range(const Period &p)
 {
     if (p.year == QLatin1String("0"))
         return period::DateRange::all();
@@ -37,7 +60,7 @@ period::DateRange lineperiods::range(const Period &p)
     return period::DateRange::month(year, p.month.toInt());
 }
 
-QString lineperiods::caption(const Period &p, const QString &kindWord)
+QString linelists::caption(const Period &p, const QString &kindWord)
 {
     const QString tail = kindWord + QStringLiteral("合计");
     if (p.year == QLatin1String("0"))
