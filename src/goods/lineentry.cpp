@@ -2,9 +2,12 @@
 
 #include "core/tillwick.h"
 #include "goods/USPXX.h"
+#include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -57,6 +60,24 @@ void LineEntry::goodsItemChosen(int item, bool salesSide, const std::function<vo
         addGoods();
     else if (item == 1)
         pickGoods(salesSide);
+}
+
+bool LineEntry::plainEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
+void LineEntry::onOperatorFocus(const QEvent *event, const std::function<void()> &handler)
+{
+    const auto reason = static_cast<const QFocusEvent *>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_inFocusHandler)
+        return;
+    m_inFocusHandler = true;
+    guard::run(handler);
+    m_inFocusHandler = false;
 }
 
 std::nullopt_t LineEntry::refuse(const QString &text, QWidget *focus)

@@ -66,6 +66,13 @@ protected:
     // Chooses a spec of the goods in the spec box as a pick or a new goods item brings it.
     virtual void selectSpec(const QString &spec) = 0;
 
+    // Whether the event is Enter pressed without Ctrl or Alt (Enter moves on along the entry).
+    static bool plainEnter(const QEvent *event);
+    // Runs `handler` (inside the error guard) for a focus change the operator made, not one of
+    // the window or of a popup, and not while such a handler runs: a message box it shows moves
+    // the focus again.
+    void onOperatorFocus(const QEvent *event, const std::function<void()> &handler);
+
     // Tells the operator why the entry is refused and puts the focus on the field; converts
     // to the empty result of the check.
     static std::nullopt_t refuse(const QString &text, QWidget *focus = nullptr);
@@ -73,4 +80,5 @@ protected:
 private:
     TFrm_shopmanage *m_main = nullptr;
     GoodsBoxes m_goods;
+    bool m_inFocusHandler = false;
 };

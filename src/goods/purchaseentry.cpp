@@ -467,10 +467,7 @@ bool PurchaseEntry::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            break;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (plainEnter(event)) {
             // Enter moves on along the entry, past the fields the operator does not see; the
             // key itself goes on to the field.
             const QList<QWidget *> chain{ui->Com_number, ui->Com_model, ui->Edit_productcount, ui->Edit_productmoney, ui->Edit_sum,
@@ -490,32 +487,24 @@ bool PurchaseEntry::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_checkingAmount)
-            break;
-        m_checkingAmount = true;
-        if (watched == ui->Edit_productmoney)
-            guard::run([this] { Edit_productmoneyExit(); });
-        else if (watched == ui->Edit_productcount)
-            guard::run([this] { Edit_productcountExit(); });
-        else if (watched == ui->Com_Ghs)
-            SupplierSearchActive = false;
-        m_checkingAmount = false;
+    case QEvent::FocusOut:
+        onOperatorFocus(event, [&] {
+            if (watched == ui->Edit_productmoney)
+                Edit_productmoneyExit();
+            else if (watched == ui->Edit_productcount)
+                Edit_productcountExit();
+            else if (watched == ui->Com_Ghs)
+                SupplierSearchActive = false;
+        });
         break;
-    }
-    case QEvent::FocusIn: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_checkingAmount)
-            break;
-        m_checkingAmount = true;
-        if (watched == ui->Edit_sum)
-            guard::run([this] { Edit_productmoneyExit(); });
-        else if (watched == ui->Com_Ghs)
-            SupplierSearchActive = true;
-        m_checkingAmount = false;
+    case QEvent::FocusIn:
+        onOperatorFocus(event, [&] {
+            if (watched == ui->Edit_sum)
+                Edit_productmoneyExit();
+            else if (watched == ui->Com_Ghs)
+                SupplierSearchActive = true;
+        });
         break;
-    }
     default:
         break;
     }

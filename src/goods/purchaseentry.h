@@ -116,7 +116,6 @@ private:
     std::unique_ptr<Ui::PurchaseEntry> ui;
     QCompleter *m_completer = nullptr;
     QStringListModel *m_matches = nullptr;
-    bool m_checkingAmount = false;
     // The paid amount of the purchase line last copied from the list (EntryRowId).
     qint64 m_paidRowId = 0;
     double m_rowPaid = 0;

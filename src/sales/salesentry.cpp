@@ -419,10 +419,7 @@ bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            break;
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if (!plainEnter(event))
             break;
         QWidget *paidOrCustomer = ui->panqk->isVisibleTo(this) ? static_cast<QWidget *>(ui->CEdit_sumhj) : ui->Com_Kh;
         const QHash<QObject *, QWidget *> next{
@@ -439,23 +436,17 @@ bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_inExit)
-            break;
-        m_inExit = true;
-        if (watched == ui->Edzk)
-            guard::run([this] { EdzkExit(); });
-        else if (watched == ui->CEdit_productcount)
-            guard::run([this] { amountFromDiscounted(); });
-        m_inExit = false;
+    case QEvent::FocusOut:
+        onOperatorFocus(event, [&] {
+            if (watched == ui->Edzk)
+                EdzkExit();
+            else if (watched == ui->CEdit_productcount)
+                amountFromDiscounted();
+        });
         break;
-    }
     case QEvent::FocusIn: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (watched == ui->CEdit_sum && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inExit) {
-            m_inExit = true;
-            guard::run([this] {
+        if (watched == ui->CEdit_sum) {
+            onOperatorFocus(event, [this] {
                 if (filled(ui->Edzhdj) && filled(ui->CEdit_productcount) && (!amountOf(ui->Edzhdj) || !amountOf(ui->CEdit_productcount))) {
                     ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值")
                                                  : QStringLiteral("出货单价输入有误,应为合法的数字值"));
@@ -464,7 +455,6 @@ bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
                 }
                 amountFromDiscounted();
             });
-            m_inExit = false;
         }
         break;
     }

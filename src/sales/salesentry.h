@@ -85,5 +85,4 @@ private:
 
     std::unique_ptr<Ui::SalesEntry> ui;
     bool m_busy = false;
-    bool m_inExit = false;
 };
