@@ -2,7 +2,6 @@
 
 #include "core/mainhooks.h"
 #include "core/tillwick.h"
-#include "goods/lineentry.h"
 #include "goods/linelist.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
@@ -46,6 +45,19 @@ bool LinePage::barred(QAbstractButton *button)
     button->setEnabled(false);
     ui::showMessage(QStringLiteral("您无此权限。"));
     return true;
+}
+
+bool LinePage::stored(const LineEntry::Outcome &done, const QString &question, const std::function<void()> &toReturns,
+                      const std::function<void()> &otherwise)
+{
+    if (done.kind == LineEntry::Outcome::ReturnShown) {
+        if (ui::ask(question))
+            toReturns();
+        else if (otherwise)
+            otherwise();
+        return false;
+    }
+    return done.kind == LineEntry::Outcome::Stored;
 }
 
 void LinePage::lineAdded(const QString &stored, qint64 id)

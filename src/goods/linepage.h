@@ -3,9 +3,11 @@
 // a line added, the lines chosen deleted, a line clicked into the entry, an operator barred
 // from editing and deleting, and the function keys that stand for buttons.
 #pragma once
-#include <QWidget>
+#include "goods/lineentry.h"
 
-class LineEntry;
+#include <QWidget>
+#include <functional>
+
 class LineList;
 class QAbstractButton;
 class TFrm_shopmanage;
@@ -34,6 +36,10 @@ protected:
     virtual void releaseLine();
     // An operator barred from editing and deleting: `button` goes off and he is told; true then.
     bool barred(QAbstractButton *button);
+    // Whether an add or an edit stored its line. When the entry showed a return in the page's
+    // other mode, the operator is asked `question`: Yes runs `toReturns`, No `otherwise`.
+    bool stored(const LineEntry::Outcome &done, const QString &question, const std::function<void()> &toReturns,
+                const std::function<void()> &otherwise = {});
     // A line stored by an add: the operator is told `stored`, the line comes into the list, no
     // line is chosen, the search panel closes and the entry is ready for the next line.
     void lineAdded(const QString &stored, qint64 id);

@@ -188,17 +188,13 @@ void PurchasePage::MenuItem2Click()
 void PurchasePage::Button_inClick()
 {
     const bool ret = returnMode();
-    const PurchaseEntry::Outcome done = entry().add();
-    if (done.kind == PurchaseEntry::Outcome::ReturnShown) {
-        if (ui::ask(QStringLiteral("增加采购退货记录需在\"采购退货\"界面操作,是否进入\"采购退货\"界面？！"))) {
-            MenuItem2Click();
-        } else {
-            entry().startPurchase();
-            list().clearGoodsFilter();
-        }
-        return;
-    }
-    if (done.kind != PurchaseEntry::Outcome::Stored)
+    const LineEntry::Outcome done = entry().add();
+    const auto purchaseAgain = [this] {
+        entry().startPurchase();
+        list().clearGoodsFilter();
+    };
+    if (!stored(done, QStringLiteral("增加采购退货记录需在\"采购退货\"界面操作,是否进入\"采购退货\"界面？！"), [this] { MenuItem2Click(); },
+                purchaseAgain))
         return;
     list().clearGoodsFilter();
     lineAdded(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("进货登记成功！"), done.id);
@@ -208,13 +204,8 @@ void PurchasePage::BtnEditRKClick()
 {
     if (barred(ui->BtnEditRK))
         return;
-    const PurchaseEntry::Outcome done = entry().edit();
-    if (done.kind == PurchaseEntry::Outcome::ReturnShown) {
-        if (ui::ask(QStringLiteral("修改采购退货记录需到\"采购退货\"界面操作,是否要进入采购退货界面？！")))
-            MenuItem2Click();
-        return;
-    }
-    if (done.kind != PurchaseEntry::Outcome::Stored)
+    const LineEntry::Outcome done = entry().edit();
+    if (!stored(done, QStringLiteral("修改采购退货记录需到\"采购退货\"界面操作,是否要进入采购退货界面？！"), [this] { MenuItem2Click(); }))
         return;
     // The rewritten line takes its place in the list as it stands; a return edit starts the
     // entry afresh as the page's initialisation does, without loading another list.

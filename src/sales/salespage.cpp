@@ -123,19 +123,15 @@ void SalesPage::MenuItem4Click()
 void SalesPage::cButton_inClick()
 {
     const bool ret = m_main.SalesMode == 2;
-    const SalesEntry::Outcome done = entry().add();
-    if (done.kind == SalesEntry::Outcome::ReturnShown) {
-        if (ui::ask(QStringLiteral("增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"))) {
-            MenuItem4Click();
-        } else {
-            entry().reset();
-            entry().form().Labkc->setText(QStringLiteral("0"));
-            entry().form().Labkhqkje->clear();
-            setModeCaptions(false);
-        }
-        return;
-    }
-    if (done.kind != SalesEntry::Outcome::Stored)
+    const LineEntry::Outcome done = entry().add();
+    const auto saleAgain = [this] {
+        entry().reset();
+        entry().form().Labkc->setText(QStringLiteral("0"));
+        entry().form().Labkhqkje->clear();
+        setModeCaptions(false);
+    };
+    if (!stored(done, QStringLiteral("增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"), [this] { MenuItem4Click(); },
+                saleAgain))
         return;
     lineAdded(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("出货登记成功！"), done.id);
 }
@@ -144,13 +140,8 @@ void SalesPage::BtnEditCKClick()
 {
     if (barred(ui->BtnEditCK))
         return;
-    const SalesEntry::Outcome done = entry().edit();
-    if (done.kind == SalesEntry::Outcome::ReturnShown) {
-        if (ui::ask(QStringLiteral("修改销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！")))
-            MenuItem4Click();
-        return;
-    }
-    if (done.kind != SalesEntry::Outcome::Stored)
+    const LineEntry::Outcome done = entry().edit();
+    if (!stored(done, QStringLiteral("修改销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"), [this] { MenuItem4Click(); }))
         return;
     // The rewritten line takes its place in the list as it stands.
     list().showSaved(done.id);
