@@ -281,3 +281,32 @@ TEST_F(SalesPageTest, TheLayoutFileIsWrittenOnceAndAWidthTheOperatorSetIsKept)
     window->trigger("SBXschClick");
     EXPECT_EQ(g->columnWidth(1), 200);
 }
+
+TEST_F(SalesPageTest, AnAddWhileTheReturnCaptionsShowInSaleModeAsksToGoToTheReturnMode)
+{
+    // The page shown again after the return mode: sale mode with the return captions.
+    SalesPage &p = openReturns();
+    window->trigger("spSkinTabSheet2Show");
+    ASSERT_EQ(window->SalesMode, 1);
+    enter(p, TeaCode, "3", "1", "1");
+    const QString question = "增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！";
+
+    // No: a fresh sale entry with the sale captions; nothing stored.
+    ui->answers.enqueue(false);
+    commands(p).cButton_in->click();
+    EXPECT_EQ(ui->lastText(), question);
+    EXPECT_EQ(window->SalesMode, 1);
+    EXPECT_EQ(entry(p).spSkinLabel12->text(), "出货数量");
+    EXPECT_EQ(entry(p).Edit_productNumber->currentText(), "");
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+
+    // Yes: the return mode.
+    SalesPage &again = openReturns();
+    window->trigger("spSkinTabSheet2Show");
+    enter(again, TeaCode, "3", "1", "1");
+    ui->answers.enqueue(true);
+    commands(again).cButton_in->click();
+    EXPECT_EQ(window->SalesMode, 2);
+    EXPECT_EQ(entry(again).spSkinGroupBox13->title(), "销售退货");
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+}
