@@ -1,6 +1,7 @@
 #include "goods/purchasing.h"
 
 #include "core/schema.h"
+#include "goods/partners.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -65,15 +66,7 @@ QStringList purchasing::supplierNamesContaining(const QString &text)
                        like.values);
 }
 
-bool purchasing::ensureSupplier(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    if (db::count(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peocode = ? AND Peotype = '2'"), {name}) > 0)
-        return false;
-    db::exec(QStringLiteral("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, '2')"), {name});
-    return true;
-}
+bool purchasing::ensureSupplier(const QString &name) { return partners::ensure(partners::Supplier, name); }
 
 double purchasing::supplierDebt(const QString &supplier)
 {

@@ -1,5 +1,6 @@
 #include "sales/saleslines.h"
 
+#include "goods/partners.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -52,15 +53,7 @@ QStringList saleslines::customersAndLineCustomers()
                                           "ORDER BY 客户")));
 }
 
-bool saleslines::ensureCustomer(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    if (db::count(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peocode = ? AND Peotype = '1'"), {name}) > 0)
-        return false;
-    db::exec(QStringLiteral("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, '1')"), {name});
-    return true;
-}
+bool saleslines::ensureCustomer(const QString &name) { return partners::ensure(partners::Customer, name); }
 
 bool saleslines::buysAtMemberPrices(const QString &customer)
 {

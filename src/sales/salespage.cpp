@@ -9,7 +9,6 @@
 #include "ui_saleslist.h"
 #include "ui_salespage.h"
 #include "widgets/guard.h"
-#include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
