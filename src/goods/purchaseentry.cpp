@@ -204,7 +204,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     const std::optional<double> price = amountOf(ui->Edit_productmoney);
     if (!price)
         return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->Edit_productmoney);
-    const std::optional<double> quantity = amountOf(ui->Edit_productcount);
+    const std::optional<double> quantity = Numbers::parseQuantity(ui->Edit_productcount->text());
     if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->Edit_productcount);
     e.price = *price;

@@ -23,7 +23,6 @@ namespace {
 const QString Failed = QStringLiteral("数据处理失败！");
 const QString ReturnQuantity = QStringLiteral("退货数量");
 const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
-constexpr double MaxQuantity = 99999;
 
 std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::enteredAmount(edit->text()); }
 bool filled(const QLineEdit *edit) { return !edit->text().trimmed().isEmpty(); }
@@ -286,8 +285,8 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
     if (!price)
         return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->CEdit_productmoney);
-    const std::optional<double> quantity = amountOf(ui->CEdit_productcount);
-    if (!quantity || *quantity <= 0 || *quantity > MaxQuantity)
+    const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
+    if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->CEdit_productcount);
     e.rate = *rate;
     e.discounted = *discounted;

@@ -103,6 +103,7 @@ TEST_F(SalesPageTest, TheChecksOfAnAddAndAnEditEachRefuseWithTheirMessage)
         {TeaCode, "", "1", "1", "出货单价不能为空！"},
         {TeaCode, "10", "", "1", "出货数量不能为空！"},
         {TeaCode, "10", "0", "1", "出货数量输入有误,应为数字！"},
+        {TeaCode, "10", "6901263792834", "1", "出货数量输入有误,应为数字！"},
     };
     for (const Case &c : cases) {
         ui->clear();
