@@ -61,6 +61,14 @@ QString partners::layoutFile(int type)
     }
 }
 
+bool partners::ensure(int type, const QString &shortName)
+{
+    if (shortName.isEmpty() || nameTaken(type, shortName))
+        return false;
+    db::exec(QStringLiteral("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, ?)"), {shortName, QString::number(type)});
+    return true;
+}
+
 bool partners::nameTaken(int type, const QString &shortName, std::optional<qint64> exceptId)
 {
     QString sql = QStringLiteral("SELECT count(*) FROM KhGHS WHERE Peocode = ? AND Peotype = ?");

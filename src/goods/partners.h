@@ -42,6 +42,10 @@ struct Partner {
 // the one being edited, does not count).
 bool nameTaken(int type, const QString &shortName, std::optional<qint64> exceptId = std::nullopt);
 
+// Adds a partner of the kind with only its short name, unless one of the kind has that name;
+// true when added (nothing for an empty name). Call inside the transaction of the record that
+// names the partner.
+bool ensure(int type, const QString &shortName);
 // Appends a partner of the kind and returns its PeoId. Throws DbError.
 qint64 add(int type, const Partner &partner);
 // Changes the partner row of the kind; false when there is no such row. Throws DbError.

@@ -37,9 +37,10 @@ struct PurchaseEntry::Entry {
     Money debt; // total − paid: the line's debt, or a return's offset
 };
 
-PurchaseEntry::PurchaseEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::PurchaseEntry>())
+PurchaseEntry::PurchaseEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique<Ui::PurchaseEntry>())
 {
     ui->setupUi(this);
+    setGoodsBoxes({ui->Com_number, ui->Com_productClass, ui->Com_product, ui->Com_model});
     // What the form cannot hold: the goods box completes nothing by itself, the boxes' own
     // edits take their lengths, the date is today's, and the stock and debt texts keep a
     // column wide enough for the longest debt in the font in use, so the fields do not move
@@ -76,14 +77,8 @@ PurchaseEntry::~PurchaseEntry() = default;
 
 void PurchaseEntry::attach(TFrm_shopmanage &main)
 {
-    m_main = &main;
+    LineEntry::attach(main);
     ui->BTGHSGL->setEnabled(main.available(QStringLiteral("BTGHSGLClick")));
-}
-
-TFrm_shopmanage &PurchaseEntry::main() const
-{
-    Q_ASSERT(m_main);
-    return *m_main;
 }
 
 bool PurchaseEntry::returnMode() const { return main().PurchaseMode == 2; }
@@ -191,12 +186,6 @@ void PurchaseEntry::clearSupplier() { ui->Com_Ghs->setEditText(QString()); }
 std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
 {
     const bool ret = returnMode();
-    auto refuse = [](const QString &text, QWidget *focus = nullptr) {
-        ui::showMessage(text);
-        if (focus)
-            focus->setFocus();
-        return std::optional<Entry>();
-    };
     const QString kind = ret ? QStringLiteral("退货") : QStringLiteral("进货");
     if (ui->Com_productClass->text().trimmed().isEmpty())
         return refuse(QStringLiteral("商品大类不能为空！"));
@@ -215,7 +204,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     const std::optional<double> price = amountOf(ui->Edit_productmoney);
     if (!price)
         return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->Edit_productmoney);
-    const std::optional<double> quantity = amountOf(ui->Edit_productcount);
+    const std::optional<double> quantity = Numbers::parseQuantity(ui->Edit_productcount->text());
     if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->Edit_productcount);
     e.price = *price;
@@ -263,10 +252,8 @@ bool PurchaseEntry::offsetFits(const Entry &e, double owed)
 purchasing::Line PurchaseEntry::lineOf(const Entry &e) const
 {
     purchasing::Line line;
-    line.category = ui->Com_productClass->text().trimmed();
-    line.name = ui->Com_product->text().trimmed();
-    line.spec = ui->Com_model->currentText().trimmed();
-    line.code = ui->Com_number->currentText().trimmed();
+    stock::GoodsKey &goods = line;
+    goods = enteredGoods();
     line.unitPrice = e.price;
     line.quantity = e.quantity;
     line.total = e.total;
@@ -284,7 +271,7 @@ purchasing::Line PurchaseEntry::lineOf(const Entry &e) const
 PurchaseEntry::Outcome PurchaseEntry::add()
 {
     if (showsReturnRow())
-        return {Outcome::ReturnRow};
+        return {Outcome::ReturnShown};
     const bool ret = returnMode();
     const std::optional<Entry> e = checkEntry();
     if (!e)
@@ -352,7 +339,7 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
             return {};
     }
     if (showsReturnRow())
-        return {Outcome::ReturnRow};
+        return {Outcome::ReturnShown};
     const QString code = ui->Com_number->currentText().trimmed();
     const QString spec = ui->Com_model->currentText().trimmed();
     if (ret && main().NoNegativeStock) {
@@ -480,10 +467,7 @@ bool PurchaseEntry::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            break;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (plainEnter(event)) {
             // Enter moves on along the entry, past the fields the operator does not see; the
             // key itself goes on to the field.
             const QList<QWidget *> chain{ui->Com_number, ui->Com_model, ui->Edit_productcount, ui->Edit_productmoney, ui->Edit_sum,
@@ -503,32 +487,24 @@ bool PurchaseEntry::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_checkingAmount)
-            break;
-        m_checkingAmount = true;
-        if (watched == ui->Edit_productmoney)
-            guard::run([this] { Edit_productmoneyExit(); });
-        else if (watched == ui->Edit_productcount)
-            guard::run([this] { Edit_productcountExit(); });
-        else if (watched == ui->Com_Ghs)
-            SupplierSearchActive = false;
-        m_checkingAmount = false;
+    case QEvent::FocusOut:
+        onOperatorFocus(event, [&] {
+            if (watched == ui->Edit_productmoney)
+                Edit_productmoneyExit();
+            else if (watched == ui->Edit_productcount)
+                Edit_productcountExit();
+            else if (watched == ui->Com_Ghs)
+                SupplierSearchActive = false;
+        });
         break;
-    }
-    case QEvent::FocusIn: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_checkingAmount)
-            break;
-        m_checkingAmount = true;
-        if (watched == ui->Edit_sum)
-            guard::run([this] { Edit_productmoneyExit(); });
-        else if (watched == ui->Com_Ghs)
-            SupplierSearchActive = true;
-        m_checkingAmount = false;
+    case QEvent::FocusIn:
+        onOperatorFocus(event, [&] {
+            if (watched == ui->Edit_sum)
+                Edit_productmoneyExit();
+            else if (watched == ui->Com_Ghs)
+                SupplierSearchActive = true;
+        });
         break;
-    }
     default:
         break;
     }

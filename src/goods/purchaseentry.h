@@ -3,11 +3,9 @@
 // supplier debt looked up while the operator types (purchaselookups.cpp); the checks before a
 // line is added or rewritten, and the store.
 #pragma once
-#include <QVariant>
-#include <QWidget>
-#include <functional>
+#include "goods/lineentry.h"
+
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class PurchaseEntry;
@@ -19,27 +17,22 @@ class QCompleter;
 class QStringListModel;
 class TFrm_shopmanage;
 
-class PurchaseEntry : public QWidget {
+class PurchaseEntry : public LineEntry {
     Q_OBJECT
 public:
     explicit PurchaseEntry(QWidget *parent = nullptr);
     ~PurchaseEntry() override;
 
-    // The main window whose mode, operator and rights the entry follows; set once by the page
-    // before the entry is used.
-    void attach(TFrm_shopmanage &main);
+    // Also offers the supplier management when the main window has it.
+    void attach(TFrm_shopmanage &main) override;
 
     const Ui::PurchaseEntry &form() const { return *ui; }
 
     // ---- state -------------------------------------------------------------------------
     double SupplierDebt = 0;  // what the chosen supplier is owed in all
     double DebtBase = 0;      // the supplier's debt without the entry (or the clicked row)
-    QString CurrentStock;     // stock of the chosen goods, empty when not found
-    bool RowLoading = false;  // a clicked row is being copied into the entry
     bool SupplierSearchActive = false;
     bool ReloadSupplierList = true;
-    // The line last copied into the entry from the list: what an edit rewrites (0: none).
-    qint64 EntryRowId = 0;
 
     // ---- captions, initialisation, clearing -----------------------------------------------
     // Purchase mode, return mode, or a return line of the combined list shown in purchase mode.
@@ -52,20 +45,15 @@ public:
     void init();
     // Ready for the next line after a save: goods, amounts and note cleared; supplier and
     // purchaser stay.
-    void reset();
+    void reset() override;
     // A fresh purchase line after a return line was shown in purchase mode.
     void startPurchase();
     void clearSupplier();
 
     // ---- add and edit --------------------------------------------------------------------
-    // What became of an add or an edit. ReturnRow: nothing done, a return line is shown in
-    // purchase mode (the page asks whether to go to the return page).
-    struct Outcome {
-        enum Kind { Refused, Stored, ReturnRow } kind = Refused;
-        qint64 id = 0; // the line stored
-    };
-    Outcome add();
-    Outcome edit();
+    // ReturnShown: a return line of the combined list is shown in purchase mode.
+    Outcome add() override;
+    Outcome edit() override;
 
     // ---- amounts, debts and offsets ------------------------------------------------------
     void Edit_productmoneyExit();
@@ -88,9 +76,7 @@ public:
     void Com_GhsChange();
     void Com_GhsDropDown();
     void spSkinButton15Click();
-    // Copies a list line into the entry (`value` reads the line's columns by name). False
-    // when the line has no goods code and nothing was copied.
-    bool loadRow(const std::function<QVariant(const QString &)> &value);
+    bool loadRow(const std::function<QVariant(const QString &)> &value) override;
 
     // The supplier matches the incremental search offers.
     QStringList supplierMatches() const;
@@ -101,7 +87,6 @@ protected:
 
 private:
     struct Entry;
-    TFrm_shopmanage &main() const;
     bool returnMode() const;
     void clearGoods();
     std::optional<Entry> checkEntry();
@@ -117,7 +102,7 @@ private:
     void priceOrQuantityTyped(bool valid);
     bool checkPrice();
     bool checkQuantity();
-    void selectSpec(const QString &spec);
+    void selectSpec(const QString &spec) override;
     void lastPurchasePrice();
     void setSupplierColour(bool red);
     void setOffsetButtonVisible(bool on);
@@ -129,10 +114,8 @@ private:
     QString paidFor(const QString &totalText) const;
 
     std::unique_ptr<Ui::PurchaseEntry> ui;
-    TFrm_shopmanage *m_main = nullptr;
     QCompleter *m_completer = nullptr;
     QStringListModel *m_matches = nullptr;
-    bool m_checkingAmount = false;
     // The paid amount of the purchase line last copied from the list (EntryRowId).
     qint64 m_paidRowId = 0;
     double m_rowPaid = 0;

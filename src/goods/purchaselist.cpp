@@ -1,17 +1,15 @@
 #include "goods/purchaselist.h"
 
-#include "core/OLEExpExcel.h"
 #include "core/tillwick.h"
+#include "goods/linelists.h"
 #include "goods/purchasecontrols.h"
 #include "goods/purchasing.h"
 #include "platform/clock.h"
 #include "platform/database.h"
-#include "platform/errors.h"
 #include "ui_purchaselist.h"
 #include "widgets/goodscascade.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
-#include "widgets/uiservices.h"
 
 #include <QSqlQuery>
 
@@ -22,24 +20,16 @@ const QString ReturnLayout = QStringLiteral("cgthcolumn.ini");
 
 }
 
-PurchaseList::PurchaseList(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::PurchaseList>())
+PurchaseList::PurchaseList(QWidget *parent) : LineList(parent), ui(std::make_unique<Ui::PurchaseList>())
 {
     ui->setupUi(this);
-    // What only run time knows: the goods boxes' widths, the years the time choice offers,
-    // and column widths that hold a whole bar code and date in the font in use.
-    for (QComboBox *box : {ui->goodsFilter->categoryBox(), ui->goodsFilter->nameBox(), ui->goodsFilter->specBox(), ui->goodsFilter->codeBox()})
-        box->setMinimumContentsLength(10);
-    // A month is offered in the years with sales or purchases, a whole year in the years
-    // with purchases.
-    ui->timeFilter->setYearSource([this] {
-        if (ui->timeFilter->kind() == period::Kind::Year)
-            return period::yearsIn({{QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
-        return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
-    });
-    const int codeWidth = qMax(94, fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
-    const int dateWidth = qMax(75, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
-    ui->DBGridEh1->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, codeWidth}, {5, dateWidth}, {6, 50}, {7, 50}, {8, 68},
-                                     {9, 65}, {10, 50}, {11, 60}, {12, 80}, {13, 60}, {14, 120}});
+    setUp({.grid = ui->DBGridEh1,
+           .goods = ui->goodsFilter,
+           .time = ui->timeFilter,
+           .table = QStringLiteral("ypRk"),
+           .dateColumn = QStringLiteral("入库日期"),
+           .handlerColumn = QStringLiteral("入库人"),
+           .lastWidths = {60, 120}});
 
     connect(ui->But_find1, &QPushButton::clicked, this, guarded([this] { But_find1Click(); }));
     connect(ui->spSkinButton7, &QPushButton::clicked, this, guarded([this] { LoadPurchaseList(QStringLiteral("0"), QStringLiteral("0")); }));
@@ -48,17 +38,13 @@ PurchaseList::PurchaseList(QWidget *parent) : QWidget(parent), ui(std::make_uniq
 
 PurchaseList::~PurchaseList() = default;
 
-void PurchaseList::attach(TFrm_shopmanage &main) { m_main = &main; }
-
-TFrm_shopmanage &PurchaseList::main() const
-{
-    Q_ASSERT(m_main);
-    return *m_main;
-}
-
-ListGrid *PurchaseList::grid() const { return ui->DBGridEh1; }
-
 bool PurchaseList::returnMode() const { return main().PurchaseMode == 2; }
+
+purchasing::ListKind PurchaseList::listKind() const
+{
+    using purchasing::ListKind;
+    return returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Entries : ListKind::EntriesAndReturns;
+}
 
 void PurchaseList::setMode(bool returns)
 {
@@ -173,14 +159,11 @@ void PurchaseList::selectRow(int row)
 void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
 {
     main().CurrentRowId.clear();
-    using purchasing::ListKind;
-    const ListKind kind = returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Purchases : ListKind::PurchasesAndReturns;
-    const purchasing::ListPeriod period{year, month};
-    SqlCondition filter;
-    if (main().OwnRecordsOnly)
-        filter = SqlCondition::equals(QStringLiteral("入库人"), main().OperatorName);
-    filter &= purchasing::periodRange(period).condition(QStringLiteral("入库日期"));
-    loadList(purchasing::listStatement(kind, filter), filter.values, purchasing::periodCaption(period, kind));
+    const purchasing::ListKind kind = listKind();
+    const linelists::Period period{year, month};
+    SqlCondition filter = ownRecords();
+    filter &= linelists::range(period).condition(QStringLiteral("入库日期"));
+    loadList(purchasing::listStatement(kind, filter), filter.values, linelists::caption(period, purchasing::listKindWord(kind)));
     // A year without rows says so under its first column.
     if (!ui->DBGridEh1->hasRows() && year != QLatin1String("0") && month == QLatin1String("0"))
         ui->DBGridEh1->setFooterText(1, year + QStringLiteral("年合计"));
@@ -190,7 +173,7 @@ void PurchaseList::LoadPurchaseList(const QString &year, const QString &month)
 
 void PurchaseList::loadPeriod(int item)
 {
-    const purchasing::ListPeriod period = purchasing::menuPeriod(item, Clock::today());
+    const linelists::Period period = linelists::menuPeriod(item, Clock::today());
     LoadPurchaseList(period.year, period.month);
 }
 
@@ -207,26 +190,20 @@ void PurchaseList::Button_findClick()
     while (q.next())
         suppliers << q.value(0).toString();
     refillKeepingText(ui->Com_Ghs1, suppliers);
-    ui->Com_jhr1->reload();
-    if (main().OwnRecordsOnly) {
-        ui->Com_jhr1->setEditText(main().OperatorName);
-        ui->Com_jhr1->setEnabled(false);
-    }
+    fillStaffFilter(ui->Com_jhr1);
     ui->Panel_find1->show();
 }
 
 void PurchaseList::But_find1Click()
 {
-    using purchasing::ListKind;
-    const ListKind kind = returnMode() ? ListKind::Returns : ui->RGJJH->isChecked() ? ListKind::Purchases : ListKind::PurchasesAndReturns;
+    const purchasing::ListKind kind = listKind();
     SqlCondition where = ui->goodsFilter->cascade()->condition();
-    if (main().OwnRecordsOnly)
-        where &= SqlCondition::equals(QStringLiteral("入库人"), main().OperatorName);
+    where &= ownRecords();
     where &= ui->timeFilter->condition(QStringLiteral("入库日期"));
     where &= SqlCondition::containsIfGiven(QStringLiteral("供货商"), ui->Com_Ghs1->currentText());
     where &= SqlCondition::containsIfGiven(QStringLiteral("入库人"), ui->Com_jhr1->currentText());
     where &= SqlCondition::containsIfGiven(QStringLiteral("备注"), ui->BZCG->toPlainText());
-    if (kind != ListKind::Returns && ui->RBCGQK->isChecked())
+    if (kind != purchasing::ListKind::Returns && ui->RBCGQK->isChecked())
         where &= SqlCondition{QStringLiteral("欠款金额 <> 0"), {}};
     loadList(purchasing::listStatement(kind, where), where.values, QStringLiteral("查询结果合计"));
     ui->Panel_find1->hide();
@@ -246,43 +223,6 @@ void PurchaseList::INITCOLUMNClick()
     ui->DBGridEh1->saveLayout(layoutFile());
 }
 
-QList<qint64> PurchaseList::deleteChosen(const QString &clickedId)
-{
-    ListGrid *grid = ui->DBGridEh1;
-    if (clickedId.isEmpty()) {
-        ui::showMessage(QStringLiteral("当前表记录为空。"));
-        return {};
-    }
-    // The rows the operator selected; without a selection, the line clicked last.
-    QList<int> rows = grid->selectedRowNumbers();
-    if (rows.isEmpty())
-        if (const int clicked = grid->rowOf(QStringLiteral("id"), clickedId.toLongLong()); clicked >= 0)
-            rows << clicked;
-    if (rows.isEmpty()) {
-        // The line clicked last is gone already: nothing to delete, nothing to report.
-        ui::showMessage(QStringLiteral("当前表记录为空。"));
-        return {};
-    }
-    if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
-        return {};
-    QList<qint64> ids;
-    for (const QVariant &id : grid->listModel()->values(rows, grid->column(QStringLiteral("id"))))
-        ids << id.toLongLong();
-    try {
-        purchasing::deleteLines(ids);
-    } catch (const AppError &) {
-        ui::showMessage(QStringLiteral("数据处理失败！"));
-        return {};
-    }
-    grid->listModel()->removeRowNumbers(rows);
-    return ids;
-}
+void PurchaseList::removeLines(const QList<qint64> &ids) { purchasing::deleteLines(ids); }
 
-void PurchaseList::MenuItem23Click()
-{
-    if (main().NoExcelExport) {
-        ui::showMessage(QStringLiteral("对不起，您无此权限"));
-        return;
-    }
-    TOLEExcel::exportGrid(*ui->DBGridEh1, PurchaseListCaption);
-}
+void PurchaseList::MenuItem23Click() { exportGrid(PurchaseListCaption); }

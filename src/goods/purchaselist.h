@@ -3,28 +3,23 @@
 // purchases (with or without the returns) in purchase mode, returns in return mode, each mode
 // with its own saved column layout.
 #pragma once
+#include "goods/linelist.h"
+#include "goods/purchasing.h"
+
 #include <QVariantList>
-#include <QWidget>
 #include <memory>
 
 namespace Ui {
 class PurchaseList;
 }
-class ListGrid;
-class TFrm_shopmanage;
 
-class PurchaseList : public QWidget {
+class PurchaseList : public LineList {
     Q_OBJECT
 public:
     explicit PurchaseList(QWidget *parent = nullptr);
     ~PurchaseList() override;
 
-    // The main window whose mode, operator and rights the list follows; set once by the page
-    // before the list is used.
-    void attach(TFrm_shopmanage &main);
-
     const Ui::PurchaseList &form() const { return *ui; }
-    ListGrid *grid() const;
 
     // The list's last load: statement, values and caption.
     QString PurchaseListSql;
@@ -34,7 +29,7 @@ public:
     // The search panel's captions and choices for purchase or return mode.
     void setMode(bool returns);
     void clearGoodsFilter();
-    void hideSearch();
+    void hideSearch() override;
 
     // year "0" for all time or "yyyy"; month "0" for the whole year, "m" or "m-d".
     void LoadPurchaseList(const QString &year, const QString &month);
@@ -46,13 +41,9 @@ public:
     // statement puts it (or leaves it when the statement no longer gives it), count and
     // footer follow, and the list is laid out as after a save. The statement is not run
     // again. Returns the line's row, -1 when the list does not show it.
-    int showSaved(qint64 id);
+    int showSaved(qint64 id) override;
     // Puts the cursor on the row and shows it (nothing for -1).
     void selectRow(int row);
-    // Deletes the lines the operator selected, or else the line clicked last (`clickedId`),
-    // after asking; the ids deleted (none when nothing was deleted).
-    QList<qint64> deleteChosen(const QString &clickedId);
-
     void Button_findClick();
     void But_find1Click();
     void btnsavecgcolumnClick();
@@ -64,9 +55,12 @@ Q_SIGNALS:
     void periodLoaded();
     void searched();
 
+protected:
+    void removeLines(const QList<qint64> &ids) override;
+
 private:
-    TFrm_shopmanage &main() const;
     bool returnMode() const;
+    purchasing::ListKind listKind() const;
     void layOutList(bool withRows);
     // The layout after an add or an edit: the mode's layout, the signed 合计 in a return list,
     // sums under quantity, 合计, paid and debt.
@@ -75,5 +69,4 @@ private:
     void loadList(const QString &sql, const QVariantList &values, const QString &caption);
 
     std::unique_ptr<Ui::PurchaseList> ui;
-    TFrm_shopmanage *m_main = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "goods/purchaseentry.h"
 
 #include "core/tillwick.h"
-#include "goods/USPXX.h"
 #include "goods/USPXXXX.h"
 #include "goods/Uwldw.h"
 #include "goods/partners.h"
@@ -200,25 +199,7 @@ void PurchaseEntry::cgdkqkClick()
 
 // ---- goods ---------------------------------------------------------------------------------
 
-void PurchaseEntry::BTNCGFINDCODEClick()
-{
-    const TFrm_shopmanage &m = main();
-    TFrmSPXX::Options o;
-    o.salesSide = false;
-    o.canEditGoods = m.CanEditGoods;
-    o.hidePurchasePrice = m.HidePurchasePrice;
-    o.noExcelImport = m.NoExcelImport;
-    o.noExcelExport = m.NoExcelExport;
-    const std::optional<TFrmSPXX::Pick> pick = TFrmSPXX::pickGoods(o);
-    if (!pick || pick->code.isEmpty())
-        return;
-    ui->Com_number->setEditText(pick->code);
-    if (pick->spec.isEmpty()) {
-        ui->Com_model->setCurrentIndex(-1);
-        return;
-    }
-    selectSpec(pick->spec);
-}
+void PurchaseEntry::BTNCGFINDCODEClick() { pickGoods(false); }
 
 void PurchaseEntry::openGoodsEditor(int digits)
 {
@@ -236,15 +217,7 @@ void PurchaseEntry::openGoodsEditor(int digits)
 
 void PurchaseEntry::Com_numberClick(int item)
 {
-    {
-        const QSignalBlocker block(ui->Com_number);
-        ui->Com_number->setCurrentIndex(-1);
-        ui->Com_number->setEditText(QString());
-    }
-    if (item == 0)
-        openGoodsEditor(4);
-    else if (item == 1)
-        BTNCGFINDCODEClick();
+    goodsItemChosen(item, false, [this] { openGoodsEditor(4); });
 }
 
 void PurchaseEntry::BtnaddxspClick() { openGoodsEditor(5); }

@@ -21,7 +21,6 @@
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -32,15 +31,10 @@ const QString NoRightShort = QStringLiteral("您无此权限。");
 
 PurchasePage *PurchasePage::of(TFrm_shopmanage &main) { return main.findChild<PurchasePage *>(QStringLiteral("PurchasePage")); }
 
-PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page)
-    : QWidget(&page), ui(std::make_unique<Ui::PurchasePage>()), m_main(main)
+PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page) : LinePage(main, page), ui(std::make_unique<Ui::PurchasePage>())
 {
     ui->setupUi(this);
-    auto *pageLayout = new QVBoxLayout(&page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(this);
-    ui->entry->attach(main);
-    ui->list->attach(main);
+    setUp({ui->entry, ui->list, ui->BtnEditRK, ui->Button_del, QStringLiteral("删除入库记录成功！")});
     buildMenus();
 
     connect(ui->Button_in, &QPushButton::clicked, this, guarded([this] { Button_inClick(); }));
@@ -75,8 +69,7 @@ PurchasePage::PurchasePage(TFrm_shopmanage &main, QWidget &page)
     ui->spSkinButton16->setEnabled(mainhooks::hasAction(QStringLiteral("N27Click")));
     ui->MenuDREXECEL->setEnabled(mainhooks::hasAction(QStringLiteral("MenuDREXECELClick")));
 
-    // What the list's loads and a clicked line mean for the entry and the commands.
-    connect(list().grid(), &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh1CellClick(row); }));
+    // What the list's loads mean for the entry and the commands.
     connect(&list(), &PurchaseList::periodLoaded, this, [this] {
         releaseLine();
         if (isEnabled() && isVisible())
@@ -123,23 +116,10 @@ bool PurchasePage::returnMode() const { return m_main.PurchaseMode == 2; }
 
 void PurchasePage::showAllRecords() { ui->But_findall1->click(); }
 
-void PurchasePage::runHook(const QString &handler)
-{
-    if (mainhooks::hasAction(handler))
-        mainhooks::runAction(handler, m_main);
-}
-
 void PurchasePage::setModeCaptions(bool returns)
 {
     entry().setCaptions(returns ? PurchaseEntry::Captions::Return : PurchaseEntry::Captions::Purchase);
     list().setMode(returns);
-}
-
-void PurchasePage::releaseLine()
-{
-    ui->Button_del->setEnabled(false);
-    ui->BtnEditRK->setEnabled(false);
-    entry().EntryRowId = 0;
 }
 
 // ---- page show, initialisation and modes ---------------------------------------------------
@@ -208,40 +188,24 @@ void PurchasePage::MenuItem2Click()
 void PurchasePage::Button_inClick()
 {
     const bool ret = returnMode();
-    const PurchaseEntry::Outcome done = entry().add();
-    if (done.kind == PurchaseEntry::Outcome::ReturnRow) {
-        if (ui::ask(QStringLiteral("增加采购退货记录需在\"采购退货\"界面操作,是否进入\"采购退货\"界面？！"))) {
-            MenuItem2Click();
-        } else {
-            entry().startPurchase();
-            list().clearGoodsFilter();
-        }
+    const LineEntry::Outcome done = entry().add();
+    const auto purchaseAgain = [this] {
+        entry().startPurchase();
+        list().clearGoodsFilter();
+    };
+    if (!stored(done, QStringLiteral("增加采购退货记录需在\"采购退货\"界面操作,是否进入\"采购退货\"界面？！"), [this] { MenuItem2Click(); },
+                purchaseAgain))
         return;
-    }
-    if (done.kind != PurchaseEntry::Outcome::Stored)
-        return;
-    ui::showMessage(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("进货登记成功！"));
-    list().showSaved(done.id);
-    releaseLine();
     list().clearGoodsFilter();
-    list().hideSearch();
-    entry().reset();
+    lineAdded(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("进货登记成功！"), done.id);
 }
 
 void PurchasePage::BtnEditRKClick()
 {
-    if (m_main.NoEditDelete) {
-        ui->BtnEditRK->setEnabled(false);
-        ui::showMessage(NoRightShort);
+    if (barred(ui->BtnEditRK))
         return;
-    }
-    const PurchaseEntry::Outcome done = entry().edit();
-    if (done.kind == PurchaseEntry::Outcome::ReturnRow) {
-        if (ui::ask(QStringLiteral("修改采购退货记录需到\"采购退货\"界面操作,是否要进入采购退货界面？！")))
-            MenuItem2Click();
-        return;
-    }
-    if (done.kind != PurchaseEntry::Outcome::Stored)
+    const LineEntry::Outcome done = entry().edit();
+    if (!stored(done, QStringLiteral("修改采购退货记录需到\"采购退货\"界面操作,是否要进入采购退货界面？！"), [this] { MenuItem2Click(); }))
         return;
     // The rewritten line takes its place in the list as it stands; a return edit starts the
     // entry afresh as the page's initialisation does, without loading another list.
@@ -256,32 +220,9 @@ void PurchasePage::BtnEditRKClick()
     list().clearGoodsFilter();
 }
 
-void PurchasePage::Button_delClick()
-{
-    if (m_main.NoEditDelete) {
-        ui->Button_del->setEnabled(false);
-        ui::showMessage(NoRightShort);
-        return;
-    }
-    const QList<qint64> ids = list().deleteChosen(m_main.CurrentRowId);
-    if (ids.isEmpty())
-        return;
-    if (ids.contains(entry().EntryRowId))
-        entry().EntryRowId = 0; // a deleted line cannot be edited
-    ui::showMessage(QStringLiteral("删除入库记录成功！"));
-}
+void PurchasePage::Button_delClick() { deleteChosen(); }
 
-void PurchasePage::DBGridEh1CellClick(int row)
-{
-    const ListGrid *grid = list().grid();
-    if (row < 0 || row >= grid->rowCount())
-        return;
-    if (!entry().loadRow([&](const QString &field) { return grid->value(row, field); }))
-        return;
-    m_main.CurrentRowId = QString::number(entry().EntryRowId);
-    ui->Button_del->setEnabled(true);
-    ui->BtnEditRK->setEnabled(true);
-}
+void PurchasePage::DBGridEh1CellClick(int row) { lineClicked(row); }
 
 // ---- list periods --------------------------------------------------------------------------
 
@@ -323,11 +264,6 @@ void PurchasePage::btncghkClick()
 bool PurchasePage::HandlePurchaseHotKey(int key)
 {
     // A key stands for its button and does nothing while the button is disabled.
-    auto press = [](QAbstractButton *b) {
-        if (b->isEnabled())
-            b->click();
-        return true;
-    };
     const Ui::PurchaseEntry &e = entry().form();
     switch (key) {
     case Qt::Key_F2:

@@ -3,7 +3,8 @@
 // lines below by period or search (PurchaseList). The page holds the two modes, the commands
 // and their function keys, and what one part's work means for the other.
 #pragma once
-#include <QWidget>
+#include "goods/linepage.h"
+
 #include <memory>
 
 namespace Ui {
@@ -15,7 +16,7 @@ class QActionGroup;
 class QMenu;
 class TFrm_shopmanage;
 
-class PurchasePage : public QWidget {
+class PurchasePage : public LinePage {
     Q_OBJECT
 public:
     // Fills the main window's page `page` (spSkinTabSheet1).
@@ -65,13 +66,9 @@ private:
     // The settings the entry follows and the entry itself, as the page's initialisation
     // sets them (cgsheetinit is this and the list of the default period).
     void initEntry();
-    // No line chosen any more: edit and delete off, the entry forgets the line.
-    void releaseLine();
-    void runHook(const QString &handler);
     void buildMenus();
     void watchKeys();
 
     std::unique_ptr<Ui::PurchasePage> ui;
-    TFrm_shopmanage &m_main;
     QActionGroup *m_periods = nullptr;
 };

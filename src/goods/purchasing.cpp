@@ -1,10 +1,10 @@
 #include "goods/purchasing.h"
 
 #include "core/schema.h"
+#include "goods/partners.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
-#include "widgets/periodfilter.h"
 #include "widgets/sqlcondition.h"
 
 #include <QSqlError>
@@ -66,15 +66,7 @@ QStringList purchasing::supplierNamesContaining(const QString &text)
                        like.values);
 }
 
-bool purchasing::ensureSupplier(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    if (db::count(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peocode = ? AND Peotype = '2'"), {name}) > 0)
-        return false;
-    db::exec(QStringLiteral("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, '2')"), {name});
-    return true;
-}
+bool purchasing::ensureSupplier(const QString &name) { return partners::ensure(partners::Supplier, name); }
 
 double purchasing::supplierDebt(const QString &supplier)
 {
@@ -199,78 +191,18 @@ double purchasing::refundAfterOffset(double total, double owed)
 
 QString purchasing::listKindWord(ListKind kind)
 {
-    switch (kind) {
-    case ListKind::Purchases:
-        return QStringLiteral("采购进货记录");
-    case ListKind::PurchasesAndReturns:
-        return QStringLiteral("采购进货和退货记录");
-    case ListKind::Returns:
-        break;
-    }
-    return QStringLiteral("采购退货记录");
+    return linelists::kindWord(kind, {QStringLiteral("采购进货记录"), QStringLiteral("采购进货和退货记录"), QStringLiteral("采购退货记录")});
 }
 
 QString purchasing::listStatement(ListKind kind, const SqlCondition &filter)
 {
-    static const QString purchases = QStringLiteral(
-        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 进货日期, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
-        "合计, 已付金额, 欠款金额, 供货商, 入库人 AS 进货人, 备注 FROM ypRk WHERE (1=1)");
-    static const QString returns = QStringLiteral(
-        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
-        "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0");
-    SqlCondition where;
-    if (kind == ListKind::Purchases)
-        where = {QStringLiteral("入库数量 >= 0"), {}};
-    where &= filter;
-    return (kind == ListKind::Returns ? returns : purchases) + where.andClause() + QStringLiteral(" ORDER BY ID DESC, 入库日期 DESC");
-}
-
-purchasing::ListPeriod purchasing::menuPeriod(int item, const QDate &today)
-{
-    const QString year = QString::number(today.year());
-    const QString lastYear = QString::number(today.year() - 1);
-    switch (item) {
-    case 1:
-        return {year, QString::number(today.month()) + QLatin1Char('-') + QString::number(today.day())};
-    case 2:
-        return {year, QString::number(today.month())};
-    case 3:
-        return {year, QStringLiteral("0")};
-    case 4:
-        if (today.month() == 1)
-            return {lastYear, QStringLiteral("12")};
-        return {year, QString::number(today.month() - 1)};
-    case 5:
-        return {lastYear, QStringLiteral("0")};
-    default:
-        return {};
-    }
-}
-
-period::DateRange purchasing::periodRange(const ListPeriod &p)
-{
-    if (p.year == QLatin1String("0"))
-        return period::DateRange::all();
-    const int year = p.year.toInt();
-    if (p.month == QLatin1String("0"))
-        return period::DateRange::year(year);
-    if (p.month.contains(QLatin1Char('-')))
-        return period::DateRange::day(
-            QDate(year, p.month.section(QLatin1Char('-'), 0, 0).toInt(), p.month.section(QLatin1Char('-'), 1, 1).toInt()));
-    return period::DateRange::month(year, p.month.toInt());
-}
-
-QString purchasing::periodCaption(const ListPeriod &p, ListKind kind)
-{
-    const QString tail = listKindWord(kind) + QStringLiteral("合计");
-    if (p.year == QLatin1String("0"))
-        return QStringLiteral("全部") + tail;
-    if (p.month == QLatin1String("0"))
-        return p.year + QStringLiteral("年") + tail;
-    if (p.month.contains(QLatin1Char('-')))
-        return p.year + QStringLiteral("年") + QString::number(p.month.section(QLatin1Char('-'), 0, 0).toInt()) + QStringLiteral("月") +
-               QString::number(p.month.section(QLatin1Char('-'), 1, 1).toInt()) + QStringLiteral("日") + tail;
-    return p.year + QStringLiteral("年") + p.month + QStringLiteral("月") + tail;
+    static const linelists::ListColumns columns{
+        QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 进货日期, 入库数量 AS 进货数量, 入库单价 AS 进货单价, "
+                       "合计, 已付金额, 欠款金额, 供货商, 入库人 AS 进货人, 备注 FROM ypRk WHERE (1=1)"),
+        QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 入库日期 AS 退货日期, abs(入库数量) AS 退货数量, 入库单价 AS 退货单价, "
+                       "abs(合计) AS 退货合计, 已付金额, 欠款金额, 供货商, 入库人 AS 退货人, 入库数量, 合计, 单据号, 备注 FROM ypRk WHERE 入库数量 < 0"),
+        QStringLiteral("入库数量"), QStringLiteral("入库日期")};
+    return linelists::statement(columns, kind, filter);
 }
 
 QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money amount)

@@ -2,6 +2,8 @@
 // supplier, and the repayment of those debts line by line; the rules the purchase page's
 // entry and list share: typed amounts, signs, offsets, and what the list shows for a period.
 #pragma once
+#include "goods/linelists.h"
+#include "goods/stock.h"
 #include "platform/money.h"
 #include "widgets/sqlcondition.h"
 
@@ -10,10 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-namespace period {
-struct DateRange;
-}
 
 namespace purchasing {
 
@@ -46,8 +44,7 @@ std::optional<double> lastPurchasePrice(const QString &code, const QString &spec
 
 // A line as stored: a return carries negative quantity, total, paid and debt and a positive
 // unit price.
-struct Line {
-    QString category, name, spec, code;
+struct Line : stock::GoodsKey {
     double unitPrice = 0;
     double quantity = 0;
     double total = 0;
@@ -98,9 +95,9 @@ double refundAfterOffset(double total, double owed);
 
 // ---- the purchase list --------------------------------------------------------------------
 
-// What the list shows: purchases only, purchases and returns together (both in purchase
-// mode), or returns only (return mode).
-enum class ListKind { Purchases, PurchasesAndReturns, Returns };
+// What the list shows: purchases only (Entries), purchases and returns together (both in
+// purchase mode), or returns only (return mode).
+using ListKind = linelists::Kind;
 // "采购进货记录", "采购进货和退货记录", "采购退货记录".
 QString listKindWord(ListKind kind);
 
@@ -109,18 +106,6 @@ QString listKindWord(ListKind kind);
 // the lines of the kind that pass `filter`, newest first. Its values are `filter`'s.
 QString listStatement(ListKind kind, const SqlCondition &filter);
 
-// A period of the list as the period menu gives it: year "0" for all time, else "yyyy";
-// month "0" for the whole year, "m", or "m-d" for one day (no leading zeros).
-struct ListPeriod {
-    QString year = QStringLiteral("0");
-    QString month = QStringLiteral("0");
-};
-// Item 0 "全部记录", 1 "今日记录", 2 "本月记录", 3 "本年记录", 4 "上月记录", 5 "去年记录" of the
-// period menu on `today`; other items are all time.
-ListPeriod menuPeriod(int item, const QDate &today);
-period::DateRange periodRange(const ListPeriod &period);
-// "全部采购进货记录合计", "2024年采购进货记录合计", "2024年3月…", "2024年3月5日…".
-QString periodCaption(const ListPeriod &period, ListKind kind);
 
 // ---- repayment ---------------------------------------------------------------------------
 

@@ -23,7 +23,6 @@ namespace {
 const QString Failed = QStringLiteral("数据处理失败！");
 const QString ReturnQuantity = QStringLiteral("退货数量");
 const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
-constexpr double MaxQuantity = 99999;
 
 std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::enteredAmount(edit->text()); }
 bool filled(const QLineEdit *edit) { return !edit->text().trimmed().isEmpty(); }
@@ -43,9 +42,10 @@ struct SalesEntry::Entry {
     Money debt;
 };
 
-SalesEntry::SalesEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SalesEntry>())
+SalesEntry::SalesEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique<Ui::SalesEntry>())
 {
     ui->setupUi(this);
+    setGoodsBoxes({ui->Edit_productNumber, ui->Edit_productClass, ui->Edit_product, ui->Edit_productmodul});
     ui->Edit_productNumber->setCompleter(nullptr);
     ui->Edit_productNumber->setCurrentIndex(-1);
     ui->Edit_productNumber->lineEdit()->setMaxLength(30);
@@ -71,14 +71,6 @@ SalesEntry::SalesEntry(QWidget *parent) : QWidget(parent), ui(std::make_unique<U
 }
 
 SalesEntry::~SalesEntry() = default;
-
-void SalesEntry::attach(TFrm_shopmanage &main) { m_main = &main; }
-
-TFrm_shopmanage &SalesEntry::main() const
-{
-    Q_ASSERT(m_main);
-    return *m_main;
-}
 
 bool SalesEntry::returnMode() const { return main().SalesMode == 2; }
 
@@ -268,12 +260,6 @@ void SalesEntry::CEdit_sumChange()
 std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
 {
     const bool ret = returnMode();
-    auto refuse = [](const QString &text, QWidget *focus = nullptr) {
-        ui::showMessage(text);
-        if (focus)
-            focus->setFocus();
-        return std::optional<Entry>();
-    };
     const QString kind = ret ? QStringLiteral("退货") : QStringLiteral("出货");
     if (ui->edqkje->text().trimmed().isEmpty())
         ui->edqkje->setText(QStringLiteral("0"));
@@ -299,8 +285,8 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
     if (!price)
         return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->CEdit_productmoney);
-    const std::optional<double> quantity = amountOf(ui->CEdit_productcount);
-    if (!quantity || *quantity <= 0 || *quantity > MaxQuantity)
+    const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
+    if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->CEdit_productcount);
     e.rate = *rate;
     e.discounted = *discounted;
@@ -337,10 +323,8 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
 saleslines::Line SalesEntry::lineOf(const Entry &e) const
 {
     saleslines::Line l;
-    l.category = ui->Edit_productClass->text().trimmed();
-    l.name = ui->Edit_product->text().trimmed();
-    l.spec = ui->Edit_productmodul->currentText().trimmed();
-    l.code = ui->Edit_productNumber->currentText().trimmed();
+    stock::GoodsKey &goods = l;
+    goods = enteredGoods();
     l.unitPrice = e.discounted;
     l.rate = e.rate;
     const double sign = returnMode() ? -1 : 1;
@@ -362,7 +346,7 @@ SalesEntry::Outcome SalesEntry::add()
     if (ui->edqkje->text().trimmed().isEmpty())
         ui->edqkje->setText(QStringLiteral("0"));
     if (showsReturnCaptions())
-        return {Outcome::ReturnCaptions};
+        return {Outcome::ReturnShown};
     const std::optional<Entry> e = checkEntry(true);
     if (!e)
         return {};
@@ -391,7 +375,7 @@ SalesEntry::Outcome SalesEntry::edit()
         return {};
     }
     if (showsReturnCaptions())
-        return {Outcome::ReturnCaptions};
+        return {Outcome::ReturnShown};
     if (saleslines::isCheckoutLine(EntryRowId)) {
         ui::showMessage(saleslines::checkoutLineRefusal());
         return {};
@@ -434,10 +418,7 @@ bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            break;
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if (!plainEnter(event))
             break;
         QWidget *paidOrCustomer = ui->panqk->isVisibleTo(this) ? static_cast<QWidget *>(ui->CEdit_sumhj) : ui->Com_Kh;
         const QHash<QObject *, QWidget *> next{
@@ -454,23 +435,17 @@ bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_inExit)
-            break;
-        m_inExit = true;
-        if (watched == ui->Edzk)
-            guard::run([this] { EdzkExit(); });
-        else if (watched == ui->CEdit_productcount)
-            guard::run([this] { amountFromDiscounted(); });
-        m_inExit = false;
+    case QEvent::FocusOut:
+        onOperatorFocus(event, [&] {
+            if (watched == ui->Edzk)
+                EdzkExit();
+            else if (watched == ui->CEdit_productcount)
+                amountFromDiscounted();
+        });
         break;
-    }
     case QEvent::FocusIn: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (watched == ui->CEdit_sum && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inExit) {
-            m_inExit = true;
-            guard::run([this] {
+        if (watched == ui->CEdit_sum) {
+            onOperatorFocus(event, [this] {
                 if (filled(ui->Edzhdj) && filled(ui->CEdit_productcount) && (!amountOf(ui->Edzhdj) || !amountOf(ui->CEdit_productcount))) {
                     ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值")
                                                  : QStringLiteral("出货单价输入有误,应为合法的数字值"));
@@ -479,7 +454,6 @@ bool SalesEntry::eventFilter(QObject *watched, QEvent *event)
                 }
                 amountFromDiscounted();
             });
-            m_inExit = false;
         }
         break;
     }

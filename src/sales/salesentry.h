@@ -3,11 +3,9 @@
 // note; the goods, price, stock and customer debt looked up while the operator types
 // (salesentry_lookups.cpp); the checks before a line is added or rewritten, and the store.
 #pragma once
-#include <QVariant>
-#include <QWidget>
-#include <functional>
+#include "goods/lineentry.h"
+
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class SalesEntry;
@@ -18,20 +16,13 @@ struct Line;
 class QLineEdit;
 class TFrm_shopmanage;
 
-class SalesEntry : public QWidget {
+class SalesEntry : public LineEntry {
     Q_OBJECT
 public:
     explicit SalesEntry(QWidget *parent = nullptr);
     ~SalesEntry() override;
 
-    // The main window whose mode, operator and rights the entry follows.
-    void attach(TFrm_shopmanage &main);
-
     const Ui::SalesEntry &form() const { return *ui; }
-
-    // The line last copied into the entry from the list: what an edit rewrites (0: none).
-    qint64 EntryRowId = 0;
-    bool RowLoading = false;
 
     // ---- captions, initialisation, clearing -----------------------------------------------
     void setCaptions(bool returns);
@@ -41,15 +32,12 @@ public:
     // price and shipper locks, today, empty goods and amounts.
     void init();
     // Ready for the next line: goods, amounts, note cleared, quantity 1, date today.
-    void reset();
+    void reset() override;
 
     // ---- add and edit --------------------------------------------------------------------
-    struct Outcome {
-        enum Kind { Refused, Stored, ReturnCaptions } kind = Refused;
-        qint64 id = 0;
-    };
-    Outcome add();
-    Outcome edit();
+    // ReturnShown: the captions read for a return while the page is in sale mode.
+    Outcome add() override;
+    Outcome edit() override;
 
     // ---- amounts -------------------------------------------------------------------------
     void CEdit_productmoneyChange();
@@ -71,24 +59,18 @@ public:
     // Sets the code and, when the goods found are the ones named, selects the spec (the
     // batch-bill goods lookup's pick for this page).
     void setPickedGoods(const QString &category, const QString &name, const QString &spec, const QString &code);
-    // Copies a list line into the entry (`value` reads the line's columns by name). False
-    // when the line has no goods code and nothing was copied.
-    bool loadRow(const std::function<QVariant(const QString &)> &value);
-
-    // The stock note's figure (empty when none is shown).
-    QString CurrentStock;
+    bool loadRow(const std::function<QVariant(const QString &)> &value) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry;
-    TFrm_shopmanage &main() const;
     bool returnMode() const;
     std::optional<Entry> checkEntry(bool checkRateRange);
     saleslines::Line lineOf(const Entry &e) const;
     void clearGoods();
-    void selectSpec(const QString &spec);
+    void selectSpec(const QString &spec) override;
     void applyPrice(bool withCategory);
     void showStock();
     void showCustomerDebt();
@@ -102,7 +84,5 @@ private:
     void setField(QLineEdit *edit, const QString &text);
 
     std::unique_ptr<Ui::SalesEntry> ui;
-    TFrm_shopmanage *m_main = nullptr;
     bool m_busy = false;
-    bool m_inExit = false;
 };

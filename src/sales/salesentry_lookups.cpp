@@ -5,7 +5,6 @@
 
 #include "checkout/huiyuanxf.h"
 #include "core/tillwick.h"
-#include "goods/USPXX.h"
 #include "goods/USPXXXX.h"
 #include "goods/goodsrules.h"
 #include "goods/stock.h"
@@ -139,36 +138,10 @@ void SalesEntry::selectSpec(const QString &spec)
 
 void SalesEntry::Edit_productNumberClick(int item)
 {
-    {
-        const QSignalBlocker block(ui->Edit_productNumber);
-        ui->Edit_productNumber->setCurrentIndex(-1);
-        ui->Edit_productNumber->setEditText(QString());
-    }
-    if (item == 0)
-        openGoodsEditor();
-    else if (item == 1)
-        But_FCodeClick();
+    goodsItemChosen(item, true, [this] { openGoodsEditor(); });
 }
 
-void SalesEntry::But_FCodeClick()
-{
-    const TFrm_shopmanage &m = main();
-    TFrmSPXX::Options o;
-    o.salesSide = true;
-    o.canEditGoods = m.CanEditGoods;
-    o.hidePurchasePrice = m.HidePurchasePrice;
-    o.noExcelImport = m.NoExcelImport;
-    o.noExcelExport = m.NoExcelExport;
-    const std::optional<TFrmSPXX::Pick> pick = TFrmSPXX::pickGoods(o);
-    if (!pick || pick->code.isEmpty())
-        return;
-    ui->Edit_productNumber->setEditText(pick->code);
-    if (pick->spec.isEmpty()) {
-        ui->Edit_productmodul->setCurrentIndex(-1);
-        return;
-    }
-    selectSpec(pick->spec);
-}
+void SalesEntry::But_FCodeClick() { pickGoods(true); }
 
 void SalesEntry::BtnaddxsspClick() { openGoodsEditor(); }
 

@@ -1,9 +1,9 @@
 #include "sales/saleslines.h"
 
+#include "goods/partners.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
-#include "widgets/periodfilter.h"
 
 #include <QSqlQuery>
 
@@ -53,15 +53,7 @@ QStringList saleslines::customersAndLineCustomers()
                                           "ORDER BY 客户")));
 }
 
-bool saleslines::ensureCustomer(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    if (db::count(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peocode = ? AND Peotype = '1'"), {name}) > 0)
-        return false;
-    db::exec(QStringLiteral("INSERT INTO KhGHS (Peocode, Peotype) VALUES (?, '1')"), {name});
-    return true;
-}
+bool saleslines::ensureCustomer(const QString &name) { return partners::ensure(partners::Customer, name); }
 
 bool saleslines::buysAtMemberPrices(const QString &customer)
 {
@@ -206,54 +198,17 @@ std::optional<saleslines::Stored> saleslines::storedLine(qint64 id)
 
 QString saleslines::listKindWord(ListKind kind)
 {
-    switch (kind) {
-    case ListKind::Sales:
-        return QStringLiteral("销售出货记录");
-    case ListKind::SalesAndReturns:
-        return QStringLiteral("销售出货和退货记录");
-    case ListKind::Returns:
-        break;
-    }
-    return QStringLiteral("销售退货记录");
+    return linelists::kindWord(kind, {QStringLiteral("销售出货记录"), QStringLiteral("销售出货和退货记录"), QStringLiteral("销售退货记录")});
 }
 
 QString saleslines::listStatement(ListKind kind, const SqlCondition &filter)
 {
-    static const QString sales = QStringLiteral(
-        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 出库日期 AS 出货日期, 出库数量 AS 出货数量, 出库单价 AS 出货单价, "
-        "合计, 已付金额, 欠款金额, 客户, 出库人 AS 出货人, 备注, 单据号, 折扣率, 折后单价, 按会员价格出货, 是否出库 FROM ypck WHERE (1=1)");
-    static const QString returns = QStringLiteral(
-        "SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 出库日期 AS 退货日期, abs(出库数量) AS 退货数量, 出库单价 AS 退货单价, "
-        "abs(合计) AS 退货合计, 已付金额, 欠款金额, 客户, 出库人 AS 退货人, 出库数量, 合计, 备注, 单据号, 折扣率, 折后单价, "
-        "按会员价格出货, 是否出库 FROM ypck WHERE 出库数量 < 0");
-    SqlCondition where;
-    if (kind == ListKind::Sales)
-        where = {QStringLiteral("出库数量 >= 0"), {}};
-    where &= filter;
-    return (kind == ListKind::Returns ? returns : sales) + where.andClause() + QStringLiteral(" ORDER BY ID DESC, 出库日期 DESC");
-}
-
-QString saleslines::periodCaption(const QString &year, const QString &month, ListKind kind)
-{
-    const QString tail = listKindWord(kind) + QStringLiteral("合计");
-    if (year == QLatin1String("0"))
-        return QStringLiteral("全部") + tail;
-    if (month == QLatin1String("0"))
-        return year + QStringLiteral("年") + tail;
-    if (month.contains(QLatin1Char('-')))
-        return year + QStringLiteral("年") + month.section(QLatin1Char('-'), 0, 0) + QStringLiteral("月") +
-               month.section(QLatin1Char('-'), 1, 1) + QStringLiteral("日") + tail;
-    return year + QStringLiteral("年") + month + QStringLiteral("月") + tail;
-}
-
-period::DateRange saleslines::periodRange(const QString &year, const QString &month)
-{
-    if (year == QLatin1String("0"))
-        return period::DateRange::all();
-    const int y = year.toInt();
-    if (month == QLatin1String("0"))
-        return period::DateRange::year(y);
-    if (month.contains(QLatin1Char('-')))
-        return period::DateRange::day(QDate(y, month.section(QLatin1Char('-'), 0, 0).toInt(), month.section(QLatin1Char('-'), 1, 1).toInt()));
-    return period::DateRange::month(y, month.toInt());
+    static const linelists::ListColumns columns{
+        QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 出库日期 AS 出货日期, 出库数量 AS 出货数量, 出库单价 AS 出货单价, "
+                       "合计, 已付金额, 欠款金额, 客户, 出库人 AS 出货人, 备注, 单据号, 折扣率, 折后单价, 按会员价格出货, 是否出库 FROM ypck WHERE (1=1)"),
+        QStringLiteral("SELECT ID AS id, 商品大类, 商品名称, 商品规格, 商品编码, 出库日期 AS 退货日期, abs(出库数量) AS 退货数量, 出库单价 AS 退货单价, "
+                       "abs(合计) AS 退货合计, 已付金额, 欠款金额, 客户, 出库人 AS 退货人, 出库数量, 合计, 备注, 单据号, 折扣率, 折后单价, "
+                       "按会员价格出货, 是否出库 FROM ypck WHERE 出库数量 < 0"),
+        QStringLiteral("出库数量"), QStringLiteral("出库日期")};
+    return linelists::statement(columns, kind, filter);
 }

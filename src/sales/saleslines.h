@@ -2,6 +2,8 @@
 // customers they name, a customer's debt, what the page's list shows for a period or a
 // search, and the store of a line (with a new customer in the same transaction).
 #pragma once
+#include "goods/linelists.h"
+#include "goods/stock.h"
 #include "widgets/sqlcondition.h"
 
 #include <QDate>
@@ -9,10 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-namespace period {
-struct DateRange;
-}
 
 namespace saleslines {
 
@@ -60,8 +58,7 @@ std::optional<Price> priceOf(const QString &code, const QString &spec);
 // ---- lines --------------------------------------------------------------------------------
 
 // A line as stored: a return carries negative quantity and total, positive prices.
-struct Line {
-    QString category, name, spec, code;
+struct Line : stock::GoodsKey {
     double unitPrice = 0; // the discounted price
     double quantity = 0;
     double total = 0;
@@ -96,16 +93,12 @@ std::optional<Stored> storedLine(qint64 id);
 
 // ---- the list ------------------------------------------------------------------------------
 
-// Sales only, sales and returns together (sale mode), returns only (return mode).
-enum class ListKind { Sales, SalesAndReturns, Returns };
+// Sales only (Entries), sales and returns together (sale mode), returns only (return mode).
+using ListKind = linelists::Kind;
 // "销售出货记录", "销售出货和退货记录", "销售退货记录".
 QString listKindWord(ListKind kind);
 // The list's statement: the columns under the list's names, the lines of the kind that pass
 // `filter`, newest first; its values are `filter`'s.
 QString listStatement(ListKind kind, const SqlCondition &filter);
-// "全部…合计", "2024年…合计", "2024年3月…合计", "2024年3月5日…合计" for a period given as the
-// list load takes it (year "0" all time; month "0" whole year, "m", or "m-d").
-QString periodCaption(const QString &year, const QString &month, ListKind kind);
-period::DateRange periodRange(const QString &year, const QString &month);
 
 }

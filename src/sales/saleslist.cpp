@@ -1,17 +1,16 @@
 #include "sales/saleslist.h"
 
-#include "core/OLEExpExcel.h"
 #include "core/tillwick.h"
+#include "goods/linelists.h"
+#include "goods/purchasecontrols.h"
 #include "platform/errors.h"
 #include "sales/salescontrols.h"
 #include "ui_saleslist.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/staffcombo.h"
-#include "widgets/uiservices.h"
 
 #include <QHeaderView>
-#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -19,43 +18,25 @@ namespace {
 const QString SalesLayout = QStringLiteral("xschcolumn.ini");
 const QString ReturnLayout = QStringLiteral("xsthcolumn.ini");
 
-void refill(QComboBox *box, const QStringList &items)
-{
-    const QString text = box->currentText();
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
 }
 
-}
-
-SalesList::SalesList(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SalesList>())
+SalesList::SalesList(QWidget *parent) : LineList(parent), ui(std::make_unique<Ui::SalesList>())
 {
     ui->setupUi(this);
-    for (QComboBox *box : {ui->goodsFilter->categoryBox(), ui->goodsFilter->nameBox(), ui->goodsFilter->specBox(), ui->goodsFilter->codeBox()})
-        box->setMinimumContentsLength(10);
-    // A month is offered in the years with sales or purchases, a whole year in the years
-    // with sales.
-    ui->timeFilter->setYearSource([this] {
-        if (ui->timeFilter->kind() == period::Kind::Year)
-            return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}});
-        return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
-    });
-    // The default widths of positions 1 to 13, a bar code and a date held whole in the font
-    // in use.
-    const int codeWidth = qMax(94, fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
-    const int dateWidth = qMax(75, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
-    ui->DBGridEh2->setDefaultWidths({{1, 120}, {2, 120}, {3, 110}, {4, codeWidth}, {5, dateWidth}, {6, 50}, {7, 50}, {8, 68},
-                                     {9, 65}, {10, 50}, {11, 60}, {12, 80}, {13, 120}});
+    setUp({.grid = ui->DBGridEh2,
+           .goods = ui->goodsFilter,
+           .time = ui->timeFilter,
+           .table = QStringLiteral("ypck"),
+           .dateColumn = QStringLiteral("出库日期"),
+           .handlerColumn = QStringLiteral("出库人"),
+           .lastWidths = {120}});
 
     // A width the operator drags is kept in the mode's layout file.
     m_saveWidths = new QTimer(this);
     m_saveWidths->setSingleShot(true);
     m_saveWidths->setInterval(300);
     connect(m_saveWidths, &QTimer::timeout, this, guarded([this] {
-                if (m_main && (main().SalesMode == 1 || main().SalesMode == 2))
+                if (attached() && (main().SalesMode == 1 || main().SalesMode == 2))
                     ui->DBGridEh2->saveLayout(layoutFile());
             }));
     connect(ui->DBGridEh2->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -72,27 +53,12 @@ SalesList::SalesList(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
 
 SalesList::~SalesList() = default;
 
-void SalesList::attach(TFrm_shopmanage &main) { m_main = &main; }
-
-TFrm_shopmanage &SalesList::main() const
-{
-    Q_ASSERT(m_main);
-    return *m_main;
-}
-
-ListGrid *SalesList::grid() const { return ui->DBGridEh2; }
-
 bool SalesList::returnMode() const { return main().SalesMode == 2; }
 
 saleslines::ListKind SalesList::kind() const
 {
     using saleslines::ListKind;
-    return returnMode() ? ListKind::Returns : ui->RGJCH->isChecked() ? ListKind::Sales : ListKind::SalesAndReturns;
-}
-
-SqlCondition SalesList::ownRecords() const
-{
-    return main().OwnRecordsOnly ? SqlCondition::equals(QStringLiteral("出库人"), main().OperatorName) : SqlCondition();
+    return returnMode() ? ListKind::Returns : ui->RGJCH->isChecked() ? ListKind::Entries : ListKind::EntriesAndReturns;
 }
 
 void SalesList::setMode(bool returns)
@@ -147,9 +113,10 @@ void SalesList::LoadSalesList(const QString &year, const QString &month)
 {
     main().CurrentRowId.clear();
     main().clearcolumns();
+    const linelists::Period period{year, month};
     SqlCondition filter = ownRecords();
-    filter &= saleslines::periodRange(year, month).condition(QStringLiteral("出库日期"));
-    loadList(saleslines::listStatement(kind(), filter), filter.values, saleslines::periodCaption(year, month, kind()));
+    filter &= linelists::range(period).condition(QStringLiteral("出库日期"));
+    loadList(saleslines::listStatement(kind(), filter), filter.values, linelists::caption(period, saleslines::listKindWord(kind())));
     ui->Panel_find->hide();
     Q_EMIT listLoaded();
 }
@@ -169,12 +136,8 @@ void SalesList::cButton_findClick()
 {
     if (ui->Panel_find->isVisible())
         return;
-    refill(ui->Com_Kh1, saleslines::customersAndLineCustomers());
-    ui->Com_chr1->reload();
-    if (main().OwnRecordsOnly) {
-        ui->Com_chr1->setEditText(main().OperatorName);
-        ui->Com_chr1->setEnabled(false);
-    }
+    refillKeepingText(ui->Com_Kh1, saleslines::customersAndLineCustomers());
+    fillStaffFilter(ui->Com_chr1);
     ui->goodsFilter->cascade()->fillCategories(QStringLiteral("spxx"));
     ui->timeFilter->reapply();
     ui->Panel_find->show();
@@ -198,46 +161,16 @@ void SalesList::But_findClick()
 
 // ---- deleting, export ----------------------------------------------------------------------
 
-QList<qint64> SalesList::deleteChosen(const QString &clickedId)
+QString SalesList::refusal(int row) const
 {
-    ListGrid *grid = ui->DBGridEh2;
-    if (clickedId.isEmpty()) {
-        ui::showMessage(QStringLiteral("当前表记录为空。"));
-        return {};
-    }
-    QList<int> rows = grid->selectedRowNumbers();
-    if (rows.isEmpty())
-        if (const int clicked = grid->rowOf(QStringLiteral("id"), clickedId.toLongLong()); clicked >= 0)
-            rows << clicked;
-    if (rows.isEmpty()) {
-        ui::showMessage(QStringLiteral("当前表记录为空。"));
-        return {};
-    }
-    for (int row : rows)
-        if (!grid->value(row, QStringLiteral("单据号")).toString().trimmed().isEmpty()) {
-            ui::showMessage(saleslines::checkoutLineRefusal());
-            return {};
-        }
-    if (!ui::ask(ListGrid::deleteQuestion(int(rows.size())), QString(), this))
-        return {};
-    QList<qint64> ids;
-    for (const QVariant &id : grid->listModel()->values(rows, grid->column(QStringLiteral("id"))))
-        ids << id.toLongLong();
-    try {
-        saleslines::deleteLines(ids);
-    } catch (const AppError &e) {
-        ui::showMessage(e.text() == saleslines::checkoutLineRefusal() ? e.text() : QStringLiteral("数据处理失败！"));
-        return {};
-    }
-    grid->listModel()->removeRowNumbers(rows);
-    return ids;
+    return grid()->value(row, QStringLiteral("单据号")).toString().trimmed().isEmpty() ? QString() : saleslines::checkoutLineRefusal();
 }
 
-void SalesList::exportList()
+void SalesList::removeLines(const QList<qint64> &ids) { saleslines::deleteLines(ids); }
+
+QString SalesList::failure(const AppError &error) const
 {
-    if (main().NoExcelExport) {
-        ui::showMessage(QStringLiteral("对不起，您无此权限"));
-        return;
-    }
-    TOLEExcel::exportGrid(*ui->DBGridEh2, SalesListCaption);
+    return error.text() == saleslines::checkoutLineRefusal() ? error.text() : QStringLiteral("数据处理失败！");
 }
+
+void SalesList::exportList() { exportGrid(SalesListCaption); }

@@ -3,29 +3,23 @@
 // or without the returns) in sale mode, returns in return mode, each mode with its own saved
 // column layout.
 #pragma once
+#include "goods/linelist.h"
 #include "sales/saleslines.h"
 
 #include <QVariantList>
-#include <QWidget>
 #include <memory>
 
 namespace Ui {
 class SalesList;
 }
-class ListGrid;
-class TFrm_shopmanage;
 
-class SalesList : public QWidget {
+class SalesList : public LineList {
     Q_OBJECT
 public:
     explicit SalesList(QWidget *parent = nullptr);
     ~SalesList() override;
 
-    // The main window whose mode, operator and rights the list follows.
-    void attach(TFrm_shopmanage &main);
-
     const Ui::SalesList &form() const { return *ui; }
-    ListGrid *grid() const;
 
     // The list's last load: statement, values and caption.
     QString SalesListSql;
@@ -34,18 +28,14 @@ public:
 
     // The search panel's captions and choices for sale or return mode.
     void setMode(bool returns);
-    void hideSearch();
+    void hideSearch() override;
 
     // year "0" for all time or "yyyy"; month "0" for the whole year, "m" or "m-d".
     void LoadSalesList(const QString &year, const QString &month);
     // After a line was added or rewritten: the line comes into the list where the list's
     // statement puts it, count and footer follow; the statement is not run again. The row,
     // -1 when the list does not show it.
-    int showSaved(qint64 id);
-    // Deletes the lines the operator selected, or else the line clicked last, after asking;
-    // the ids deleted (none when nothing was deleted).
-    QList<qint64> deleteChosen(const QString &clickedId);
-
+    int showSaved(qint64 id) override;
     void cButton_findClick();
     void But_findClick();
     void exportList();
@@ -55,17 +45,20 @@ Q_SIGNALS:
     void listLoaded();
     void cancelled();
 
+protected:
+    // A line of a checkout bill is deleted with its bill only.
+    QString refusal(int row) const override;
+    void removeLines(const QList<qint64> &ids) override;
+    QString failure(const AppError &error) const override;
+
 private:
-    TFrm_shopmanage &main() const;
     bool returnMode() const;
     saleslines::ListKind kind() const;
-    SqlCondition ownRecords() const;
     QString layoutFile() const;
     void layOut(bool withRows);
     void loadList(const QString &sql, const QVariantList &values, const QString &caption);
 
     std::unique_ptr<Ui::SalesList> ui;
-    TFrm_shopmanage *m_main = nullptr;
     bool m_laying = false;
     class QTimer *m_saveWidths = nullptr;
 };

@@ -9,30 +9,23 @@
 #include "ui_saleslist.h"
 #include "ui_salespage.h"
 #include "widgets/guard.h"
-#include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString NoRight = QStringLiteral("对不起，您无此权限");
-const QString NoRightShort = QStringLiteral("您无此权限。");
 
 }
 
 SalesPage *SalesPage::of(TFrm_shopmanage &main) { return main.findChild<SalesPage *>(QStringLiteral("SalesPage")); }
 
-SalesPage::SalesPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), ui(std::make_unique<Ui::SalesPage>()), m_main(main)
+SalesPage::SalesPage(TFrm_shopmanage &main, QWidget &page) : LinePage(main, page), ui(std::make_unique<Ui::SalesPage>())
 {
     ui->setupUi(this);
-    auto *pageLayout = new QVBoxLayout(&page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(this);
-    ui->entry->attach(main);
-    ui->list->attach(main);
+    setUp({ui->entry, ui->list, ui->BtnEditCK, ui->cButton_del, QStringLiteral("删除出库记录成功！")});
 
     auto *printMenu = new QMenu(ui->spSkinPanel17);
     printMenu->setObjectName(QStringLiteral("MenuSpckPrint"));
@@ -54,7 +47,6 @@ SalesPage::SalesPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), ui(
     ui->cButton_spint->setEnabled(mainhooks::hasAction(QStringLiteral("cButton_spintClick")));
     ui->spSkinButton17->setEnabled(mainhooks::hasAction(QStringLiteral("N27Click")));
 
-    connect(list().grid(), &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh2CellClick(row); }));
     connect(&list(), &SalesList::listLoaded, this, [this] {
         releaseLine();
         if (isEnabled() && isVisible())
@@ -69,12 +61,6 @@ SalesPage::~SalesPage() = default;
 SalesEntry &SalesPage::entry() const { return *ui->entry; }
 SalesList &SalesPage::list() const { return *ui->list; }
 
-void SalesPage::runHook(const QString &handler)
-{
-    if (mainhooks::hasAction(handler))
-        mainhooks::runAction(handler, m_main);
-}
-
 void SalesPage::setModeCaptions(bool returns)
 {
     entry().setCaptions(returns);
@@ -83,9 +69,7 @@ void SalesPage::setModeCaptions(bool returns)
 
 void SalesPage::releaseLine()
 {
-    ui->cButton_del->setEnabled(false);
-    ui->BtnEditCK->setEnabled(false);
-    entry().EntryRowId = 0;
+    LinePage::releaseLine();
     m_main.CurrentRowId.clear();
 }
 
@@ -138,41 +122,25 @@ void SalesPage::MenuItem4Click()
 void SalesPage::cButton_inClick()
 {
     const bool ret = m_main.SalesMode == 2;
-    const SalesEntry::Outcome done = entry().add();
-    if (done.kind == SalesEntry::Outcome::ReturnCaptions) {
-        if (ui::ask(QStringLiteral("增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"))) {
-            MenuItem4Click();
-        } else {
-            entry().reset();
-            entry().form().Labkc->setText(QStringLiteral("0"));
-            entry().form().Labkhqkje->clear();
-            setModeCaptions(false);
-        }
+    const LineEntry::Outcome done = entry().add();
+    const auto saleAgain = [this] {
+        entry().reset();
+        entry().form().Labkc->setText(QStringLiteral("0"));
+        entry().form().Labkhqkje->clear();
+        setModeCaptions(false);
+    };
+    if (!stored(done, QStringLiteral("增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"), [this] { MenuItem4Click(); },
+                saleAgain))
         return;
-    }
-    if (done.kind != SalesEntry::Outcome::Stored)
-        return;
-    ui::showMessage(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("出货登记成功！"));
-    list().showSaved(done.id);
-    releaseLine();
-    list().hideSearch();
-    entry().reset();
+    lineAdded(ret ? QStringLiteral("退货登记成功！") : QStringLiteral("出货登记成功！"), done.id);
 }
 
 void SalesPage::BtnEditCKClick()
 {
-    if (m_main.NoEditDelete) {
-        ui->BtnEditCK->setEnabled(false);
-        ui::showMessage(NoRightShort);
+    if (barred(ui->BtnEditCK))
         return;
-    }
-    const SalesEntry::Outcome done = entry().edit();
-    if (done.kind == SalesEntry::Outcome::ReturnCaptions) {
-        if (ui::ask(QStringLiteral("修改销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！")))
-            MenuItem4Click();
-        return;
-    }
-    if (done.kind != SalesEntry::Outcome::Stored)
+    const LineEntry::Outcome done = entry().edit();
+    if (!stored(done, QStringLiteral("修改销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！"), [this] { MenuItem4Click(); }))
         return;
     // The rewritten line takes its place in the list as it stands.
     list().showSaved(done.id);
@@ -180,42 +148,14 @@ void SalesPage::BtnEditCKClick()
     entry().reset();
 }
 
-void SalesPage::cButton_delClick()
-{
-    if (m_main.NoEditDelete) {
-        ui->cButton_del->setEnabled(false);
-        ui::showMessage(NoRightShort);
-        return;
-    }
-    const QList<qint64> ids = list().deleteChosen(m_main.CurrentRowId);
-    if (ids.isEmpty())
-        return;
-    if (ids.contains(entry().EntryRowId))
-        entry().EntryRowId = 0;
-    ui::showMessage(QStringLiteral("删除出库记录成功！"));
-}
+void SalesPage::cButton_delClick() { deleteChosen(); }
 
-void SalesPage::DBGridEh2CellClick(int row)
-{
-    const ListGrid *grid = list().grid();
-    if (row < 0 || row >= grid->rowCount())
-        return;
-    if (!entry().loadRow([&](const QString &field) { return grid->value(row, field); }))
-        return;
-    m_main.CurrentRowId = QString::number(entry().EntryRowId);
-    ui->cButton_del->setEnabled(true);
-    ui->BtnEditCK->setEnabled(true);
-}
+void SalesPage::DBGridEh2CellClick(int row) { lineClicked(row); }
 
 // ---- keys ----------------------------------------------------------------------------------
 
 bool SalesPage::HandleSalesHotKey(int key)
 {
-    auto press = [](QAbstractButton *b) {
-        if (b->isEnabled())
-            b->click();
-        return true;
-    };
     switch (key) {
     case Qt::Key_F3:
         return press(entry().form().BTNFINDHY);

@@ -3,7 +3,8 @@
 // sales lines below with its search (SalesList). The page holds the two modes, the commands
 // and their keys, and what one part's work means for the other.
 #pragma once
-#include <QWidget>
+#include "goods/linepage.h"
+
 #include <memory>
 
 namespace Ui {
@@ -13,7 +14,7 @@ class SalesEntry;
 class SalesList;
 class TFrm_shopmanage;
 
-class SalesPage : public QWidget {
+class SalesPage : public LinePage {
     Q_OBJECT
 public:
     // Fills the main window's page `page` (spSkinTabSheet2).
@@ -45,12 +46,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The line clicked last is forgotten too.
+    void releaseLine() override;
+
 private:
     void setModeCaptions(bool returns);
-    void releaseLine();
-    void runHook(const QString &handler);
     void watchKeys();
 
     std::unique_ptr<Ui::SalesPage> ui;
-    TFrm_shopmanage &m_main;
 };

@@ -128,14 +128,7 @@ protected:
             return int(QDialog::Rejected);
         };
     }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
 };
 
 }

@@ -21,26 +21,15 @@ protected:
     {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(com2.isValid() && com3.isValid());
-        set("Ports", "COM2", com2.path());
-        set("Ports", "COM3", com3.path());
-        set("Ports", "LPT2", file("lpt2"));
-        set("Ports", "LPT1", file("lpt1"));
+        writeSetting("Ports", "COM2", com2.path());
+        writeSetting("Ports", "COM3", com3.path());
+        writeSetting("Ports", "LPT2", file("lpt2"));
+        writeSetting("Ports", "LPT1", file("lpt1"));
     }
     void TearDown() override
     {
         serialport::com_rest();
         ProgramFolderTest::TearDown();
-    }
-    static void set(const QString &section, const QString &key, const QString &value)
-    {
-        IniFile ini;
-        ini.writeString(section, key, value);
-        ini.sync();
-    }
-    QByteArray lpt(const QString &name) const
-    {
-        QFile f(file(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     PseudoTerminal com2, com3;
 };
@@ -49,19 +38,19 @@ protected:
 
 TEST_F(DrawerTest, CheckoutDrawerGoesThroughThePrintersPortOrItsOwnLine)
 {
-    set("Sys", "topdj11", "LPT2");
+    writeSetting("Sys", "topdj11", "LPT2");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer());
-    EXPECT_EQ(lpt("lpt2"), parallelKick);
+    EXPECT_EQ(fileBytes("lpt2"), parallelKick);
 
-    set("Sys", "topdj11", "COM3");
+    writeSetting("Sys", "topdj11", "COM3");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer());
     EXPECT_EQ(com3.readAll(), serialKick);
     EXPECT_FALSE(serialport::isOpen()); // the job was ended
 
     // A printer the system drives cannot pass the pulse: the drawer on its own line, its two
     // parts 100 ms apart on the clock.
-    set("Sys", "topdj11", "驱动打印");
-    set("Sys", "QXJK", "COM2");
+    writeSetting("Sys", "topdj11", "驱动打印");
+    writeSetting("Sys", "QXJK", "COM2");
     QList<int> pauses;
     QByteArray beforePause;
     Clock::setSleeper([&](int ms) {
@@ -80,23 +69,23 @@ TEST_F(DrawerTest, CheckoutDrawerGoesThroughThePrintersPortOrItsOwnLine)
 
 TEST_F(DrawerTest, ConsumptionWindowDrawerFollowsTheConnectionSetting)
 {
-    set("Sys", "QXJK", "COM2");
-    set("Sys", "topdj11", "COM3");
+    writeSetting("Sys", "QXJK", "COM2");
+    writeSetting("Sys", "topdj11", "COM3");
     // Unset: through the receipt printer.
     EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
     EXPECT_EQ(com3.readAll(), serialKick);
     // "…LPT口或COM口" holds "LPT": through the receipt printer as well.
-    set("Sys", "QXLJFS", "钱箱连接LPT口或COM口");
-    set("Sys", "topdj11", "LPT1");
+    writeSetting("Sys", "QXLJFS", "钱箱连接LPT口或COM口");
+    writeSetting("Sys", "topdj11", "LPT1");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
-    EXPECT_EQ(lpt("lpt1"), parallelKick);
+    EXPECT_EQ(fileBytes("lpt1"), parallelKick);
     // The drawer on its own serial line.
-    set("Sys", "QXLJFS", "钱箱连接在RS-232接口");
+    writeSetting("Sys", "QXLJFS", "钱箱连接在RS-232接口");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
     EXPECT_EQ(com2.readAll(), standFirst + standSecond);
     // A printer on USB driven by the system: nothing is sent and nothing is said.
-    set("Sys", "QXLJFS", "钱箱连接在USB口打印机上");
-    set("Sys", "topdj11", "驱动打印");
+    writeSetting("Sys", "QXLJFS", "钱箱连接在USB口打印机上");
+    writeSetting("Sys", "topdj11", "驱动打印");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
     EXPECT_TRUE(com2.readAll(20).isEmpty());
     EXPECT_TRUE(com3.readAll(20).isEmpty());
@@ -105,11 +94,11 @@ TEST_F(DrawerTest, ConsumptionWindowDrawerFollowsTheConnectionSetting)
 
 TEST_F(DrawerTest, APortThatFailsIsToldAndTheCallerGoesOn)
 {
-    set("Ports", "COM1", file("no-such-tty"));
-    set("Sys", "topdj11", "COM1");
+    writeSetting("Ports", "COM1", file("no-such-tty"));
+    writeSetting("Sys", "topdj11", "COM1");
     EXPECT_FALSE(cashdrawer::OpenCashDrawer());
-    set("Ports", "LPT1", file("no-folder/lpt1"));
-    set("Sys", "topdj11", "LPT1");
+    writeSetting("Ports", "LPT1", file("no-folder/lpt1"));
+    writeSetting("Sys", "topdj11", "LPT1");
     EXPECT_FALSE(cashdrawer::OpenCashDrawer());
     EXPECT_EQ(ui->texts(), QStringList(2, "钱箱打开失败，请检查钱箱连接！"));
     EXPECT_EQ(ui->icons(), QStringList(2, "error"));
@@ -118,9 +107,9 @@ TEST_F(DrawerTest, APortThatFailsIsToldAndTheCallerGoesOn)
     // A drawer port that is no COM1..COM4 gets no com_init: its bytes go where sends without
     // a job go, the customer display's port, and nothing is reported.
     ui->clear();
-    set("Sys", "topdj11", "驱动打印");
-    set("Sys", "QXJK", "LPT1");
-    set("Sys", "GXJK", "COM3");
+    writeSetting("Sys", "topdj11", "驱动打印");
+    writeSetting("Sys", "QXJK", "LPT1");
+    writeSetting("Sys", "GXJK", "COM3");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer());
     EXPECT_EQ(com3.readAll(), standFirst + standSecond);
     EXPECT_TRUE(ui->shown.isEmpty());
@@ -136,16 +125,16 @@ TEST_F(DrawerTest, CustomerDisplayGetsTheLampAndTheAmountAndNothingElse)
     // The checkout's output: off unless topdj8, then to GXJK; a failure stops the caller.
     EXPECT_TRUE(customerdisplay::ShowOnDisplay("2", "99"));
     EXPECT_TRUE(com2.readAll(20).isEmpty());
-    set("Sys", "topdj8", "1");
-    set("Sys", "GXJK", "COM2");
+    writeSetting("Sys", "topdj8", "1");
+    writeSetting("Sys", "GXJK", "COM2");
     EXPECT_TRUE(customerdisplay::ShowOnDisplay("2", "99"));
     EXPECT_EQ(com2.readAll(), QByteArray("\x1b\x73\x32\x1b\x51\x41" "99\x0d"));
-    set("Ports", "COM2", file("no-folder/x"));
+    writeSetting("Ports", "COM2", file("no-folder/x"));
     EXPECT_FALSE(customerdisplay::ShowOnDisplay("1", "3"));
     EXPECT_EQ(ui->lastText(), "顾客显示屏连接失败，请检查顾客显示屏连接！");
 
     // The payment dialog's change goes out through the serial layer to the display port.
-    set("Sys", "GXJK", "COM3");
+    writeSetting("Sys", "GXJK", "COM3");
     customerdisplay::ShowChange(" 5.00 ");
     EXPECT_EQ(com3.readAll(), QByteArray("\x1b\x73\x35\x1b\x51\x41" "5.00\x0d"));
 }

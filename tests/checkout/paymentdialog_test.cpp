@@ -93,14 +93,7 @@ protected:
     }
 
     // The message boxes shown, without the dialogs.
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
 
     void TearDown() override
     {

@@ -35,24 +35,13 @@ protected:
     {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(com1.isValid());
-        set("Ports", "COM1", com1.path());
-        set("Ports", "LPT1", file("lpt1"));
+        writeSetting("Ports", "COM1", com1.path());
+        writeSetting("Ports", "LPT1", file("lpt1"));
     }
     void TearDown() override
     {
         serialport::com_rest();
         ProgramFolderTest::TearDown();
-    }
-    static void set(const QString &section, const QString &key, const QString &value)
-    {
-        IniFile ini;
-        ini.writeString(section, key, value);
-        ini.sync();
-    }
-    QByteArray lpt() const
-    {
-        QFile f(file("lpt1"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // A settled sale of a member, printed at the fixture's 2026-12-12 09:30:00.
     static SaleReceipt sale()
@@ -104,11 +93,11 @@ TEST(ReceiptText, WidthsCountGbkBytesAndNeverCutACharacter)
 
 TEST_F(ReceiptTest, SerialReceiptOn58mmAndTheDrawerAfterItOnTheSamePort)
 {
-    set("Sys", "topdj1", "小铺便利店");
-    set("Sys", "topdj2", "电话:88886666");
-    set("Sys", "topdj3", "谢谢惠顾");
-    set("Sys", "topdj6", "1");
-    set("Sys", "topdj11", "COM1");
+    writeSetting("Sys", "topdj1", "小铺便利店");
+    writeSetting("Sys", "topdj2", "电话:88886666");
+    writeSetting("Sys", "topdj3", "谢谢惠顾");
+    writeSetting("Sys", "topdj6", "1");
+    writeSetting("Sys", "topdj11", "COM1");
     SaleReceipt r = sale();
     r.lines = {{"有机大米5kg装家庭实惠", 1, 100, 95, 95}, {"清心绿茶", 2, 3, 2.85, 5.7}};
     r.amount = 100.7;
@@ -154,9 +143,9 @@ TEST_F(ReceiptTest, SerialReceiptOn58mmAndTheDrawerAfterItOnTheSamePort)
 
 TEST_F(ReceiptTest, SerialReceiptOn76mmWithACombinedPaymentAndTheSaving)
 {
-    set("Sys", "topdj9", "2"); // any value but 0 is 76 mm
-    set("Sys", "topdj12", "1");
-    set("Sys", "topdj11", "COM1");
+    writeSetting("Sys", "topdj9", "2"); // any value but 0 is 76 mm
+    writeSetting("Sys", "topdj12", "1");
+    writeSetting("Sys", "topdj11", "COM1");
     SaleReceipt r = sale();
     r.cashier = "李四";
     r.billNumber = "202612120004B";
@@ -214,12 +203,12 @@ TEST_F(ReceiptTest, SerialReceiptOn76mmWithACombinedPaymentAndTheSaving)
 
 TEST_F(ReceiptTest, ParallelReceiptOn76mmWithListPrices)
 {
-    set("Sys", "topdj1", "小铺");
-    set("Sys", "topdj2", "欢迎光临");
-    set("Sys", "topdj3", "欢迎再来");
-    set("Sys", "topdj9", "1");
-    set("Sys", "topdj12", "1");
-    set("Sys", "topdj11", ""); // empty is LPT1
+    writeSetting("Sys", "topdj1", "小铺");
+    writeSetting("Sys", "topdj2", "欢迎光临");
+    writeSetting("Sys", "topdj3", "欢迎再来");
+    writeSetting("Sys", "topdj9", "1");
+    writeSetting("Sys", "topdj12", "1");
+    writeSetting("Sys", "topdj11", ""); // empty is LPT1
     SaleReceipt r = sale();
     r.cashier = "王五";
     r.billNumber = "202612120005C";
@@ -246,14 +235,14 @@ TEST_F(ReceiptTest, ParallelReceiptOn76mmWithListPrices)
                                           "本次消费积分:361", "会员积分:561", sp(12) + "欢迎再来"},
                                          "\r\n") +
                                 QByteArray("\n\n\n\n\r\n");
-    EXPECT_EQ(lpt(), expected);
+    EXPECT_EQ(fileBytes("lpt1"), expected);
 }
 
 TEST_F(ReceiptTest, ParallelReprintOf58mmReturnFromTheStoredBill)
 {
     createDatabase();
-    set("Sys", "topdj6", "1");
-    set("Sys", "topdj12", "1");
+    writeSetting("Sys", "topdj6", "1");
+    writeSetting("Sys", "topdj12", "1");
     db::exec("UPDATE HYXX SET PeoHYjf = 30, PeoHYczje = 12.5 WHERE PeoHYcode = '001'");
     db::exec("INSERT INTO ypckfb (单据号, 客户, 日期, 总金额, 已付金额, 欠款金额, 现金结帐, 储值卡结帐, 银行卡结帐, 微信结帐, 支付宝结帐, "
              "商家扫码微信, 商家扫码支付宝, 消费积分, 出库人, fagth) "
@@ -274,7 +263,7 @@ TEST_F(ReceiptTest, ParallelReprintOf58mmReturnFromTheStoredBill)
                   "商家扫码支付宝退款:0" + sp(9), "本次退货扣去积分:-10"},
                  "\r\n") +
         QByteArray("\n\n\n\n\r\n");
-    EXPECT_EQ(lpt(), expected);
+    EXPECT_EQ(fileBytes("lpt1"), expected);
 }
 
 TEST_F(ReceiptTest, ASettledBillIsReadBackWithWhatTheCheckoutShowed)
@@ -359,8 +348,8 @@ TEST(ReceiptSaving, WorksInExtendedPrecisionOnTheTexts)
 
 TEST_F(ReceiptTest, DrawnReceiptPlacesItsRowsAndPrintsToThePrinter)
 {
-    set("Sys", "topdj1", "小铺便利店");
-    set("Sys", "topdj4", "欢迎再来");
+    writeSetting("Sys", "topdj1", "小铺便利店");
+    writeSetting("Sys", "topdj4", "欢迎再来");
     SaleReceipt r = sale();
     r.lines = {{"清心绿茶", 2, 3, 2.85, 5.7}};
     r.amount = 5.7;
@@ -408,9 +397,9 @@ TEST_F(ReceiptTest, APrinterThatFailsIsToldAndOnlyTheChosenTransportPrints)
     SaleReceipt r = sale();
     r.amount = 1;
     r.amountText = "1";
-    set("Ports", "LPT1", file("no-folder/lpt1"));
+    writeSetting("Ports", "LPT1", file("no-folder/lpt1"));
     EXPECT_FALSE(PrintSaleReceiptLpt(r));
-    set("Ports", "COM1", file("no-such-tty"));
+    writeSetting("Ports", "COM1", file("no-such-tty"));
     EXPECT_FALSE(PrintSaleReceiptCom(r));
     EXPECT_EQ(ui->texts(), QStringList(2, "打印失败，请检查打印机！"));
     EXPECT_EQ(ui->icons(), QStringList(2, "error"));
@@ -418,12 +407,12 @@ TEST_F(ReceiptTest, APrinterThatFailsIsToldAndOnlyTheChosenTransportPrints)
 
     // The port text chooses the transport; one that names none prints nothing.
     ui->clear();
-    set("Ports", "LPT1", file("lpt1"));
-    set("Sys", "topdj11", "USB001");
+    writeSetting("Ports", "LPT1", file("lpt1"));
+    writeSetting("Sys", "topdj11", "USB001");
     EXPECT_TRUE(PrintSaleReceipt(r));
     EXPECT_FALSE(QFile::exists(file("lpt1")));
-    set("Sys", "topdj11", "LPT1");
+    writeSetting("Sys", "topdj11", "LPT1");
     EXPECT_TRUE(PrintSaleReceipt(r));
-    EXPECT_TRUE(lpt().contains(gbkLines({"合计支付:1"}, "")));
+    EXPECT_TRUE(fileBytes("lpt1").contains(gbkLines({"合计支付:1"}, "")));
     EXPECT_TRUE(ui->shown.isEmpty());
 }

@@ -42,11 +42,11 @@ protected:
         // him to 高级会员, while the receipt shows what the checkout showed.
         db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje, PeoHYISSJ) "
                  "VALUES ('A01', '周青', '中级会员', '可用', 990, 80, 1)");
-        set("hyjf", "edmxfjf", "2");
-        set("Sys", "topdj5", "1");
-        set("Sys", "topdyfs", "小票打印机（固定样式）");
-        set("Ports", "COM1", com1.path());
-        set("Ports", "LPT1", file("lpt1"));
+        writeSetting("hyjf", "edmxfjf", "2");
+        writeSetting("Sys", "topdj5", "1");
+        writeSetting("Sys", "topdyfs", "小票打印机（固定样式）");
+        writeSetting("Ports", "COM1", com1.path());
+        writeSetting("Ports", "LPT1", file("lpt1"));
     }
     void TearDown() override
     {
@@ -55,17 +55,6 @@ protected:
         memberops::setRechargeCompletion({});
         mainhooks::reset();
         MembersTest::TearDown();
-    }
-    static void set(const QString &section, const QString &key, const QString &value)
-    {
-        IniFile ini;
-        ini.writeString(section, key, value);
-        ini.sync();
-    }
-    QByteArray lpt() const
-    {
-        QFile f(file("lpt1"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     PseudoTerminal com1;
@@ -226,7 +215,7 @@ TEST_F(ReceiptBytesTest, SettledAndReprintedReceiptsFollowTheOldLayoutByteForByt
 
         QByteArray expected = c.expected;
         expected.replace("@BILL@", (c.goods.isEmpty() ? number : number.mid(2)).toLatin1());
-        const QByteArray printed = c.serial ? com1.readAll() : lpt();
+        const QByteArray printed = c.serial ? com1.readAll() : fileBytes("lpt1");
         EXPECT_EQ(printed, expected) << QString(QStringDecoder("GBK").decode(printed)).toStdString();
         EXPECT_EQ(messages(), QStringList());
         // The level the sale moved the member to is stored, not printed.

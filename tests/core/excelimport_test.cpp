@@ -79,14 +79,7 @@ protected:
         }
         return out;
     }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == "message")
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
 
     QString expected;
     int gauge = -1;

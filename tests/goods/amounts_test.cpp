@@ -50,9 +50,9 @@ TEST_F(GoodsTest, PriceFieldsTakeTheKeysOfEveryAmountField)
 TEST_F(PurchaseTest, ATotalBeyondWhatTheMoneyTypeHoldsIsRefusedAndNothingIsWritten)
 {
     PurchasePage &p = openPage();
-    // 100000 × 9999999999 is more than the ten-thousandths of the money type can count.
-    enter(p, Tea, "100000", "9999999999", "新华", "1");
-    EXPECT_EQ(entry(p).Edit_sum->text(), "999999999900000");
+    // 99999 × 9999999999 is more than the ten-thousandths of the money type can count.
+    enter(p, Tea, "99999", "9999999999", "新华", "1");
+    EXPECT_EQ(entry(p).Edit_sum->text(), "999989999900001");
     ui->clear();
     commands(p).Button_in->click();
     EXPECT_EQ(messages(), QStringList{"合计输入有误,应为数字！"});

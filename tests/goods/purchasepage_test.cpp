@@ -279,6 +279,9 @@ TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritt
         {false, "Edit_productmoney", "abc", "进货单价"},
         {true, "Edit_productmoney", "1..2", "退货单价"},
         {false, "Edit_productcount", "两件", "进货数量"},
+        // A quantity is above 0 and at most 99,999: a bar code scanned into the box is none.
+        {false, "Edit_productcount", "0", "进货数量"},
+        {true, "Edit_productcount", "6901263792834", "退货数量"},
         {false, "Edit_sum", "x", "合计"},
         {false, "Edit_sumYF", "-5", "已付金额"},
         {true, "Edit_sumYF", "四十", "供货商退还金额"},

@@ -38,14 +38,7 @@ protected:
         };
     }
 
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == QLatin1String("message"))
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
     int dialogsShown(const QString &name) const
     {
         int n = 0;

@@ -52,14 +52,7 @@ protected:
         QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
     }
     static QString memo(const TFrmsk &f) { return f.form().mmoOrder->toPlainText(); }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == "message")
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
     static State stateOf(const QString &order) { return orderjournal::find(order).value_or(orderjournal::Order{}).state; }
     static QString orderOf(const FakeRequest &r)
     {

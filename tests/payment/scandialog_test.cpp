@@ -32,14 +32,7 @@ protected:
         QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
     }
     static QString memo(const TFrmsk &f) { return f.form().mmoOrder->toPlainText(); }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Shown &s : ui->shown)
-            if (s.kind == "message")
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return ui->messages(); }
     const QString wxCode = "134567890123456789";
     const QString aliCode = "281234567890123456";
 };

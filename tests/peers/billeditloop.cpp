@@ -3,6 +3,7 @@
 // it is killed: each edit adds, changes and deletes a few lines at random, then is saved in
 // cash (its remark set to a text no other edit uses) or left.
 // Writes "ready" once the database is open and the windows are made.
+#include "answering.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/hyxfglxx.h"
 #include "checkout/registration_consumption.h"
@@ -27,25 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Every dialog is shown, worked by `work` and keeps the result its own buttons gave it.
-class Answering : public ui::Services {
-public:
-    std::function<void(QDialog &)> work;
-    void message(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    int runModal(QDialog &dialog) override
-    {
-        dialog.setResult(QDialog::Rejected);
-        dialog.show();
-        work(dialog);
-        dialog.hide();
-        return dialog.result();
-    }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 void clickLine(TFrmhyxfglxx &f, int row)
 {

@@ -5,6 +5,7 @@
 //                                    introduced by "J01"
 // Writes "ready" once the database is open and the dialogs are made, and "saved" after each
 // recharge or add.
+#include "answering.h"
 #include "members/UHYXX.h"
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
@@ -22,27 +23,6 @@
 
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-// Every dialog is worked by `work` and keeps the result its own buttons gave it.
-class Answering : public ui::Services {
-public:
-    std::function<void(QDialog &)> work;
-    void message(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    int runModal(QDialog &dialog) override
-    {
-        dialog.setResult(QDialog::Rejected);
-        work(dialog);
-        return dialog.result();
-    }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
-
-}
 
 int main(int argc, char **argv)
 {

@@ -15,12 +15,6 @@ protected:
         serialport::com_rest();
         ProgramFolderTest::TearDown();
     }
-    static void set(const QString &section, const QString &key, const QString &value)
-    {
-        IniFile ini;
-        ini.writeString(section, key, value);
-        ini.sync();
-    }
     static QByteArray read(const QString &path)
     {
         QFile f(path);
@@ -36,8 +30,8 @@ TEST_F(SerialPortTest, PortNamesMapToDevicesExactlyAsStored)
     EXPECT_EQ(serialport::devicePath("COM4"), "/dev/ttyS3");
     EXPECT_EQ(serialport::devicePath("LPT1"), "/dev/usb/lp0");
     EXPECT_EQ(serialport::devicePath("LPT3"), "/dev/usb/lp2");
-    set("Ports", "COM2", "/dev/ttyUSB0");
-    set("ports", "lpt1", file("lpt.out")); // sections and keys are found without regard to case
+    writeSetting("Ports", "COM2", "/dev/ttyUSB0");
+    writeSetting("ports", "lpt1", file("lpt.out")); // sections and keys are found without regard to case
     EXPECT_EQ(serialport::devicePath("COM2"), "/dev/ttyUSB0");
     EXPECT_EQ(serialport::devicePath("LPT1"), file("lpt.out"));
     for (const char *other : {"COM5", "com1", " COM1", "驱动打印", "", "LPT0"})
@@ -52,7 +46,7 @@ TEST_F(SerialPortTest, AJobSendsEveryByteIncludingZerosToItsPort)
 {
     PseudoTerminal printer;
     ASSERT_TRUE(printer.isValid());
-    set("Ports", "COM2", printer.path());
+    writeSetting("Ports", "COM2", printer.path());
 
     QString error;
     ASSERT_TRUE(serialport::com_init(2, 9600, &error)) << error.toStdString();
@@ -66,7 +60,7 @@ TEST_F(SerialPortTest, AJobSendsEveryByteIncludingZerosToItsPort)
 
 TEST_F(SerialPortTest, APortThatCannotBeOpenedIsReportedAndSendsFallBackToTheDisplay)
 {
-    set("Ports", "COM1", file("no/such/device"));
+    writeSetting("Ports", "COM1", file("no/such/device"));
     QString error;
     EXPECT_FALSE(serialport::com_init(1, 9600, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -79,26 +73,26 @@ TEST_F(SerialPortTest, APortThatCannotBeOpenedIsReportedAndSendsFallBackToTheDis
     // With the customer display's port set they reach the display.
     PseudoTerminal display;
     ASSERT_TRUE(display.isValid());
-    set("Ports", "COM4", display.path());
-    set("Sys", "GXJK", "COM4");
+    writeSetting("Ports", "COM4", display.path());
+    writeSetting("Sys", "GXJK", "COM4");
     EXPECT_TRUE(serialport::com_send(QByteArray("\x1b\x73\x35", 3)));
     serialport::com_rest(); // harmless without a job
     EXPECT_EQ(display.readAll(), QByteArray("\x1b\x73\x35", 3));
 
     // A display port that cannot be opened is no error to the caller either.
-    set("Ports", "COM4", file("gone"));
+    writeSetting("Ports", "COM4", file("gone"));
     EXPECT_FALSE(serialport::com_send("x"));
 }
 
 TEST_F(SerialPortTest, APortWrittenAsAFileIsCreatedAnewEachTime)
 {
     const QString lpt = file("lpt2.out");
-    set("Ports", "LPT2", lpt);
+    writeSetting("Ports", "LPT2", lpt);
     serialport::writePortFile("LPT2", "first write, longer");
     serialport::writePortFile("LPT2", QByteArray("\x1b\x70\x00\x3c\xff", 5));
     EXPECT_EQ(read(lpt), QByteArray("\x1b\x70\x00\x3c\xff", 5));
 
     EXPECT_THROW(serialport::writePortFile("LPT9", "x"), AppError);
-    set("Ports", "LPT3", file("missing-folder/lpt3"));
+    writeSetting("Ports", "LPT3", file("missing-folder/lpt3"));
     EXPECT_THROW(serialport::writePortFile("LPT3", "x"), AppError);
 }

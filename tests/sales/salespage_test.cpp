@@ -103,6 +103,7 @@ TEST_F(SalesPageTest, TheChecksOfAnAddAndAnEditEachRefuseWithTheirMessage)
         {TeaCode, "", "1", "1", "出货单价不能为空！"},
         {TeaCode, "10", "", "1", "出货数量不能为空！"},
         {TeaCode, "10", "0", "1", "出货数量输入有误,应为数字！"},
+        {TeaCode, "10", "6901263792834", "1", "出货数量输入有误,应为数字！"},
     };
     for (const Case &c : cases) {
         ui->clear();
@@ -280,4 +281,33 @@ TEST_F(SalesPageTest, TheLayoutFileIsWrittenOnceAndAWidthTheOperatorSetIsKept)
     EXPECT_TRUE(QFile::exists(ListGrid::layoutPath("xsthcolumn.ini")));
     window->trigger("SBXschClick");
     EXPECT_EQ(g->columnWidth(1), 200);
+}
+
+TEST_F(SalesPageTest, AnAddWhileTheReturnCaptionsShowInSaleModeAsksToGoToTheReturnMode)
+{
+    // The page shown again after the return mode: sale mode with the return captions.
+    SalesPage &p = openReturns();
+    window->trigger("spSkinTabSheet2Show");
+    ASSERT_EQ(window->SalesMode, 1);
+    enter(p, TeaCode, "3", "1", "1");
+    const QString question = "增加销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！";
+
+    // No: a fresh sale entry with the sale captions; nothing stored.
+    ui->answers.enqueue(false);
+    commands(p).cButton_in->click();
+    EXPECT_EQ(ui->lastText(), question);
+    EXPECT_EQ(window->SalesMode, 1);
+    EXPECT_EQ(entry(p).spSkinLabel12->text(), "出货数量");
+    EXPECT_EQ(entry(p).Edit_productNumber->currentText(), "");
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+
+    // Yes: the return mode.
+    SalesPage &again = openReturns();
+    window->trigger("spSkinTabSheet2Show");
+    enter(again, TeaCode, "3", "1", "1");
+    ui->answers.enqueue(true);
+    commands(again).cButton_in->click();
+    EXPECT_EQ(window->SalesMode, 2);
+    EXPECT_EQ(entry(again).spSkinGroupBox13->title(), "销售退货");
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
 }

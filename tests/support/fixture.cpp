@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
 #include "platform/programfolder.h"
+#include "platform/settings.h"
 
 #include <QFile>
 
@@ -27,6 +28,19 @@ void ProgramFolderTest::TearDown()
 }
 
 QString ProgramFolderTest::file(const QString &name) const { return folder.filePath(name); }
+
+QByteArray ProgramFolderTest::fileBytes(const QString &name) const
+{
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ProgramFolderTest::writeSetting(const QString &section, const QString &key, const QString &value)
+{
+    IniFile ini;
+    ini.writeString(section, key, value);
+    ini.sync();
+}
 
 void ProgramFolderTest::createDatabase()
 {

@@ -15,6 +15,11 @@ protected:
     void TearDown() override;
 
     QString file(const QString &name) const;
+    // What the file of the program folder holds (empty when there is none): what a printer
+    // written to as a file received.
+    QByteArray fileBytes(const QString &name) const;
+    // Writes one setting of the program's settings file at once.
+    static void writeSetting(const QString &section, const QString &key, const QString &value);
     // A new database in the program folder with its schema and seed rows, connection open.
     void createDatabase();
 

@@ -12,14 +12,16 @@ QStringList ScriptedUi::texts() const
     return out;
 }
 
-QStringList ScriptedUi::messages() const
+QStringList ScriptedUi::ofMessages(QString Shown::*field) const
 {
     QStringList out;
     for (const Shown &s : shown)
         if (s.kind == QLatin1String("message"))
-            out << s.text;
+            out << s.*field;
     return out;
 }
+
+QStringList ScriptedUi::messages() const { return ofMessages(&Shown::text); }
 
 QString ScriptedUi::lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
@@ -33,14 +35,7 @@ void ScriptedUi::errorMessage(QWidget *, const QString &text, const QString &cap
     shown.append({QStringLiteral("message"), caption, text, QStringLiteral("error")});
 }
 
-QStringList ScriptedUi::icons() const
-{
-    QStringList out;
-    for (const Shown &s : shown)
-        if (s.kind == QLatin1String("message"))
-            out << s.icon;
-    return out;
-}
+QStringList ScriptedUi::icons() const { return ofMessages(&Shown::icon); }
 
 bool ScriptedUi::question(QWidget *, const QString &text, const QString &caption)
 {

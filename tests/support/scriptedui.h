@@ -49,4 +49,8 @@ public:
     QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     bool choosePrinter(QWidget *parent, QPrinter &printer) override;
+
+private:
+    // A field of every message shown, in order.
+    QStringList ofMessages(QString Shown::*field) const;
 };

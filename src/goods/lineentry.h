@@ -1,0 +1,84 @@
+// What the entries of the purchase page and of the sales page share: the main window they
+// follow, the line last copied in from the list, the goods boxes with the goods picker, and
+// the refusal of an entry that does not check out.
+#pragma once
+#include "goods/stock.h"
+
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class TFrm_shopmanage;
+
+class LineEntry : public QWidget {
+    Q_OBJECT
+public:
+    // The main window whose mode, operator and rights the entry follows; set once by the page
+    // before the entry is used.
+    virtual void attach(TFrm_shopmanage &main);
+
+    // The line last copied into the entry from the list: what an edit rewrites (0: none).
+    qint64 EntryRowId = 0;
+    // A list line is being copied into the entry; the change handlers do nothing meanwhile.
+    bool RowLoading = false;
+    // The stock of the chosen goods item, empty when it is not known.
+    QString CurrentStock;
+
+    // What became of an add or an edit. ReturnShown: nothing done, the entry shows a return
+    // while the page is in its other mode (the page asks whether to go to its return mode).
+    struct Outcome {
+        enum Kind { Refused, Stored, ReturnShown } kind = Refused;
+        qint64 id = 0; // the line stored
+    };
+    virtual Outcome add() = 0;
+    virtual Outcome edit() = 0;
+    // Ready for the next line after a save.
+    virtual void reset() = 0;
+    // Copies a list line into the entry (`value` reads the line's columns by name). False
+    // when the line has no goods code and nothing was copied.
+    virtual bool loadRow(const std::function<QVariant(const QString &)> &value) = 0;
+
+protected:
+    explicit LineEntry(QWidget *parent);
+
+    // The goods code box, the category and name found for it, and the box of its specs.
+    struct GoodsBoxes {
+        QComboBox *code = nullptr;
+        QLabel *category = nullptr;
+        QLabel *name = nullptr;
+        QComboBox *spec = nullptr;
+    };
+    // Called once by the entry after its form is set up.
+    void setGoodsBoxes(const GoodsBoxes &boxes);
+
+    TFrm_shopmanage &main() const;
+    // The goods of the entry as a line stores them (trimmed).
+    stock::GoodsKey enteredGoods() const;
+    // The goods list as a picker with the operator's rights over goods, prices and workbooks;
+    // the code picked goes into the code box and its spec is chosen.
+    void pickGoods(bool salesSide);
+    // An item of the code box's own list chosen: the box is emptied, then item 0 adds a new
+    // goods item (`addGoods`) and item 1 opens the picker.
+    void goodsItemChosen(int item, bool salesSide, const std::function<void()> &addGoods);
+    // Chooses a spec of the goods in the spec box as a pick or a new goods item brings it.
+    virtual void selectSpec(const QString &spec) = 0;
+
+    // Whether the event is Enter pressed without Ctrl or Alt (Enter moves on along the entry).
+    static bool plainEnter(const QEvent *event);
+    // Runs `handler` (inside the error guard) for a focus change the operator made, not one of
+    // the window or of a popup, and not while such a handler runs: a message box it shows moves
+    // the focus again.
+    void onOperatorFocus(const QEvent *event, const std::function<void()> &handler);
+
+    // Tells the operator why the entry is refused and puts the focus on the field; converts
+    // to the empty result of the check.
+    static std::nullopt_t refuse(const QString &text, QWidget *focus = nullptr);
+
+private:
+    TFrm_shopmanage *m_main = nullptr;
+    GoodsBoxes m_goods;
+    bool m_inFocusHandler = false;
+};
