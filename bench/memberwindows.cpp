@@ -70,7 +70,7 @@ QElapsedTimer sinceSale;
 QMap<QString, QList<double>> bareSeconds;
 QMap<QString, QStringList> recorded;
 // The count passes that follow a first screen: measured, bare, and their statements.
-QMap<QString, QList<double>> countSeconds, countBareSeconds;
+QMap<QString, QList<double>> countSeconds, countBareSeconds, turnSeconds;
 QMap<QString, QStringList> recordedCount;
 
 double medianOf(QList<double> v)
@@ -124,13 +124,15 @@ void timed(benchmark::State &state, const QString &name, Work work)
         work();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         timer.restart();
-        const bool counting = listpass::finish();
+        double longestTurn = 0;
+        const bool counting = listpass::finish(&longestTurn);
         const double counted = timer.nsecsElapsed() / 1e9;
         timer.restart();
         benchmark::DoNotOptimize(baresql::step(recorded.value(name)));
         bare << timer.nsecsElapsed() / 1e9;
         if (counting) {
             countSeconds[name] << counted;
+            turnSeconds[name] << longestTurn;
             timer.restart();
             benchmark::DoNotOptimize(baresql::step(recordedCount.value(name)));
             countBareSeconds[name] << timer.nsecsElapsed() / 1e9;
@@ -340,9 +342,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     // The first screen against its goal. The count pass that followed it, if any: with a
-    // ratio goal (the long statements), against its aggregate statement bare; otherwise the
-    // first screen and the count together against the goal of the row.
-    const auto row = [&](const char *bench, const char *bare, double limit, double ratio) {
+    // ratio goal (the long statements), against its aggregate statement bare; per key (the
+    // searches), the longest turn of the event loop during the count against the goal, as a
+    // next key waits that long at most (first screen and count together are shown beside);
+    // otherwise the first screen and the count together against the goal of the row.
+    const auto row = [&](const char *bench, const char *bare, double limit, double ratio, bool perKey = false) {
         const QString name = QString::fromUtf8(bench);
         if (!reporter.medians.contains(name))
             return true;
@@ -353,9 +357,12 @@ int main(int argc, char **argv)
         if (!counts)
             return ok;
         const double count = medianOf(countSeconds.value(key)), countBare = medianOf(countBareSeconds.value(key));
-        if (ratio > 0)
+        if (ratio > 0) {
             ok &= check(qPrintable(name + QStringLiteral(", count and footers")), count, countBare, 0, ratio);
-        else
+        } else if (perKey) {
+            ok &= check(qPrintable(name + QStringLiteral(", longest turn while counting")), medianOf(turnSeconds.value(key)), 0, limit, 0);
+            check(qPrintable(name + QStringLiteral(", with count and footers")), first + count, firstBare + countBare, 0, 0);
+        } else
             ok &= check(qPrintable(name + QStringLiteral(", with count and footers")), first + count, firstBare + countBare, limit, 0);
         return ok;
     };
@@ -365,8 +372,8 @@ int main(int argc, char **argv)
     ok &= row("card of 2,000 bills entered", "busy card", 0.050, 0);
     ok &= row("its bills on 全部记录", "busy all", 0.050, 0);
     for (const QString &t : SearchTexts) {
-        ok &= row(qPrintable(QStringLiteral("management search ") + t), qPrintable(QStringLiteral("management ") + t), 0.030, 0);
-        ok &= row(qPrintable(QStringLiteral("picker search ") + t), qPrintable(QStringLiteral("picker ") + t), 0.030, 0);
+        ok &= row(qPrintable(QStringLiteral("management search ") + t), qPrintable(QStringLiteral("management ") + t), 0.030, 0, true);
+        ok &= row(qPrintable(QStringLiteral("picker search ") + t), qPrintable(QStringLiteral("picker ") + t), 0.030, 0, true);
     }
     ok &= row("recharge dialog opened", "recharge", 0.030, 0);
     ok &= row("consumption query, all", "consumption", 0.100, 1.5);

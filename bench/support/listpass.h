@@ -5,8 +5,10 @@
 #include "widgets/listgrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace listpass {
@@ -22,8 +24,10 @@ inline QList<ListGrid *> pending()
 }
 
 // Runs the event loop until every grid pending now has its count and sums, then paints them
-// (their footers and scroll bars); returns whether any was pending.
-inline bool finish()
+// (their footers and scroll bars); returns whether any was pending. `longestTurn`, when given,
+// gets the longest turn of the event loop meanwhile: how long a key pressed during the count
+// would have waited at most.
+inline bool finish(double *longestTurn = nullptr)
 {
     QList<QPointer<ListGrid>> grids;
     for (ListGrid *g : pending())
@@ -36,8 +40,13 @@ inline bool finish()
                 return true;
         return false;
     };
-    while (waiting())
+    while (waiting()) {
+        QElapsedTimer turn;
+        turn.start();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (longestTurn)
+            *longestTurn = std::max(*longestTurn, turn.nsecsElapsed() / 1e9);
+    }
     for (const QPointer<ListGrid> &g : grids)
         if (g)
             benchmark::DoNotOptimize(g->grab());

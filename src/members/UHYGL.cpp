@@ -274,7 +274,7 @@ void TFrmHYGL::EdHYChange()
     const bool loaded = datafailure::run(
         [&] {
             const membersearch::Statement found = membersearch::statement(MemberColumns, search);
-            grid->load(found.sql, found.values, QStringList{QStringLiteral("储值金额")}, {found.totalsSql, found.totalsValues});
+            grid->load(found.sql, found.values, QStringList{QStringLiteral("储值金额")}, found.totals());
         },
         this);
     if (!loaded)

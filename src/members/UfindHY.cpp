@@ -96,7 +96,7 @@ void TFrmfindhy::list(const QString &search)
                     grid->load(MemberColumns + QStringLiteral(" ORDER BY PeoHYId"));
                 } else {
                     const membersearch::Statement found = membersearch::statement(MemberColumns, search);
-                    grid->load(found.sql, found.values, QStringList(), {found.totalsSql, found.totalsValues});
+                    grid->load(found.sql, found.values, QStringList(), found.totals());
                 }
             },
             this)) {

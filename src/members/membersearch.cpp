@@ -3,6 +3,8 @@
 #include "platform/database.h"
 #include "widgets/sqlcondition.h"
 
+#include <limits>
+
 namespace membersearch {
 
 namespace {
@@ -26,7 +28,7 @@ qint64 rarestPiece(const QString &text)
 
 }
 
-Statement statement(const QString &columns, const QString &text)
+Statement statement(const QString &columns, const QString &text, int sliceIds)
 {
     QString select = columns.trimmed();
     select.replace(QStringLiteral("PeoHYId AS"), QStringLiteral("f.id AS"));
@@ -51,6 +53,16 @@ Statement statement(const QString &columns, const QString &text)
     s.sql = select + where + QStringLiteral(" ORDER BY f.id");
     s.totalsSql = QStringLiteral("SELECT count(*), ctotal(f.czje) FROM hyxx_find AS f") + where;
     s.totalsValues = s.values;
+    if (!s.indexed) {
+        const qint64 last = db::scalar(QStringLiteral("SELECT ifnull(max(id), 0) FROM hyxx_find")).toLongLong();
+        if (last > sliceIds) {
+            s.slicedTotalsSql = s.totalsSql + QStringLiteral(" AND f.id > ? AND f.id <= ?");
+            for (qint64 bound = 0; bound < last; bound += sliceIds)
+                s.sliceBounds << bound;
+            // The last slice takes members added meanwhile too.
+            s.sliceBounds << std::numeric_limits<qint64>::max();
+        }
+    }
     return s;
 }
 

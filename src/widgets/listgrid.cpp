@@ -217,14 +217,21 @@ void ListGrid::startPass()
     m_passFallback->stop();
     // Run from the event loop, so that the painted screen goes out first; a newer load or
     // the grid going away drops it.
-    QTimer::singleShot(0, m_model, [model = m_model, generation = m_model->generation()] {
-        try {
-            model->finishTotals(generation);
-        } catch (const std::exception &e) {
-            // No one asked: the footer stays empty, the reason goes to the log.
-            std::fprintf(stderr, "list count not read: %s\n", e.what());
-        }
-    });
+    QTimer::singleShot(0, this, [this, generation = m_model->generation()] { passStep(generation); });
+}
+
+void ListGrid::passStep(quint64 generation)
+{
+    bool over = true;
+    try {
+        over = m_model->finishTotalsStep(generation);
+    } catch (const std::exception &e) {
+        // No one asked: the footer stays empty, the reason goes to the log.
+        std::fprintf(stderr, "list count not read: %s\n", e.what());
+    }
+    // A sliced pass goes on at the next turn, after the keys and paints waiting.
+    if (!over)
+        QTimer::singleShot(0, this, [this, generation] { passStep(generation); });
 }
 
 void ListGrid::totalsIn()

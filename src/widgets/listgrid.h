@@ -154,6 +154,7 @@ private:
     // The pending count and sums: read after the next paint (or at once when not shown).
     void passDeferred();
     void startPass();
+    void passStep(quint64 generation);
     void totalsIn();
 
     ListModel *m_model;

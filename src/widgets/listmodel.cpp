@@ -110,6 +110,7 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
     m_summed = summed;
     m_totals = totals;
     m_totalsColumns = totals.sql.isEmpty() ? QList<int>() : ownColumns;
+    m_nextSlice = 0;
     resetColumns(fields, booleans);
     endResetModel();
     Q_EMIT columnsReset();
@@ -123,7 +124,12 @@ void ListModel::finishTotals()
         return;
     // Not pending any more whatever happens: a failed statement is not run on every paint.
     m_totalsPending = false;
-    const int count = readTotals();
+    m_nextSlice = 0;
+    countRead(readTotals());
+}
+
+void ListModel::countRead(int count)
+{
     // The rows read so far stand; those beyond them come, or (written meanwhile by no one
     // that told the list) go.
     if (count > m_count) {
@@ -137,6 +143,48 @@ void ListModel::finishTotals()
         endRemoveRows();
     }
     Q_EMIT totalsChanged();
+}
+
+bool ListModel::finishTotalsStep(quint64 generation)
+{
+    if (generation != m_generation || !m_totalsPending)
+        return true;
+    const bool sliced = m_totals.bounds.size() > 2 && !m_totals.slicedSql.isEmpty() &&
+                        std::all_of(m_summed.cbegin(), m_summed.cend(), [this](int c) { return m_totalsColumns.contains(c); });
+    if (!sliced) {
+        finishTotals();
+        return true;
+    }
+    if (m_nextSlice == 0) {
+        m_slicedCount = 0;
+        m_slicedSums = QVector<db::CompensatedSum>(m_totalsColumns.size());
+    }
+    try {
+        QVariantList values = m_totals.values;
+        values << m_totals.bounds.at(m_nextSlice) << m_totals.bounds.at(m_nextSlice + 1);
+        db::Cursor c(m_totals.slicedSql, values);
+        c.next();
+        m_slicedCount += int(c.integer(0));
+        for (int i = 0; i < m_slicedSums.size(); ++i)
+            m_slicedSums[i].add(c.number(i + 1));
+    } catch (...) {
+        // As a whole pass that failed: not run again on every paint.
+        m_totalsPending = false;
+        m_nextSlice = 0;
+        throw;
+    }
+    if (++m_nextSlice + 1 < m_totals.bounds.size())
+        return false;
+    m_totalsPending = false;
+    m_nextSlice = 0;
+    m_sums.clear();
+    for (int i = 0; i < m_totalsColumns.size(); ++i) {
+        m_sums.insert(m_totalsColumns.at(i), m_slicedSums.at(i));
+        if (!m_summed.contains(m_totalsColumns.at(i)))
+            m_summed << m_totalsColumns.at(i);
+    }
+    countRead(m_slicedCount);
+    return true;
 }
 
 void ListModel::finishTotals(quint64 generation)

@@ -47,6 +47,12 @@ public:
     struct Totals {
         QString sql;
         QVariantList values;
+        // The same count and sums read a slice of the rows at a time, one slice per turn of the
+        // event loop after the first screen, so that the window answers keys meanwhile:
+        // `slicedSql` takes `values` and then the two ends of a slice (above the first, up to
+        // the second); `bounds` are the ends in order (n + 1 of them for n slices).
+        QString slicedSql;
+        QVariantList bounds;
     };
     void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {},
               const Totals &totals = {});
@@ -75,6 +81,9 @@ public:
     // pass is still the one of that load (see generation()). DbError when the statement fails.
     void finishTotals();
     void finishTotals(quint64 generation);
+    // One step of the pending pass of the load `generation`: the next slice of a sliced count
+    // (see Totals), or the whole pass. True when the pass is over or no longer this load's.
+    bool finishTotalsStep(quint64 generation);
     // Goes up with every load, setRows and clear.
     quint64 generation() const { return m_generation; }
     // Columns whose sums a pending pass reads too (a footer set after the load); without a
@@ -266,6 +275,12 @@ private:
     mutable QHash<int, bool> m_numeric;
     Totals m_totals;             // the caller's own statement of count and sums, if any
     QList<int> m_totalsColumns;  // the columns it sums, in its order
+    // A sliced pass under way: the next slice, and the count and sums of those read.
+    int m_nextSlice = 0;
+    int m_slicedCount = 0;
+    QVector<db::CompensatedSum> m_slicedSums;
+    // The count read: the rows beyond those shown come (or go), totalsChanged() follows.
+    void countRead(int count);
     // Reads count and sums through the caller's statement when it sums `columns`; false
     // when it does not (or there is none).
     bool readOwnTotals(const QList<int> &columns, int *count) const;

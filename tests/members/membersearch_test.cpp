@@ -4,6 +4,7 @@
 #include "members/membersearch.h"
 #include "members/membersfixture.h"
 #include "platform/dbcursor.h"
+#include "widgets/listmodel.h"
 #include "widgets/listquery.h"
 #include "widgets/sqlcondition.h"
 
@@ -108,4 +109,50 @@ TEST_F(MemberSearchTest, TheCountAndSumReadTheSearchAlone)
             plan << c.text(3);
         EXPECT_FALSE(plan.join('\n').contains("SCAN HYXX")) << plan.join('\n').toStdString();
     }
+}
+
+// A search that reads every member's text is counted a slice of member ids at a time (the
+// window takes keys between two slices); the slices add up to the whole count and sum, a new
+// search drops the rest of the old one's, and a count asked for at once reads it whole.
+TEST_F(MemberSearchTest, ACountOfEveryMembersTextIsReadASliceAtATime)
+{
+    const QString text = "1";
+    const QList<QVariantList> like = likeRows(text);
+    double stored = 0;
+    for (const QVariantList &r : like)
+        stored += r.at(3).toDouble();
+    const membersearch::Statement s = membersearch::statement(Columns, text, 500);
+    ASSERT_FALSE(s.indexed);
+    ASSERT_EQ(s.sliceBounds.size(), 10); // 4,200 ids in slices of 500
+
+    ListModel m;
+    m.load(s.sql, s.values, {3}, {}, s.totals());
+    ASSERT_TRUE(m.totalsPending());
+    int steps = 1;
+    while (!m.finishTotalsStep(m.generation()))
+        ++steps;
+    EXPECT_EQ(steps, 9);
+    EXPECT_EQ(m.rows(), like.size());
+    EXPECT_NEAR(m.sum(3), stored, 1e-6);
+
+    // Three slices in, the next key's search takes over.
+    m.load(s.sql, s.values, {3}, {}, s.totals());
+    const quint64 old = m.generation();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE(m.finishTotalsStep(old));
+    const membersearch::Statement next = membersearch::statement(Columns, "12", 500);
+    m.load(next.sql, next.values, {3}, {}, next.totals());
+    EXPECT_TRUE(m.finishTotalsStep(old));
+    EXPECT_TRUE(m.totalsPending());
+    while (!m.finishTotalsStep(m.generation())) {
+    }
+    EXPECT_EQ(m.rows(), likeRows("12").size());
+
+    // Asked for part-way, the count is read whole at once.
+    m.load(s.sql, s.values, {3}, {}, s.totals());
+    ASSERT_FALSE(m.finishTotalsStep(m.generation()));
+    EXPECT_EQ(m.rows(), like.size());
+    EXPECT_NEAR(m.sum(3), stored, 1e-6);
+    EXPECT_TRUE(m.finishTotalsStep(m.generation()));
+    EXPECT_EQ(m.rows(), like.size());
 }
