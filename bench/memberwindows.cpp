@@ -285,6 +285,8 @@ bool check(const char *what, double seconds, double bare, double limit, double m
         goal << QStringLiteral("below %1 ms").arg(limit * 1e3);
     if (maxRatio > 0)
         goal << QStringLiteral("ratio below %1").arg(maxRatio);
+    if (goal.isEmpty())
+        goal << QStringLiteral("none");
     std::printf("%-52s %9.3f ms   beside %9.3f ms bare   ratio %.2f   (goal %s) %s\n", what, seconds * 1e3, bare * 1e3, ratio,
                 qPrintable(goal.join(QStringLiteral(", "))), shop.scaled ? "not checked" : ok ? "ok" : "TOO SLOW");
     return ok;
