@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "sales/profitreport.h"
+#include "sales/staffperformancepage.h"
 #include "sales/stockprofitpage.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
@@ -20,29 +21,12 @@ namespace {
 
 const QString Sys = QStringLiteral("Sys");
 
-PeriodFilter::Names commissionNames()
-{
-    PeriodFilter::Names n;
-    n.kind = QStringLiteral("RBYGTCSJD");
-    n.prompt = QStringLiteral("LABQXZYGLR");
-    n.day = QStringLiteral("com_seldayYGLR");
-    n.monthOrYear = QStringLiteral("com_seltimeYGLR");
-    n.yearPanel = QStringLiteral("xspanYGlr");
-    n.year = QStringLiteral("cbbcomyearYGLR");
-    n.rangePanel = QStringLiteral("PnlAsjdYGlr");
-    n.from = QStringLiteral("DateEditFromYGLR");
-    n.to = QStringLiteral("DateEditToYGLR");
-    n.promptText = QStringLiteral("请选择");
-    return n;
 }
 
-}
-
-CommissionPeriodFilter::CommissionPeriodFilter(QWidget *parent) : PeriodFilter(commissionNames(), period::Kind::Month, parent)
+CommissionPeriodFilter::CommissionPeriodFilter(QWidget *parent)
+    : PeriodFilter(staffPeriodNames(QStringLiteral("RBYGTCSJD")), period::Kind::Month, parent)
 {
-    setYearSource([] {
-        return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
-    });
+    setYearSource(staffPeriodYears);
     const char *const captions[] = {"按日提成", "按月提成", "按年提成", "按时间段提成", "所有时间提成"};
     for (int k = 0; k < 5; ++k)
         button(period::Kind(k))->setText(QString::fromUtf8(captions[k]));

@@ -6,12 +6,10 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-PeriodFilter::Names staffNames()
+PeriodFilter::Names staffPeriodNames(const QString &kind)
 {
     PeriodFilter::Names n;
-    n.kind = QStringLiteral("RB_SeltimeTypeYGLR");
+    n.kind = kind;
     n.prompt = QStringLiteral("LABQXZYGLR");
     n.day = QStringLiteral("com_seldayYGLR");
     n.monthOrYear = QStringLiteral("com_seltimeYGLR");
@@ -24,13 +22,15 @@ PeriodFilter::Names staffNames()
     return n;
 }
 
+QStringList staffPeriodYears()
+{
+    return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
 }
 
-StaffPerformancePeriodFilter::StaffPerformancePeriodFilter(QWidget *parent) : PeriodFilter(staffNames(), period::Kind::Day, parent)
+StaffPerformancePeriodFilter::StaffPerformancePeriodFilter(QWidget *parent)
+    : PeriodFilter(staffPeriodNames(QStringLiteral("RB_SeltimeTypeYGLR")), period::Kind::Day, parent)
 {
-    setYearSource([] {
-        return period::yearsIn({{QStringLiteral("ypck"), QStringLiteral("出库日期")}, {QStringLiteral("ypRk"), QStringLiteral("入库日期")}});
-    });
+    setYearSource(staffPeriodYears);
 }
 
 StaffPerformancePage *StaffPerformancePage::of(TFrm_shopmanage &main)

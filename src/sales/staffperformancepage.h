@@ -11,6 +11,11 @@ namespace Ui {
 class StaffPerformancePage;
 }
 
+// The time choice of the staff pages (performance and commission): one set of control names
+// but the kind group's `kind`, and the years of any sale or purchase.
+PeriodFilter::Names staffPeriodNames(const QString &kind);
+QStringList staffPeriodYears();
+
 // The page's time choice under its own control names; it starts on "按日查询".
 class StaffPerformancePeriodFilter : public PeriodFilter {
     Q_OBJECT
