@@ -8,6 +8,7 @@
 #include "platform/reportdata.h"
 #include "sales/Ukcdd.h"
 #include "sales/stockprofitpage.h"
+#include "sales/pagekeys.h"
 #include "widgets/goodscascade.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSqlQuery>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -303,17 +303,7 @@ bool ProfitReportPage::handleKey(int key, bool inFindPanel)
 
 bool ProfitReportPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int k = key->key();
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && ((k >= Qt::Key_F2 && k <= Qt::Key_F10) || k == Qt::Key_Escape)) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            const bool inPanel = w && (w == c.findPanel || c.findPanel->isAncestorOf(w));
-            bool handled = false;
-            guard::run([&] { handled = handleKey(k, inPanel); });
-            if (handled)
-                return true;
-        }
-    }
+    if (pagekeys::take(watched, event, c.findPanel, [this](int k, bool inPanel) { return handleKey(k, inPanel); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -9,13 +9,13 @@
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
+#include "sales/pagekeys.h"
 #include "widgets/goodscascade.h"
 #include "widgets/groupedheader.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -439,18 +439,7 @@ bool StockProfitPage::handleKey(int key, bool inFindPanel)
 
 bool StockProfitPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int k = key->key();
-        const bool fkey = k >= Qt::Key_F2 && k <= Qt::Key_F10;
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && (fkey || k == Qt::Key_Escape)) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            const bool inPanel = w && (w == ui->PanelFind || ui->PanelFind->isAncestorOf(w));
-            bool handled = false;
-            guard::run([&] { handled = handleKey(k, inPanel); });
-            if (handled)
-                return true;
-        }
-    }
+    if (pagekeys::take(watched, event, ui->PanelFind, [this](int k, bool inPanel) { return handleKey(k, inPanel); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
