@@ -9,8 +9,7 @@
 #include "checkout/registration_consumption.h"
 #include "checkout/uhyfukuan.h"
 #include "platform/database.h"
-#include "platform/dbfile.h"
-#include "platform/programfolder.h"
+#include "shopstart.h"
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
 #include "ui_uhyfukuan.h"
@@ -23,7 +22,6 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
-#include <cstdio>
 #include <functional>
 #include <unistd.h>
 
@@ -78,11 +76,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2)
-        return 2;
-    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
-    if (!db::open(dbfile::databasePath()))
-        return 1;
+    if (const int failed = shopstart::open(argc, argv))
+        return failed;
     checkout::registerConsumptionWindows();
     QStringList bills;
     QSqlQuery q = db::exec(QStringLiteral("SELECT ID FROM ypckfb WHERE 客户 = 'E01' ORDER BY ID"));
@@ -98,8 +93,7 @@ int main(int argc, char **argv)
             w->poskhEnter();
             TFrmhyxfglxx::instance();
             TFrmhyfukuan::instance();
-            std::printf("ready\n");
-            std::fflush(stdout);
+            shopstart::ready();
             for (;;) {
                 w->SelectedBillId = bills.at(edit % bills.size());
                 w->form().Btneditxf->setEnabled(true);

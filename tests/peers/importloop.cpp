@@ -6,11 +6,11 @@
 #include "platform/dbfile.h"
 #include "platform/programfolder.h"
 #include "platform/xlsx.h"
+#include "shopstart.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -47,8 +47,7 @@ int main(int argc, char **argv)
     const excelimport::Titles titles = excelimport::findTitles(*sheet, *t, false);
     if (!db::open(dbfile::databasePath()))
         return 1;
-    std::printf("ready\n");
-    std::fflush(stdout);
+    shopstart::ready();
     for (;;) {
         excelimport::Import import(settings, *t, *sheet, titles, path);
         if (import.run() != excelimport::Import::Result::Completed)

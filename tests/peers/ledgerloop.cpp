@@ -2,24 +2,18 @@
 // partner yet (so each save adds the partner and the entry), in the program folder given, until
 // it is killed: ledgerloop <folder>. Writes "ready" once the database is open.
 #include "platform/database.h"
-#include "platform/dbfile.h"
-#include "platform/programfolder.h"
 #include "sales/ledger.h"
+#include "shopstart.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
-        return 2;
-    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
-    if (!db::open(dbfile::databasePath()))
-        return 1;
+    if (const int failed = shopstart::open(argc, argv))
+        return failed;
     int next = db::scalar(QStringLiteral("SELECT count(*) FROM zjsz")).toInt();
-    std::printf("ready\n");
-    std::fflush(stdout);
+    shopstart::ready();
     for (;;) {
         ++next;
         ledger::add({QStringLiteral("房租(经营支出)"), QStringLiteral("单位%1").arg(next), QStringLiteral("超级用户"),

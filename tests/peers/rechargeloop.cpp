@@ -10,8 +10,7 @@
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
 #include "platform/database.h"
-#include "platform/dbfile.h"
-#include "platform/programfolder.h"
+#include "shopstart.h"
 #include "ui_UHYXX.h"
 #include "ui_Uhyczkxf.h"
 #include "widgets/uiservices.h"
@@ -28,12 +27,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 3)
-        return 2;
-    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
+    if (const int failed = shopstart::open(argc, argv, 3))
+        return failed;
     const QString mode = QString::fromLocal8Bit(argv[2]);
-    if (!db::open(dbfile::databasePath()))
-        return 1;
     int next = db::scalar(QStringLiteral("SELECT count(*) FROM HYXX WHERE PeoHYcode LIKE 'N%'")).toInt();
     QString card;
     Answering answers;
@@ -53,8 +49,7 @@ int main(int argc, char **argv)
     // while a loaded machine is still building windows.
     TFrmHYXX::instance();
     TFrmhyczkxf::instance();
-    std::printf("ready\n");
-    std::fflush(stdout);
+    shopstart::ready();
     for (;;) {
         if (mode == QLatin1String("add")) {
             card = QStringLiteral("N%1").arg(++next);

@@ -3,25 +3,19 @@
 // customer "客户k" (so the first line of a group adds the customer too); once group k is whole,
 // every earlier group is deleted in one multi-row delete. Writes "ready" once the database is open.
 #include "platform/database.h"
-#include "platform/dbfile.h"
-#include "platform/programfolder.h"
 #include "sales/saleslines.h"
+#include "shopstart.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
-        return 2;
-    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
-    if (!db::open(dbfile::databasePath()))
-        return 1;
+    if (const int failed = shopstart::open(argc, argv))
+        return failed;
     int group = db::scalar(QStringLiteral("SELECT count(*) FROM KhGHS WHERE Peocode LIKE '客户%'")).toInt();
-    std::printf("ready\n");
-    std::fflush(stdout);
+    shopstart::ready();
     // A group a kill cut short is completed first.
     int done = group > 0 ? db::scalar(QStringLiteral("SELECT count(*) FROM ypck WHERE 备注 = ?"), {QStringLiteral("组%1").arg(group)}).toInt() : 3;
     for (;;) {

@@ -4,9 +4,7 @@
 // once the order was sent.
 #include "payment/UWxZfbSK.h"
 #include "payment/kivobserve.h"
-#include "platform/database.h"
-#include "platform/dbfile.h"
-#include "platform/programfolder.h"
+#include "shopstart.h"
 #include "ui_UWxZfbSK.h"
 
 #include <QApplication>
@@ -18,14 +16,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 4)
-        return 2;
-    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
-    if (!db::open(dbfile::databasePath()))
-        return 1;
+    if (const int failed = shopstart::open(argc, argv, 4))
+        return failed;
     TKivTradeStateObserveThread::setTiming({10, 20});
-    std::printf("ready\n");
-    std::fflush(stdout);
+    shopstart::ready();
     TFrmsk &dialog = TFrmsk::instance();
     const QString code = QString::fromLocal8Bit(argv[2]);
     QTimer::singleShot(0, &dialog, [&dialog, code] {

@@ -5,23 +5,17 @@
 #include "checkout/salesrecords.h"
 #include "checkout/settlement.h"
 #include "platform/database.h"
-#include "platform/dbfile.h"
-#include "platform/programfolder.h"
+#include "shopstart.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
-        return 2;
-    ProgramFolder::setPath(QString::fromLocal8Bit(argv[1]));
-    if (!db::open(dbfile::databasePath()))
-        return 1;
-    std::printf("ready\n");
-    std::fflush(stdout);
+    if (const int failed = shopstart::open(argc, argv))
+        return failed;
+    shopstart::ready();
     for (;;) {
         const QString number = salesrecords::BillNumber();
         for (int i = 1; i <= 3; ++i)
