@@ -1,5 +1,7 @@
 #include "payment/busycall.h"
 
+#include "widgets/inputpause.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -13,20 +15,10 @@ class InputDropper : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Close:
+        // Every close is held back too: the call's dialog stays until the call is answered.
+        if (inputpause::isInput(event) || event->type() == QEvent::Close)
             return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
+        return QObject::eventFilter(watched, event);
     }
 };
 

@@ -16,7 +16,9 @@ int &depth()
     return d;
 }
 
-bool isInput(const QEvent *event)
+}
+
+bool inputpause::isInput(const QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -41,6 +43,8 @@ bool isInput(const QEvent *event)
     }
 }
 
+namespace {
+
 // Drops input for as long as it lives. A window that opens modally meanwhile (today's
 // reminders on the main window's timer) takes its input as usual.
 class InputDrop : public QObject {
@@ -60,7 +64,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        return isInput(event) && QApplication::activeModalWidget() == m_modal.data();
+        return inputpause::isInput(event) && QApplication::activeModalWidget() == m_modal.data();
     }
 
 private:

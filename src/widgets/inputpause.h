@@ -3,6 +3,8 @@
 // a stray key cannot act on what follows; paints, timers and other events go on.
 #pragma once
 
+class QEvent;
+
 namespace inputpause {
 
 // Waits the given milliseconds (on the injectable clock: with a frozen clock or a test's
@@ -11,5 +13,9 @@ void wait(int milliseconds);
 
 // True while a pause runs.
 bool active();
+
+// Whether the event is the operator's input: a key, a click, a wheel turn, a touch, a pen, a
+// context menu or the title bar's close button.
+bool isInput(const QEvent *event);
 
 }
