@@ -40,13 +40,18 @@ QWidget *above(QWidget *requested)
 }
 
 // A message box as wide as its caption needs in the window manager's title bar (the title,
-// the window icon and the bar's buttons), so "提示" never shows as "提…".
+// the window icon and the bar's buttons), so "提示 — …" never shows cut short.
 void fitCaption(QMessageBox &box)
 {
     QFont title = box.font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.2);
-    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + ui::TitleBarReserve;
+    // The bar shows the caption followed by the program's name, as Qt formats it.
+    QString shown = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && shown != program)
+        shown += QStringLiteral(" — ") + program;
+    const int width = QFontMetrics(title).horizontalAdvance(shown) + ui::TitleBarReserve;
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());

@@ -79,18 +79,23 @@ TEST_F(UiServicesTest, QtsOwnDialogsAndButtonsSpeakChinese)
     EXPECT_NE(print, QStringLiteral("Print"));
 }
 
-// A short message still leaves its caption room in the title bar, beside the bar's buttons;
-// so does a question.
+// A short message still leaves its caption room in the title bar, beside the bar's buttons,
+// with the program's name Qt adds to it; so does a question.
 TEST_F(UiServicesTest, AMessageBoxIsWideEnoughForItsCaption)
 {
     ui::setServices(nullptr); // the real boxes
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("小铺会员管家"));
     QList<int> widths;
     QList<int> needed;
     const auto measure = [&] {
         QTimer::singleShot(0, [&] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 widths << box->width();
-                needed << box->fontMetrics().horizontalAdvance(box->windowTitle()) + ui::TitleBarReserve;
+                QFont bold = box->font();
+                bold.setBold(true);
+                const QString shown = box->windowTitle() + QStringLiteral(" — 小铺会员管家");
+                needed << QFontMetrics(bold).horizontalAdvance(shown) + ui::TitleBarReserve;
                 box->reject();
             }
         });
@@ -102,6 +107,7 @@ TEST_F(UiServicesTest, AMessageBoxIsWideEnoughForItsCaption)
     measure();
     ui::ask(QStringLiteral("删除？"));
     ui::setServices(ui.get());
+    QGuiApplication::setApplicationDisplayName(program);
     ASSERT_EQ(widths.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_GE(widths[i], needed[i]) << i;
