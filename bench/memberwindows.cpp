@@ -361,6 +361,7 @@ int main(int argc, char **argv)
         const double count = medianOf(countSeconds.value(key)), countBare = medianOf(countBareSeconds.value(key));
         if (ratio > 0) {
             ok &= check(qPrintable(name + QStringLiteral(", count and footers")), count, countBare, 0, ratio);
+            check(qPrintable(name + QStringLiteral(", longest turn while counting")), medianOf(turnSeconds.value(key)), 0, 0, 0);
         } else if (perKey) {
             ok &= check(qPrintable(name + QStringLiteral(", longest turn while counting")), medianOf(turnSeconds.value(key)), 0, limit, 0);
             check(qPrintable(name + QStringLiteral(", with count and footers")), first + count, firstBare + countBare, 0, 0);

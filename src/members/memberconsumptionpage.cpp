@@ -164,7 +164,7 @@ void MemberConsumptionPage::BTNDTXFJLClick()
 namespace {
 
 // The lines' count and sums without the members' names: the same rows as long as no card is
-// held by two members (whose lines the join doubles).
+// held by two members (whose lines the join doubles). Over all lines, a slice at a time.
 ListModel::Totals lineTotals(const SqlCondition &condition)
 {
     if (db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid())
@@ -172,8 +172,7 @@ ListModel::Totals lineTotals(const SqlCondition &condition)
     QString lines = LineColumns;
     lines.replace(QStringLiteral("h.PeoHYname AS 会员姓名"), QStringLiteral("NULL AS 会员姓名"));
     lines.replace(QStringLiteral(" LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode"), QString());
-    return {QStringLiteral("SELECT count(*), ctotal(数量), ctotal(合计) FROM (") + lines + condition.whereClause() + QStringLiteral(")"),
-            condition.values};
+    return ListModel::Totals::over(lines, QStringLiteral("ypck"), {QStringLiteral("数量"), QStringLiteral("合计")}, condition);
 }
 
 }
@@ -201,7 +200,7 @@ void MemberConsumptionPage::loadBills(const SqlCondition &condition)
     if (!datafailure::run(
             [&] {
                 grid->load(BillColumns + condition.whereClause() + QStringLiteral(" ORDER BY ID DESC, 单据号 DESC"), condition.values,
-                           BillSums);
+                           BillSums, ListModel::Totals::over(BillColumns, QStringLiteral("ypckfb"), BillSums, condition));
             },
             m_window)) {
         grid->clear();

@@ -3,8 +3,6 @@
 #include "platform/database.h"
 #include "widgets/sqlcondition.h"
 
-#include <limits>
-
 namespace membersearch {
 
 namespace {
@@ -55,13 +53,9 @@ Statement statement(const QString &columns, const QString &text, int sliceIds)
     s.totalsValues = s.values;
     if (!s.indexed) {
         const qint64 last = db::scalar(QStringLiteral("SELECT ifnull(max(id), 0) FROM hyxx_find")).toLongLong();
-        if (last > sliceIds) {
+        s.sliceBounds = ListModel::Totals::idSlices(last, sliceIds);
+        if (!s.sliceBounds.isEmpty())
             s.slicedTotalsSql = s.totalsSql + QStringLiteral(" AND f.id > ? AND f.id <= ?");
-            for (qint64 bound = 0; bound < last; bound += sliceIds)
-                s.sliceBounds << bound;
-            // The last slice takes members added meanwhile too.
-            s.sliceBounds << std::numeric_limits<qint64>::max();
-        }
     }
     return s;
 }

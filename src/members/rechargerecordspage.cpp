@@ -8,6 +8,7 @@
 #include "members/datafailure.h"
 #include "platform/database.h"
 #include "widgets/listgrid.h"
+#include "widgets/listmodel.h"
 #include "widgets/uiservices.h"
 
 namespace {
@@ -75,7 +76,8 @@ void RechargeRecordsPage::load(const SqlCondition &condition)
 {
     ListGrid *grid = ui->DBGridEhCZ;
     if (!datafailure::run([&] { grid->load(RechargeColumns + condition.whereClause() + QStringLiteral(" ORDER BY ID DESC"), condition.values,
-                                                    QStringList{QStringLiteral("充值金额")}); },
+                                                    QStringList{QStringLiteral("充值金额")},
+                                                    ListModel::Totals::over(RechargeColumns, QStringLiteral("hycz"), {QStringLiteral("充值金额")}, condition)); },
                           m_window)) {
         grid->clear();
         return;

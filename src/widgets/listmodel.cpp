@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -143,6 +144,34 @@ void ListModel::countRead(int count)
         endRemoveRows();
     }
     Q_EMIT totalsChanged();
+}
+
+QVariantList ListModel::Totals::idSlices(qint64 last, qint64 size)
+{
+    QVariantList bounds;
+    if (size <= 0 || last <= size)
+        return bounds;
+    for (qint64 bound = 0; bound < last; bound += size)
+        bounds << bound;
+    bounds << std::numeric_limits<qint64>::max();
+    return bounds;
+}
+
+ListModel::Totals ListModel::Totals::over(const QString &rows, const QString &table, const QStringList &sums, const SqlCondition &condition)
+{
+    QString select = QStringLiteral("SELECT count(*)");
+    for (const QString &column : sums)
+        select += QStringLiteral(", ctotal(") + column + QStringLiteral(")");
+    select += QStringLiteral(" FROM (");
+    Totals totals{select + rows + condition.whereClause() + QStringLiteral(")"), condition.values};
+    if (condition.isEmpty()) {
+        db::Cursor last(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table);
+        last.next();
+        totals.bounds = idSlices(last.integer(0), SliceIds);
+        if (!totals.bounds.isEmpty())
+            totals.slicedSql = select + rows + QStringLiteral(" WHERE ID > ? AND ID <= ?)");
+    }
+    return totals;
 }
 
 bool ListModel::finishTotalsStep(quint64 generation)

@@ -11,6 +11,7 @@
 #pragma once
 #include "platform/sqlextensions.h"
 #include "widgets/listquery.h"
+#include "widgets/sqlcondition.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -53,6 +54,15 @@ public:
         // the second); `bounds` are the ends in order (n + 1 of them for n slices).
         QString slicedSql;
         QVariantList bounds;
+        // Ends of slices of `size` ids from 1 to `last`; the last slice takes every id above
+        // too (rows added meanwhile). Empty when one slice holds them all.
+        static QVariantList idSlices(qint64 last, qint64 size);
+        // How many row ids a slice of a table's rows spans.
+        static constexpr qint64 SliceIds = 50000;
+        // count(*) and ctotal() of each of `sums` over `rows` (a select whose ID column is the
+        // row id of `table`) under the condition; over all rows (no condition), read a slice of
+        // ids at a time.
+        static Totals over(const QString &rows, const QString &table, const QStringList &sums, const SqlCondition &condition);
     };
     void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {},
               const Totals &totals = {});

@@ -7,6 +7,7 @@
 #include "ui_rechargerecordspage.h"
 #include "widgets/goodscascade.h"
 #include "widgets/listgrid.h"
+#include "widgets/listmodel.h"
 #include "widgets/staffcombo.h"
 
 #include <QComboBox>
@@ -203,12 +204,19 @@ TEST_F(MemberQueriesTest, TheQueryPagesLoadNoMembersAndNoLevels)
 
 // A long list of lines takes its count and sums without the members' names; a card held by
 // two members doubles its lines in the list and in the count alike.
+// Over all lines (ids spread past several slices) the count and sums come a slice of ids
+// at a time, and add up to the whole list's; a card held twice counts its lines twice.
 TEST_F(MemberQueriesTest, ALongListCountsAndSumsItsOwnLines)
 {
     db::Transaction tx;
+    const qint64 spread = ListModel::Totals::SliceIds / 100;
     for (int i = 0; i < 300; ++i)
-        db::exec("INSERT INTO ypck (商品名称, 出库数量, 合计, 客户, 出库人, 出库日期, 单据号, 是否出库) VALUES ('毛巾', ?, ?, ?, '张', '2026-12-01', ?, 1)",
-                 {1 + i % 3, 0.1 * i, i % 2 ? "001" : "X9", QString("L%1").arg(i)});
+        db::exec("INSERT INTO ypck (ID, 商品名称, 出库数量, 合计, 客户, 出库人, 出库日期, 单据号, 是否出库) "
+                 "VALUES (?, '毛巾', ?, ?, ?, '张', '2026-12-01', ?, ?)",
+                 {100 + i * spread, 1 + i % 3, 0.1 * i, i % 2 ? "001" : "X9", QString("L%1").arg(i), i % 7 != 0});
+    for (int i = 0; i < 300; ++i)
+        db::exec("INSERT INTO ypckfb (ID, 单据号, 客户, 日期, 总金额, 已付金额, 欠款金额, 现金结帐, 出库人) VALUES (?, ?, '001', '2026-12-01', ?, ?, 0, ?, '张')",
+                 {100 + i * spread, QString("L%1").arg(i), 0.5 * i, 0.5 * i, 0.25 * i});
     tx.commit();
     for (int doubled = 0; doubled < 2; ++doubled) {
         if (doubled)
@@ -216,9 +224,53 @@ TEST_F(MemberQueriesTest, ALongListCountsAndSumsItsOwnLines)
         const int lines = count("SELECT count(*) FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0");
         const double total = value("SELECT sum(y.合计) FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0").toDouble();
         consumption(false, "", "张", [&](MemberConsumptionPage &p) {
+            p.BTNXFALLClick();
             const ListGrid *grid = p.form().DBGridEhXF;
+            ListModel &m = *grid->listModel();
+            int steps = 1;
+            while (!m.finishTotalsStep(m.generation()))
+                ++steps;
+            EXPECT_EQ(steps, doubled ? 1 : 3); // ids to 149,600: two whole slices and the rest
             EXPECT_EQ(grid->rowCount(), lines);
             EXPECT_NEAR(grid->footerSum(grid->column("合计")), total, 1e-6);
+            EXPECT_NEAR(grid->footerSum(grid->column("数量")),
+                        value("SELECT sum(出库数量) FROM ypck y LEFT JOIN HYXX h ON y.客户 = h.PeoHYcode WHERE y.是否出库 <> 0").toDouble(), 1e-6);
+
+            const ListGrid *bills = p.form().DBGridFB;
+            ListModel &b = *bills->listModel();
+            steps = 1;
+            while (!b.finishTotalsStep(b.generation()))
+                ++steps;
+            EXPECT_EQ(steps, 3); // bill ids to 149,600 as well
+            EXPECT_EQ(bills->rowCount(), count("SELECT count(*) FROM ypckfb"));
+            for (const char *column : {"总金额", "现金结帐"})
+                EXPECT_NEAR(bills->footerSum(bills->column(column)), value(QString("SELECT sum(%1) FROM ypckfb").arg(column)).toDouble(), 1e-6)
+                    << column;
         });
     }
+}
+
+// All recharges (ids spread past two slices) are counted and summed a slice at a time, with
+// the same figures as the whole list.
+TEST_F(MemberQueriesTest, AllRechargesAreCountedASliceAtATime)
+{
+    db::Transaction tx;
+    for (int i = 0; i < 300; ++i)
+        db::exec("INSERT INTO hycz (ID, 充值日期, 会员卡号, 充值金额, 付款方式) VALUES (?, '2026-12-01', ?, ?, '现金')",
+                 {1 + i * (ListModel::Totals::SliceIds / 200), i % 2 ? "001" : "002", 0.5 * i});
+    tx.commit();
+    whenShown<TFrmHYGL>("TFrmHYGL", [this](TFrmHYGL &w) {
+        RechargeRecordsPage &p = w.rechargePage();
+        p.BtnCZALLClick();
+        const ListGrid *grid = p.form().DBGridEhCZ;
+        ListModel &m = *grid->listModel();
+        int steps = 1;
+        while (!m.finishTotalsStep(m.generation()))
+            ++steps;
+        EXPECT_EQ(steps, 2); // ids to 74,751
+        EXPECT_EQ(grid->rowCount(), 300);
+        EXPECT_NEAR(grid->footerSum(grid->column("充值金额")), value("SELECT sum(充值金额) FROM hycz").toDouble(), 1e-6);
+        w.reject();
+    });
+    TFrmHYGL::openRecharges(false, "001", "小王");
 }
