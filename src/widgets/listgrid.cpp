@@ -72,8 +72,11 @@ protected:
             const int logical = shown[i];
             const QString text = m_grid->shownFooterText(logical);
             QRect cell = cellOf(logical);
-            Qt::Alignment a = m_grid->listModel()->alignment(logical) & Qt::AlignHorizontal_Mask;
-            const bool caption = !text.isEmpty() && !m_grid->m_footers.value(logical).sum;
+            const bool sum = m_grid->m_footers.value(logical).sum;
+            // A sum stands right as numbers do, also over an empty list whose column has no
+            // value to take its alignment from.
+            Qt::Alignment a = sum ? Qt::AlignRight : m_grid->listModel()->alignment(logical) & Qt::AlignHorizontal_Mask;
+            const bool caption = !text.isEmpty() && !sum;
             if (caption && metrics.horizontalAdvance(text) > cell.width() - 8) {
                 while (i + 1 < shown.size() && free(shown[i + 1]) &&
                        metrics.horizontalAdvance(text) > cell.width() - 8)
