@@ -30,12 +30,6 @@ void PersonSalesPage::setUp(const Controls &c)
 {
     m_c = c;
     c.buttons->attach(m_main);
-    // The chart takes the room the grid does not need.
-    if (auto *split = findChild<QSplitter *>()) {
-        split->setStretchFactor(0, 0);
-        split->setStretchFactor(1, 1);
-        split->setSizes({320, 800});
-    }
     for (QComboBox *box : {c.year, c.month}) {
         connect(box, &QComboBox::textActivated, this, guarded([this] {
                     if (!m_filling)
@@ -102,6 +96,7 @@ void PersonSalesPage::loadStatistics()
     m_c.grid->setRows({staff ? QStringLiteral("员工") : QStringLiteral("会员"), QStringLiteral("销售金额"), QStringLiteral("所占百分比")}, cells);
     m_c.grid->setDefaultWidths({{0, 80}, {1, 80}, {2, 100}});
     m_c.grid->applyDefaultWidths();
+    shareSplit(findChild<QSplitter *>(), *m_c.grid);
     m_c.grid->clearFooter();
     if (!rows.isEmpty()) {
         m_c.grid->setFooterText(0, QStringLiteral("合计"));

@@ -47,12 +47,6 @@ void SalesTrendPage::setUp(const Controls &c)
     m_styles->addButton(c.bars, 0);
     m_styles->addButton(c.lines, 1);
     c.buttons->attach(m_main);
-    // The chart takes the room the grid does not need.
-    if (auto *split = findChild<QSplitter *>()) {
-        split->setStretchFactor(0, 0);
-        split->setStretchFactor(1, 1);
-        split->setSizes({320, 800});
-    }
 
     // A year or month chosen from the list, or typed and confirmed with Enter or by leaving
     // the box, loads the statistics.
@@ -145,6 +139,7 @@ void SalesTrendPage::loadStatistics()
     m_grid->setRows({keyTitle, QStringLiteral("实际销售金额"), QStringLiteral("销售出货金额"), QStringLiteral("销售退货金额")}, cells);
     m_grid->setDefaultWidths({{0, 40}, {1, 80}, {2, 80}, {3, 80}});
     m_grid->applyDefaultWidths();
+    shareSplit(findChild<QSplitter *>(), *m_grid);
     m_grid->clearFooter();
     if (!rows.isEmpty()) {
         const QString format = m_month ? QStringLiteral("#0.##") : QString();

@@ -1,6 +1,7 @@
 #include "sales/statisticscharts.h"
 
 #include "platform/numbers.h"
+#include "widgets/listgrid.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -11,6 +12,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
+#include <QSplitter>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -31,6 +33,11 @@ void fitAxis(QValueAxis *axis, const QList<QList<double>> &columns)
         hi = lo + 1;
     axis->setRange(lo, hi);
     axis->applyNiceNumbers();
+    // The marks are whole numbers: a span shorter than one unit a mark (an empty chart, a
+    // few yuan) would show the same number several times.
+    const int steps = axis->tickCount() - 1;
+    if (steps > 0 && axis->max() - axis->min() < steps)
+        axis->setRange(std::floor(axis->min()), std::floor(axis->min()) + steps);
 }
 
 }
@@ -307,13 +314,7 @@ void PersonChartView::setPoints(const QStringList &labels, const QList<double> &
             set->append(v);
         m_axisX->clear();
         m_axisX->append(m_labels.isEmpty() ? QStringList{QString()} : m_labels);
-        double lo = 0, hi = 0;
-        for (double v : m_values) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        m_axisY->setRange(lo, hi == lo ? lo + 1 : hi);
-        m_axisY->applyNiceNumbers();
+        fitAxis(m_axisY, {m_values});
     }
     showBars(m_barsShown);
     describe();
@@ -345,4 +346,17 @@ void PersonChartView::describe()
     for (int i = 0; i < m_labels.size(); ++i)
         points << m_labels[i] + QLatin1Char(' ') + Numbers::floatToText(m_values[i]);
     setAccessibleDescription(points.join(QStringLiteral(", ")));
+}
+
+void shareSplit(QSplitter *split, const ListGrid &grid)
+{
+    // Once: a handle the operator moved afterwards stays where he put it.
+    if (!split || split->property("shared").toBool())
+        return;
+    split->setProperty("shared", true);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    const int total = split->width() > 0 ? split->width() : 1120;
+    const int forGrid = std::min(grid.columnsWidth(), total / 2);
+    split->setSizes({forGrid, std::max(total - forGrid - split->handleWidth(), 1)});
 }

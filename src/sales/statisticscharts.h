@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class ListGrid;
 class QAbstractSeries;
+class QSplitter;
 class QBarCategoryAxis;
 class QBarSeries;
 class QLineSeries;
@@ -86,3 +88,7 @@ private:
     QList<double> m_values;
     bool m_barsShown = false;
 };
+
+// A statistics page's grid beside its chart, set on its first load: the grid as wide as its
+// columns need (at most half the split), the chart takes the rest and any later widening.
+void shareSplit(QSplitter *split, const ListGrid &grid);

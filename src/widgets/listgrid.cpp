@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyle>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -313,6 +314,15 @@ void ListGrid::applyDefaultWidths()
         if (it.key() >= 0 && it.key() < m_model->fieldCount())
             least.insert(it.key(), it.value());
     fitColumns(least);
+}
+
+int ListGrid::columnsWidth() const
+{
+    int width = 2 * frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0) +
+                style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c : visibleColumns())
+        width += columnWidth(c);
+    return width;
 }
 
 int ListGrid::firstScreenRows() const

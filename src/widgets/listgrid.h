@@ -71,6 +71,9 @@ public:
     // is elided and shows its whole text in a tool tip.
     static constexpr int MaxFittedWidth = 320;
     void fitColumns(const QMap<int, int> &least = {});
+    // How wide the grid must be to show every shown column whole, with its frame, row
+    // header and a vertical scroll bar.
+    int columnsWidth() const;
     // The rows fitColumns measures: those in sight, or a screenful when not shown yet.
     int firstScreenRows() const;
     // Whether the cell's text does not fit its column (it is shown elided).

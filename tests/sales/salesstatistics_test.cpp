@@ -21,6 +21,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -314,4 +315,33 @@ TEST_F(StatisticsTest, YearListsComeFromTheLinesOfEveryKind)
     EXPECT_EQ(salesstats::salesYears(), (QStringList{QStringLiteral("2023"), QStringLiteral("2025")}));
     purchase(QStringLiteral("2021-03-01"), 1, 1, 1);
     EXPECT_EQ(salesstats::yearsOf(QStringLiteral("ypRk"), QStringLiteral("入库日期")), QStringList{QStringLiteral("2021")});
+}
+
+// The value axis marks whole numbers, each once: an empty chart or one of a few yuan spans a
+// unit a mark at least, and a large one keeps its nice range.
+TEST_F(StatisticsTest, TheValueAxisNamesEachWholeNumberOnce)
+{
+    const QStringList months{"1", "2", "3"};
+    const struct {
+        QList<double> net;
+        double atLeast;
+    } cases[] = {{{0, 0, 0}, 0}, {{0, 2, 1}, 2}, {{0, 12345, 300}, 12345}};
+    for (const auto &c : cases) {
+        TrendChartView trend;
+        trend.setPoints(months, c.net, c.net, {0, 0, 0});
+        const bool shown[3] = {true, true, true};
+        trend.applyOptions(0, shown);
+        PersonChartView persons;
+        persons.setWithBars(true);
+        persons.setPoints(months, c.net);
+        for (QChart *chart : {trend.chart(), persons.chart()}) {
+            const auto axes = chart->axes(Qt::Vertical);
+            ASSERT_EQ(axes.size(), 1);
+            const auto *axis = qobject_cast<QValueAxis *>(axes.first());
+            ASSERT_TRUE(axis);
+            EXPECT_GE(axis->max() - axis->min(), axis->tickCount() - 1) << c.atLeast;
+            EXPECT_GE(axis->max(), c.atLeast);
+            EXPECT_LE(axis->min(), 0);
+        }
+    }
 }
