@@ -12,6 +12,7 @@
 #include "platform/vectorunit.h"
 #include "widgets/guard.h"
 #include "widgets/startprogress.h"
+#include "widgets/sortarrows.h"
 #include "widgets/uiservices.h"
 
 #include <cstdio>
@@ -144,6 +145,7 @@ int startup::runProgram(int argc, char **argv)
     QApplication::setApplicationDisplayName(programTitle());
     QApplication::setQuitOnLastWindowClosed(false);
     ui::loadQtTranslations();
+    sortarrows::install();
     // Whatever a library left in the vector unit is cleared each time the program wakes for an
     // event, so the work the event brings runs at full speed (see platform/vectorunit.h).
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [] { cpu::settleVectorUnit(); });
