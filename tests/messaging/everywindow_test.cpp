@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,6 +101,9 @@ protected:
 
     void checkShown(QWidget &window, const QString &where)
     {
+        // EVERYWINDOW_SHOTS=<folder> keeps a picture of each window and tab as it was checked.
+        if (const QString shots = qEnvironmentVariable("EVERYWINDOW_SHOTS"); !shots.isEmpty())
+            window.grab().save(QDir(shots).filePath(QString(where).replace('/', '_').replace(':', '_') + ".png"));
         for (QAbstractButton *b : window.findChildren<QAbstractButton *>()) {
             const bool command = qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b);
             if (command && b->isVisible() && (b->focusPolicy() & Qt::TabFocus) && !buttonkeys::takesEnter(b))
