@@ -77,7 +77,7 @@ SqlCondition handlerFilter(const TFrmhyxfmain &w, const QString &typed)
 void showStatement(ListGrid *grid, const income::Statement &s, const QMap<int, int> &widths)
 {
     // The count and the footer's sum in one pass, reading no member row.
-    grid->listModel()->load(s.sql, s.values, QList<int>{4}, {}, ListModel::Totals{s.totalsSql, s.totalsValues});
+    grid->listModel()->load(s.sql, s.values, QList<int>{4}, {}, s.totals());
     grid->setColumnHidden(QStringLiteral("id"), true);
     grid->setDefaultWidths(widths);
     grid->applyDefaultWidths();

@@ -2,6 +2,8 @@
 
 #include "platform/database.h"
 
+#include <algorithm>
+
 namespace income {
 
 namespace {
@@ -57,7 +59,7 @@ QString todaysAmountColumn(Method method)
     return u(info(method).billColumn).chopped(1);
 }
 
-Statement statement(const QList<Method> &methods, const SqlCondition &filter, const QString &amountColumn)
+Statement statement(const QList<Method> &methods, const SqlCondition &filter, const QString &amountColumn, qint64 sliceIds)
 {
     // Each table is read once, newest first through its date index: a bill gives one row per
     // method column that is not 0, a recharge or repayment the row of its payment word. The
@@ -120,19 +122,42 @@ Statement statement(const QList<Method> &methods, const SqlCondition &filter, co
             wordValues << u(m.word);
         }
         const QString in = QStringLiteral(" IN (") + words.join(QLatin1Char(',')) + QStringLiteral(")");
-        const QString sales = QStringLiteral("SELECT sum(") + counts.join(QLatin1Char('+')) + QStringLiteral(") AS n, ctotal(") +
-                              amounts.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS a FROM (SELECT y.日期 AS 日期, y.客户 AS 会员卡号, y.出库人 AS 经手人, y.备注 AS 备注, ") +
-                              picked.join(QStringLiteral(", ")) + QStringLiteral(" FROM ypckfb AS y) AS b") + where;
-        const QString recharges = QStringLiteral("SELECT count(*) AS n, ctotal(b.a) AS a FROM (SELECT c.充值日期 AS 日期, c.会员卡号 AS 会员卡号, "
-                                                 "c.经手人 AS 经手人, c.备注 AS 备注, c.充值金额 AS a FROM hycz AS c WHERE c.付款方式") +
-                                  in + QStringLiteral(") AS b") + where;
-        const QString repayments = QStringLiteral("SELECT count(*) AS n, ctotal(b.a) AS a FROM (SELECT r.HKRQ AS 日期, r.PeoHYcode AS 会员卡号, "
-                                                  "r.JSR AS 经手人, r.bz AS 备注, r.HKJE AS a FROM hkjl AS r WHERE r.HKFS") +
-                                   in + QStringLiteral(") AS b") + where;
-        s.totalsSql = QStringLiteral("SELECT ifnull(sum(n), 0), ctotal(a) FROM (") + sales + QStringLiteral(" UNION ALL ") + recharges +
-                      QStringLiteral(" UNION ALL ") + repayments + QStringLiteral(")");
+        // `slice` ("%1" the table's alias) narrows each table to the row ids of one slice; empty,
+        // it narrows nothing.
+        const auto totalsOf = [&](const QString &slicing) -> QString {
+            const auto slice = [&slicing](const char *alias) -> QString { return slicing.isEmpty() ? QString() : slicing.arg(QLatin1String(alias)); };
+            const QString sales = QStringLiteral("SELECT sum(") + counts.join(QLatin1Char('+')) + QStringLiteral(") AS n, ctotal(") +
+                                  amounts.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") AS a FROM (SELECT y.日期 AS 日期, y.客户 AS 会员卡号, y.出库人 AS 经手人, y.备注 AS 备注, ") +
+                                  picked.join(QStringLiteral(", ")) + QStringLiteral(" FROM ypckfb AS y") +
+                                  (slicing.isEmpty() ? QString() : QStringLiteral(" WHERE 1") + slice("y")) +
+                                  QStringLiteral(") AS b") + where;
+            const QString recharges = QStringLiteral("SELECT count(*) AS n, ctotal(b.a) AS a FROM (SELECT c.充值日期 AS 日期, c.会员卡号 AS 会员卡号, "
+                                                     "c.经手人 AS 经手人, c.备注 AS 备注, c.充值金额 AS a FROM hycz AS c WHERE c.付款方式") +
+                                      in + slice("c") + QStringLiteral(") AS b") + where;
+            const QString repayments = QStringLiteral("SELECT count(*) AS n, ctotal(b.a) AS a FROM (SELECT r.HKRQ AS 日期, r.PeoHYcode AS 会员卡号, "
+                                                      "r.JSR AS 经手人, r.bz AS 备注, r.HKJE AS a FROM hkjl AS r WHERE r.HKFS") +
+                                       in + slice("r") + QStringLiteral(") AS b") + where;
+            return QStringLiteral("SELECT ifnull(sum(n), 0), ctotal(a) FROM (") + sales + QStringLiteral(" UNION ALL ") + recharges +
+                   QStringLiteral(" UNION ALL ") + repayments + QStringLiteral(")");
+        };
+        s.totalsSql = totalsOf(QString());
         s.totalsValues = filter.values + wordValues + filter.values + wordValues + filter.values;
+        // Over all dates and people every row counts: the tables are read a slice of their
+        // row ids at a time, so that the window answers keys while ten years are counted.
+        if (filter.isEmpty()) {
+            qint64 last = 0;
+            for (const char *table : {"ypckfb", "hycz", "hkjl"})
+                last = std::max(last, db::scalar(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + u(table)).toLongLong());
+            s.sliceBounds = ListModel::Totals::idSlices(last, sliceIds);
+            if (!s.sliceBounds.isEmpty()) {
+                s.slicedTotalsSql = totalsOf(QStringLiteral(" AND %1.ID > ? AND %1.ID <= ?"));
+                s.sliceValues = [wordValues](const QVariant &low, const QVariant &high) {
+                    const QVariantList ends{low, high};
+                    return ends + wordValues + ends + wordValues + ends;
+                };
+            }
+        }
         return s;
     }
     {

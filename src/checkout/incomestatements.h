@@ -5,11 +5,13 @@
 // member's PeoHYId), 日期, 会员卡号, 会员姓名, the amount, 事件, 经手人 and 备注, newest
 // first through the tables' date indexes; every value is bound.
 #pragma once
+#include "widgets/listmodel.h"
 #include "widgets/sqlcondition.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace income {
 
@@ -39,11 +41,19 @@ struct Statement {
     // member row (empty when some card has two member rows, whose rows the join doubles).
     QString totalsSql;
     QVariantList totalsValues;
+    // Over all dates and people, the same count and sum read a slice of row ids at a time
+    // (each table's rows of the slice's ids): see ListModel::Totals.
+    QString slicedTotalsSql;
+    QVariantList sliceBounds;
+    std::function<QVariantList(const QVariant &low, const QVariant &high)> sliceValues;
+    // What the list is loaded with for its count and sum.
+    ListModel::Totals totals() const { return {totalsSql, totalsValues, slicedTotalsSql, sliceBounds, sliceValues}; }
 };
 
 // The rows of `methods` (sales, recharges, repayments of each, in that order) meeting
 // `filter`, whose columns are named b.日期, b.会员卡号, b.收入金额 (or amountColumn), b.事件,
-// b.经手人, b.备注.
-Statement statement(const QList<Method> &methods, const SqlCondition &filter, const QString &amountColumn = AmountColumn);
+// b.经手人, b.备注. Slices of the count span `sliceIds` row ids.
+Statement statement(const QList<Method> &methods, const SqlCondition &filter, const QString &amountColumn = AmountColumn,
+                    qint64 sliceIds = ListModel::Totals::SliceIds);
 
 }

@@ -189,8 +189,8 @@ bool ListModel::finishTotalsStep(quint64 generation)
         m_slicedSums = QVector<db::CompensatedSum>(m_totalsColumns.size());
     }
     try {
-        QVariantList values = m_totals.values;
-        values << m_totals.bounds.at(m_nextSlice) << m_totals.bounds.at(m_nextSlice + 1);
+        const QVariant &low = m_totals.bounds.at(m_nextSlice), &high = m_totals.bounds.at(m_nextSlice + 1);
+        QVariantList values = m_totals.sliceValues ? m_totals.sliceValues(low, high) : m_totals.values + QVariantList{low, high};
         db::Cursor c(m_totals.slicedSql, values);
         c.next();
         m_slicedCount += int(c.integer(0));

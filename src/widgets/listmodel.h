@@ -54,6 +54,9 @@ public:
         // the second); `bounds` are the ends in order (n + 1 of them for n slices).
         QString slicedSql;
         QVariantList bounds;
+        // When given, the values `slicedSql` takes for the slice above `low` up to `high`, in
+        // place of `values` followed by the two ends.
+        std::function<QVariantList(const QVariant &low, const QVariant &high)> sliceValues;
         // Ends of slices of `size` ids from 1 to `last`; the last slice takes every id above
         // too (rows added meanwhile). Empty when one slice holds them all.
         static QVariantList idSlices(qint64 last, qint64 size);

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "support/fixture.h"
+#include "widgets/listmodel.h"
 #include "widgets/listquery.h"
 #include "widgets/periodfilter.h"
 
@@ -156,5 +157,45 @@ TEST_F(IncomeStatementsTest, TheFirstRowsComeWithoutSorting)
             plan << c.text(3);
         EXPECT_FALSE(plan.join('\n').contains("TEMP B-TREE")) << plan.join('\n').toStdString();
         EXPECT_TRUE(plan.join('\n').contains("ix_ypckfb_date")) << plan.join('\n').toStdString();
+    }
+}
+
+// Over all dates and people the count and sum come a slice of row ids at a time, each slice
+// reading the rows of its ids in all three tables, and add up to the whole statement's.
+TEST_F(IncomeStatementsTest, AllDatesAreCountedASliceOfIdsAtATime)
+{
+    for (int m = 0; m <= int(income::Method::All); ++m) {
+        const QList<income::Method> methods = income::methodsOf(income::methodAt(m));
+        const income::Statement whole = income::statement(methods, {});
+        EXPECT_TRUE(whole.slicedTotalsSql.isEmpty()) << "120 ids are one slice";
+        const income::Statement s = income::statement(methods, {}, income::AmountColumn, 25);
+        ASSERT_EQ(s.sliceBounds.size(), 6) << "ids to 120 in slices of 25";
+        db::Cursor totals(s.totalsSql, s.totalsValues);
+        ASSERT_TRUE(totals.next());
+        // The slices one by one add up to the whole.
+        qint64 count = 0;
+        double sum = 0;
+        for (int i = 0; i + 1 < s.sliceBounds.size(); ++i) {
+            db::Cursor slice(s.slicedTotalsSql, s.sliceValues(s.sliceBounds.at(i), s.sliceBounds.at(i + 1)));
+            ASSERT_TRUE(slice.next());
+            count += slice.integer(0);
+            sum += slice.number(1);
+        }
+        EXPECT_EQ(count, totals.integer(0)) << m;
+        EXPECT_NEAR(sum, totals.number(1), 1e-6) << m;
+        // A list longer than its first stretch reads them one slice per step.
+        if (income::methodAt(m) == income::Method::All) {
+            ListModel model;
+            model.load(s.sql, s.values, {4}, {}, s.totals());
+            ASSERT_TRUE(model.totalsPending());
+            int steps = 1;
+            while (!model.finishTotalsStep(model.generation()))
+                ++steps;
+            EXPECT_EQ(steps, 5);
+            EXPECT_EQ(model.rows(), totals.integer(0));
+            EXPECT_NEAR(model.sum(4), totals.number(1), 1e-6);
+        }
+        // A filter reads its rows through the date index, as one pass.
+        EXPECT_TRUE(income::statement(methods, SqlCondition::equals("b.经手人", "小王"), income::AmountColumn, 25).slicedTotalsSql.isEmpty());
     }
 }
