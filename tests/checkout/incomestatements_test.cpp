@@ -4,6 +4,7 @@
 #include "checkout/incomestatements.h"
 #include "platform/database.h"
 #include "platform/dbcursor.h"
+#include "support/countpass.h"
 #include "support/fixture.h"
 #include "widgets/listmodel.h"
 #include "widgets/listquery.h"
@@ -188,9 +189,7 @@ TEST_F(IncomeStatementsTest, AllDatesAreCountedASliceOfIdsAtATime)
             ListModel model;
             model.load(s.sql, s.values, {4}, {}, s.totals());
             ASSERT_TRUE(model.totalsPending());
-            int steps = 1;
-            while (!model.finishTotalsStep(model.generation()))
-                ++steps;
+            int steps = countpass::steps(model);
             EXPECT_EQ(steps, 5);
             EXPECT_EQ(model.rows(), totals.integer(0));
             EXPECT_NEAR(model.sum(4), totals.number(1), 1e-6);

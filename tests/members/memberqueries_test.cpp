@@ -2,6 +2,7 @@
 #include "members/memberconsumptionpage.h"
 #include "members/rechargerecordspage.h"
 #include "membersfixture.h"
+#include "support/countpass.h"
 #include "ui_UHYGL.h"
 #include "ui_memberconsumptionpage.h"
 #include "ui_rechargerecordspage.h"
@@ -227,9 +228,7 @@ TEST_F(MemberQueriesTest, ALongListCountsAndSumsItsOwnLines)
             p.BTNXFALLClick();
             const ListGrid *grid = p.form().DBGridEhXF;
             ListModel &m = *grid->listModel();
-            int steps = 1;
-            while (!m.finishTotalsStep(m.generation()))
-                ++steps;
+            int steps = countpass::steps(m);
             EXPECT_EQ(steps, doubled ? 1 : 3); // ids to 149,600: two whole slices and the rest
             EXPECT_EQ(grid->rowCount(), lines);
             EXPECT_NEAR(grid->footerSum(grid->column("合计")), total, 1e-6);
@@ -238,9 +237,7 @@ TEST_F(MemberQueriesTest, ALongListCountsAndSumsItsOwnLines)
 
             const ListGrid *bills = p.form().DBGridFB;
             ListModel &b = *bills->listModel();
-            steps = 1;
-            while (!b.finishTotalsStep(b.generation()))
-                ++steps;
+            steps = countpass::steps(b);
             EXPECT_EQ(steps, 3); // bill ids to 149,600 as well
             EXPECT_EQ(bills->rowCount(), count("SELECT count(*) FROM ypckfb"));
             for (const char *column : {"总金额", "现金结帐"})
@@ -264,9 +261,7 @@ TEST_F(MemberQueriesTest, AllRechargesAreCountedASliceAtATime)
         p.BtnCZALLClick();
         const ListGrid *grid = p.form().DBGridEhCZ;
         ListModel &m = *grid->listModel();
-        int steps = 1;
-        while (!m.finishTotalsStep(m.generation()))
-            ++steps;
+        int steps = countpass::steps(m);
         EXPECT_EQ(steps, 2); // ids to 74,751
         EXPECT_EQ(grid->rowCount(), 300);
         EXPECT_NEAR(grid->footerSum(grid->column("充值金额")), value("SELECT sum(充值金额) FROM hycz").toDouble(), 1e-6);

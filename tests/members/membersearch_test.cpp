@@ -4,6 +4,7 @@
 #include "members/membersearch.h"
 #include "members/membersfixture.h"
 #include "platform/dbcursor.h"
+#include "support/countpass.h"
 #include "widgets/listmodel.h"
 #include "widgets/listquery.h"
 #include "widgets/sqlcondition.h"
@@ -128,9 +129,7 @@ TEST_F(MemberSearchTest, ACountOfEveryMembersTextIsReadASliceAtATime)
     ListModel m;
     m.load(s.sql, s.values, {3}, {}, s.totals());
     ASSERT_TRUE(m.totalsPending());
-    int steps = 1;
-    while (!m.finishTotalsStep(m.generation()))
-        ++steps;
+    int steps = countpass::steps(m);
     EXPECT_EQ(steps, 9);
     EXPECT_EQ(m.rows(), like.size());
     EXPECT_NEAR(m.sum(3), stored, 1e-6);
