@@ -1,8 +1,7 @@
 #include "checkout/incomestatements.h"
 
+#include "members/memberops.h"
 #include "platform/database.h"
-
-#include <algorithm>
 
 namespace income {
 
@@ -102,7 +101,7 @@ Statement statement(const QList<Method> &methods, const SqlCondition &filter, co
     s.sql = methodTable + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2 DESC");
     s.values = partValues;
     // The member's row only names him; without a card held twice it changes no count.
-    if (db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid())
+    if (memberops::someCardHeldTwice())
         return s;
     // A filter on no event text: each table read once as it is, a bill counting its method
     // columns that are not 0 and adding up those amounts (the rows the list gives one each),
@@ -146,10 +145,7 @@ Statement statement(const QList<Method> &methods, const SqlCondition &filter, co
         // Over all dates and people every row counts: the tables are read a slice of their
         // row ids at a time, so that the window answers keys while ten years are counted.
         if (filter.isEmpty()) {
-            qint64 last = 0;
-            for (const char *table : {"ypckfb", "hycz", "hkjl"})
-                last = std::max(last, db::scalar(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + u(table)).toLongLong());
-            s.sliceBounds = ListModel::Totals::idSlices(last, sliceIds);
+            s.sliceBounds = ListModel::Totals::idSlicesOf({QStringLiteral("ypckfb"), QStringLiteral("hycz"), QStringLiteral("hkjl")}, sliceIds);
             if (!s.sliceBounds.isEmpty()) {
                 s.slicedTotalsSql = totalsOf(QStringLiteral(" AND %1.ID > ? AND %1.ID <= ?"));
                 s.sliceValues = [wordValues](const QVariant &low, const QVariant &high) {

@@ -6,6 +6,7 @@
 #include "members/UHYGL.h"
 #include "members/UfindHY.h"
 #include "members/datafailure.h"
+#include "members/memberops.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "widgets/goodscascade.h"
@@ -167,7 +168,7 @@ namespace {
 // held by two members (whose lines the join doubles). Over all lines, a slice at a time.
 ListModel::Totals lineTotals(const SqlCondition &condition)
 {
-    if (db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid())
+    if (memberops::someCardHeldTwice())
         return {};
     QString lines = LineColumns;
     lines.replace(QStringLiteral("h.PeoHYname AS 会员姓名"), QStringLiteral("NULL AS 会员姓名"));

@@ -204,6 +204,11 @@ memberops::RechargeCompletion &registered()
 
 QString memberops::walkInCard() { return QStringLiteral("000"); }
 
+bool memberops::someCardHeldTwice()
+{
+    return db::scalar(QStringLiteral("SELECT 1 FROM HYXX GROUP BY PeoHYcode HAVING count(*) > 1 LIMIT 1")).isValid();
+}
+
 void memberops::resetEditor(TFrmHYXX &e)
 {
     const auto &f = e.form();

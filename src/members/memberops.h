@@ -33,6 +33,10 @@ namespace memberops {
 // The walk-in customer's card: seeded, never edited or deleted.
 QString walkInCard();
 
+// Whether some card is held by two member rows (a join with the members then doubles that
+// card's rows, so counts cannot leave the members out).
+bool someCardHeldTwice();
+
 // What the editor shows when an add starts.
 struct AddPresets {
     QString card;          // the card field

@@ -52,8 +52,7 @@ Statement statement(const QString &columns, const QString &text, int sliceIds)
     s.totalsSql = QStringLiteral("SELECT count(*), ctotal(f.czje) FROM hyxx_find AS f") + where;
     s.totalsValues = s.values;
     if (!s.indexed) {
-        const qint64 last = db::scalar(QStringLiteral("SELECT ifnull(max(id), 0) FROM hyxx_find")).toLongLong();
-        s.sliceBounds = ListModel::Totals::idSlices(last, sliceIds);
+        s.sliceBounds = ListModel::Totals::idSlicesOf({QStringLiteral("hyxx_find")}, sliceIds);
         if (!s.sliceBounds.isEmpty())
             s.slicedTotalsSql = s.totalsSql + QStringLiteral(" AND f.id > ? AND f.id <= ?");
     }

@@ -157,6 +157,17 @@ QVariantList ListModel::Totals::idSlices(qint64 last, qint64 size)
     return bounds;
 }
 
+QVariantList ListModel::Totals::idSlicesOf(const QStringList &tables, qint64 size)
+{
+    qint64 last = 0;
+    for (const QString &table : tables) {
+        db::Cursor c(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table);
+        c.next();
+        last = std::max(last, c.integer(0));
+    }
+    return idSlices(last, size);
+}
+
 ListModel::Totals ListModel::Totals::over(const QString &rows, const QString &table, const QStringList &sums, const SqlCondition &condition)
 {
     QString select = QStringLiteral("SELECT count(*)");
@@ -165,9 +176,7 @@ ListModel::Totals ListModel::Totals::over(const QString &rows, const QString &ta
     select += QStringLiteral(" FROM (");
     Totals totals{select + rows + condition.whereClause() + QStringLiteral(")"), condition.values};
     if (condition.isEmpty()) {
-        db::Cursor last(QStringLiteral("SELECT ifnull(max(ID), 0) FROM ") + table);
-        last.next();
-        totals.bounds = idSlices(last.integer(0), SliceIds);
+        totals.bounds = idSlicesOf({table}, SliceIds);
         if (!totals.bounds.isEmpty())
             totals.slicedSql = select + rows + QStringLiteral(" WHERE ID > ? AND ID <= ?)");
     }

@@ -60,6 +60,8 @@ public:
         // Ends of slices of `size` ids from 1 to `last`; the last slice takes every id above
         // too (rows added meanwhile). Empty when one slice holds them all.
         static QVariantList idSlices(qint64 last, qint64 size);
+        // The same up to the largest ID in any of `tables`.
+        static QVariantList idSlicesOf(const QStringList &tables, qint64 size);
         // How many row ids a slice of a table's rows spans.
         static constexpr qint64 SliceIds = 50000;
         // count(*) and ctotal() of each of `sums` over `rows` (a select whose ID column is the
