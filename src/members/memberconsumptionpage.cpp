@@ -70,6 +70,8 @@ ConsumptionPeriodFilter::ConsumptionPeriodFilter(QWidget *parent) : PeriodFilter
 MemberConsumptionPage::MemberConsumptionPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::MemberConsumptionPage>())
 {
     ui->setupUi(this);
+    // A chosen spec lists its codes and leaves the code box to the operator.
+    ui->goodsFilter->cascade()->setSelectFirstCode(false);
     ui->splitterLists->setStretchFactor(0, 2);
     ui->splitterLists->setStretchFactor(1, 3);
 }

@@ -63,8 +63,14 @@ void TFrmYGTC::FormShow()
     const int b = ini.readInteger(Sys, QStringLiteral("RBYGTC"), 0);
     (b == 1 ? ui->RBYGTC1 : b == 2 ? ui->RBYGTC2 : ui->RBYGTC0)->setChecked(true);
     ui->EdYGTCBL->setText(ini.readString(Sys, QStringLiteral("EdYGTCBL"), QStringLiteral("0.05")));
-    const int kind = ini.readInteger(Sys, QStringLiteral("RBYGTCSJD"), 1);
-    ui->timeFilter->setKind(period::Kind(kind >= 0 && kind <= 4 ? kind : 1));
+    const int stored = ini.readInteger(Sys, QStringLiteral("RBYGTCSJD"), 1);
+    const period::Kind kind = period::Kind(stored >= 0 && stored <= 4 ? stored : 1);
+    // The period's controls start afresh on every showing (this month, this year), also
+    // when the saved kind is the one chosen last time.
+    if (ui->timeFilter->kind() == kind)
+        ui->timeFilter->reapply();
+    else
+        ui->timeFilter->setKind(kind);
     BtsureClick();
 }
 

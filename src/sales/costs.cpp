@@ -77,6 +77,19 @@ QString keyExpr(const char *code, const char *spec, const char *category, const 
 
 const QString LineKey = keyExpr("商品编码", "商品规格", "商品大类", "商品名称");
 const QString GiftKey = keyExpr("spbm", "spgg", "spDL", "spmc");
+// The goods key's four columns of a group: a column is NULL only when no row of the goods
+// item fills it (the key counts NULL and "" alike; the lists keep them apart).
+const QString LineKeyColumns = QStringLiteral(", max(商品编码), max(商品规格), max(商品大类), max(商品名称)");
+const QString GiftKeyColumns = QStringLiteral(", max(spbm), max(spgg), max(spDL), max(spmc)");
+
+// A text column as read, NULL kept apart from "": a null QString for NULL.
+QString textOrNull(const db::Cursor &c, int column)
+{
+    if (c.isNull(column))
+        return QString();
+    const QString text = c.text(column);
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 // The figures by key text, created on first sight.
 class Merge {
@@ -84,13 +97,20 @@ public:
     GoodsFigures &at(const db::Cursor &c)
     {
         const QByteArrayView key = c.utf8(0);
+        // Columns 1-4: code, spec, category, name.
+        const stock::GoodsKey read{textOrNull(c, 3), textOrNull(c, 4), textOrNull(c, 2), textOrNull(c, 1)};
         auto it = m_index.constFind(key.toByteArray());
-        if (it != m_index.constEnd())
+        if (it != m_index.constEnd()) {
+            // A column one table leaves empty and another fills is filled.
+            stock::GoodsKey &k = m_all[*it].key;
+            for (auto field : {&stock::GoodsKey::category, &stock::GoodsKey::name, &stock::GoodsKey::spec, &stock::GoodsKey::code})
+                if ((k.*field).isNull())
+                    k.*field = read.*field;
             return m_all[*it];
+        }
         GoodsFigures f;
         f.keyText = key.toByteArray();
-        // Columns 1-4: code, spec, category, name.
-        f.key = stock::GoodsKey{c.text(3), c.text(4), c.text(2), c.text(1)};
+        f.key = read;
         m_index.insert(f.keyText, int(m_all.size()));
         m_all.push_back(std::move(f));
         return m_all.back();
@@ -124,7 +144,7 @@ std::vector<GoodsFigures> collect(const period::DateRange &range, const PersonFi
         const SqlCondition inPeriod = range.condition(QStringLiteral("入库日期"));
         const SqlCondition toEnd = range.upToEnd(QStringLiteral("入库日期"));
         Statement s;
-        s << QStringLiteral("SELECT ") << LineKey << QStringLiteral(", 商品编码, 商品规格, 商品大类, 商品名称");
+        s << QStringLiteral("SELECT ") << LineKey << LineKeyColumns;
         sumIf(s, nonZero, QStringLiteral("入库数量"));
         sumIf(s, nonZero, QStringLiteral("合计"));
         sumIf(s, inPeriod, QStringLiteral("入库数量"));
@@ -154,7 +174,7 @@ std::vector<GoodsFigures> collect(const period::DateRange &range, const PersonFi
         const SqlCondition filtered = inPeriod & person;
         const SqlCondition toEnd = range.upToEnd(QStringLiteral("出库日期"));
         Statement s;
-        s << QStringLiteral("SELECT ") << LineKey << QStringLiteral(", 商品编码, 商品规格, 商品大类, 商品名称");
+        s << QStringLiteral("SELECT ") << LineKey << LineKeyColumns;
         sumIf(s, {}, QStringLiteral("出库数量"));
         sumIf(s, {}, QStringLiteral("合计"));
         sumIf(s, inPeriod, QStringLiteral("出库数量"));
@@ -182,7 +202,7 @@ std::vector<GoodsFigures> collect(const period::DateRange &range, const PersonFi
         const SqlCondition filtered = inPeriod & personCondition(filter, QStringLiteral("PeoHYcode"), QStringLiteral("JBR"));
         const SqlCondition toEnd = range.upToEnd(QStringLiteral("zsrq"));
         Statement s;
-        s << QStringLiteral("SELECT ") << GiftKey << QStringLiteral(", spbm, spgg, spDL, spmc");
+        s << QStringLiteral("SELECT ") << GiftKey << GiftKeyColumns;
         sumIf(s, {}, QStringLiteral("ZSSL"));
         sumIf(s, filtered, QStringLiteral("ZSSL"));
         sumIf(s, toEnd, QStringLiteral("ZSSL"));

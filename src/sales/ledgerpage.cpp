@@ -205,8 +205,8 @@ ledger::Entry typedEntry(const Ui::LedgerPage &f)
 void LedgerPage::szADDbtnClick()
 {
     const ledger::Entry entry = typedEntry(*ui);
-    ledger::checkEntry(entry); // its message, before anything changes
     try {
+        ledger::checkEntry(entry); // its message under the page's caption, before anything changes
         ledger::add(entry);
     } catch (const AppError &e) {
         ui::showMessage(e.text(), QString(), this);
@@ -229,10 +229,10 @@ void LedgerPage::szeditbtnClick()
         return;
     }
     const ledger::Entry entry = typedEntry(*ui);
-    ledger::checkEntry(entry);
     // The entry clicked last, whatever the list shows now.
     const qint64 id = m_main.CurrentRowId.toLongLong();
     try {
+        ledger::checkEntry(entry);
         ledger::update(id, entry);
     } catch (const AppError &e) {
         ui::showMessage(e.text(), QString(), this);

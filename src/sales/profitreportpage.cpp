@@ -44,8 +44,11 @@ void ProfitReportPage::attach(const Controls &controls)
 {
     c = controls;
     m_goods = new GoodsCascade(c.category, c.name, c.spec, c.code, this);
+    // The lists come from the purchase lines; a chosen category or name chooses nothing below
+    // it, and with no spec chosen a name's codes of every spec are listed.
     m_goods->setFollowCode(false); // the code box has no lookup of its own here
-    m_goods->setSelectFirst(true);
+    m_goods->setListTable(QStringLiteral("ypRk"));
+    m_goods->setCodesOfAnySpec(true);
     c.detailPanel->hide();
     m_rows = new RowDetail(c.master, c.detailPanel, 220);
     connect(m_rows, &RowDetail::unfolding, this, guarded([this](int row) { openDetail(row); }));
@@ -180,8 +183,7 @@ void ProfitReportPage::presentMaster()
             g.setFooterSum(g.column(f));
         g.setFooterSum(g.column(QStringLiteral("销售成本")), QStringLiteral("#0.##"));
         g.setFooterSum(g.column(profit), QStringLiteral("#0.##"));
-        if (customer)
-            g.setSortMarker(g.column(profit), Qt::DescendingOrder);
+        g.setSortMarker(g.column(profit), Qt::DescendingOrder);
     }
     g.fitColumns();
 }

@@ -110,16 +110,30 @@ QList<salesstats::PersonRow> salesstats::personRows(Person kind, const period::D
     SqlCondition where{QStringLiteral("是否出库 <> 0"), {}};
     where = range.condition(QStringLiteral("出库日期")) & where;
     QSqlQuery q = db::exec(QStringLiteral("SELECT %1, sum(合计) FROM ypck%2 GROUP BY %1").arg(column, where.whereClause()), where.values);
+    // Lines without a person, NULL or "", make one group where the first of the two comes
+    // (the database groups them apart).
     QList<PersonRow> rows;
+    QList<double> sums;
+    qsizetype empty = -1;
     double total = 0;
     while (q.next()) {
+        const QString person = q.value(0).toString();
         const double sum = q.value(1).toDouble();
         total += sum;
-        rows << PersonRow{q.value(0).toString(), Numbers::roundTo(sum, 4) + 0.0, {}};
+        if (person.isEmpty() && empty >= 0) {
+            sums[empty] += sum;
+            continue;
+        }
+        if (person.isEmpty())
+            empty = rows.size();
+        rows << PersonRow{person, 0, {}};
+        sums << sum;
     }
     total = Numbers::roundTo(total, 4);
-    for (PersonRow &r : rows)
-        r.share = shareText(r.amount, total);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows[i].amount = Numbers::roundTo(sums[i], 4) + 0.0;
+        rows[i].share = shareText(rows[i].amount, total);
+    }
     return rows;
 }
 

@@ -141,8 +141,9 @@ void SalesTrendPage::loadStatistics()
     m_grid->applyDefaultWidths();
     shareSplit(findChild<QSplitter *>(), *m_grid);
     m_grid->clearFooter();
+    // The daily amounts show at most two decimals, the monthly ones as they are.
+    const QString format = m_month ? QStringLiteral("#0.##") : QString();
     if (!rows.isEmpty()) {
-        const QString format = m_month ? QStringLiteral("#0.##") : QString();
         m_grid->setFooterText(0, QStringLiteral("合计"));
         for (int c = 1; c <= 3; ++c) {
             if (!format.isEmpty())
@@ -153,6 +154,7 @@ void SalesTrendPage::loadStatistics()
     const QString title = m_month ? QString(QString::number(year) + QStringLiteral("年") + QString::number(month) + QStringLiteral("月各日销售额统计"))
                                   : QString(QString::number(year) + QStringLiteral("年各月销售额统计"));
     m_chart->setTitle(title);
+    m_chart->setValueFormat(format);
     m_chart->setPoints(labels, net, sales, returns);
     applyChartOptions();
 }

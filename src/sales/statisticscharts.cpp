@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 #include "widgets/listgrid.h"
+#include "widgets/listmodel.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -12,7 +13,10 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
+#include <QGraphicsSimpleTextItem>
+#include <QSet>
 #include <QSplitter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -40,6 +44,31 @@ void fitAxis(QValueAxis *axis, const QList<QList<double>> &columns)
         axis->setRange(std::floor(axis->min()), std::floor(axis->min()) + steps);
 }
 
+// A bar series' marks show up to 15 significant digits, the plain number text of the grid
+// (its own default rounds to six: "30299.8", "1.52803e+06").
+constexpr int MarkDigits = 15;
+
+}
+
+QString chartMarkText(double value, const QString &format) { return ListModel::formatNumber(format, value + 0.0); }
+
+double chartMarkValue(double value, const QString &format)
+{
+    // The value the grid's text stands for, so that a mark drawn from it reads as the grid.
+    return Numbers::parse(chartMarkText(value, format)).value_or(value) + 0.0;
+}
+
+QStringList distinctCategories(const QStringList &labels)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (QString label : labels) {
+        while (seen.contains(label))
+            label += QChar(0x200B); // a zero-width space: reads the same, names another bar
+        seen.insert(label);
+        out << label;
+    }
+    return out;
 }
 
 TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
@@ -66,6 +95,7 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
         m_bars[i]->setBarWidth(0.5);
         m_bars[i]->setLabelsVisible(true);
         m_bars[i]->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        m_bars[i]->setLabelsPrecision(MarkDigits);
         auto *set = new QBarSet(titles[i]);
         set->setColor(SeriesColours[i]);
         set->setLabelColor(Qt::black);
@@ -81,9 +111,8 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
         pen.setWidth(3);
         m_lines[i]->setPen(pen);
         m_lines[i]->setPointsVisible(true);
-        m_lines[i]->setPointLabelsVisible(true);
-        m_lines[i]->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        m_lines[i]->setPointLabelsClipping(false);
+        // The marks are the chart's own items (placeLineMarks).
+        m_lines[i]->setPointLabelsVisible(false);
         chart->addSeries(m_lines[i]);
         m_lines[i]->attachAxis(m_axisX);
         m_lines[i]->attachAxis(m_axisY);
@@ -91,6 +120,9 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(parent)
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(300, 220);
+    // The marks follow the points wherever the chart puts them.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { placeLineMarks(); });
+    connect(m_axisY, &QValueAxis::rangeChanged, this, [this] { placeLineMarks(); });
     const bool none[3] = {false, false, false};
     applyOptions(-1, none);
 }
@@ -99,6 +131,42 @@ void TrendChartView::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
     fitLabels();
+    placeLineMarks();
+}
+
+void TrendChartView::placeLineMarks()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = m_lines[i]->isVisible() && chart()->plotArea().isValid();
+        const QList<QPointF> points = m_lines[i]->points();
+        for (int p = 0; p < m_lineMarks[i].size() && p < points.size(); ++p) {
+            QGraphicsSimpleTextItem *mark = m_lineMarks[i][p];
+            mark->setVisible(shown);
+            if (!shown)
+                continue;
+            const QPointF at = chart()->mapToPosition(points[p], m_lines[i]);
+            const QRectF box = mark->boundingRect();
+            mark->setPos(at.x() - box.width() / 2, at.y() - box.height() - 4);
+        }
+    }
+    m_placing = false;
+}
+
+QStringList TrendChartView::markTexts() const
+{
+    QStringList out;
+    for (int i = 0; i < 3; ++i)
+        if (m_bars[i]->isVisible())
+            for (double v : values(i))
+                out << chartMarkText(v, m_format);
+    for (int i = 0; i < 3; ++i)
+        if (m_lines[i]->isVisible())
+            for (const QGraphicsSimpleTextItem *mark : m_lineMarks[i])
+                out << mark->text();
+    return out;
 }
 
 void TrendChartView::fitLabels()
@@ -120,6 +188,7 @@ void TrendChartView::fitLabels()
             label.chop(1);
     if (shown.isEmpty())
         shown << QString();
+    shown = distinctCategories(shown);
     if (m_axisX->categories() != shown)
         m_axisX->setCategories(shown);
 }
@@ -148,12 +217,23 @@ void TrendChartView::setPoints(const QStringList &labels, const QList<double> &n
         QBarSet *set = m_bars[i]->barSets().constFirst();
         set->remove(0, set->count());
         QList<QPointF> points;
+        qDeleteAll(m_lineMarks[i]);
+        m_lineMarks[i].clear();
         for (int p = 0; p < columns[i]->size(); ++p) {
-            set->append(columns[i]->at(p));
-            points << QPointF(p, columns[i]->at(p));
+            // Each point has the value its mark and the grid show.
+            const double v = chartMarkValue(columns[i]->at(p), m_format);
+            set->append(v);
+            points << QPointF(p, v);
+            auto *mark = new QGraphicsSimpleTextItem(chartMarkText(v, m_format), chart());
+            mark->setFont(set->labelFont());
+            mark->setBrush(Qt::black);
+            mark->setZValue(100);
+            mark->setVisible(false);
+            m_lineMarks[i] << mark;
         }
         m_lines[i]->replace(points);
     }
+    placeLineMarks();
     describe();
 }
 
@@ -181,6 +261,9 @@ void TrendChartView::applyOptions(int style, const bool shown[3])
             m_bars[i]->attachAxis(m_axisY);
         }
     fitAxis(m_axisY, drawn);
+    placeLineMarks();
+    // Once the chart has laid the series out again.
+    QTimer::singleShot(0, this, [this] { placeLineMarks(); });
     // The legend names only what is drawn.
     for (int i = 0; i < 3; ++i) {
         for (QLegendMarker *marker : chart()->legend()->markers(m_bars[i]))
@@ -224,7 +307,7 @@ void TrendChartView::describe()
         const QList<double> v = values(i);
         QStringList points;
         for (int p = 0; p < v.size() && p < m_labels.size(); ++p)
-            points << m_labels[p] + QLatin1Char(' ') + Numbers::floatToText(v[p]);
+            points << m_labels[p] + QLatin1Char(' ') + chartMarkText(v[p], m_format);
         lines << series(i)->name() + QStringLiteral(": ") + points.join(QStringLiteral(", "));
     }
     setAccessibleDescription(lines.join(QLatin1Char('\n')));
@@ -251,6 +334,7 @@ void PersonChartView::setWithBars(bool withBars)
     m_bars = new QBarSeries(c);
     m_bars->setLabelsVisible(true);
     m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    m_bars->setLabelsPrecision(MarkDigits);
     auto *set = new QBarSet(QStringLiteral("销售金额"));
     set->setColor(QColor(0x2e, 0x9b, 0x3c));
     set->setLabelColor(Qt::black);
@@ -298,6 +382,9 @@ void PersonChartView::setPoints(const QStringList &labels, const QList<double> &
         m_labels = labels;
         m_values = values;
     }
+    // Each point has the value its mark and the grid show.
+    for (double &v : m_values)
+        v = chartMarkValue(v);
 
     m_pie->clear();
     for (int i = 0; i < m_labels.size(); ++i) {
@@ -313,7 +400,7 @@ void PersonChartView::setPoints(const QStringList &labels, const QList<double> &
         for (double v : m_values)
             set->append(v);
         m_axisX->clear();
-        m_axisX->append(m_labels.isEmpty() ? QStringList{QString()} : m_labels);
+        m_axisX->append(m_labels.isEmpty() ? QStringList{QString()} : distinctCategories(m_labels));
         fitAxis(m_axisY, {m_values});
     }
     showBars(m_barsShown);
@@ -330,8 +417,8 @@ void PersonChartView::showBars(bool bars)
         m_axisX->setVisible(withBars);
         m_axisY->setVisible(withBars);
     }
-    // The pie's legend names the persons beside it, the bars' names the amount below them.
-    chart()->legend()->setAlignment(withBars ? Qt::AlignBottom : Qt::AlignRight);
+    // The legend stands at the bottom: the pie's names the persons, the bars' the amount.
+    chart()->legend()->setAlignment(Qt::AlignBottom);
     for (QLegendMarker *marker : chart()->legend()->markers(m_pie))
         marker->setVisible(!withBars);
     if (m_bars)
@@ -344,9 +431,11 @@ void PersonChartView::describe()
     setAccessibleName(chart()->title());
     QStringList points;
     for (int i = 0; i < m_labels.size(); ++i)
-        points << m_labels[i] + QLatin1Char(' ') + Numbers::floatToText(m_values[i]);
+        points << m_labels[i] + QLatin1Char(' ') + chartMarkText(m_values[i]);
     setAccessibleDescription(points.join(QStringLiteral(", ")));
 }
+
+QStringList PersonChartView::categories() const { return m_axisX ? m_axisX->categories() : QStringList(); }
 
 void shareSplit(QSplitter *split, const ListGrid &grid)
 {

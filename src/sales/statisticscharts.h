@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QGraphicsSimpleTextItem;
+
 class ListGrid;
 class QAbstractSeries;
 class QSplitter;
@@ -27,6 +29,9 @@ public:
 
     QString title() const;
     void setTitle(const QString &title);
+    // How the grid beside the chart shows the amounts ("" the plain number text, or a format
+    // such as "#0.##"): each point's mark shows its value the same way.
+    void setValueFormat(const QString &format) { m_format = format; }
     // Empties all six series (the title stays).
     void clearPoints();
     // One point per label in each series: the net amount to series 0 and 3, the sales to 1
@@ -39,6 +44,8 @@ public:
     // The labels and values of a series (for bars its one set).
     QStringList labels() const { return m_labels; }
     QList<double> values(int index) const;
+    // The texts of the marks over the points of the shown series, in the order of the series.
+    QStringList markTexts() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -46,13 +53,27 @@ protected:
 private:
     void describe();
     void fitLabels();
+    void placeLineMarks();
 
     QBarSeries *m_bars[3];
     QLineSeries *m_lines[3];
     QBarCategoryAxis *m_axisX;
     QValueAxis *m_axisY;
     QStringList m_labels;
+    QString m_format;
+    // The marks of the line series, drawn by the chart (the series' own labels round to six
+    // digits).
+    QList<QGraphicsSimpleTextItem *> m_lineMarks[3];
+    bool m_placing = false;
 };
+
+// The text of a chart's mark: the value as the grid shows it with `format` ("" the plain
+// number text), and the value that text stands for.
+QString chartMarkText(double value, const QString &format = QString());
+double chartMarkValue(double value, const QString &format = QString());
+// Category names for a bar axis, one per bar in the same order: names that read alike are
+// kept apart by invisible marks, so every bar keeps its own category.
+QStringList distinctCategories(const QStringList &labels);
 
 // At most this many persons get a slice or bar of their own; the others share one "其他".
 inline constexpr int ChartPersons = 30;
@@ -76,6 +97,9 @@ public:
     QBarSeries *bars() const { return m_bars; }
     QStringList labels() const { return m_labels; }
     QList<double> values() const { return m_values; }
+    // The names under the bars, one per bar (they may carry invisible marks, see
+    // distinctCategories).
+    QStringList categories() const;
 
 private:
     void describe();

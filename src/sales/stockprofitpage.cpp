@@ -82,8 +82,8 @@ StockProfitPage::StockProfitPage(TFrm_shopmanage &main, QWidget &page)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(this);
 
+    // A chosen category or name narrows the lists below it and chooses nothing by itself.
     m_goods = new GoodsCascade(ui->Com_productClassXSTJ, ui->Com_productXSTJ, ui->Com_modelXSTJ, ui->Com_numberXSTJ, this);
-    m_goods->setSelectFirst(true);
     auto *header = new GroupedHeader(ui->DBGridEh3);
     ui->DBGridEh3->setHorizontalHeader(header);
     ui->DBGridEh3->listModel()->setTextColour([this](int row, int column) -> QColor {

@@ -21,6 +21,9 @@ QVariant rounded(const Sum &v, int decimals)
 
 double r3(double v) { return stock::roundQuantity(v, 3); }
 
+// A goods key column: NULL stays NULL (an empty filter box does not match it), "" stays "".
+QVariant keyText(const QString &text) { return text.isNull() ? QVariant() : QVariant(text); }
+
 bool nonZero(const Sum &v) { return v && *v != 0; }
 
 // Whether the goods item moved in the period as the list asks.
@@ -80,10 +83,10 @@ QVariantList rowOf(const costs::GoodsFigures &f)
     const double periodCost = inPeriod * periodQty;
     const double onHand = costs::StockOnHand(f);
     const double atEnd = costs::StockAtPeriodEnd(f);
-    return {f.key.category,
-            f.key.name,
-            f.key.spec,
-            f.key.code,
+    return {keyText(f.key.category),
+            keyText(f.key.name),
+            keyText(f.key.spec),
+            keyText(f.key.code),
             rounded(costs::quantity(f.allPurchaseQty), 3),
             rounded(costs::quantity(f.periodPurchaseQty), 3),
             rounded(f.allPurchaseAmount, 2),

@@ -39,11 +39,23 @@ void GoodsCascade::setItems(QComboBox *box, const QStringList &items, bool keepT
     box->setEditText(keepText ? text : QString());
 }
 
+namespace {
+
+QString goodsTable(const QString &table)
+{
+    return table.compare(QLatin1String("yprk"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ypRk") : QStringLiteral("spxx");
+}
+
+}
+
+void GoodsCascade::setListTable(const QString &table) { m_table = goodsTable(table); }
+
 void GoodsCascade::fillCategories(const QString &table)
 {
-    const QString t = table.compare(QLatin1String("yprk"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ypRk") : QStringLiteral("spxx");
     setItems(m_category,
-             column(QStringLiteral("SELECT 商品大类 FROM %1 WHERE 商品大类 IS NOT NULL GROUP BY 商品大类 ORDER BY 商品大类").arg(t), {}),
+             column(QStringLiteral("SELECT 商品大类 FROM %1 WHERE 商品大类 IS NOT NULL GROUP BY 商品大类 ORDER BY 商品大类")
+                        .arg(goodsTable(table)),
+                    {}),
              true);
 }
 
@@ -78,7 +90,8 @@ void GoodsCascade::categoryChosen()
     setItems(m_spec, {}, false);
     setItems(m_code, {}, false);
     setItems(m_name,
-             column(QStringLiteral("SELECT 商品名称 FROM spxx WHERE 商品大类 = ? GROUP BY 商品名称 ORDER BY 商品名称"), {category()}),
+             column(QStringLiteral("SELECT 商品名称 FROM %1 WHERE 商品大类 = ? GROUP BY 商品名称 ORDER BY 商品名称").arg(m_table),
+                    {category()}),
              false);
     if (m_selectFirst && m_name->count() > 0)
         m_name->setCurrentIndex(0);
@@ -90,7 +103,8 @@ void GoodsCascade::nameChosen()
         const QSignalBlocker b(m_code);
         setItems(m_code, {}, false);
         setItems(m_spec,
-                 column(QStringLiteral("SELECT 商品规格 FROM spxx WHERE 商品大类 = ? AND 商品名称 = ? GROUP BY 商品规格 ORDER BY 商品规格"),
+                 column(QStringLiteral("SELECT 商品规格 FROM %1 WHERE 商品大类 = ? AND 商品名称 = ? GROUP BY 商品规格 ORDER BY 商品规格")
+                            .arg(m_table),
                         {category(), name()}),
                  false);
     }
@@ -108,15 +122,21 @@ void GoodsCascade::nameChosen()
 
 void GoodsCascade::specChosen()
 {
-    const QString s = m_spec->currentText(); // an empty spec is a spec too
-    QStringList codes = column(QStringLiteral("SELECT 商品编码 FROM spxx WHERE 商品大类 = ? AND 商品名称 = ? AND "
-                                              "IFNULL(商品规格, '') = ? GROUP BY 商品编码 ORDER BY 商品编码"),
-                               {category(), name(), s.trimmed()});
+    const QString s = m_spec->currentText().trimmed();
+    // An empty spec is a spec too, unless an empty box stands for any spec.
+    const bool anySpec = m_codesOfAnySpec && s.isEmpty();
+    QVariantList values{category(), name()};
+    if (!anySpec)
+        values << s;
+    const QStringList codes = column(QStringLiteral("SELECT 商品编码 FROM %1 WHERE 商品大类 = ? AND 商品名称 = ?%2 "
+                                                    "GROUP BY 商品编码 ORDER BY 商品编码")
+                                         .arg(m_table, anySpec ? QString() : QStringLiteral(" AND IFNULL(商品规格, '') = ?")),
+                                     values);
     {
         const QSignalBlocker b(m_code);
         setItems(m_code, codes, false);
     }
-    if (m_code->count() > 0)
+    if (m_selectFirstCode && m_code->count() > 0)
         m_code->setCurrentIndex(0);
 }
 

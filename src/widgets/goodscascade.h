@@ -18,8 +18,17 @@ public:
     // The categories to offer: those of the catalogue ("spxx") or of another goods table
     // ("yprk"). The texts typed stay.
     void fillCategories(const QString &table = QStringLiteral("spxx"));
-    // Selects the first entry of each list filled below a chosen box (some panels do).
+    // Where the names, specs and codes are listed from: the catalogue "spxx" (the default) or
+    // the purchase lines "ypRk".
+    void setListTable(const QString &table);
+    // A chosen category selects the first of its names, a chosen name the first of its specs
+    // (off by default: the boxes below stay empty until the operator chooses).
     void setSelectFirst(bool on) { m_selectFirst = on; }
+    // A chosen spec selects the first of its codes (on by default).
+    void setSelectFirstCode(bool on) { m_selectFirstCode = on; }
+    // With the spec box empty, the codes of every spec of the name are listed (off by default:
+    // an empty spec is a spec of its own).
+    void setCodesOfAnySpec(bool on) { m_codesOfAnySpec = on; }
     // Whether a code typed or chosen fills in its category, name and spec (on by default).
     void setFollowCode(bool on) { m_followCode = on; }
     void clear();
@@ -55,7 +64,10 @@ private:
     QComboBox *m_name;
     QComboBox *m_spec;
     QComboBox *m_code;
+    QString m_table = QStringLiteral("spxx");
     bool m_selectFirst = false;
+    bool m_selectFirstCode = true;
+    bool m_codesOfAnySpec = false;
     bool m_followCode = true;
     bool m_busy = false;
 };

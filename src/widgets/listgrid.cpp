@@ -3,10 +3,10 @@
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 #include "widgets/guard.h"
+#include "widgets/listgridaccessible.h"
 #include "widgets/uiservices.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,37 +101,12 @@ private:
     ListGrid *m_grid;
 };
 
-namespace {
-
-// The footer as accessibility reads it: its texts under their column titles.
-class ListGridFooterAccessible : public QAccessibleWidget {
-public:
-    explicit ListGridFooterAccessible(QWidget *footer) : QAccessibleWidget(footer, QAccessible::Footer) {}
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Description || t == QAccessible::Value)
-            if (auto *grid = qobject_cast<ListGrid *>(widget()->parentWidget()))
-                return grid->footerDescription();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface *footerAccessible(const QString &, QObject *object)
-{
-    if (auto *w = qobject_cast<QWidget *>(object); w && dynamic_cast<ListGridFooter *>(w))
-        return new ListGridFooterAccessible(w);
-    return nullptr;
-}
-
-}
-
 // ---------------------------------------------------------------------------------------
 // ListGrid
 
 ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(this))
 {
-    static const bool accessible = (QAccessible::installFactory(footerAccessible), true);
-    Q_UNUSED(accessible);
+    listgridaccessible::install();
     m_footer = new ListGridFooter(this);
     m_footer->setAccessibleName(QStringLiteral("合计"));
     m_footer->hide();
@@ -149,19 +124,11 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
     setToolTip(QStringLiteral("按 CTRL 或 SHIFT 键实现隔行选取多条记录"));
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setSectionsMovable(true);
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    horizontalHeader()->setHighlightSections(false);
-
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, guarded([this](int column) { titleClick(column); }));
+    setUpHeader();
     auto repaintFooter = [this] {
         if (m_footer->isVisible())
             m_footer->update();
     };
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, repaintFooter);
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, repaintFooter);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, repaintFooter);
@@ -174,6 +141,29 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &ListModel::cellEdited, this, &ListGrid::cellEdited);
     connect(this, &QAbstractItemView::clicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowClicked(i.row()); }));
     connect(this, &QAbstractItemView::doubleClicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowDoubleClicked(i.row()); }));
+}
+
+void ListGrid::setUpHeader()
+{
+    QHeaderView *h = horizontalHeader();
+    h->setSectionsClickable(true);
+    h->setSectionsMovable(true);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(m_sortColumn, m_sortOrder);
+    h->setHighlightSections(false);
+    connect(h, &QHeaderView::sectionClicked, this, guarded([this](int column) { titleClick(column); }));
+    auto repaintFooter = [this] {
+        if (m_footer->isVisible())
+            m_footer->update();
+    };
+    connect(h, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(h, &QHeaderView::sectionMoved, this, repaintFooter);
+}
+
+void ListGrid::setHorizontalHeader(QHeaderView *header)
+{
+    QTableView::setHorizontalHeader(header);
+    setUpHeader();
 }
 
 void ListGrid::columnsReset()
@@ -462,6 +452,8 @@ QString ListGrid::shownFooterText(int column) const
         return QString();
     return footerText(column);
 }
+
+QWidget *ListGrid::footerWidget() const { return m_footer; }
 
 QString ListGrid::footerDescription() const
 {

@@ -19,6 +19,9 @@ public:
     explicit ListGrid(QWidget *parent = nullptr);
 
     ListModel *listModel() const { return m_model; }
+    // A header of another kind (two-level titles) in place of the grid's own: it sorts on a
+    // title click, shows the sort marker and keeps the footer under its columns as the own did.
+    void setHorizontalHeader(QHeaderView *header);
 
     // Filling (the column presentation starts afresh with each load: set titles, hidden
     // columns, footers and the layout after it).
@@ -90,6 +93,9 @@ public:
     QString shownFooterText(int column) const;
     // What the footer shows, column title by column title, as accessibility reads it.
     QString footerDescription() const;
+    // The footer row's widget (assistive tools reach it beside the rows, see
+    // listgridaccessible.h).
+    QWidget *footerWidget() const;
     double footerSum(int column) const;
 
     // Sorting: a title click sorts ascending, or descending when that column is sorted
@@ -152,6 +158,7 @@ protected:
 
 private:
     friend class ListGridFooter;
+    void setUpHeader();
     void columnsReset();
     void growToFooter(int column);
     // The pending count and sums: read after the next paint (or at once when not shown).

@@ -5,6 +5,7 @@
 #include "widgets/listgrid.h"
 #include "ui_UYGTC.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,4 +108,31 @@ TEST_F(CommissionTest, ABadRateKeepsTheSavedOneAndExportNeedsItsRight)
     openForm([&](TFrmYGTC &) { opened = true; }, "zhao");
     EXPECT_FALSE(opened);
     EXPECT_EQ(ui->lastText(), "对不起，您无此权限");
+}
+
+// Every showing starts the period afresh (this year, this month) before it computes: a run
+// for 2021 is not what the form shows the next time.
+TEST_F(CommissionTest, ReopenedAfterARunForAnotherYearItShowsThisYear)
+{
+    openForm([&](TFrmYGTC &f) {
+        f.form().timeFilter->setKind(period::Kind::Year);
+        auto *year = f.findChild<QComboBox *>("com_seltimeYGLR");
+        ASSERT_TRUE(year);
+        year->setEditText("2021");
+        f.form().BTCSTC->click();
+        EXPECT_EQ(f.form().GBTCB->title(), "2021年员工销售业绩提成表");
+        EXPECT_EQ(f.form().DBYGTC->rowCount(), 0);
+    });
+    EXPECT_EQ(IniFile().readString("Sys", "RBYGTCSJD"), "2");
+    bool shown = false;
+    ui->dialogs["TFrmYGTC"] = [&](QDialog &d) {
+        const TFrmYGTC &f = static_cast<TFrmYGTC &>(d);
+        shown = true;
+        EXPECT_EQ(f.form().GBTCB->title(), "2026年员工销售业绩提成表");
+        EXPECT_EQ(f.findChild<QComboBox *>("com_seltimeYGLR")->currentText(), "2026");
+        EXPECT_EQ(f.form().DBYGTC->rowCount(), 2);
+        return int(QDialog::Rejected);
+    };
+    window->trigger("BTYGTCClick");
+    EXPECT_TRUE(shown);
 }

@@ -88,6 +88,9 @@ TEST_F(LedgerTest, BadEntriesAreToldAndWriteNothing)
         enter(p, QString::fromUtf8(c.item), QString::fromUtf8(c.amount));
         f(p).szADDbtn->click();
         EXPECT_EQ(ui->lastText(), QString::fromUtf8(c.message)) << c.item << c.amount;
+        // Every box of the journal is captioned "提示".
+        ASSERT_FALSE(ui->shown.isEmpty());
+        EXPECT_EQ(ui->shown.last().caption, QStringLiteral("提示")) << c.item << c.amount;
     }
     // Texts longer than the journal holds (the boxes take no more; the rule checks anyway),
     // and a new counterpart longer than a partner's short name: nothing at all is written.
@@ -155,8 +158,15 @@ TEST_F(LedgerTest, EditRewritesTheClickedEntryAndDeleteAsks)
     f(p).spSkinButton8->click();
     EXPECT_EQ(grid->rowCount(), 1);
     window->CurrentRowId = rentId; // as the click left it
-    f(p).SZje->setText(QStringLiteral("2100"));
     f(p).szeditbtn->setEnabled(true);
+    // A bad amount is told in the journal's own box and changes nothing.
+    f(p).SZje->setText(QStringLiteral("x"));
+    f(p).szeditbtn->click();
+    ASSERT_FALSE(ui->shown.isEmpty());
+    EXPECT_EQ(ui->shown.last().text, QStringLiteral("金额有误,应为数字！"));
+    EXPECT_EQ(ui->shown.last().caption, QStringLiteral("提示"));
+    EXPECT_DOUBLE_EQ(db::scalar(QStringLiteral("SELECT 金额 FROM zjsz WHERE ID = ?"), {rentId}).toDouble(), -2000);
+    f(p).SZje->setText(QStringLiteral("2100"));
     f(p).szeditbtn->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("修改成功！"));
     EXPECT_DOUBLE_EQ(db::scalar(QStringLiteral("SELECT 金额 FROM zjsz WHERE ID = ?"), {rentId}).toDouble(), -2100);

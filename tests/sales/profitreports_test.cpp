@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,4 +181,28 @@ TEST_F(ProfitReportTest, BothReportsPrintWithTheirTemplatesAndNamedObjects)
     EXPECT_EQ(pdfs, 2);
     EXPECT_TRUE(QFileInfo(file("report2.pdf")).size() > 1000);
     Tfpreview::resetInstance();
+}
+
+// The staff report marks its profit column as sorted down, as the customer report does; its
+// goods boxes list what was bought and choose nothing by themselves.
+TEST_F(ProfitReportTest, StaffProfitTitleShowsTheDownMarkerAndTheGoodsBoxesChooseNothing)
+{
+    open("wang");
+    window->trigger("MenuYGLRClick");
+    StaffPerformancePage &p = *StaffPerformancePage::of(*window);
+    const QHeaderView *h = p.master().horizontalHeader();
+    EXPECT_EQ(h->sortIndicatorSection(), p.master().column("员工利润"));
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    const Ui::StaffPerformancePage &f = p.form();
+    f.BTFindYGLR->click();
+    const int at = f.Com_productClassYGLR->findText(Tea.category);
+    ASSERT_GE(at, 0);
+    f.Com_productClassYGLR->setCurrentIndex(at);
+    Q_EMIT f.Com_productClassYGLR->activated(at);
+    EXPECT_EQ(f.Com_productYGLR->count(), 1); // the names bought: tea only (cola never was)
+    EXPECT_EQ(f.Com_productYGLR->itemText(0), Tea.name);
+    EXPECT_EQ(f.Com_productYGLR->currentText(), "");
+    f.btnCXYGLR->click();
+    ASSERT_EQ(p.master().rowCount(), 2); // the whole class, both handlers
 }

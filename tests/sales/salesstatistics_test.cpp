@@ -17,6 +17,11 @@
 
 #include <QAbstractSeries>
 #include <QBarSeries>
+#include <QBarSet>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QLegend>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -344,4 +349,101 @@ TEST_F(StatisticsTest, TheValueAxisNamesEachWholeNumberOnce)
             EXPECT_LE(axis->min(), 0);
         }
     }
+}
+
+namespace {
+
+// The texts the chart draws: its marks and whatever else it writes.
+QStringList drawnTexts(const QChartView &view)
+{
+    QStringList out;
+    for (QGraphicsItem *item : view.scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
+            out << t->toPlainText();
+        else if (auto *s = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            out << s->text();
+    }
+    return out;
+}
+
+}
+
+// Each mark shows its point's value as the grid shows it, bars and lines alike, never the
+// chart's own six digits ("30299.8") or its exponent form ("1.52803e+06").
+TEST_F(StatisticsTest, ChartMarksShowTheValuesAsTheGridShowsThem)
+{
+    sale(QStringLiteral("2024-03-05 09:00:00"), 1, 30299.75);
+    sale(QStringLiteral("2024-05-05 09:00:00"), 1, 1528028.80);
+    sale(QStringLiteral("2024-06-06 09:00:00"), 1, 10.005);
+    TFrm_shopmanage &w = openOn("N1Click");
+    show();
+    MonthlyStatisticsPage *page = MonthlyStatisticsPage::of(w);
+    typeInto(page->form().Com_year, QStringLiteral("2024"));
+    ListGrid *grid = page->grid();
+    const QString march = grid->listModel()->displayText(2, 1), may = grid->listModel()->displayText(4, 1);
+    EXPECT_EQ(march, QStringLiteral("30299.75"));
+    EXPECT_EQ(may, QStringLiteral("1528028.8"));
+    for (int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        (style == 0 ? page->form().RBXSFS_0 : page->form().RBXSFS_1)->click();
+        QCoreApplication::processEvents();
+        const QStringList marks = page->chart()->markTexts();
+        ASSERT_EQ(marks.size(), 12);
+        EXPECT_EQ(marks.value(2), march);
+        EXPECT_EQ(marks.value(4), may);
+        const QStringList drawn = drawnTexts(*page->chart());
+        EXPECT_TRUE(drawn.contains(march)) << drawn.join(' ').toStdString();
+        EXPECT_TRUE(drawn.contains(may));
+        for (const QString &text : drawn)
+            EXPECT_FALSE(text.contains(QLatin1Char('e')) || text == QStringLiteral("30299.8")) << text.toStdString();
+    }
+
+    // The daily page shows at most two decimals, and so do its marks.
+    w.trigger(QStringLiteral("NRXSTJClick"));
+    DailyStatisticsPage *daily = DailyStatisticsPage::of(w);
+    typeInto(daily->form().comdayyear, QStringLiteral("2024"));
+    typeInto(daily->form().comdaymonth, QStringLiteral("6"));
+    QCoreApplication::processEvents();
+    const QString sixth = daily->grid()->listModel()->displayText(5, 1);
+    EXPECT_EQ(sixth, QStringLiteral("10.01"));
+    EXPECT_EQ(daily->chart()->markTexts().value(5), sixth);
+    EXPECT_TRUE(drawnTexts(*daily->chart()).contains(sixth));
+}
+
+// Lines without a customer make one group whether the customer is NULL or empty; the chart
+// gives every row a bar of its own, named after its row, also when two names read alike.
+TEST_F(StatisticsTest, EmptyCustomersMakeOneGroupAndEveryRowKeepsItsBar)
+{
+    for (const auto &[customer, amount] : {std::pair<QVariant, double>{QVariant(), 100}, {QStringLiteral(""), 50}, {QStringLiteral("M1"), 30}})
+        db::exec(QStringLiteral("INSERT INTO ypck (商品大类, 商品名称, 商品规格, 商品编码, 出库数量, 合计, 客户, 出库人, 出库日期, 是否出库) "
+                                "VALUES ('饮料', '绿茶', '500ml', 'C1', 1, ?, ?, '小王', '2026-12-01 09:00:00', 1)"),
+                 {amount, customer});
+    TFrm_shopmanage &w = openOn("NKHXSTJClick");
+    show();
+    MemberStatisticsPage *page = MemberStatisticsPage::of(w);
+    ListGrid *grid = page->grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    const int empty = grid->rowOf(QStringLiteral("会员"), QString()) >= 0 ? grid->rowOf(QStringLiteral("会员"), QString()) : 0;
+    EXPECT_EQ(grid->value(empty, QStringLiteral("会员")).toString(), QString());
+    EXPECT_DOUBLE_EQ(grid->value(empty, QStringLiteral("销售金额")).toDouble(), 150);
+    EXPECT_DOUBLE_EQ(grid->footerSum(1), 180);
+    EXPECT_EQ(page->chart()->labels(), (QStringList{"未知客户", "M1"}));
+
+    // Two names that read alike (as two empty customers did) and a third member: three bars.
+    PersonChartView chart;
+    chart.setWithBars(true);
+    chart.setPoints({QStringLiteral("未知客户"), QStringLiteral("未知客户"), QStringLiteral("M1")}, {100, 50, 30});
+    const QStringList categories = chart.categories();
+    ASSERT_EQ(categories.size(), 3);
+    const QStringList read = {QString(categories[0]).remove(QChar(0x200B)), QString(categories[1]).remove(QChar(0x200B)),
+                              QString(categories[2]).remove(QChar(0x200B))};
+    EXPECT_EQ(read, (QStringList{"未知客户", "未知客户", "M1"}));
+    EXPECT_EQ(chart.bars()->barSets().first()->count(), 3);
+    EXPECT_DOUBLE_EQ(chart.bars()->barSets().first()->at(2), 30);
+
+    // The pie's legend stands at the bottom, as the bars' does.
+    page->form().SBKhxstjxsfs_1->click();
+    EXPECT_EQ(page->chart()->chart()->legend()->alignment(), Qt::AlignBottom);
 }

@@ -2,11 +2,13 @@
 #include "salesfixture.h"
 #include "platform/settings.h"
 #include "widgets/listgrid.h"
+#include "widgets/periodfilter.h"
 #include "widgets/staffcombo.h"
 #include "ui_stockprofitpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,4 +216,59 @@ TEST_F(StockPageTest, ExportNeedsItsRightAndPrintingShowsTheGrid)
     ASSERT_FALSE(ui->shown.isEmpty());
     EXPECT_EQ(ui->shown.last().kind, "dialog");
     EXPECT_EQ(p.printedGoods().size(), 2);
+}
+
+// The goods boxes choose nothing for the operator: a chosen class empties the boxes below it
+// and lists its names, and the query lists the class's goods. An empty box matches every key
+// value but a missing one: a goods item whose code is NULL is not listed, one whose code is ""
+// is.
+TEST_F(StockPageTest, AChosenClassListsItsGoodsAndAnEmptyBoxSkipsAMissingCode)
+{
+    const GoodsKey pen{"文具", "商品00000", "黑", "W0"}, ink{"文具", "墨水", "", ""};
+    for (const GoodsKey &k : {pen, ink}) {
+        db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+        purchase(k, 5, 10, "2026-12-01");
+    }
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES ('文具', '铅笔', 'HB', NULL)");
+    db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 合计, 入库日期) "
+             "VALUES ('文具', '铅笔', 'HB', NULL, 5, 5, '2026-12-01')");
+
+    StockProfitPage &p = page();
+    const Ui::StockProfitPage &f = p.form();
+    f.BtnFindXSTJ->click();
+    const int at = f.Com_productClassXSTJ->findText("文具");
+    ASSERT_GE(at, 0);
+    f.Com_productClassXSTJ->setCurrentIndex(at);
+    Q_EMIT f.Com_productClassXSTJ->activated(at);
+    QStringList names;
+    for (int i = 0; i < f.Com_productXSTJ->count(); ++i)
+        names << f.Com_productXSTJ->itemText(i);
+    EXPECT_EQ(names, (QStringList{"商品00000", "墨水", "铅笔"}));
+    EXPECT_EQ(f.Com_productXSTJ->currentText(), "");
+    EXPECT_EQ(f.Com_modelXSTJ->currentText(), "");
+    EXPECT_EQ(f.Com_numberXSTJ->currentText(), "");
+
+    f.timeFilter->setKind(period::Kind::All);
+    f.ButXstjFind->click();
+    ASSERT_EQ(p.grid().rowCount(), 2);
+    EXPECT_EQ(p.grid().value(0, "商品名称"), "商品00000");
+    EXPECT_EQ(p.grid().value(1, "商品名称"), "墨水");
+    const QVariant emptyCode = p.grid().value(1, "商品编码");
+    EXPECT_TRUE(!emptyCode.isNull() && emptyCode.toString().isEmpty());
+    EXPECT_LT(p.grid().rowOf("商品名称", "铅笔"), 0);
+    // Its stock still counts where no box narrows (the all-goods shortcut).
+    f.SBKCALL->click();
+    EXPECT_GE(p.grid().rowOf("商品名称", "铅笔"), 0);
+    EXPECT_TRUE(p.grid().value(p.grid().rowOf("商品名称", "铅笔"), "商品编码").isNull());
+}
+
+// The list is sorted by class: the class title shows the marker pointing down, also under the
+// two-level titles.
+TEST_F(StockPageTest, TheClassTitleShowsTheDownMarker)
+{
+    StockProfitPage &p = page();
+    const QHeaderView *h = p.grid().horizontalHeader();
+    EXPECT_TRUE(h->isSortIndicatorShown());
+    EXPECT_EQ(h->sortIndicatorSection(), p.grid().column("商品大类"));
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
 }

@@ -126,3 +126,55 @@ TEST_F(CascadeTest, TheFilterBoxesShowABarCodeAndAGoodsNameWhole)
         EXPECT_GE(box->width(), m.horizontalAdvance(QStringLiteral("特大号保温饭盒")) + GoodsFilterGroup::BoxFrame);
     }
 }
+
+// What a choice leaves the operator with, by how a panel sets the cascade up: a category or a
+// name chosen chooses nothing below it unless the panel asks for it.
+TEST_F(CascadeTest, AChoiceSelectsTheFirstItemBelowItOnlyWhereThePanelAsks)
+{
+    // Purchase lines of the same goods, one of them without a spec of the catalogue's.
+    db::exec(QStringLiteral("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量) VALUES "
+                            "('饮料', '绿茶', '500ML', '001', 1), ('饮料', '绿茶', '2L', '009', 1), ('饮料', '乌龙', '', '010', 1)"));
+    const struct {
+        const char *panel;
+        bool selectFirst, firstCode, purchases;
+        QString afterCategory, afterName, afterSpec; // name, spec, code shown after each choice
+        QStringList codesOfEmptySpec;                // codes listed for 绿茶 with the spec box emptied
+    } cases[] = {
+        {"query panels (stock, purchases, sales list)", false, true, false, "", "", "001", {}},
+        {"gift records", true, true, false, "可乐", "1L", "001", {}},
+        {"member consumption", false, false, false, "", "", "", {}},
+        {"profit reports (purchase lines)", false, true, true, "", "", "001", {"001", "009"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panel);
+        GoodsFilterGroup group;
+        GoodsCascade *cascade = group.cascade();
+        cascade->setSelectFirst(c.selectFirst);
+        cascade->setSelectFirstCode(c.firstCode);
+        if (c.purchases) {
+            cascade->setListTable(QStringLiteral("ypRk"));
+            cascade->setCodesOfAnySpec(true);
+        }
+        cascade->fillCategories(c.purchases ? QStringLiteral("ypRk") : QStringLiteral("spxx"));
+
+        choose(group.categoryBox(), QStringLiteral("饮料"));
+        EXPECT_EQ(items(group.nameBox()), c.purchases ? (QStringList{"乌龙", "绿茶"}) : (QStringList{"可乐", "绿茶"}));
+        EXPECT_EQ(cascade->name(), c.afterCategory);
+        EXPECT_EQ(cascade->spec(), QString());
+        EXPECT_EQ(cascade->code(), QString());
+
+        choose(group.nameBox(), QStringLiteral("绿茶"));
+        EXPECT_EQ(items(group.specBox()), c.purchases ? (QStringList{"2L", "500ML"}) : (QStringList{"1L", "500ML"}));
+        EXPECT_EQ(cascade->spec(), c.afterName);
+        EXPECT_EQ(cascade->code(), QString());
+
+        choose(group.specBox(), QStringLiteral("500ML"));
+        EXPECT_EQ(cascade->code(), c.afterSpec);
+
+        if (c.purchases) {
+            group.specBox()->setEditText(QString());
+            cascade->specChosen();
+            EXPECT_EQ(items(group.codeBox()), c.codesOfEmptySpec);
+        }
+    }
+}

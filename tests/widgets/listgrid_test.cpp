@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
+#include "support/accessiblewalk.h"
 #include "support/fixture.h"
 #include "widgets/listgrid.h"
 
@@ -9,7 +10,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -318,4 +321,71 @@ TEST_F(ListGridTest, PreviewGoesThroughTheModalRunner)
     EXPECT_EQ(pagesPainted, 1);
     EXPECT_EQ(ui->shown.last().kind, QStringLiteral("dialog"));
     EXPECT_TRUE(ui->shown.last().caption.contains(QStringLiteral("采购进货清单")));
+}
+
+// A blind operator's screen reader, or a test tool, walks the window from its top: past the
+// grid's rows it reaches the footer, a table of one row under the grid's column titles.
+TEST_F(ListGridTest, TheFooterIsReachedFromTheWindowAsATableOfOneRow)
+{
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    auto *split = new QSplitter(window); // the statistics pages keep their grid in a splitter
+    layout->addWidget(split);
+    auto *grid = new ListGrid(split);
+    split->addWidget(grid);
+    loadLines(*grid);
+    grid->setColumnHidden(grid->column(QStringLiteral("id")), true);
+    grid->setFooterText(grid->column(QStringLiteral("商品大类")), QStringLiteral("合计"));
+    grid->setFooterSum(grid->column(QStringLiteral("进货数量")));
+    grid->setFooterSum(grid->column(QStringLiteral("合计")), QStringLiteral("0.00"));
+    // The operator moved 合计 before 进货数量.
+    QHeaderView *h = grid->horizontalHeader();
+    h->moveSection(h->visualIndex(grid->column(QStringLiteral("合计"))), h->visualIndex(grid->column(QStringLiteral("进货数量"))));
+    window->resize(700, 300);
+    window->show();
+
+    const QList<accessiblewalk::Footer> found = accessiblewalk::footers(window);
+    ASSERT_EQ(found.size(), 1);
+    const accessiblewalk::Footer &f = found.first();
+    EXPECT_EQ(f.name, QStringLiteral("合计"));
+    EXPECT_EQ(f.titles, (QStringList{"商品大类", "商品名称", "商品编码", "合计", "进货数量", "是否还款"}));
+    EXPECT_EQ(f.texts, (QStringList{"合计", "", "", "1.40", "109", ""}));
+
+    // As a table: one row, each cell under its title, the whole row described at once.
+    QAccessibleTableInterface *table = f.table->tableInterface();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 1);
+    ASSERT_EQ(table->columnCount(), 6);
+    QAccessibleInterface *sum = table->cellAt(0, 4);
+    ASSERT_TRUE(sum && sum->tableCellInterface());
+    EXPECT_EQ(sum->text(QAccessible::Name), QStringLiteral("109"));
+    EXPECT_EQ(sum->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("进货数量"));
+    EXPECT_TRUE(f.table->text(QAccessible::Description).contains(QStringLiteral("进货数量：109")));
+
+    // The way back up leads to the grid and the window, and each step knows its place.
+    QAccessibleInterface *gridNode = f.table->parent();
+    ASSERT_TRUE(gridNode);
+    EXPECT_EQ(gridNode->object(), grid);
+    EXPECT_EQ(gridNode->child(gridNode->indexOfChild(f.table)), f.table);
+    EXPECT_EQ(f.table->child(f.table->indexOfChild(sum)), sum);
+    QAccessibleInterface *up = gridNode;
+    while (up && up->object() != window)
+        up = up->parent();
+    EXPECT_TRUE(up);
+    // The rows are the table they always were.
+    ASSERT_TRUE(gridNode->tableInterface());
+    EXPECT_EQ(gridNode->tableInterface()->rowCount(), 4);
+    EXPECT_EQ(gridNode->tableInterface()->cellAt(0, grid->column(QStringLiteral("商品名称")))->text(QAccessible::Name),
+              QStringLiteral("绿茶"));
+    // A point on the footer's cell is the cell.
+    EXPECT_EQ(f.table->childAt(sum->rect().center().x(), sum->rect().center().y()), sum);
+
+    // Without a footer the footer's table is there but not shown.
+    grid->clearFooter();
+    const QList<accessiblewalk::Footer> none = accessiblewalk::footers(window);
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_TRUE(none.first().table->state().invisible);
+    delete window; // the interfaces go with their widgets
+    ListGrid again;
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&again));
 }

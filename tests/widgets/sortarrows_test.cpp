@@ -1,4 +1,5 @@
 // Column titles: a list sorted descending shows an arrow pointing down, ascending one pointing up.
+#include "widgets/groupedheader.h"
 #include "widgets/listgrid.h"
 #include "widgets/sortarrows.h"
 
@@ -47,4 +48,26 @@ TEST(SortArrowsTest, ADescendingListShowsAnArrowPointingDown)
         ASSERT_FALSE(recorder->arrows.isEmpty());
         EXPECT_EQ(recorder->arrows.first(), c.arrow) << int(c.order);
     }
+}
+
+// A grid with two-level titles (the stock page's) keeps what its own header did: the marker
+// shows, a title click sorts.
+TEST(SortArrowsTest, AGridWithTwoLevelTitlesShowsTheMarkerAndSortsOnAClick)
+{
+    auto *recorder = new ArrowRecorder;
+    SortArrowStyle style(recorder);
+    ListGrid grid;
+    grid.setHorizontalHeader(new GroupedHeader(&grid));
+    grid.setRows({QStringLiteral("商品大类"), QStringLiteral("进货数量")}, {{QStringLiteral("酒"), 2.0}, {QStringLiteral("饮料"), 1.0}});
+    grid.setTitle(1, QStringLiteral("进货统计|进货数"));
+    grid.horizontalHeader()->setStyle(&style);
+    grid.setSortMarker(0, Qt::DescendingOrder);
+    grid.resize(300, 200);
+    grid.grab();
+    ASSERT_FALSE(recorder->arrows.isEmpty());
+    EXPECT_EQ(recorder->arrows.first(), QStyleOptionHeader::SortDown);
+
+    Q_EMIT grid.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(grid.sortedColumn(), 1);
+    EXPECT_EQ(grid.value(0, QStringLiteral("商品大类")), QStringLiteral("饮料"));
 }
