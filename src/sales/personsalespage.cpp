@@ -88,10 +88,12 @@ void PersonSalesPage::loadStatistics()
     QList<QVariantList> cells;
     QStringList labels;
     QList<double> values;
+    QStringList shares;
     for (const salesstats::PersonRow &r : rows) {
         cells << QVariantList{r.person, r.amount, r.share};
         labels << (!staff && r.person.isEmpty() ? QStringLiteral("未知客户") : r.person);
         values << r.amount;
+        shares << r.share;
     }
     m_c.grid->setRows({staff ? QStringLiteral("员工") : QStringLiteral("会员"), QStringLiteral("销售金额"), QStringLiteral("所占百分比")}, cells);
     m_c.grid->setDefaultWidths({{0, 80}, {1, 80}, {2, 100}});
@@ -105,7 +107,7 @@ void PersonSalesPage::loadStatistics()
     const QString words = staff ? QStringLiteral("各员工销售成绩统计") : QStringLiteral("会员销售统计");
     const bool oneMonth = m != salesstats::AllMonths;
     m_c.chart->setTitle(y + QStringLiteral("年") + m + (oneMonth ? QStringLiteral("月") : QString()) + words);
-    m_c.chart->setPoints(labels, values);
+    m_c.chart->setPoints(labels, values, shares);
     applyChartStyle();
 }
 

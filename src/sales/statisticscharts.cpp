@@ -1,6 +1,7 @@
 #include "sales/statisticscharts.h"
 
 #include "platform/numbers.h"
+#include "sales/salesstatistics.h"
 #include "widgets/listgrid.h"
 #include "widgets/listmodel.h"
 
@@ -13,7 +14,9 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPen>
 #include <QSet>
 #include <QSplitter>
 #include <QTimer>
@@ -139,17 +142,30 @@ void TrendChartView::placeLineMarks()
     if (m_placing)
         return;
     m_placing = true;
+    // Each mark above its point; a mark that would cover one placed before it goes above that
+    // one, so the marks of lines running close all stay readable.
+    QList<QRectF> placed;
     for (int i = 0; i < 3; ++i) {
         const bool shown = m_lines[i]->isVisible() && chart()->plotArea().isValid();
         const QList<QPointF> points = m_lines[i]->points();
         for (int p = 0; p < m_lineMarks[i].size() && p < points.size(); ++p) {
-            QGraphicsSimpleTextItem *mark = m_lineMarks[i][p];
-            mark->setVisible(shown);
+            QGraphicsItem *card = m_lineMarks[i][p]->parentItem();
+            card->setVisible(shown);
             if (!shown)
                 continue;
             const QPointF at = chart()->mapToPosition(points[p], m_lines[i]);
-            const QRectF box = mark->boundingRect();
-            mark->setPos(at.x() - box.width() / 2, at.y() - box.height() - 4);
+            const QRectF box = card->boundingRect();
+            QRectF where(at.x() - box.width() / 2, at.y() - box.height() - 4, box.width(), box.height());
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const QRectF &other : std::as_const(placed))
+                    if (where.intersects(other)) {
+                        where.moveBottom(other.top() - 1);
+                        moved = true;
+                    }
+            }
+            placed << where;
+            card->setPos(where.topLeft());
         }
     }
     m_placing = false;
@@ -179,9 +195,19 @@ void TrendChartView::fitLabels()
         widest = std::max(widest, metrics.horizontalAdvance(label));
     const double plot = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 120.0;
     const double room = m_labels.isEmpty() ? 0 : plot / m_labels.size();
-    // Upright value marks where the bars stand close.
+    // Upright value marks where a bar is narrower than its mark (the shown bar series share
+    // each month's or day's room).
+    int barSeries = 0, widestMark = 0;
+    for (int i = 0; i < 3; ++i)
+        if (m_bars[i]->isVisible()) {
+            ++barSeries;
+            const QFontMetrics markMetrics(m_bars[i]->barSets().constFirst()->labelFont());
+            for (double v : values(i))
+                widestMark = std::max(widestMark, markMetrics.horizontalAdvance(chartMarkText(v, m_format)));
+        }
+    const double perBar = room / std::max(barSeries, 1);
     for (QBarSeries *bars : m_bars)
-        bars->setLabelsAngle(room < 28 ? -90 : 0);
+        bars->setLabelsAngle(room < 28 || perBar < widestMark + 4 ? -90 : 0);
     QStringList shown = m_labels;
     if (widest + 6 > room)
         for (QString &label : shown)
@@ -217,18 +243,27 @@ void TrendChartView::setPoints(const QStringList &labels, const QList<double> &n
         QBarSet *set = m_bars[i]->barSets().constFirst();
         set->remove(0, set->count());
         QList<QPointF> points;
-        qDeleteAll(m_lineMarks[i]);
+        for (QGraphicsSimpleTextItem *mark : std::as_const(m_lineMarks[i]))
+            delete mark->parentItem();
         m_lineMarks[i].clear();
         for (int p = 0; p < columns[i]->size(); ++p) {
             // Each point has the value its mark and the grid show.
             const double v = chartMarkValue(columns[i]->at(p), m_format);
             set->append(v);
             points << QPointF(p, v);
-            auto *mark = new QGraphicsSimpleTextItem(chartMarkText(v, m_format), chart());
+            // A mark is its text on a small card edged in the series' colour, so that marks
+            // of lines that run close stay readable where they overlap.
+            auto *card = new QGraphicsRectItem(chart());
+            auto *mark = new QGraphicsSimpleTextItem(chartMarkText(v, m_format), card);
             mark->setFont(set->labelFont());
             mark->setBrush(Qt::black);
-            mark->setZValue(100);
-            mark->setVisible(false);
+            const QRectF text = mark->boundingRect();
+            mark->setPos(2, 0);
+            card->setRect(0, 0, text.width() + 4, text.height());
+            card->setBrush(QColor(255, 255, 255, 225));
+            card->setPen(QPen(SeriesColours[i], 1));
+            card->setZValue(100);
+            card->setVisible(false);
             m_lineMarks[i] << mark;
         }
         m_lines[i]->replace(points);
@@ -261,6 +296,7 @@ void TrendChartView::applyOptions(int style, const bool shown[3])
             m_bars[i]->attachAxis(m_axisY);
         }
     fitAxis(m_axisY, drawn);
+    fitLabels();
     placeLineMarks();
     // Once the chart has laid the series out again.
     QTimer::singleShot(0, this, [this] { placeLineMarks(); });
@@ -358,42 +394,47 @@ void PersonChartView::setTitle(const QString &title)
     describe();
 }
 
-void PersonChartView::setPoints(const QStringList &labels, const QList<double> &values)
+void PersonChartView::setPoints(const QStringList &labels, const QList<double> &values, const QStringList &shares)
 {
     m_labels.clear();
     m_values.clear();
+    QStringList kept;
+    const double total = Numbers::roundTo(std::accumulate(values.cbegin(), values.cend(), 0.0), 4);
+    const auto shareOf = [&](int i) { return i < shares.size() ? shares[i] : salesstats::shareText(values[i], total); };
     QList<int> order(labels.size());
     std::iota(order.begin(), order.end(), 0);
     if (labels.size() > ChartPersons) {
         // The largest amounts, in the order they came; the others in one point.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return values[a] > values[b]; });
-        QList<int> kept = order.mid(0, ChartPersons - 1);
-        std::sort(kept.begin(), kept.end());
+        QList<int> largest = order.mid(0, ChartPersons - 1);
+        std::sort(largest.begin(), largest.end());
         double rest = 0;
         for (int i = ChartPersons - 1; i < order.size(); ++i)
             rest += values[order[i]];
-        for (int i : kept) {
+        for (int i : largest) {
             m_labels << labels[i];
             m_values << values[i];
+            kept << shareOf(i);
         }
         m_labels << QStringLiteral("其他");
         m_values << Numbers::roundTo(rest, 4);
+        kept << salesstats::shareText(m_values.last(), total);
     } else {
         m_labels = labels;
         m_values = values;
+        for (int i = 0; i < labels.size(); ++i)
+            kept << shareOf(i);
     }
     // Each point has the value its mark and the grid show.
     for (double &v : m_values)
         v = chartMarkValue(v);
 
+    // Marks: the label and its share as the grid shows it.
     m_pie->clear();
     for (int i = 0; i < m_labels.size(); ++i) {
-        QPieSlice *slice = m_pie->append(m_labels[i], std::max(0.0, m_values[i]));
+        QPieSlice *slice = m_pie->append(m_labels[i] + QLatin1Char(' ') + kept[i], std::max(0.0, m_values[i]));
         slice->setLabelVisible(true);
     }
-    // Marks: the label and its percent.
-    for (QPieSlice *slice : m_pie->slices())
-        slice->setLabel(slice->label() + QStringLiteral(" ") + Numbers::formatFixed(slice->percentage() * 100, 1) + QLatin1Char('%'));
     if (m_bars) {
         QBarSet *set = m_bars->barSets().constFirst();
         set->remove(0, set->count());

@@ -88,8 +88,9 @@ public:
     QString title() const;
     void setTitle(const QString &title);
     // One point per person (labels as shown); beyond ChartPersons the largest amounts keep
-    // their own point and the rest are summed under "其他".
-    void setPoints(const QStringList &labels, const QList<double> &values);
+    // their own point and the rest are summed under "其他". The pie's marks show each
+    // person's share as the grid does (`shares`, or worked out from the values).
+    void setPoints(const QStringList &labels, const QList<double> &values, const QStringList &shares = {});
     // Bars (true) or the pie.
     void showBars(bool bars);
 

@@ -443,7 +443,11 @@ TEST_F(StatisticsTest, EmptyCustomersMakeOneGroupAndEveryRowKeepsItsBar)
     EXPECT_EQ(chart.bars()->barSets().first()->count(), 3);
     EXPECT_DOUBLE_EQ(chart.bars()->barSets().first()->at(2), 30);
 
-    // The pie's legend stands at the bottom, as the bars' does.
+    // The pie's legend stands at the bottom, as the bars' does; its marks give each share as
+    // the grid does.
     page->form().SBKhxstjxsfs_1->click();
     EXPECT_EQ(page->chart()->chart()->legend()->alignment(), Qt::AlignBottom);
+    ASSERT_EQ(page->chart()->pie()->count(), 2);
+    EXPECT_EQ(page->chart()->pie()->slices().at(0)->label(), QStringLiteral("未知客户 ") + grid->value(empty, QStringLiteral("所占百分比")).toString());
+    EXPECT_EQ(page->chart()->pie()->slices().at(0)->label(), QStringLiteral("未知客户 83.33%"));
 }
