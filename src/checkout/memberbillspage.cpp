@@ -51,14 +51,10 @@ MemberBillsPage::MemberBillsPage(TFrmhyxfmain &window, QWidget *parent)
 
     // Two-level titles over the scan columns.
     ListGrid *bills = ui->DBGridEh1;
+    // (The grid sorts on its title clicks and shows the marker with this header as with its own.)
     auto *header = new GroupedHeader(bills);
     bills->setHorizontalHeader(header);
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(true);
-    header->setSortIndicatorShown(true); // after it is the list's header, which resets it
-    header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignCenter);
-    on(header, &QHeaderView::sectionClicked, [bills](int column) { bills->titleClick(column); });
     for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
         connect(header, signal, bills, [bills] {
             for (QWidget *child : bills->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

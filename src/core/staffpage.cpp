@@ -66,12 +66,10 @@ StaffPage::StaffPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     }
 
     // Grouped titles: the rights a staff member enjoys stand under one band.
+    // (The grid sorts on its title clicks and shows the marker with this header as with its own.)
     auto *header = new GroupedHeader(ui->DBGridEh4);
-    header->setSectionsMovable(true);
-    header->setSortIndicatorShown(true);
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     ui->DBGridEh4->setHorizontalHeader(header);
-    connect(header, &QHeaderView::sectionClicked, ui->DBGridEh4, guarded([this](int column) { ui->DBGridEh4->titleClick(column); }));
 
     connect(ui->DBGridEh4, &ListGrid::rowClicked, this, guarded([this](int row) { DBGridEh4CellClick(row); }));
     connect(ui->Button_add, &QPushButton::clicked, this, guarded([this] { Button_addClick(); }));

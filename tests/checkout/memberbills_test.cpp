@@ -316,6 +316,12 @@ TEST_F(MemberBillsTest, TheListShowsThePeriodWithFootersAndTheIssuedLinesOfTheBi
         EXPECT_EQ(lines->value(0, "数量").toDouble(), 1.0); // the return line shown positive
         EXPECT_EQ(lines->value(0, "合计").toDouble(), 4.0);
 
+        // One click on a title sorts once, ascending (the two-level titles sort as the grid's own).
+        Q_EMIT bills->horizontalHeader()->sectionClicked(4);
+        EXPECT_EQ(bills->sortedColumn(), 4);
+        EXPECT_EQ(bills->sortedOrder(), Qt::AscendingOrder);
+        EXPECT_EQ(listedBills(page).value(0), "202601150001C"); // -4 first
+
         // A member without bills: nothing listed, no footer, the buttons still on.
         addMember("003", "新客");
         enterCard(w, "003");
