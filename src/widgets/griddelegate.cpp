@@ -27,10 +27,16 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    // The cell as usual, the button over its right end.
-    QStyledItemDelegate::paint(painter, option, index);
-    const QRect button = buttonRect(option.rect, option.widget);
+    // The cell's background whole, its text beside the button (elided there), the button last.
     const QStyle *style = styleOf(option.widget);
+    const QRect button = buttonRect(option.rect, option.widget);
+    QStyleOptionViewItem background(option);
+    initStyleOption(&background, index);
+    background.text.clear();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, option.widget);
+    QStyleOptionViewItem text(option);
+    text.rect.setRight(button.left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
     QStyleOptionButton bevel;
     bevel.rect = button;
     bevel.state = QStyle::State_Enabled | QStyle::State_Raised;
@@ -41,6 +47,14 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     arrow.state = QStyle::State_Enabled;
     arrow.palette = option.palette;
     style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, option.widget);
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (hasButton(index))
+        size.rwidth() += buttonRect(QRect(0, 0, 1000, size.height()), option.widget).width() + 1;
+    return size;
 }
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
