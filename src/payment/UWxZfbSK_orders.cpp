@@ -214,7 +214,7 @@ bool TFrmsk::settlePendingOrder()
     // Still open: the journal keeps it; the watch asks about it while the program runs, and
     // it is asked about before any new order for the same payment and at the next start.
     journal(order.orderNo, p.state == OrderState::Waiting ? State::Waiting : State::Unknown, p.status);
-    ui::showMessage(QStringLiteral("订单%1未能撤销：%2\n顾客仍可能确认付款。程序运行期间每%3秒查询一次该订单（下次启动时也会查询），"
+    ui::showMessage(QStringLiteral("订单%1未能撤销：%2。\n顾客仍可能确认付款。程序运行期间每%3秒查询一次该订单（下次启动时也会查询），"
                                    "直到%4给出最终结果；在此之前不能为同一笔款项再次扫码收款。"
                                    "顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                                    "也可以在“待处理订单”中退款或标记已处理。")

@@ -70,7 +70,7 @@ TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaym
     const QString first = TFrmsk::instance().orderNumber();
     EXPECT_TRUE(wx->calls("/secapi/pay/reverse").isEmpty());
     EXPECT_EQ(messages(), QStringList({"订单" + first + "未能撤销：撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，"
-                                       "本机没有这两个文件，撤销请求没有发送\n"
+                                       "本机没有这两个文件，撤销请求没有发送。\n"
                                        "顾客仍可能确认付款。程序运行期间每30秒查询一次该订单（下次启动时也会查询），直到微信给出最终结果；"
                                        "在此之前不能为同一笔款项再次扫码收款。顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                                        "也可以在“待处理订单”中退款或标记已处理。"}));
