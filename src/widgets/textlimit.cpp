@@ -24,7 +24,8 @@ qsizetype characterBefore(const QString &text, qsizetype pos)
 // Keeps a line edit's text within its limit in characters, and free of control characters. What was just typed or pasted
 // (the characters before the cursor) is dropped first, as the edit's own limit would drop
 // it; a text set from elsewhere loses its end. A validator the edit had before still has
-// its say afterwards.
+// its say afterwards. With a refusal set, what the operator put in at one go beyond the limit
+// (a paste, a drop, an input method's text) is refused whole and the refusal's message shown.
 class CharacterLimit : public QValidator {
 public:
     CharacterLimit(int limit, QValidator *inner, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_inner(inner), m_edit(edit)
