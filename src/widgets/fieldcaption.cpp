@@ -25,7 +25,7 @@ const QWidget *fieldOf(const QWidget *w)
 }
 
 // A label's text as a caption: without markup, mnemonics, a closing colon or asterisk, the
-// blanks that align a Chinese caption ("  合  计") and a "（必填）" note.
+// blanks that align a Chinese caption ("  合  计"), a "（必填）" note and a leading "请输入".
 QString cleaned(QString text)
 {
     if (Qt::mightBeRichText(text))
@@ -34,12 +34,14 @@ QString cleaned(QString text)
     static const QRegularExpression requiredNote(QStringLiteral("[(（]\\s*(必填|选填|可选)\\s*[)）]"));
     static const QRegularExpression blanksByWide(QStringLiteral("\\s+(?=[^\\x{0000}-\\x{00ff}])|(?<=[^\\x{0000}-\\x{00ff}])\\s+"));
     static const QRegularExpression marks(QStringLiteral("^[\\s*＊]+|[\\s:：*＊]+$"));
+    static const QRegularExpression prompt(QStringLiteral("^(请输入|请选择|输入)(?=.)"));
     text.remove(mnemonicNote);
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
     text.remove(requiredNote);
     text.replace(QChar(0x3000), QLatin1Char(' '));
     text.remove(blanksByWide);
     text.remove(marks);
+    text.remove(prompt);
     return text.simplified();
 }
 
@@ -89,9 +91,22 @@ QString captionOfItem(QLayoutItem *item, const QWidget *field, bool &stop)
     return QString(); // a spacer
 }
 
-// The caption left of item `index` within one layout.
+// The caption beside item `index` within one layout: the label of its row in a form layout,
+// else the nearest label left of it, else the nearest label above it (a form that puts its
+// captions over its boxes).
 QString captionInLayout(QLayout *layout, int index, const QWidget *field)
 {
+    // The first caption met walking from the field over `items`; a control met first ends
+    // the walk.
+    const auto walk = [field](const QList<QLayoutItem *> &items) {
+        for (QLayoutItem *item : items) {
+            bool stop = false;
+            const QString caption = captionOfItem(item, field, stop);
+            if (!caption.isEmpty() || stop)
+                return caption;
+        }
+        return QString();
+    };
     if (auto *form = qobject_cast<QFormLayout *>(layout)) {
         int row = -1;
         QFormLayout::ItemRole role;
@@ -104,27 +119,24 @@ QString captionInLayout(QLayout *layout, int index, const QWidget *field)
     if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
         int row, column, rows, columns;
         grid->getItemPosition(index, &row, &column, &rows, &columns);
-        for (int c = column - 1; c >= 0; --c) {
-            QLayoutItem *item = grid->itemAtPosition(row, c);
-            if (!item)
-                continue;
-            bool stop = false;
-            const QString caption = captionOfItem(item, field, stop);
-            if (!caption.isEmpty() || stop)
-                return caption;
-        }
-        return QString();
+        QList<QLayoutItem *> left, above;
+        for (int c = column - 1; c >= 0; --c)
+            if (QLayoutItem *item = grid->itemAtPosition(row, c); item && !left.contains(item))
+                left << item;
+        for (int r = row - 1; r >= 0; --r)
+            if (QLayoutItem *item = grid->itemAtPosition(r, column); item && !above.contains(item))
+                above << item;
+        if (const QString caption = walk(left); !caption.isEmpty())
+            return caption;
+        return walk(above);
     }
     if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
-        const bool leftToRight = box->direction() == QBoxLayout::LeftToRight;
-        if (!leftToRight && box->direction() != QBoxLayout::RightToLeft)
-            return QString(); // a column: its neighbours stand above and below
-        for (int i = index + (leftToRight ? -1 : 1); i >= 0 && i < box->count(); i += leftToRight ? -1 : 1) {
-            bool stop = false;
-            const QString caption = captionOfItem(box->itemAt(i), field, stop);
-            if (!caption.isEmpty() || stop)
-                return caption;
-        }
+        // Left of it in a row, above it in a column.
+        const bool forward = box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop;
+        QList<QLayoutItem *> before;
+        for (int i = index + (forward ? 1 : -1); i >= 0 && i < box->count(); i += forward ? 1 : -1)
+            before << box->itemAt(i);
+        return walk(before);
     }
     return QString();
 }

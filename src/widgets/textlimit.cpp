@@ -278,6 +278,11 @@ void textlimit::refuseLongPastes(QLineEdit *edit, const QString &message, int li
     refuseLongPastes(edit, std::function<QString()>([message] { return message; }), limit);
 }
 
+void textlimit::nameField(QLineEdit *edit, const QString &field)
+{
+    refuseLongPastes(edit, [edit, field] { return tooLong(field, limitOf(edit)); });
+}
+
 QString textlimit::tooLong(const QString &field, int limit)
 {
     return field + QStringLiteral("不能超过") + QString::number(limit) + QStringLiteral("个字！");

@@ -52,14 +52,18 @@ void limitMemo(QPlainTextEdit *memo, int limit);
 void refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit = 0);
 // The same with a fixed message.
 void refuseLongPastes(QLineEdit *edit, const QString &message, int limit = 0);
+// Names the field of a line edit whose caption does not (a caption that reads as one sentence
+// with the box): a refused paste tells tooLong(field, its limit).
+void nameField(QLineEdit *edit, const QString &field);
 // The message of a text box that takes no more than `limit` characters: "供货商不能超过20个字！".
 QString tooLong(const QString &field, int limit);
 // The message of a refused paste into a box whose caption cannot be found.
 QString pasteTooLong(int limit);
 // The caption that names a field (a line edit, a combo box's edit or a memo) for the
 // operator: the label whose buddy it is, else the label of its row in a form layout, else the
-// nearest label left of it in its layouts, else its accessible name or tool tip. Marks of a
-// caption ("：", "&", "（必填）", the blanks that align it) are left out; empty when none is found.
+// nearest label left of it in its layouts (or above it, in a form that puts its captions over
+// its boxes), else its accessible name or tool tip. Marks of a caption ("：", "&", "（必填）",
+// a leading "请输入", the blanks that align it) are left out; empty when none is found.
 QString captionOf(const QWidget *field);
 // The message a box limited to `limit` characters gives when a paste is refused and it has no
 // message of its own: tooLong() with its caption, pasteTooLong() when it has none.
