@@ -18,13 +18,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -163,12 +163,17 @@ void BareLoop(benchmark::State &state)
     }
 }
 
-// The peak resident memory of this process, in megabytes.
+// The peak resident memory of this process since it started, in megabytes (the mapping's
+// own high-water mark: getrusage would count what the process that started it held).
 double peakMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kilobytes
+    return 0;
 }
 
 void openShop(const QString &folder, bool create)
@@ -193,7 +198,6 @@ int main(int argc, char **argv)
     if (argc == 3 && QByteArray(argv[1]) == "--peak") {
         openShop(QString::fromLocal8Bit(argv[2]), false);
         workbookPath = QDir(ProgramFolder::path()).filePath(QStringLiteral("goods.xlsx"));
-        clearImported();
         const double before = peakMb();
         if (!importOnce())
             return 2;
@@ -214,6 +218,8 @@ int main(int argc, char **argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    clearImported(); // the process that measures starts from the shop as it was
+    db::exec(QStringLiteral("VACUUM"));
     db::close();
     bool ok = true;
     const double a = reporter.medians.value(importName);
