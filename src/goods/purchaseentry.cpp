@@ -360,8 +360,6 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
     try {
         const purchasing::Line line = lineOf(*e);
         purchasing::updateLine(EntryRowId, line);
-        if (m_paidRowId == EntryRowId)
-            m_rowPaid = line.paid;
     } catch (const AppError &) {
         ui::showMessage(Failed);
         return {};
@@ -426,18 +424,10 @@ void PurchaseEntry::priceOrQuantityTyped(bool valid)
     if (!valid)
         return;
     priceTimesQuantity();
+    // A purchase is paid in full unless the operator types another amount, also on a line
+    // copied from the list: the paid box shows the new total before it is saved.
     if (!returnMode())
-        ui->Edit_sumYF->setText(paidFor(ui->Edit_sum->text()));
-}
-
-QString PurchaseEntry::paidFor(const QString &totalText) const
-{
-    if (returnMode() || showsReturnRow() || EntryRowId == 0 || EntryRowId != m_paidRowId)
-        return totalText;
-    const std::optional<double> total = Numbers::parse(totalText);
-    if (!total || *total < 0 || m_rowPaid >= *total)
-        return totalText; // paid in full, to the last decimal of the total
-    return m_rowPaid > 0 ? Numbers::floatToText(m_rowPaid) : QStringLiteral("0");
+        ui->Edit_sumYF->setText(ui->Edit_sum->text());
 }
 
 void PurchaseEntry::Edit_sumChange()
@@ -451,10 +441,8 @@ void PurchaseEntry::Edit_sumChange()
         ShowEntryDebt();
         return;
     }
-    const QString paid = paidFor(ui->Edit_sum->text());
-    ui->Edit_sumYF->setText(paid);
-    if (paid == ui->Edit_sum->text())
-        ui->cgqkje->setText(QStringLiteral("0"));
+    ui->Edit_sumYF->setText(ui->Edit_sum->text());
+    ui->cgqkje->setText(QStringLiteral("0"));
     if (supplier)
         ShowEntryDebt();
     else
