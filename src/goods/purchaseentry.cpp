@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "ui_purchaseentry.h"
 #include "widgets/guard.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QCompleter>
@@ -63,6 +64,14 @@ PurchaseEntry::PurchaseEntry(QWidget *parent) : LineEntry(parent), ui(std::make_
 
     for (QLineEdit *e : {ui->Edit_productcount, ui->Edit_productmoney, ui->Edit_sum, ui->Edit_sumYF})
         AmountKeys::install(e);
+    // A text pasted longer than its box is refused with the box's message, never cut.
+    const auto kind = [this]() -> QString { return returnMode() ? QStringLiteral("退货") : QStringLiteral("进货"); };
+    textlimit::refuseLongPastes(ui->Edit_productcount, [kind]() -> QString { return kind() + QStringLiteral("数量输入有误,应为数字！"); });
+    textlimit::refuseLongPastes(ui->Edit_productmoney, [kind]() -> QString { return kind() + QStringLiteral("单价输入有误,应为数字！"); });
+    textlimit::refuseLongPastes(ui->Edit_sumYF, [this]() -> QString {
+        return (returnMode() ? QStringLiteral("供货商退还金额") : QStringLiteral("已付金额")) + QStringLiteral("输入有误,应为数字！");
+    });
+    textlimit::refuseLongPastes(ui->Com_Ghs->lineEdit(), textlimit::tooLong(QStringLiteral("供货商"), 20));
     connect(ui->Edit_productmoney, &QLineEdit::textChanged, this, guarded([this] { Edit_productmoneyChange(); }));
     connect(ui->Edit_productcount, &QLineEdit::textChanged, this, guarded([this] { Edit_productcountChange(); }));
     connect(ui->Edit_sum, &QLineEdit::textChanged, this, guarded([this] { Edit_sumChange(); }));
