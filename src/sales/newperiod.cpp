@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/dbbackup.h"
 #include "platform/dbcursor.h"
+#include "platform/dbfile.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 
@@ -55,10 +56,7 @@ std::vector<OpeningLine> openingStock()
     return lines;
 }
 
-QString backupName(const QDateTime &moment)
-{
-    return ProgramFolder::file(QStringLiteral("dbOffice-新建账套前-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db"));
-}
+QString backupName(const QDateTime &moment) { return dbfile::periodCopyPath(moment); }
 
 QString writeBackup()
 {

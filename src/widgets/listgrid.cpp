@@ -730,7 +730,9 @@ bool ListGrid::printDirect(const QString &title) { return print(printDocument(ti
 bool ListGrid::preview(const tableprint::Document &doc, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    auto dialog = tableprint::previewDialog(doc, printer, parent);
+    auto dialog = tableprint::previewDialog(doc, printer, parent, [parent] {
+        ui::showError(QStringLiteral("打印失败，请检查打印机！"), QString(), parent);
+    });
     return ui::runModal(*dialog) == QDialog::Accepted;
 }
 
@@ -741,7 +743,7 @@ bool ListGrid::print(const tableprint::Document &doc, QWidget *parent)
     if (!ui::choosePrinter(printer, parent))
         return false;
     if (tableprint::render(printer, doc) == 0) {
-        ui::showMessage(QStringLiteral("打印失败，请检查打印机。"), QString(), parent);
+        ui::showError(QStringLiteral("打印失败，请检查打印机！"), QString(), parent);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -389,6 +390,31 @@ TEST_F(ListGridTest, TheFooterIsReachedFromTheWindowAsATableOfOneRow)
     delete window; // the interfaces go with their widgets
     ListGrid again;
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&again));
+}
+
+// A print that fails is told, with the error icon: from the preview's own print button
+// (its printer cannot start the job) and straight to a printer that cannot.
+TEST_F(ListGridTest, APrintThatFailsIsTold)
+{
+    ListGrid grid;
+    loadLines(grid);
+    ui->dialogs[QStringLiteral("PrintPreview")] = [&](QDialog &d) {
+        QPrinter broken(QPrinter::HighResolution);
+        broken.setOutputFormat(QPrinter::PdfFormat);
+        broken.setOutputFileName(file(QStringLiteral("no/such/folder/list.pdf")));
+        emit static_cast<QPrintPreviewDialog &>(d).paintRequested(&broken);
+        return int(QDialog::Rejected);
+    };
+    grid.printPreview(QStringLiteral("采购进货清单"));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("打印失败，请检查打印机！")});
+    EXPECT_EQ(ui->icons(), QStringList{QStringLiteral("error")});
+
+    ui->clear();
+    tableprint::Document doc = grid.printDocument(QStringLiteral("采购进货清单"));
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(file(QStringLiteral("no/such/folder/list.pdf")));
+    EXPECT_EQ(tableprint::render(broken, doc), 0);
 }
 
 TEST_F(ListGridTest, AButtonColumnReportsItsButtonAndTypedCellsHaveTheirEditorSetUp)
