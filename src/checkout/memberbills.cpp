@@ -72,6 +72,7 @@ BillList billList(const QString &card, const Period &p, const QDate &today)
         const cardtotals::Statement kept = cardtotals::of(trimmed, SummedColumns);
         out.totals.sql = kept.sql;
         out.totals.values = kept.values;
+        out.totals.atOnce = true;
     } else if (p.period.trimmed() == QLatin1String("0")) {
         range = period::DateRange::year(number(p.year));
         out.caption = QStringLiteral("会员:") + card + QLatin1Char(' ') + p.year + QStringLiteral("年消费记录");

@@ -18,7 +18,6 @@
 #include "platform/settings.h"
 #include "sales/newperiod.h"
 #include "support/cardtotalscheck.h"
-#include "support/countpass.h"
 #include "ui_huiyuanxf.h"
 #include "ui_memberbillspage.h"
 #include "widgets/listgrid.h"
@@ -236,7 +235,7 @@ TEST_F(CardTotalsTest, TheBillListAndThePanelShowTheKeptFigures)
         w.form().poskh->setText("000");
         QTest::keyClick(w.form().poskh, Qt::Key_Return);
         ListGrid *grid = MemberBillsPage::of(w)->form().DBGridEh1;
-        countpass::steps(*grid->listModel());
+        EXPECT_FALSE(grid->listModel()->totalsPending()) << "the kept figures are read with the first screen";
         EXPECT_EQ(grid->rowCount(), 450);
         // The list's statement added up afresh, as a list without kept figures adds it up.
         ListModel fresh;
