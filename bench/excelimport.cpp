@@ -1,6 +1,9 @@
 // 100,000 goods rows imported from a workbook through the program's import, beside a bare loop
 // that reads the same workbook and makes the same look-ups and inserts in one transaction
-// straight on the engine, in one run: the import may cost at most twice as much.
+// straight on the engine, in one run: the import may cost at most twice as much. Then the
+// peak resident memory of a process that runs the import alone (the workbook is read a piece
+// at a time): below 300 MB at 1,000,000 rows (EXCELIMPORT_ROWS=1000000 in the environment
+// makes every figure of that many rows).
 #include "core/excelimport.h"
 #include "core/schema.h"
 #include "goods/registration_catalogue.h"
@@ -13,7 +16,10 @@
 #include "support/baresql.h"
 #include "support/medians.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,7 +28,8 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = qEnvironmentVariableIsSet("EXCELIMPORT_ROWS") ? qEnvironmentVariableIntValue("EXCELIMPORT_ROWS") : 100000;
+constexpr double PeakLimitMb = 300;
 const QString Template =
     QStringLiteral(" select top 1 商品大类,商品名称,商品规格,商品编码,商品内部编码, 采购单价,  销售单价,生产商,备注 from spxx ");
 QString workbookPath;
@@ -58,18 +65,26 @@ void clearImported()
     db::exec(QStringLiteral("DELETE FROM DRBG"));
 }
 
-void ImportGoods(benchmark::State &state)
+// One import as the import window runs it.
+bool importOnce()
 {
     const excelimport::Settings settings{Template, true, false, false, false, 0};
     const auto t = excelimport::parseTemplate(Template);
+    excelimport::Workbook book(workbookPath);
+    if (!book.open())
+        return false;
+    const excelimport::Titles titles = excelimport::findTitles(book.head, *t, false);
+    excelimport::Import import(settings, *t, book, titles, workbookPath);
+    return import.run() == excelimport::Import::Result::Completed && import.imported == Rows;
+}
+
+void ImportGoods(benchmark::State &state)
+{
     for (auto _ : state) {
         state.PauseTiming();
         clearImported();
         state.ResumeTiming();
-        const auto sheet = xlsx::readFirstSheet(workbookPath);
-        const excelimport::Titles titles = excelimport::findTitles(*sheet, *t, false);
-        excelimport::Import import(settings, *t, *sheet, titles, workbookPath);
-        if (import.run() != excelimport::Import::Result::Completed || import.imported != Rows)
+        if (!importOnce())
             state.SkipWithError("import failed");
     }
 }
@@ -108,7 +123,10 @@ void BareLoop(benchmark::State &state)
         state.PauseTiming();
         clearImported();
         state.ResumeTiming();
-        const auto sheet = xlsx::readFirstSheet(workbookPath);
+        xlsx::SheetReader sheet(workbookPath);
+        xlsx::Row row;
+        sheet.open();
+        sheet.nextRow(row); // the titles
         sqlite3_exec(db, "SAVEPOINT bare", nullptr, nullptr, nullptr);
         {
             Statement existing(db, "SELECT 商品名称, 商品编码 FROM spxx WHERE 商品编码 = ? AND 商品规格 = ? LIMIT 1");
@@ -120,9 +138,8 @@ void BareLoop(benchmark::State &state)
             Statement addCategory(db, "INSERT INTO spdlxx (pid, 商品大类) VALUES (1, ?)");
             Statement insert(db, "INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 采购单价, 销售单价, 生产商, 备注) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            for (int r = 1; r < sheet->rowCount(); ++r) {
-                const QString cat = sheet->text(r, 0), name = sheet->text(r, 1), spec = sheet->text(r, 2), code = sheet->text(r, 3),
-                              internal = sheet->text(r, 4);
+            while (sheet.nextRow(row)) {
+                const QString cat = row.text(0), name = row.text(1), spec = row.text(2), code = row.text(3), internal = row.text(4);
                 existing.text(1, code).text(2, spec);
                 const bool found = existing.row();
                 existing.done();
@@ -134,8 +151,8 @@ void BareLoop(benchmark::State &state)
                     addCategory.done();
                 }
                 insert.text(1, cat).text(2, name).text(3, spec).text(4, code).text(5, internal);
-                insert.number(6, sheet->text(r, 5).toDouble()).number(7, sheet->text(r, 6).toDouble());
-                insert.text(8, sheet->text(r, 7)).text(9, sheet->text(r, 8));
+                insert.number(6, row.text(5).toDouble()).number(7, row.text(6).toDouble());
+                insert.text(8, row.text(7)).text(9, row.text(8));
                 insert.row();
                 insert.done();
             }
@@ -146,34 +163,84 @@ void BareLoop(benchmark::State &state)
     }
 }
 
+// The peak resident memory of this process since it started, in megabytes (the mapping's
+// own high-water mark: getrusage would count what the process that started it held).
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kilobytes
+    return 0;
+}
+
+void openShop(const QString &folder, bool create)
+{
+    ProgramFolder::setPath(folder);
+    if (create)
+        dbfile::EnsureDatabaseFile();
+    dbfile::RestoreDatabaseHeader(dbfile::databasePath());
+    db::open(dbfile::databasePath());
+    if (create)
+        schema::CreateSchema();
+    goods::registerCatalogueWindows(); // the goods rules the import keeps
+}
+
 }
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
+    // "--peak <folder>": one import in a process of its own, which prints its peak memory.
+    if (argc == 3 && QByteArray(argv[1]) == "--peak") {
+        openShop(QString::fromLocal8Bit(argv[2]), false);
+        workbookPath = QDir(ProgramFolder::path()).filePath(QStringLiteral("goods.xlsx"));
+        const double before = peakMb();
+        if (!importOnce())
+            return 2;
+        std::printf("%.1f %.1f\n", before, peakMb());
+        db::close();
+        return 0;
+    }
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/import-bench-XXXXXX"));
-    ProgramFolder::setPath(dir.path());
-    dbfile::EnsureDatabaseFile();
-    dbfile::RestoreDatabaseHeader(dbfile::databasePath());
-    db::open(dbfile::databasePath());
-    schema::CreateSchema();
-    goods::registerCatalogueWindows(); // the goods rules the import keeps
+    openShop(dir.path(), true);
     workbookPath = QDir(dir.path()).filePath(QStringLiteral("goods.xlsx"));
     makeWorkbook(workbookPath);
 
-    benchmark::RegisterBenchmark("ImportGoods/100k", ImportGoods)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BareLoop/100k", BareLoop)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    const QString label = QStringLiteral("%1k").arg(Rows / 1000);
+    const QString importName = QStringLiteral("ImportGoods/") + label, bareName = QStringLiteral("BareLoop/") + label;
+    benchmark::RegisterBenchmark(importName.toStdString().c_str(), ImportGoods)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(bareName.toStdString().c_str(), BareLoop)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    clearImported(); // the process that measures starts from the shop as it was
+    db::exec(QStringLiteral("VACUUM"));
     db::close();
-    const double a = reporter.medians.value(QStringLiteral("ImportGoods/100k"));
-    const double b = reporter.medians.value(QStringLiteral("BareLoop/100k"));
+    bool ok = true;
+    const double a = reporter.medians.value(importName);
+    const double b = reporter.medians.value(bareName);
     if (a > 0 && b > 0) {
         std::printf("ratio import/bare loop of the medians: %.3f (must stay below 2)\n", a / b);
-        return a / b < 2 ? 0 : 1;
+        ok = a / b < 2;
     }
-    return 0;
+
+    // The import alone in a process of its own (the database closed here meanwhile).
+    QProcess peak;
+    peak.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), dir.path()});
+    if (!peak.waitForFinished(-1) || peak.exitCode() != 0) {
+        std::printf("the import for the memory figure failed (%d): %s\n", peak.exitCode(), peak.readAllStandardError().constData());
+        return 1;
+    }
+    const QStringList figures = QString::fromLocal8Bit(peak.readAllStandardOutput()).split(QLatin1Char(' '));
+    const double opened = figures.value(0).toDouble(), peakImport = figures.value(1).toDouble();
+    std::printf("peak resident memory of the %d-row import: %.0f MB (%.0f MB before it began; below %.0f MB at 1,000,000 rows)\n",
+                Rows, peakImport, opened, PeakLimitMb);
+    if (Rows >= 1000000)
+        ok = ok && peakImport < PeakLimitMb;
+    return ok ? 0 : 1;
 }

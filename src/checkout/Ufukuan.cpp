@@ -5,6 +5,7 @@
 #include "payment/UWxZfbSK.h"
 #include "platform/numbers.h"
 #include "widgets/guard.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
@@ -65,6 +66,9 @@ TFrmfukuan::TFrmfukuan(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->setupUi(this);
     for (QLineEdit *e : {ui->Edsfje, ui->edfkje, ui->Edzlje})
         new FukuanNumberKeys(e, [this] { SBSureClick(); }, [this] { reject(); });
+    // A text pasted longer than its box is refused with the box's message, never cut.
+    textlimit::refuseLongPastes(ui->Edsfje, NotNumberDue);
+    textlimit::refuseLongPastes(ui->edfkje, NotNumberPaid);
     connect(ui->edfkje, &QLineEdit::textEdited, this, guarded([this] { amountChanged(); }));
     for (QRadioButton *r : {ui->rgfkfs0, ui->rgfkfs1, ui->rgfkfs2, ui->rgfkfs3, ui->rgfkfs4})
         connect(r, &QRadioButton::clicked, this, [this] { focusForMethod(); });
@@ -154,12 +158,12 @@ void TFrmfukuan::SBSureClick()
         return;
     }
     // Both amounts are checked here too: a paste gets past the key filter.
-    const auto due = Numbers::parseAmount(ui->Edsfje->text());
+    const auto due = Numbers::parseMoney(ui->Edsfje->text());
     if (!due) {
         ui::showMessage(NotNumberDue, QString(), this);
         return;
     }
-    const auto paid = Numbers::parseAmount(ui->edfkje->text());
+    const auto paid = Numbers::parseMoney(ui->edfkje->text());
     if (!paid) {
         ui::showMessage(NotNumberPaid, QString(), this);
         return;

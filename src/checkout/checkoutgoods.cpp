@@ -111,14 +111,14 @@ checkoutgoods::Price checkoutgoods::discountedPrice(const QString &listPrice, co
 {
     Price p;
     const std::optional<double> list = Numbers::parse(listPrice);
-    if (!list || *list < 0 || !Money::holds(*list)) {
+    if (!list || *list < 0 || !Numbers::isMoney(*list)) {
         p.refusal = QStringLiteral("销售原价输入有误,应为合法的数字值");
         p.listPriceWrong = true;
         return p;
     }
     const std::optional<double> rate = Numbers::parse(discount);
-    // A price the money type cannot hold would be cut short in the price box.
-    if (!rate || *rate < 0 || !Money::holds(*list * *rate)) {
+    // A price beyond what a money box takes would be cut short in the price box.
+    if (!rate || *rate < 0 || !Numbers::isMoney(*list * *rate)) {
         p.refusal = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
         return p;
     }

@@ -79,19 +79,19 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
         return refused;
     const QString priceRefusal = QStringLiteral("折后单价输入有误,应为数字！");
     const std::optional<double> discounted = numberOr(entry.discounted, 0.0);
-    if (!discounted || *discounted < 0 || !Money::holds(*discounted))
+    if (!discounted || *discounted < 0 || !Numbers::isMoney(*discounted))
         return priceRefusal;
     // A line is never stored half written: its list price and discount are numbers too, and
     // a list price is given (the discount is reckoned from it).
     const std::optional<double> list = numberOr(entry.listPrice, std::nullopt);
-    if (!list || *list < 0 || !Money::holds(*list))
+    if (!list || *list < 0 || !Numbers::isMoney(*list))
         return QStringLiteral("销售原价输入有误,应为合法的数字值");
     const std::optional<double> discount = numberOr(entry.discount, std::nullopt);
-    if (!discount || *discount < 0 || !Money::holds(*list * *discount))
+    if (!discount || *discount < 0 || !Numbers::isMoney(*list * *discount))
         return QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
-    // The line's total, and the bill's with it, stay within what an amount can hold.
+    // The line's total, and the bill's with it, stay amounts a money box takes.
     const double lineTotal = *discounted * *Numbers::parse(entry.quantity);
-    if (!Money::holds(lineTotal) || !Money::holds(std::abs(billTotal(entry.billNumber)) + lineTotal))
+    if (!Numbers::isMoney(lineTotal) || !Numbers::isMoney(std::abs(billTotal(entry.billNumber)) + lineTotal))
         return priceRefusal;
     return std::nullopt;
 }

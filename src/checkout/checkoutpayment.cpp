@@ -4,11 +4,6 @@
 
 #include <cmath>
 
-namespace {
-// Well inside what Money holds, and more than any till ever takes.
-constexpr double LargestAmount = 1e12;
-}
-
 QStringList checkoutpay::methodEntries(bool refund)
 {
     if (refund)
@@ -43,8 +38,9 @@ QString checkoutpay::PaymentWord(Method method, const QString &wallet)
 
 std::optional<Money> checkoutpay::amountFromText(const QString &text)
 {
-    const std::optional<double> v = Numbers::parseAmount(text);
-    if (!v || std::fabs(*v) > LargestAmount)
+    // A bar code scanned into an amount box is no amount.
+    const std::optional<double> v = Numbers::parseMoney(text);
+    if (!v)
         return std::nullopt;
     return Money::fromDouble(*v);
 }

@@ -132,7 +132,12 @@ bool TFrmhyxfmain::AddMember()
     TFrmHYXX &editor = TFrmHYXX::instance();
     editor.OperatorName = OperatorName;
     editor.LockHandler = LockHandler;
-    return memberops::AddMember(presets, this, [this](const QString &card) { ShowMemberPanel(card); }).has_value();
+    // The new member is loaded as a chosen one is: into the panel and the card box.
+    return memberops::AddMember(presets, this, [this](const QString &card) {
+               ShowMemberPanel(card);
+               ui->poskh->setText(ui->Lhykh->text());
+           })
+        .has_value();
 }
 
 void TFrmhyxfmain::btnaddhyClick()

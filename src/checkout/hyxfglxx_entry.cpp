@@ -16,6 +16,7 @@
 #include "goods/stock.h"
 #include "members/datafailure.h"
 #include "platform/numbers.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QScopedValueRollback>
@@ -31,6 +32,16 @@ void TFrmhyxfglxx::connectEntry()
     connect(ui->Com_model, &QComboBox::activated, this, datafailure::guarded(this, [this] { Com_modelClick(); }));
     connect(ui->EdYJ, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { priceChanged(true); }));
     connect(ui->EDZK, &QLineEdit::textChanged, this, datafailure::guarded(this, [this] { priceChanged(false); }));
+
+    // A text pasted longer than its box is refused with the box's message, never cut.
+    textlimit::refuseLongPastes(ui->possl, [this] {
+        return mode() == checkoutlines::Mode::Return ? QStringLiteral("退货数量输入有误,应为数字！") : QStringLiteral("出货数量输入有误,应为数字！");
+    });
+    textlimit::refuseLongPastes(ui->EdYJ, QStringLiteral("销售原价输入有误,应为合法的数字值"));
+    textlimit::refuseLongPastes(ui->EDZK, QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等"));
+    textlimit::refuseLongPastes(ui->Edzhdj, QStringLiteral("折后单价输入有误,应为数字！"));
+    textlimit::refuseLongPastes(ui->EDZJE, QStringLiteral("总金额输入有误,应为数字！"));
+    textlimit::refuseLongPastes(ui->Edhjje, QStringLiteral("已付金额输入有误,应为数字！"));
 }
 
 checkoutgoods::ScaleLayout TFrmhyxfglxx::scaleLayout()

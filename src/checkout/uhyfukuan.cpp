@@ -8,6 +8,7 @@
 #include "ui_uhyfukuan.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QButtonGroup>
@@ -96,6 +97,12 @@ TFrmhyfukuan::TFrmhyfukuan(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     // The paid, stored and due fields take the keys of every amount field: digits and one stop.
     for (QLineEdit *e : {ui->edfkje, ui->LHEDCZKJZ, ui->LHEdsfje})
         AmountKeys::install(e);
+    // A text pasted longer than its box is refused with the box's message, never cut.
+    const std::pair<QLineEdit *, QString> boxes[] = {{ui->LHEdsfje, dueRefusal()},     {ui->edfkje, paidRefusal()},
+                                                     {ui->LHEDCZKJZ, storedRefusal()}, {ui->LHEDXJJZ, cashRefusal()},
+                                                     {ui->LHEDYHKJZ, bankRefusal()}};
+    for (const auto &[box, refusal] : boxes)
+        textlimit::refuseLongPastes(box, refusal);
 
     setMode(false);
     ui->Ldqczkje->hide();

@@ -8,6 +8,8 @@
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QShowEvent>
 #include <QTextDocument>
 
@@ -117,14 +119,35 @@ void TFrmDRBG::btxfprintClick()
         else if (!failures.isEmpty())
             lines << QStringLiteral("失败记录原因:") + failures;
     }
-    QTextDocument document;
     QFont font;
     font.setFamilies(printfont::families());
     font.setPointSize(10);
+    if (!printText(lines.join(QLatin1Char('\n')), font))
+        ui::showError(QStringLiteral("打印失败，请检查打印机！"), QString(), this);
+}
+
+bool TFrmDRBG::printText(const QString &text, const QFont &font)
+{
+    // Any failure of the printer is told: one that does not start the job (none there, a
+    // file that cannot be written), a page refused, a job that ends in an error.
+    QPainter painter;
+    if (!m_printer.isValid() || !painter.begin(&m_printer))
+        return false;
+    QTextDocument document;
     document.setDefaultFont(font);
-    document.setPlainText(lines.join(QLatin1Char('\n')));
-    if (m_printer.isValid())
-        document.print(&m_printer);
-    if (!m_printer.isValid() || m_printer.printerState() == QPrinter::Error)
-        ui::showMessage(QStringLiteral("打印失败，请检查打印机！"), QString(), this);
+    document.documentLayout()->setPaintDevice(&m_printer);
+    document.setPlainText(text);
+    const QRectF page = m_printer.pageLayout().paintRectPixels(m_printer.resolution());
+    document.setPageSize(page.size());
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0 && !m_printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        painter.save();
+        painter.translate(0, -i * page.height());
+        document.drawContents(&painter, QRectF(0, i * page.height(), page.width(), page.height()));
+        painter.restore();
+    }
+    return painter.end() && m_printer.printerState() != QPrinter::Error;
 }

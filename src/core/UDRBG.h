@@ -33,6 +33,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Prints the text on the printer, on as many pages as it takes; false when it failed.
+    bool printText(const QString &text, const QFont &font);
+
     std::unique_ptr<Ui::TFrmDRBG> ui;
     QPrinter m_printer;
     QVariant m_id; // of the row last shown

@@ -17,9 +17,6 @@
 #include <QFileInfo>
 #include <QShowEvent>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 TFrmDREXECEL &TFrmDREXECEL::instance() { return instances::get<TFrmDREXECEL>(); }
 
@@ -117,31 +114,32 @@ void TFrmDREXECEL::runImport()
     const auto t = excelimport::parseTemplate(TemplateSql);
     if (!t)
         throw AppError(QStringLiteral("导入的模板有误。"));
-    // The workbook is read beside the window, which keeps answering with its gauge busy.
-    QString error;
-    std::optional<xlsx::Sheet> sheet;
-    {
-        std::atomic<bool> read{false};
-        std::thread reader([&] {
-            sheet = xlsx::readFirstSheet(path, &error);
-            read = true;
-        });
-        ui->PBar->setMaximum(0);
-        while (!read) {
-            QApplication::processEvents(QEventLoop::AllEvents, 30);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The workbook is read as the rows are imported, a piece at a time; the window answers
+    // meanwhile, its gauge busy until the rows begin.
+    excelimport::Workbook book(path);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    auto answer = [&] {
+        if (sinceEvents.elapsed() >= 40) {
+            QApplication::processEvents();
+            sinceEvents.restart();
         }
-        reader.join();
-        ui->PBar->setMaximum(100);
-    }
-    if (!sheet) {
-        ui::showMessage(error, QString(), this);
+    };
+    book.reader.keepAlive = answer;
+    ui->PBar->setMaximum(0);
+    const bool opened = book.open();
+    ui->PBar->setMaximum(100);
+    if (!opened) {
+        ui::showMessage(book.reader.error(), QString(), this);
         return;
     }
-    ui->PBar->setMaximum(std::max(1, sheet->rowCount() * 100 + int(t->fields.size())));
+    // The gauge counts the rows the sheet says it uses; without that, the part of it read.
+    const int usedRows = book.reader.usedRows();
+    const int rowSteps = usedRows > 0 ? usedRows : 100;
+    ui->PBar->setMaximum(std::max(1, rowSteps * 100 + int(t->fields.size())));
     gauge(0);
 
-    const excelimport::Titles titles = excelimport::findTitles(*sheet, *t, MemberMode);
+    const excelimport::Titles titles = excelimport::findTitles(book.head, *t, MemberMode);
     gauge(titles.exactMatches);
     if (titles.firstDataRow < 0) {
         ui::showMessage(QStringLiteral("EXCEL中缺少要导入的表格对应的列名(标题行)，请先在EXCEL中增加列名(标题行)后，再重新导入"), QString(), this);
@@ -153,13 +151,12 @@ void TFrmDREXECEL::runImport()
         return;
     }
 
-    excelimport::Import import(settings, *t, *sheet, titles, path);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    excelimport::Import import(settings, *t, book, titles, path);
     import.beforeRow = [&](int done) {
         // The gauge moves and the window answers; its buttons stay off meanwhile.
         if (sinceEvents.elapsed() >= 40) {
-            gauge(titles.exactMatches + done * 100);
+            const int steps = usedRows > 0 ? done : int(book.reader.fractionRead() * rowSteps);
+            gauge(titles.exactMatches + steps * 100);
             QApplication::processEvents();
             sinceEvents.restart();
         }
@@ -178,7 +175,8 @@ void TFrmDREXECEL::runImport()
     }
     ui::showMessage(import.stopMessage, QString(), this);
     gauge(0);
-    TFrmDRBG::open(false);
+    if (result != excelimport::Import::Result::Unreadable)
+        TFrmDRBG::open(false);
 }
 
 void TFrmDREXECEL::EXCELDEMOClick() { TOLEExcel::exportDataSource(*m_sample, ModuleCaption); }

@@ -48,7 +48,9 @@ void TFrmXTSZ::BtsureClick()
 {
     const int item = chosenItem();
     IniFile ini;
-    if (!ini.existedAtOpen() || ini.readInteger(Sys, Key, 0) != item) {
+    // The key is written when it changes, when the file is new, and when it is not there yet
+    // (the first "确定" records the item shown by default).
+    if (!ini.existedAtOpen() || !ini.hasKey(Sys, Key) || ini.readInteger(Sys, Key, 0) != item) {
         ini.writeInteger(Sys, Key, item);
         ini.sync();
     }

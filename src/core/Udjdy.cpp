@@ -122,7 +122,7 @@ private:
         if (!ui::choosePrinter(printer, this))
             return;
         if (!m_host.printPrepared(m_report, m_pages, printer)) {
-            ui::showMessage(QStringLiteral("打印失败，请检查打印机！"), QString(), this);
+            ui::showError(QStringLiteral("打印失败，请检查打印机！"), QString(), this);
             return;
         }
         accept();
@@ -284,7 +284,7 @@ bool Tfpreview::PrintReport(report::Report &report)
         const report::PreparedReport pages = PrepareReport(report);
         printed = printPrepared(report, pages, m_printer);
         if (!printed)
-            ui::showMessage(QStringLiteral("打印失败，请检查打印机！"));
+            ui::showError(QStringLiteral("打印失败，请检查打印机！"));
     }
     finishPrint();
     return printed;

@@ -61,10 +61,21 @@ QString excelimport::expectedTitles(const Template &t)
         if (f.name.isEmpty() || skipped.contains(f.name))
             continue;
         const bool star = required.contains(f.name) || has(f.name, "数量") || has(f.name, "简称")
-            || (has(f.name, "单价") && f.name != QLatin1String("会员单价"));
+            || (has(f.name, "单价") && f.name != u"会员单价");
         out << (star ? f.name + QStringLiteral("(*)") : f.name);
     }
     return out.join(QLatin1Char(','));
+}
+
+bool excelimport::Workbook::open() { return reader.open() && reader.readRows(head, TitleRows); }
+
+bool excelimport::Workbook::row(int row, xlsx::Row &out)
+{
+    if (row < head.rowCount()) {
+        out = xlsx::Row{row, head.rows.at(row)};
+        return true;
+    }
+    return reader.nextRow(out);
 }
 
 excelimport::Titles excelimport::findTitles(const xlsx::Sheet &sheet, const Template &t, bool memberMode)

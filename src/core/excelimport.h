@@ -46,6 +46,22 @@ std::optional<Template> parseTemplate(const QString &sql);
 // The titles a workbook must carry, separated by ",", "(*)" behind the required ones.
 QString expectedTitles(const Template &t);
 
+// The workbook as an import reads it: its first five rows, where the titles are looked for,
+// read at once; the rows after them as the import goes, so that memory holds one row of them.
+struct Workbook {
+    static constexpr int TitleRows = 5;
+    explicit Workbook(const QString &path) : reader(path) {}
+    // Opens the workbook and reads its first rows; false when it cannot be read
+    // (reader.error() names the file and says why).
+    bool open();
+    // Row `row` (from 0, rows asked for in ascending order from the first data row on);
+    // false after the last row and when the reading fails (reader.failed()).
+    bool row(int row, xlsx::Row &out);
+
+    xlsx::SheetReader reader;
+    xlsx::Sheet head;
+};
+
 // Titles matched to the worksheet's columns (0-based), in the order found.
 struct Titles {
     QList<std::pair<QString, int>> pairs;
@@ -78,7 +94,8 @@ GoodsRules &currentGoodsRules();
 // One import of a read worksheet.
 class Import {
 public:
-    Import(const Settings &settings, const Template &t, const xlsx::Sheet &sheet, const Titles &titles, const QString &fileName);
+    // The workbook is read on from the first data row as the rows are imported.
+    Import(const Settings &settings, const Template &t, Workbook &book, const Titles &titles, const QString &fileName);
     ~Import();
 
     // Called before each row (window messages, the gauge) with the rows done so far.
@@ -90,20 +107,20 @@ public:
         Completed, // rows and report committed together
         Stopped,   // an empty key: nothing kept, a failure report written
         Failed,    // the database refused: nothing kept, a failure report written
+        Unreadable, // the workbook turned out damaged on the way: nothing kept, no report
     };
     Result run();
 
-    int lastRow() const; // 0-based
     int imported = 0;
     int skipped = 0;
     QString failureDetails;
-    QString stopMessage; // the message of a stopped or failed import
+    QString stopMessage; // the message of a stopped, failed or unreadable import
     qint64 reportId = -1;
 
 private:
     struct Row;
     struct Prepared;
-    bool readRow(int row, Row &values);
+    bool readRow(int row, const xlsx::Row &cells, Row &values);
     QString existing(int row, Row &values);
     QString invalid(int row, Row &values);
     void complete(Row &values);
@@ -112,7 +129,7 @@ private:
 
     Settings m_settings;
     const Template &m_template;
-    const xlsx::Sheet &m_sheet;
+    Workbook &m_book;
     const Titles &m_titles;
     QString m_fileName;
     QString m_stopReport, m_stopDetail;

@@ -95,9 +95,9 @@ std::optional<QString> dateText(const QString &text)
 
 std::optional<int> booleanValue(const QString &text)
 {
-    if (text == QLatin1String("是") || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
+    if (text == u"是" || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
         return 1;
-    if (text == QLatin1String("否") || text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
+    if (text == u"否" || text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
         return 0;
     return std::nullopt;
 }
@@ -199,20 +199,17 @@ struct excelimport::Import::Prepared {
     QHash<QString, int> index;        // template name → position
 };
 
-excelimport::Import::Import(const Settings &settings, const Template &t, const xlsx::Sheet &sheet, const Titles &titles,
-                            const QString &fileName)
-    : m_settings(settings), m_template(t), m_sheet(sheet), m_titles(titles), m_fileName(fileName)
+excelimport::Import::Import(const Settings &settings, const Template &t, Workbook &book, const Titles &titles, const QString &fileName)
+    : m_settings(settings), m_template(t), m_book(book), m_titles(titles), m_fileName(fileName)
 {
 }
 
 excelimport::Import::~Import() = default;
 
-int excelimport::Import::lastRow() const { return m_sheet.rowCount() - 1; }
-
-bool excelimport::Import::readRow(int row, Row &v)
+bool excelimport::Import::readRow(int row, const xlsx::Row &cells, Row &v)
 {
     for (const auto &[name, col] : m_titles.pairs) {
-        QString text = m_sheet.text(row, col).trimmed();
+        QString text = cells.text(col).trimmed();
         if (!text.isEmpty()) {
             if (m_settings.returnMode && (has(name, u"数量") || has(name, u"合计"))) {
                 if (!text.contains(QLatin1Char('-')))
@@ -321,14 +318,16 @@ void excelimport::Import::complete(Row &v)
         for (const auto &[name, value] : defaults)
             if (v.isEmpty(QString::fromUtf8(name)))
                 v.text.insert(QString::fromUtf8(name), value);
-    } else {
-        QString date;
-        for (const Field &f : m_template.fields)
-            if (has(f.name, u"日期"))
-                date = f.name;
-        if (!date.isEmpty() && v.isEmpty(date))
-            v.text.insert(date, today());
     }
+    // Every kind whose template has a date: the last such field, when the workbook left it
+    // empty or has no column for it, is today (a purchase line without a date would fall out
+    // of every period).
+    QString date;
+    for (const Field &f : m_template.fields)
+        if (has(f.name, u"日期"))
+            date = f.name;
+    if (!date.isEmpty() && v.isEmpty(date))
+        v.text.insert(date, today());
 }
 
 QString excelimport::Import::invalid(int row, Row &v)
@@ -430,8 +429,10 @@ void excelimport::Import::insert(const Row &v)
 
 void excelimport::Import::writeReport(const QString &summary, const QString &unknown, const QString &failures)
 {
+    // A detail that says nothing is stored as an empty text, never as NULL.
+    auto text = [](const QString &t) { return t.isNull() ? QStringLiteral("") : t; };
     reportId = db::exec(QStringLiteral("INSERT INTO DRBG (导入日期, 导入报告, 未知详情, 失败详情) VALUES (?, ?, ?, ?)"),
-                        {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), summary, unknown, failures})
+                        {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), text(summary), text(unknown), text(failures)})
                    .lastInsertId()
                    .toLongLong();
 }
@@ -439,8 +440,7 @@ void excelimport::Import::writeReport(const QString &summary, const QString &unk
 excelimport::Import::Result excelimport::Import::run()
 {
     const int first = m_titles.firstDataRow;
-    const int last = lastRow();
-    imported = std::max(0, last - first + 1);
+    imported = 0;
     skipped = 0;
     failureDetails.clear();
     stopMessage.clear();
@@ -482,12 +482,15 @@ excelimport::Import::Result excelimport::Import::run()
             m_sql->lookupStatement = std::make_unique<db::Statement>(QStringLiteral("SELECT Peocode, PeoContPeoname FROM KhGHS WHERE Peocode = ? AND Peotype = ? LIMIT 1"));
         }
 
-        for (int row = first; row <= last; ++row) {
+        // The rows as the workbook gives them, up to its last row that holds a value.
+        xlsx::Row cells;
+        for (int row = first; row >= 0 && m_book.row(row, cells); ++row) {
             failedRow = row;
             if (beforeRow)
                 beforeRow(row - first);
+            ++imported;
             Row v(m_sql->index);
-            if (!readRow(row, v)) {
+            if (!readRow(row, cells, v)) {
                 stopped = true;
                 break; // the transaction rolls back
             }
@@ -508,15 +511,20 @@ excelimport::Import::Result excelimport::Import::run()
             }
             insert(v);
         }
+        m_sql.reset();
+        if (m_book.reader.failed()) {
+            // Damaged further down: nothing of it is kept, as if it had been refused at once.
+            imported = 0;
+            stopMessage = m_book.reader.error();
+            return Result::Unreadable;
+        }
         if (!stopped) {
             writeReport(QStringLiteral("导入") + m_fileName + QStringLiteral("文件,成功") + QString::number(imported)
                             + QStringLiteral("条,失败") + QString::number(skipped) + QStringLiteral("条."),
                         QString(), failureDetails);
-            m_sql.reset();
             transaction.commit();
             return Result::Completed;
         }
-        m_sql.reset();
     } catch (const DbError &) {
         m_sql.reset();
         const QString excelRow = QString::number(failedRow + 1);

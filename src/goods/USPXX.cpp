@@ -459,7 +459,7 @@ void TFrmSPXX::printLabels(const QString &templateName)
     QList<int> columns;
     QStringList fields;
     for (int c = 0; c < listed.fieldCount(); ++c) {
-        if (pricesHidden && listed.fieldName(c) == QLatin1String("采购单价"))
+        if (pricesHidden && listed.fieldName(c) == u"采购单价")
             continue;
         columns << c;
         fields << listed.fieldName(c);

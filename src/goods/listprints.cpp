@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <cstdio>
 
 namespace {
 
@@ -72,6 +73,22 @@ void fillDebts(const listprints::Source &s, const report::DataSet &rows, report:
         r.setText(QStringLiteral("mwqqk"), text(accumulated - printed));
     if (r.hasObject(QStringLiteral("Mljqk")))
         r.setText(QStringLiteral("Mljqk"), text(accumulated));
+}
+
+// An older sales report titles its amount sum "合计已付": the title is "合计", put right in the
+// template file itself once, before the report shows.
+void correctSalesReportTotal(const QString &templateName, report::Report &r)
+{
+    if (templateName.compare(QLatin1String("xsbb.chm"), Qt::CaseInsensitive) != 0)
+        return;
+    report::ReportObject *title = r.design().object(QStringLiteral("Memo9"));
+    if (!title || title->text != QStringLiteral("合计已付"))
+        return;
+    title->text = QStringLiteral("合计");
+    r.resetText(QStringLiteral("Memo9"));
+    QString error;
+    if (!r.saveToFile(QString(), &error))
+        std::fprintf(stderr, "xsbb.chm not corrected: %s\n", qPrintable(error));
 }
 
 bool purchaseTemplate(const QString &name)
@@ -180,6 +197,7 @@ void listprints::reportCommand(const Source &s)
     fillDebts(s, host.RMDBDataSet1, r);
     if (s.hidePurchasePrices && purchaseTemplate(s.reportTemplate))
         purchaseslip::hidePurchasePrices(r);
+    correctSalesReportTotal(s.reportTemplate, r);
     if (s.fillObjects)
         s.fillObjects(r);
     host.FillReportHeader(r, s.reportTitle, s.operatorName);

@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "ui_purchaseentry.h"
 #include "widgets/guard.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QCompleter>
@@ -63,6 +64,14 @@ PurchaseEntry::PurchaseEntry(QWidget *parent) : LineEntry(parent), ui(std::make_
 
     for (QLineEdit *e : {ui->Edit_productcount, ui->Edit_productmoney, ui->Edit_sum, ui->Edit_sumYF})
         AmountKeys::install(e);
+    // A text pasted longer than its box is refused with the box's message, never cut.
+    const auto kind = [this]() -> QString { return returnMode() ? QStringLiteral("退货") : QStringLiteral("进货"); };
+    textlimit::refuseLongPastes(ui->Edit_productcount, [kind]() -> QString { return kind() + QStringLiteral("数量输入有误,应为数字！"); });
+    textlimit::refuseLongPastes(ui->Edit_productmoney, [kind]() -> QString { return kind() + QStringLiteral("单价输入有误,应为数字！"); });
+    textlimit::refuseLongPastes(ui->Edit_sumYF, [this]() -> QString {
+        return (returnMode() ? QStringLiteral("供货商退还金额") : QStringLiteral("已付金额")) + QStringLiteral("输入有误,应为数字！");
+    });
+    textlimit::refuseLongPastes(ui->Com_Ghs->lineEdit(), textlimit::tooLong(QStringLiteral("供货商"), 20));
     connect(ui->Edit_productmoney, &QLineEdit::textChanged, this, guarded([this] { Edit_productmoneyChange(); }));
     connect(ui->Edit_productcount, &QLineEdit::textChanged, this, guarded([this] { Edit_productcountChange(); }));
     connect(ui->Edit_sum, &QLineEdit::textChanged, this, guarded([this] { Edit_sumChange(); }));
@@ -360,8 +369,6 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
     try {
         const purchasing::Line line = lineOf(*e);
         purchasing::updateLine(EntryRowId, line);
-        if (m_paidRowId == EntryRowId)
-            m_rowPaid = line.paid;
     } catch (const AppError &) {
         ui::showMessage(Failed);
         return {};
@@ -426,18 +433,10 @@ void PurchaseEntry::priceOrQuantityTyped(bool valid)
     if (!valid)
         return;
     priceTimesQuantity();
+    // A purchase is paid in full unless the operator types another amount, also on a line
+    // copied from the list: the paid box shows the new total before it is saved.
     if (!returnMode())
-        ui->Edit_sumYF->setText(paidFor(ui->Edit_sum->text()));
-}
-
-QString PurchaseEntry::paidFor(const QString &totalText) const
-{
-    if (returnMode() || showsReturnRow() || EntryRowId == 0 || EntryRowId != m_paidRowId)
-        return totalText;
-    const std::optional<double> total = Numbers::parse(totalText);
-    if (!total || *total < 0 || m_rowPaid >= *total)
-        return totalText; // paid in full, to the last decimal of the total
-    return m_rowPaid > 0 ? Numbers::floatToText(m_rowPaid) : QStringLiteral("0");
+        ui->Edit_sumYF->setText(ui->Edit_sum->text());
 }
 
 void PurchaseEntry::Edit_sumChange()
@@ -451,10 +450,8 @@ void PurchaseEntry::Edit_sumChange()
         ShowEntryDebt();
         return;
     }
-    const QString paid = paidFor(ui->Edit_sum->text());
-    ui->Edit_sumYF->setText(paid);
-    if (paid == ui->Edit_sum->text())
-        ui->cgqkje->setText(QStringLiteral("0"));
+    ui->Edit_sumYF->setText(ui->Edit_sum->text());
+    ui->cgqkje->setText(QStringLiteral("0"));
     if (supplier)
         ShowEntryDebt();
     else

@@ -109,14 +109,8 @@ private:
     // The goods editor for a new item, proposing an internal code of `digits` digits.
     void openGoodsEditor(int digits);
     void connectLookups();
-    // What a new total leaves paid: for a purchase line copied from the list, what was paid
-    // on it up to the new total (repayments stay booked); otherwise the whole total.
-    QString paidFor(const QString &totalText) const;
 
     std::unique_ptr<Ui::PurchaseEntry> ui;
     QCompleter *m_completer = nullptr;
     QStringListModel *m_matches = nullptr;
-    // The paid amount of the purchase line last copied from the list (EntryRowId).
-    qint64 m_paidRowId = 0;
-    double m_rowPaid = 0;
 };

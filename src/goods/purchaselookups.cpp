@@ -433,9 +433,6 @@ bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read
     }
     ui->memo_rk->setPlainText(value("备注").toString());
     EntryRowId = value("id").toLongLong();
-    const bool purchaseLine = !ret && !showsReturnRow();
-    m_paidRowId = purchaseLine ? EntryRowId : 0;
-    m_rowPaid = purchaseLine ? value("已付金额").toDouble() : 0.0;
     ui->Labghsqkje->clear();
     const QString supplier = ui->Com_Ghs->currentText().trimmed();
     if (!supplier.isEmpty()) {

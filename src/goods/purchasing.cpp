@@ -157,7 +157,7 @@ std::optional<purchasing::Stored> purchasing::storedLine(qint64 id)
 
 std::optional<double> purchasing::enteredAmount(const QString &text)
 {
-    const std::optional<double> v = Numbers::parseAmount(text);
+    const std::optional<double> v = Numbers::parseMoney(text);
     if (!v || *v < 0)
         return std::nullopt;
     return v;

@@ -75,9 +75,9 @@ std::optional<Stored> storedLine(qint64 id);
 
 // ---- entering a line -------------------------------------------------------------------
 
-// An amount typed into the purchase entry: a number as the counter staff type it (full-width
-// stops and digits count), never below 0 and within what the money type holds. None for
-// anything else.
+// An amount typed into the purchase or sales entry: a number as the counter staff type it
+// (full-width stops and digits count), never below 0 and within what a money box takes
+// (Numbers::parseMoney). None for anything else.
 std::optional<double> enteredAmount(const QString &text);
 // Whether a typed amount is only begun ("" or a lone stop): no number yet, not a wrong one.
 bool stillTyping(const QString &text);

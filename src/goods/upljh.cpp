@@ -35,6 +35,15 @@ TFpljh::TFpljh(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Fpljh
     textlimit::limitLineEdits(this);
     for (QLineEdit *e : {ui->CEdit_productcount, ui->CEdit_productmoney, ui->cEdit_sum, ui->EDZJE, ui->Edhjje})
         AmountKeys::install(e);
+    // A text pasted longer than its box is refused with the box's message, never cut; the
+    // supplier takes what a partner's short name holds.
+    textlimit::refuseLongPastes(ui->CEdit_productcount, [this] { return word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！"); });
+    textlimit::refuseLongPastes(ui->CEdit_productmoney, [this] { return word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"); });
+    textlimit::refuseLongPastes(ui->cEdit_sum, QStringLiteral("合计输入有误,应为数字！"));
+    textlimit::refuseLongPastes(ui->EDZJE, QStringLiteral("总金额输入有误,应为数字！"));
+    textlimit::refuseLongPastes(ui->Edhjje, [this] { return word("已付金额输入有误,应为数字！", "供货商退还金额输入有误,应为数字！"); });
+    ui->Com_Ghs->lineEdit()->setMaxLength(20);
+    textlimit::refuseLongPastes(ui->Com_Ghs->lineEdit(), textlimit::tooLong(QStringLiteral("供货商"), 20));
     ui->Com_Ghs->installEventFilter(this);
     ui->DBGridEh2->installEventFilter(this);
     ui->Com_Ghs->beforePopup = [this] { reloadSuppliers(); };
@@ -52,11 +61,17 @@ TFpljh::TFpljh(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Fpljh
     connect(ui->BtnEditCK, &QPushButton::clicked, this, guarded([this] { BtnEditCKClick(); }));
     connect(ui->cButton_del, &QPushButton::clicked, this, guarded([this] { cButton_delClick(); }));
     connect(ui->DBGridEh2, &ListGrid::rowClicked, this, guarded([this](int row) { lineClicked(row); }));
+    // The goods columns' drop-down button (or a double click on them): the multi-select goods
+    // picker. The number cells take the keys of every amount field, a minus not among them.
+    connect(ui->DBGridEh2, &ListGrid::cellButtonClicked, this, guarded([this] { btnPLXZSPClick(); }));
     connect(ui->DBGridEh2, &QAbstractItemView::doubleClicked, this, guarded([this](const QModelIndex &i) {
-                // The goods columns' drop-down: the multi-select goods picker.
                 if (i.column() >= 1 && i.column() <= 4)
                     btnPLXZSPClick();
             }));
+    ui->DBGridEh2->setEditorSetup([](QLineEdit *editor, int column) {
+        if (column >= 6 && column <= 8)
+            AmountKeys::install(editor);
+    });
     connect(ui->DBGridEh2, &ListGrid::cellEdited, this, guarded([this](int row, int column, const QVariant &) { cellEdited(row, column); }));
     connect(ui->EDZJE, &QLineEdit::textChanged, this, guarded([this] { totalChanged(); }));
     connect(ui->Edhjje, &QLineEdit::textChanged, this, guarded([this] { paidChanged(); }));
@@ -223,7 +238,7 @@ void TFpljh::FormShow()
 
 std::optional<double> TFpljh::typedAmount(const QLineEdit *edit) const
 {
-    const std::optional<double> v = Numbers::parseAmount(edit->text());
+    const std::optional<double> v = Numbers::parseMoney(edit->text());
     if (!v || *v < 0)
         return std::nullopt;
     return v;

@@ -110,4 +110,5 @@ private:
 
     std::unique_ptr<Ui::Fpljh> ui;
     bool m_showPaidFooters = false;
+    bool m_onPlaceholder = false; // the hint row was clicked last
 };

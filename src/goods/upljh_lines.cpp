@@ -50,6 +50,9 @@ void TFpljh::reloadLines(bool withPaidFooters)
     grid->setColumnHidden(8, HidePurchasePrice);
     for (const int c : {6, 7, 8})
         grid->setEditableColumn(c);
+    for (const int c : {1, 2, 3, 4})
+        grid->setButtonColumn(c);
+    m_onPlaceholder = false;
     if (withPaidFooters)
         m_showPaidFooters = rows.size() > 1;
     grid->setFooterText(1, Total);
@@ -167,14 +170,15 @@ void TFpljh::amountChanged()
 {
     const QString quantity = ui->CEdit_productcount->text().trimmed();
     const QString price = ui->CEdit_productmoney->text().trimmed();
-    const std::optional<double> q = Numbers::parseAmount(quantity), p = Numbers::parseAmount(price);
+    const std::optional<double> q = Numbers::parseMoney(quantity), p = Numbers::parseMoney(price);
     if ((!quantity.isEmpty() && !q) || (!price.isEmpty() && !p)) {
         ui::showMessage(word("进货数量输入有误,应为合法的数字值", "退货数量输入有误,应为合法的数字值"), QString(), this);
         ui->CEdit_productcount->setFocus();
         return;
     }
-    if (q && p && Money::holds(*q * *p))
-        ui->cEdit_sum->setText(Numbers::floatToText(*q * *p));
+    // A product beyond what a money box takes leaves no amount behind (Add then refuses it).
+    if (q && p)
+        ui->cEdit_sum->setText(Numbers::isMoney(*q * *p) ? Numbers::floatToText(*q * *p) : QString());
 }
 
 void TFpljh::selectSpec(const QString &spec)
@@ -232,7 +236,7 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     if (ui->CEdit_productmoney->text().trimmed().isEmpty())
         return refuse(word("进货单价不能为空！", "退货单价不能为空！"), ui->CEdit_productmoney);
     Typed t;
-    const std::optional<double> price = Numbers::parseAmount(ui->CEdit_productmoney->text());
+    const std::optional<double> price = Numbers::parseMoney(ui->CEdit_productmoney->text());
     if (!price || *price < 0)
         return refuse(word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"), ui->CEdit_productmoney);
     // A return's sign is the form's, never typed.
@@ -241,9 +245,9 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
         return refuse(word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！"), ui->CEdit_productcount);
     t.price = *price;
     t.quantity = *quantity;
-    if (ui->cEdit_sum->text().trimmed().isEmpty() && Money::holds(t.price * t.quantity))
+    if (ui->cEdit_sum->text().trimmed().isEmpty() && Numbers::isMoney(t.price * t.quantity))
         ui->cEdit_sum->setText(Numbers::floatToText(t.price * t.quantity));
-    const std::optional<double> total = Numbers::parseAmount(ui->cEdit_sum->text());
+    const std::optional<double> total = Numbers::parseMoney(ui->cEdit_sum->text());
     if (!total || *total < 0)
         return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->cEdit_sum);
     t.total = *total;
@@ -302,10 +306,10 @@ void TFpljh::ADDJLClick()
 void TFpljh::lineClicked(int row)
 {
     ui->Com_number->setEditText(QString());
-    if (isPlaceholder(row)) {
+    // The hint row is no line to delete; "修改" on it makes it a line of the goods entered.
+    m_onPlaceholder = isPlaceholder(row);
+    if (m_onPlaceholder) {
         ui->cButton_del->setEnabled(false);
-        ui->BtnEditCK->setEnabled(false);
-        CurrentRowId.clear();
         return;
     }
     const batchbill::Line l = lineAt(row);
@@ -335,13 +339,15 @@ void TFpljh::lineClicked(int row)
 
 void TFpljh::BtnEditCKClick()
 {
-    if (CurrentRowId.isEmpty())
+    const bool onPlaceholder = m_onPlaceholder;
+    if (CurrentRowId.isEmpty() && !onPlaceholder)
         return;
     ListGrid *grid = ui->DBGridEh2;
-    const int row = grid->rowOf(QStringLiteral("id"), CurrentRowId.toLongLong());
+    const int row = onPlaceholder ? placeholderRow() : grid->rowOf(QStringLiteral("id"), CurrentRowId.toLongLong());
     if (row < 0)
         return;
-    const batchbill::Line stored = lineAt(row);
+    // The hint row holds nothing yet: the change gives it its goods and amounts.
+    const batchbill::Line stored = onPlaceholder ? batchbill::Line{} : lineAt(row);
     // A returned quantity shows with its sign: the magnitude counts.
     QLineEdit *count = ui->CEdit_productcount;
     const QString typedCount = count->text();
@@ -359,6 +365,12 @@ void TFpljh::BtnEditCKClick()
     const std::optional<Typed> t = checkedEntry();
     if (!t)
         return;
+    // The line's amount is the price times the quantity, whatever the total box holds.
+    if (!Numbers::isMoney(t->price * t->quantity)) {
+        ui::showMessage(QStringLiteral("合计输入有误,应为数字！"), QString(), this);
+        ui->cEdit_sum->setFocus();
+        return;
+    }
     const Money product = Money::fromDouble(t->price) * t->quantity;
     batchbill::Line l = stored;
     l.category = ui->Com_productClass->text().trimmed();
@@ -372,7 +384,11 @@ void TFpljh::BtnEditCKClick()
     l.price = t->price;
     l.date = ui->cEdit_Date->date().toString(QStringLiteral("yyyy-MM-dd"));
     l.purchaser = ui->Com_jhr->handler();
-    batchbill::restageLine(l);
+    // A changed hint row becomes a line, and a new hint row follows it (the list ends in one).
+    if (onPlaceholder)
+        l.id = batchbill::stageLine(l);
+    else
+        batchbill::restageLine(l);
     reloadLines();
     setTotalFromLines(true);
     const int at = ui->DBGridEh2->rowOf(QStringLiteral("id"), l.id);
@@ -458,11 +474,15 @@ void TFpljh::cellEdited(int row, int column)
         return;
     }
     batchbill::Line l = lineAt(row);
-    const double oldTotal = std::fabs(l.total);
+    // The grid holds the typed value already: a typed amount's old value is the staged one.
+    const double oldTotal = std::fabs(column == 8 ? db::scalar(QStringLiteral("SELECT 合计 FROM ypRktemp WHERE ID = ?"), {l.id}).toDouble()
+                                                  : l.total);
     const QVariant typed = grid->listModel()->value(row, column);
-    const std::optional<double> value = Numbers::parseAmount(typed.toString());
+    const std::optional<double> value = Numbers::parseMoney(typed.toString());
     const bool quantity = column == 6;
-    if (!value || *value < 0 || (quantity && !Numbers::isQuantity(*value))) {
+    // The line's amount stays one a money box takes, also when reckoned from the other cell.
+    const double otherFactor = quantity ? l.price : std::fabs(l.quantity);
+    if (!value || *value < 0 || (quantity && !Numbers::isQuantity(*value)) || (column != 8 && !Numbers::isMoney(*value * otherFactor))) {
         ui::showMessage(column == 8 ? QStringLiteral("合计输入有误,应为数字！")
                         : quantity  ? word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！")
                                     : word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"),

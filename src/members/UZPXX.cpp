@@ -160,7 +160,8 @@ void Tfrmzpxx::btnzpeditClick()
     ListGrid *grid = ui->DBGridEh4;
     if (PickMode || !ui->btnzpedit->isEnabled() || m_row < 0 || m_row >= grid->rowCount())
         return;
-    if (TFrmzpxf::editGift(grid->value(m_row, QStringLiteral("ID")).toLongLong(), QStringLiteral("该商品赠送一件需"), CanEditGoods))
+    if (TFrmzpxf::editGift(grid->value(m_row, QStringLiteral("ID")).toLongLong(), QStringLiteral("该商品赠送一件需"), CanEditGoods,
+                           TFrmzpxf::EditRules::GiftList))
         list();
 }
 

@@ -74,13 +74,13 @@ void TFrmqkhk::loadRows(const SqlCondition &condition)
     ListGrid *grid = ui->DBhkjlMX;
     grid->load(QStringLiteral("SELECT * FROM (SELECT h.ID AS ID, h.HKDH AS 还款单号, h.HKRQ AS 还款日期, h.PeoHYcode AS 会员卡号, ") +
                    nameOf(QStringLiteral("h.PeoHYcode")) +
-                   QStringLiteral(" AS 会员姓名, h.HKJE AS 还款金额, h.HDLX AS 活动类型, h.HKFS AS 付款方式, h.djh AS 单据号, h.JSR AS 经手人, "
+                   QStringLiteral(" AS 会员姓名, h.HKJE AS 还款金额, h.HDLX AS 活动类型, h.djh AS 单据号, h.JSR AS 经手人, "
                                   "h.bz AS 备注 FROM hkjl h WHERE IFNULL(h.HDLX, '') <> ?) WHERE (1=1)") +
                    condition.andClause() + QStringLiteral(" ORDER BY 还款日期 DESC, 还款单号 DESC, ID"),
                QVariantList{supplierKind()} + condition.values);
     grid->setColumnHidden(QStringLiteral("ID"), true);
     grid->setColumnHidden(Number, true);
-    grid->setDefaultWidths({{2, 90}, {3, 100}, {4, 90}, {5, 90}, {6, 90}, {7, 110}, {8, 150}, {9, 80}, {10, 160}});
+    grid->setDefaultWidths({{2, 90}, {3, 100}, {4, 90}, {5, 90}, {6, 90}, {7, 150}, {8, 80}, {9, 160}});
     grid->applyDefaultWidths();
     grid->setFooterText(grid->column(QStringLiteral("还款日期")), QStringLiteral("合计"));
     grid->setFooterSum(grid->column(QStringLiteral("还款金额")));

@@ -5,6 +5,7 @@
 
 #include "goods/USPXX.h"
 #include "goods/USPXXXX.h"
+#include "core/startup.h"
 #include "goods/amountkeys.h"
 #include "members/datafailure.h"
 #include "platform/numbers.h"
@@ -62,7 +63,7 @@ bool TFrmzpxf::addGift(bool canEditGoods)
     return ui::runModal(d) == QDialog::Accepted;
 }
 
-bool TFrmzpxf::editGift(qint64 id, const QString &prompt, bool canEditGoods)
+bool TFrmzpxf::editGift(qint64 id, const QString &prompt, bool canEditGoods, EditRules rules)
 {
     TFrmzpxf &d = instance();
     const std::optional<gifts::Gift> gift = gifts::giftById(id);
@@ -70,6 +71,7 @@ bool TFrmzpxf::editGift(qint64 id, const QString &prompt, bool canEditGoods)
         return false;
     d.m_editId = id;
     d.m_before = gift;
+    d.m_rules = rules;
     d.setCode(gift->code);
     d.selectSpec(gift->spec);
     d.ui->edxfjf->setText(gift->points);
@@ -204,9 +206,18 @@ void TFrmzpxf::Button_inClick()
         return;
     }
     gifts::Gift gift = shownGift();
-    const QString refusal = gifts::refusal(gift, ui->edxfjf->text(), m_editId, m_before);
+    const bool listEdit = m_editId && m_before && m_rules == EditRules::GiftList;
+    const QString refusal = listEdit ? gifts::listEditRefusal(gift, ui->edxfjf->text(), *m_before)
+                                     : gifts::refusal(gift, ui->edxfjf->text(), m_editId, m_before);
     if (!refusal.isEmpty()) {
-        ui::showMessage(refusal, QString(), this);
+        // The duplicate is a plain notice under the program's title.
+        const bool duplicate = refusal == gifts::duplicateText();
+        ui::showMessage(refusal, duplicate ? startup::programTitle() : QString(), this);
+        // A save of the gift as it stands ends here: nothing is stored.
+        if (listEdit && duplicate && gifts::sameKey(gift, *m_before)) {
+            reject();
+            return;
+        }
         (refusal == gifts::wrongPointsText() ? static_cast<QWidget *>(ui->edxfjf) : ui->Com_model)->setFocus();
         return;
     }

@@ -31,8 +31,12 @@ public:
 
     // Adds a gift; true when one was stored.
     static bool addGift(bool canEditGoods);
+    // Which checks an edit makes: those of the member settings' gift tab (a code and spec
+    // registered by another gift is refused) or those of the gift list window (an unchanged
+    // save is refused as registered too, and ends the edit).
+    enum class EditRules { SettingsTab, GiftList };
     // Changes the gift row `id`; `prompt` is the text before the points. True when stored.
-    static bool editGift(qint64 id, const QString &prompt, bool canEditGoods);
+    static bool editGift(qint64 id, const QString &prompt, bool canEditGoods, EditRules rules = EditRules::SettingsTab);
 
     const Ui::TFrmzpxf &form() const { return *ui; }
 
@@ -64,4 +68,5 @@ private:
     QString m_codeText;               // the code as last typed or set
     std::optional<qint64> m_editId;   // the row an edit changes; none when adding
     std::optional<gifts::Gift> m_before; // that row as it was stored
+    EditRules m_rules = EditRules::SettingsTab;
 };

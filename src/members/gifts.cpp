@@ -114,6 +114,31 @@ QString gifts::refusal(Gift &gift, const QString &typedPoints, std::optional<qin
     return QString();
 }
 
+bool gifts::sameKey(const Gift &gift, const Gift &before)
+{
+    return gift.code.trimmed().compare(before.code.trimmed(), Qt::CaseInsensitive) == 0 &&
+           gift.spec.trimmed().compare(before.spec.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString gifts::listEditRefusal(Gift &gift, const QString &typedPoints, const Gift &before)
+{
+    const QString spec = gift.spec.trimmed();
+    QList<Registered> same;
+    for (const Registered &r : giftsWithCode(gift.code.trimmed()))
+        if (r.gift.spec.trimmed().compare(spec, Qt::CaseInsensitive) == 0)
+            same << r;
+    const std::optional<QString> points = pointsText(typedPoints);
+    if (!same.isEmpty()) {
+        const bool pointsChange = !points || *points != same.first().gift.points;
+        if (!pointsChange || !sameKey(gift, before))
+            return duplicateText();
+    }
+    if (!points)
+        return wrongPointsText();
+    gift.points = *points;
+    return QString();
+}
+
 qint64 gifts::add(const Gift &gift)
 {
     QSqlQuery q = db::exec(QStringLiteral("INSERT INTO zpxx (赠品大类, 赠品名称, 赠品规格, 赠品编码, 赠品所需积分) VALUES (?, ?, ?, ?, ?)"),

@@ -63,6 +63,14 @@ bool isRegistered(const QString &code, const QString &spec, std::optional<qint64
 QString refusal(Gift &gift, const QString &typedPoints, std::optional<qint64> editedId = std::nullopt,
                 const std::optional<Gift> &before = std::nullopt);
 
+// Why the gift list window cannot save the change of the row whose stored values are
+// `before`: a gift of the new code and spec is registered already, unless it is this gift
+// itself (code and spec as they were) and its points change. So an unchanged save is refused
+// as registered. Points are checked and set as above.
+QString listEditRefusal(Gift &gift, const QString &typedPoints, const Gift &before);
+// Whether the gift keeps the code and spec it was stored with.
+bool sameKey(const Gift &gift, const Gift &before);
+
 qint64 add(const Gift &gift);
 void change(qint64 id, const Gift &gift);
 // Deletes the rows in one transaction; past exchanges keep their records.

@@ -109,6 +109,7 @@ void TFrmsk::showEvent(QShowEvent *event)
     ++m_use;
     m_ending = false;
     m_pending.reset();
+    orderwatch::setInHand(QString());
     ui->edtTotal->setReadOnly(true);
     ui->lbltkts->hide();
     ui->mmotm->hide();
@@ -146,8 +147,12 @@ void TFrmsk::showEvent(QShowEvent *event)
 
 void TFrmsk::hideEvent(QHideEvent *event)
 {
-    // However the dialog went away, no thread of this use reports any more.
+    // However the dialog went away, no thread of this use reports any more, and an order
+    // left open is the watch's to ask about (a payment taken stays in hand until the next
+    // showing: its opener records it meanwhile).
     stopObserving();
+    if (result() != QDialog::Accepted)
+        orderwatch::setInHand(QString());
     QDialog::hideEvent(event);
 }
 
@@ -437,9 +442,8 @@ bool TFrmsk::sendRefund(const QString &orderNo, qint64 fen, Wallet wallet, const
         send(request);
     } catch (const AppError &e) {
         if (scanpay::isUncertain(e)) {
-            refundUncertain(orderNo, fen, refundNo, scanpay::failureText(e));
+            refundUncertain(refundNo, scanpay::failureText(e));
         } else {
-            m_openRefund.reset();
             journal(refundNo, State::Closed);
             addMemoLine(scanpay::failureText(e));
         }
@@ -450,22 +454,29 @@ bool TFrmsk::sendRefund(const QString &orderNo, qint64 fen, Wallet wallet, const
 
 void TFrmsk::refundDone(const QString &refundNo, const QString &memo)
 {
-    m_openRefund.reset();
     journal(refundNo, State::Paid, QStringLiteral("SUCCESS"));
     setMemo(memo);
 }
 
 QString TFrmsk::refundNumber(const QString &prefix, const QString &orderNo, qint64 fen)
 {
-    if (m_openRefund && m_openRefund->orderNo == orderNo && m_openRefund->fen == fen &&
-        m_openRefund->refundNo.startsWith(prefix))
-        return m_openRefund->refundNo;
-    return freshNumber(prefix);
+    try {
+        // The journal keeps every refund before it is sent: one whose outcome is open is
+        // repeated under its own number, whichever dialog or run sent it first.
+        const std::optional<orderjournal::Order> open = orderjournal::openRefund(orderNo, fen);
+        if (open && open->number.startsWith(prefix))
+            return open->number;
+        return freshNumber(prefix);
+    } catch (const AppError &e) {
+        std::fprintf(stderr, "scan refunds: %s\n", e.what());
+        setTone(Tone::Failure);
+        addMemoLine(QStringLiteral("数据处理失败！未发送退款请求。"));
+        return QString();
+    }
 }
 
-void TFrmsk::refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure)
+void TFrmsk::refundUncertain(const QString &refundNo, const QString &failure)
 {
-    m_openRefund = OpenRefund{orderNo, refundNo, fen};
     journal(refundNo, State::Unknown);
     addMemoLine(failure);
     addMemoLine(QStringLiteral("退款结果暂时无法确认（退款单号%1）：请稍后对同一订单以同一金额再次提交，不会重复退款").arg(refundNo));
@@ -486,6 +497,8 @@ bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)
     TKivWXOrderRefundRequest request;
     request.out_trade_no = orderNo;
     request.out_refund_no = refundNumber(QStringLiteral("WXTK_"), orderNo, fen);
+    if (request.out_refund_no.isEmpty())
+        return false;
     ui->edtOutTradeNO->setText(request.out_refund_no);
     request.total_fee = fen;
     request.refund_fee = fen;
@@ -496,7 +509,7 @@ bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)
         }))
         return false;
     if (response->out_refund_no != request.out_refund_no || response->refund_fee != fen) {
-        refundUncertain(orderNo, fen, request.out_refund_no, QStringLiteral("退款应答与所发退款单不符"));
+        refundUncertain(request.out_refund_no, QStringLiteral("退款应答与所发退款单不符"));
         return false;
     }
     refundDone(request.out_refund_no,
@@ -516,6 +529,8 @@ bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
     request.out_trade_no = orderNo;
     // Each refund of one trade needs its own number, or a second one counts as the first.
     request.out_request_no = refundNumber(QStringLiteral("ZFBTK_"), orderNo, fen);
+    if (request.out_request_no.isEmpty())
+        return false;
     ui->edtOutTradeNO->setText(request.out_request_no);
     request.refund_amount = fen;
     request.refund_reason = QStringLiteral("ZFBTK");
@@ -525,7 +540,7 @@ bool TFrmsk::AlipayRefund(const QString &orderNo, qint64 fen)
         }))
         return false;
     if (response->out_trade_no != orderNo) {
-        refundUncertain(orderNo, fen, request.out_request_no, QStringLiteral("退款应答与所发退款单不符"));
+        refundUncertain(request.out_request_no, QStringLiteral("退款应答与所发退款单不符"));
         return false;
     }
     refundDone(request.out_request_no, QStringLiteral("OutTradeNO:%1 AlipayTradeNO:%2 IsFundChanged:%3 refund free:%4  send back fee:%5")

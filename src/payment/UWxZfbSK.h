@@ -122,12 +122,14 @@ private:
     void PlayArrivalVoice();
     void chooseMode(Wallet wallet);
     // The refund number for an order and amount: the one of an earlier attempt whose
-    // outcome is unknown, so a repeat can never pay back twice.
+    // outcome is open, taken from the order journal, so a repeat can never pay back twice
+    // (also from another showing or after a restart); empty, with the memo written, when
+    // the journal cannot be read.
     QString refundNumber(const QString &prefix, const QString &orderNo, qint64 fen);
     // A new order number that no order of the journal has (an earlier run may have used
     // this second).
     static QString freshNumber(const QString &prefix);
-    void refundUncertain(const QString &orderNo, qint64 fen, const QString &refundNo, const QString &failure);
+    void refundUncertain(const QString &refundNo, const QString &failure);
     void journal(const QString &orderNo, orderjournal::State state, const QString &providerState = QString());
     scanpay::OrderProbe probe(const QString &orderNo, Wallet wallet, qint64 fen);
     QString cancel(const QString &orderNo, Wallet wallet);
@@ -146,11 +148,6 @@ private:
         qint64 fen;
     };
     std::optional<Pending> m_pending; // an order whose payment is still open
-    struct OpenRefund {
-        QString orderNo, refundNo;
-        qint64 fen;
-    };
-    std::optional<OpenRefund> m_openRefund;
     std::vector<std::unique_ptr<TKivTradeStateObserveThread>> m_threads; // running or stopping
     int m_use = 0; // counts the showings: a thread of an earlier one reports nothing
     bool m_ending = false;

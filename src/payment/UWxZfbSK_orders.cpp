@@ -5,6 +5,7 @@
 
 #include "payment/busycall.h"
 #include "payment/kivobserve.h"
+#include "payment/orderwatch.h"
 #include "platform/errors.h"
 #include "ui_UWxZfbSK.h"
 #include "widgets/guard.h"
@@ -50,6 +51,7 @@ bool TFrmsk::offerUnrecorded(qint64 fen)
 
 void TFrmsk::takeOrder(const orderjournal::Order &order)
 {
+    orderwatch::setInHand(order.number);
     PayWallet = order.wallet;
     ui->edtOutTradeNO->setText(order.number);
     setTone(Tone::Success);
@@ -71,6 +73,8 @@ bool TFrmsk::keepOrder(const QString &orderNo, Wallet wallet, qint64 fen, const 
     try {
         if (orderjournal::find(orderNo))
             return true; // a refund repeated under its own number
+        if (what.purpose != orderjournal::Purpose::Refund)
+            orderwatch::setInHand(orderNo);
         orderjournal::Order o;
         o.number = orderNo;
         o.wallet = walletOfWord(wallet);
@@ -134,6 +138,7 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
     }
     if (!open)
         return Before::Go;
+    orderwatch::setInHand(open->number);
     stopObserving();
     m_pending.reset();
     const Wallet wallet = wordWallet(open->wallet);
@@ -164,7 +169,13 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
     // the order is watched, and a confirmation of it is this payment.
     journal(open->number, p.state == OrderState::Waiting ? State::Waiting : State::Unknown, p.status);
     setTone(Tone::Failure);
-    setMemo(QStringLiteral("订单%1的付款结果尚未确定，正在继续查询").arg(open->number));
+    if (open->fen == fen) {
+        // This dialog waits for it: a confirmation of it is this payment.
+        setMemo(QStringLiteral("订单%1的付款结果尚未确定，正在继续查询").arg(open->number));
+    } else {
+        orderwatch::setInHand(QString());
+        setMemo(QStringLiteral("订单%1的付款结果尚未确定，程序每%2秒查询一次").arg(open->number, QString::number(orderwatch::WatchSeconds)));
+    }
     ui::showMessage(QStringLiteral("订单%1（%2元）的付款结果尚未确定，也未能撤销，不能再发起新的扫码收款，以免顾客重复付款。\n"
                                    "请等待顾客确认，或关闭本窗口改用其他付款方式。")
                         .arg(open->number, orderjournal::yuan(open->fen)),
@@ -200,12 +211,15 @@ bool TFrmsk::settlePendingOrder()
         addMemoLine(QStringLiteral("订单%1已撤销").arg(order.orderNo));
         return false;
     }
-    // Still open: the journal keeps it, and it is asked about again before any new order
-    // for the same payment and at the next start.
+    // Still open: the journal keeps it; the watch asks about it while the program runs, and
+    // it is asked about before any new order for the same payment and at the next start.
     journal(order.orderNo, p.state == OrderState::Waiting ? State::Waiting : State::Unknown, p.status);
-    ui::showMessage(QStringLiteral("订单%1未能撤销：%2\n该订单的付款结果尚未确定，程序会继续查询；在此之前不能为同一笔款项再次扫码收款。"
-                                   "如顾客已付款，可在“待处理订单”中处理。")
-                        .arg(order.orderNo, why),
+    ui::showMessage(QStringLiteral("订单%1未能撤销：%2。\n顾客仍可能确认付款。程序运行期间每%3秒查询一次该订单（下次启动时也会查询），"
+                                   "直到%4给出最终结果；在此之前不能为同一笔款项再次扫码收款。"
+                                   "顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
+                                   "也可以在“待处理订单”中退款或标记已处理。")
+                        .arg(order.orderNo, why, QString::number(orderwatch::WatchSeconds),
+                             order.wallet == Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝")),
                     QStringLiteral("提示"), this);
     return false;
 }

@@ -22,7 +22,11 @@ public:
     }
 };
 
+int running = 0; // calls under way on the main thread
+
 }
+
+bool busycall::active() { return running > 0; }
 
 void busycall::run(const std::function<void()> &work)
 {
@@ -35,6 +39,7 @@ void busycall::run(const std::function<void()> &work)
     std::atomic<bool> done{false};
     InputDropper dropper;
     app->installEventFilter(&dropper);
+    ++running;
     std::thread worker([&] {
         try {
             work();
@@ -48,6 +53,7 @@ void busycall::run(const std::function<void()> &work)
     while (!done.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     worker.join();
+    --running;
     app->removeEventFilter(&dropper);
     if (error)
         std::rethrow_exception(error);

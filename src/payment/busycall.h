@@ -11,6 +11,9 @@ namespace busycall {
 // Runs `work` so; its exception, if any, is raised again here. Off the main thread (or
 // without an application) it simply runs `work`.
 void run(const std::function<void()> &work);
+// True while such a call runs on the main thread (nothing that waits for the operator may
+// open meanwhile: the operator's input is dropped).
+bool active();
 
 template <class T>
 T value(const std::function<T()> &work)

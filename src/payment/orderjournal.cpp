@@ -176,6 +176,16 @@ std::optional<Order> openFor(const For &what)
     return found.front();
 }
 
+std::optional<Order> openRefund(const QString &orderNumber, qint64 fen)
+{
+    QVariantList values = openWords();
+    values << purposeWord(Purpose::Refund) << text(orderNumber) << fen;
+    const auto found = select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 = ? AND 原订单号 = ? AND 金额分 = ? ORDER BY ID DESC LIMIT 1"), values);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
 std::vector<Order> unrecorded()
 {
     return select(QStringLiteral("状态 = ? AND 用途 <> ? ORDER BY ID"), {stateWord(State::Paid), purposeWord(Purpose::Refund)});

@@ -70,6 +70,8 @@ std::optional<Order> find(const QString &number);
 std::vector<Order> openOrders();
 // The newest payment order for the same purpose and card (and bill) that may still be paid.
 std::optional<Order> openFor(const For &what);
+// The newest refund of this order and amount whose outcome is open (sent, or its answer lost).
+std::optional<Order> openRefund(const QString &orderNumber, qint64 fen);
 // Paid orders that nothing recorded, oldest first.
 std::vector<Order> unrecorded();
 // A paid order without a record, for the same purpose, card and amount, not offered before.

@@ -1,10 +1,12 @@
 // Orders whose fate was left open (the program stopped while the customer confirmed, an
-// answer that could not be taken, a cancel that failed) are asked about again: at start and
-// whenever the scan-to-pay dialog opens. The providers are asked on a worker thread, so no
-// window waits; the journal is brought up to date on the main thread afterwards.
+// answer that could not be taken, a cancel that failed or could not be sent) are asked about
+// again: at start, whenever the scan-to-pay dialog opens, and every WatchSeconds while the
+// program runs, until the provider gives a final state. The providers are asked on a worker
+// thread, so no window waits; the journal is brought up to date on the main thread afterwards.
 #pragma once
 #include "payment/orderjournal.h"
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -19,5 +21,21 @@ void checkOpenOrders(QObject *context, std::function<void(const std::vector<orde
 
 // Waits for a check under way and applies its results (tests).
 void waitIdle();
+
+// How often the watch asks about the open orders, in seconds of the program's clock.
+inline constexpr int WatchSeconds = 30;
+
+// Watches the open orders for as long as `context` lives: a timer beats every second and,
+// every WatchSeconds of the program's clock, runs a check as above when any order is open.
+// An order the check finds paid is told to the cashier once, in a message, as soon as no
+// provider call or pause holds the windows; it is then offered to the next payment of the same
+// purpose, card and amount and listed under "待处理订单". A second call moves the watch.
+void startWatching(QObject *context);
+// One beat of the watch's timer: a check when one is due, a message when one waits (the timer
+// calls it; tests call it after moving the clock). Nothing without a watch.
+void tick();
+// The payment order the scan-to-pay dialog has in hand (sends, waits for, settles or has
+// just taken); empty for none. The watch neither asks about it nor tells of it.
+void setInHand(const QString &number);
 
 }

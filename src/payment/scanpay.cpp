@@ -375,7 +375,7 @@ QString cancelWhileAsked(const std::function<QString()> &once)
 QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
 {
     if (app.Permission().CertFile.isEmpty())
-        return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，请联系软件客服");
+        return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，本机没有这两个文件，撤销请求没有发送");
     return cancelWhileAsked([&] {
         try {
             TKivWXOrderReverseRequest request;

@@ -4,8 +4,10 @@
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,6 +55,11 @@ QString dbfile::databasePath() { return ProgramFolder::file(QStringLiteral("dbOf
 QString dbfile::olderPath() { return ProgramFolder::file(QStringLiteral("dbOffice.mdb")); }
 QString dbfile::tempPath() { return ProgramFolder::file(QStringLiteral("temp.db")); }
 QString dbfile::newPath() { return ProgramFolder::file(QStringLiteral("dbOffice.db.new")); }
+
+QString dbfile::periodCopyPath(const QDateTime &moment)
+{
+    return ProgramFolder::file(QStringLiteral("dbOffice-新建账套前-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db"));
+}
 
 void dbfile::StampFileMagic(const QString &path)
 {
@@ -196,6 +203,12 @@ void dbfile::RemoveLeftoverTemp()
     removeWithLogs(newPath());
     removeWithLogs(databasePath() + QStringLiteral(".restore"));
     removeWithLogs(databasePath() + QStringLiteral(".check"));
+    // Unfinished copies of a new accounting period, by the exact form of their names.
+    static const QRegularExpression unfinished(QStringLiteral("^dbOffice-新建账套前-\\d{8}-\\d{6}\\.db\\.part(-journal|-wal|-shm)?$"));
+    const QDir folder(ProgramFolder::path());
+    for (const QString &name : folder.entryList({QStringLiteral("dbOffice-*.part*")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (unfinished.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
 }
 
 bool TableExists(const QString &name) { return db::tableExists(name); }

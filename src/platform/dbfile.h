@@ -3,6 +3,7 @@
 // and the database's own header while it runs.
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -20,6 +21,10 @@ Start startOf(const QString &path);
 QString databasePath(); // dbOffice.db in the program folder
 QString olderPath();    // dbOffice.mdb in the program folder
 QString tempPath();     // temp.db in the program folder
+// The copy a new accounting period writes of the database before it begins:
+// dbOffice-新建账套前-<yyyyMMdd-HHmmss>.db in the program folder. While it is written it is
+// <that name>.part (with its journal beside it).
+QString periodCopyPath(const QDateTime &moment);
 QString newPath();      // dbOffice.db.new: a new database while it is being built
 
 // Writes the file magic over the database header, in place, and syncs the file. A missing
@@ -42,7 +47,9 @@ bool DatabaseExists();
 bool EnsureDatabaseFile(QString *error = nullptr, const std::function<void()> &fill = {});
 
 // Deletes what an interrupted run may have left beside the database: temp.db of an older
-// version, a new database that was never finished, a scratch copy of a restore.
+// version, a new database that was never finished, a scratch copy of a restore, a copy of a
+// new accounting period that was never finished (its .part and journals; a finished copy
+// stays).
 void RemoveLeftoverTemp();
 
 // Flushes the folder's entries (a rename) to the disk.

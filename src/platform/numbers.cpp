@@ -249,3 +249,13 @@ std::optional<double> Numbers::parseQuantity(const QString &text)
         return std::nullopt;
     return value;
 }
+
+bool Numbers::isMoney(double value) { return std::isfinite(value) && std::fabs(value) <= LargestMoney; }
+
+std::optional<double> Numbers::parseMoney(const QString &text)
+{
+    const std::optional<double> value = parse(text);
+    if (!value || !isMoney(*value))
+        return std::nullopt;
+    return value;
+}

@@ -39,6 +39,17 @@ bool isQuantity(double value);
 // A typed quantity: a number as parse reads it that isQuantity accepts; nothing otherwise.
 std::optional<double> parseQuantity(const QString &text);
 
+// The largest unit price, amount or paid amount a money box takes (either sign): 99,999,999.99.
+// A bar code scanned or pasted into a price or amount box is far beyond it, and so is a
+// line amount made of such a price.
+constexpr double LargestMoney = 99999999.99;
+// Whether a price or an amount (typed and read, or reckoned from typed ones) is one a money
+// box takes: finite and at most LargestMoney either way. Its sign is for the caller to check.
+bool isMoney(double value);
+// A typed price or amount: a number as parse reads it that isMoney accepts; nothing otherwise,
+// which every money box refuses with its own message.
+std::optional<double> parseMoney(const QString &text);
+
 // Whether a stored value is a number (integer or floating), not a text that looks like one.
 bool isNumericValue(const QVariant &value);
 // The typed text trimmed, with full-width stops and digits made plain.

@@ -491,6 +491,10 @@ private:
                 const auto filled = m_r.m_filled.constFind(placed.lowerName);
                 item.text = evaluateText(parsed(filled != m_r.m_filled.constEnd() ? filled.value() : o.text), *this, o.format,
                                          &item.number);
+                // A carriage return breaks a text into lines as a line feed does (a painter
+                // would show it as a blank).
+                if (item.text.contains(QLatin1Char('\r')))
+                    item.text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 item.font = fontIndex(o.font);
                 item.flags = int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0);
                 item.frame = o.frame;

@@ -250,7 +250,7 @@ bool PreparedReport::print(QPrinter &printer) const
     if (!painter.begin(&printer))
         return false;
     paintAll(painter, printer);
-    return painter.end();
+    return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
 bool PreparedReport::exportPdf(const QString &path) const

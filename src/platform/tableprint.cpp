@@ -409,17 +409,24 @@ int tableprint::render(QPrinter &printer, const Document &doc)
                 p.drawText(foot, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("%1/%2").arg(i + 1).arg(pages));
         }
     }
-    p.end();
+    // A job the printer did not finish counts as none printed.
+    if (!p.end() || printer.printerState() == QPrinter::Error)
+        return 0;
     return pages;
 }
 
-std::unique_ptr<QPrintPreviewDialog> tableprint::previewDialog(const Document &doc, QPrinter &printer, QWidget *parent)
+std::unique_ptr<QPrintPreviewDialog> tableprint::previewDialog(const Document &doc, QPrinter &printer, QWidget *parent,
+                                                               std::function<void()> failed)
 {
     setUpPrinter(printer, doc);
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
     dialog->setObjectName(QStringLiteral("PrintPreview"));
     dialog->setWindowTitle(doc.title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + doc.title);
-    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(), [doc](QPrinter *target) { render(*target, doc); });
+    // The pages drawn for the preview never fail; the print from its tool bar may.
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(), [doc, failed](QPrinter *target) {
+        if (render(*target, doc) == 0 && failed)
+            failed();
+    });
     return dialog;
 }
 

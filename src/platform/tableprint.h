@@ -59,8 +59,10 @@ int pageCount(QPrinter &printer, const Document &doc);
 // Page size, margins and orientation every list printout uses.
 void setUpPrinter(QPrinter &printer, const Document &doc);
 // A print preview of the document on the printer (which must outlive the dialog); the
-// widgets layer shows it modally, and the operator prints from it.
-std::unique_ptr<QPrintPreviewDialog> previewDialog(const Document &doc, QPrinter &printer, QWidget *parent = nullptr);
+// widgets layer shows it modally, and the operator prints from it. `failed` is called when a
+// print from the preview fails.
+std::unique_ptr<QPrintPreviewDialog> previewDialog(const Document &doc, QPrinter &printer, QWidget *parent = nullptr,
+                                                   std::function<void()> failed = {});
 // Writes the document as a PDF file; false with the reason in `error`.
 bool writePdf(const Document &doc, const QString &path, QString *error = nullptr);
 

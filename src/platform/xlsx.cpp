@@ -1,18 +1,16 @@
 #include "platform/xlsx.h"
 
-#include "platform/numbers.h"
+#include "platform/xlsxsource.h"
 
 #include <QDate>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QTime>
-#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
-#include <freexl.h>
+#include <cstdio>
 
-#include <unzip.h>
 #include <xlsxwriter.h>
 
 struct xlsx::Writer::Impl {
@@ -115,346 +113,6 @@ bool xlsx::Writer::close(QString *error)
     return true;
 }
 
-namespace {
-
-std::optional<QByteArray> readEntry(unzFile zip, const char *name)
-{
-    if (unzLocateFile(zip, name, 2) != UNZ_OK) // 2: without regard to case
-        return std::nullopt;
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return std::nullopt;
-    QByteArray data;
-    char buf[65536];
-    int n = 0;
-    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
-        data.append(buf, n);
-    unzCloseCurrentFile(zip);
-    if (n < 0)
-        return std::nullopt;
-    return data;
-}
-
-QStringList sharedStrings(const QByteArray &xml)
-{
-    QStringList out;
-    QXmlStreamReader r(xml);
-    QString current;
-    bool inItem = false;
-    int phonetic = 0; // the reading aids of East Asian text are not part of the text
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("si")) {
-            inItem = true;
-            current.clear();
-        } else if (r.isStartElement() && r.name() == QLatin1String("rPh")) {
-            ++phonetic;
-        } else if (r.isEndElement() && r.name() == QLatin1String("rPh")) {
-            --phonetic;
-        } else if (r.isStartElement() && r.name() == QLatin1String("t") && inItem && phonetic == 0) {
-            current += r.readElementText();
-        } else if (r.isEndElement() && r.name() == QLatin1String("si")) {
-            out << current;
-            inItem = false;
-        }
-    }
-    return out;
-}
-
-// "BC12" → column 54 (0-based), row 11 (0-based).
-void cellPosition(const QString &ref, int *row, int *col)
-{
-    int c = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    *col = c - 1;
-    *row = ref.mid(i).toInt() - 1;
-}
-
-// The first sheet's path inside the package (from the workbook and its relations), and
-// whether the workbook counts its dates from 1904.
-QByteArray firstSheetPath(unzFile zip, QString *name, bool *date1904)
-{
-    const auto book = readEntry(zip, "xl/workbook.xml");
-    const auto rels = readEntry(zip, "xl/_rels/workbook.xml.rels");
-    if (!book || !rels)
-        return "xl/worksheets/sheet1.xml";
-    QString rid;
-    QXmlStreamReader r(*book);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("workbookPr")) {
-            const auto v = r.attributes().value(QLatin1String("date1904"));
-            *date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        } else if (r.isStartElement() && r.name() == QLatin1String("sheet")) {
-            *name = r.attributes().value(QLatin1String("name")).toString();
-            for (const auto &a : r.attributes())
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            break;
-        }
-    }
-    QXmlStreamReader rr(*rels);
-    while (!rr.atEnd()) {
-        rr.readNext();
-        if (rr.isStartElement() && rr.name() == QLatin1String("Relationship")
-            && rr.attributes().value(QLatin1String("Id")) == rid) {
-            QString target = rr.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1).toUtf8();
-            return (QStringLiteral("xl/") + target).toUtf8();
-        }
-    }
-    return "xl/worksheets/sheet1.xml";
-}
-
-// Whether a number format shows a date or a time: the built-in ones that do, and any format
-// whose codes (outside quoted texts, escapes and [colour] or [$-locale] parts) hold y, m, d,
-// h or s; an elapsed-time part such as [h] counts too.
-bool isDateFormatCode(const QString &code)
-{
-    bool inQuote = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (inQuote) {
-            inQuote = c != QLatin1Char('"');
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            inQuote = true;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i; // the next character is shown as it is
-        } else if (c == QLatin1Char('[')) {
-            const int end = code.indexOf(QLatin1Char(']'), i);
-            if (end < 0)
-                return false;
-            const QString part = code.mid(i + 1, end - i - 1).toLower();
-            if (part == QLatin1String("h") || part == QLatin1String("hh") || part == QLatin1String("m")
-                || part == QLatin1String("mm") || part == QLatin1String("s") || part == QLatin1String("ss"))
-                return true;
-            i = end;
-        } else if (c == QLatin1Char(';')) {
-            break; // the first section decides
-        } else {
-            switch (c.toLower().unicode()) {
-            case 'y': case 'm': case 'd': case 'h': case 's':
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return false;
-}
-
-bool isBuiltInDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58)
-        || (id >= 71 && id <= 81);
-}
-
-// For each cell style (the s attribute of a cell), whether its number format is a date's.
-QList<bool> dateStyles(const QByteArray &xml)
-{
-    QSet<int> dateFormats;
-    QList<bool> out;
-    QXmlStreamReader r(xml);
-    bool inCellXfs = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("numFmt")) {
-            const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
-            if (isDateFormatCode(r.attributes().value(QLatin1String("formatCode")).toString()))
-                dateFormats.insert(id);
-        } else if (r.isStartElement() && r.name() == QLatin1String("cellXfs")) {
-            inCellXfs = true;
-        } else if (r.isEndElement() && r.name() == QLatin1String("cellXfs")) {
-            inCellXfs = false;
-        } else if (inCellXfs && r.isStartElement() && r.name() == QLatin1String("xf")) {
-            const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
-            // A format of the file's own under a built-in number decides for that number.
-            out << (dateFormats.contains(id) || (id < 164 && isBuiltInDateFormat(id)));
-        }
-    }
-    return out;
-}
-
-void putCell(xlsx::Sheet &sheet, int row, int col, const xlsx::Cell &cell)
-{
-    if (row < 0 || col < 0)
-        return;
-    while (sheet.rows.size() <= row)
-        sheet.rows.append(QList<xlsx::Cell>());
-    auto &cells = sheet.rows[row];
-    while (cells.size() <= col)
-        cells.append(xlsx::Cell());
-    cells[col] = cell;
-}
-
-std::optional<xlsx::Sheet> readPackage(const QString &path, QString *error)
-{
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip) {
-        if (error)
-            *error = QStringLiteral("无法打开文件 %1，它不是Excel工作簿。").arg(path);
-        return std::nullopt;
-    }
-    xlsx::Sheet sheet;
-    bool date1904 = false;
-    const QByteArray sheetPath = firstSheetPath(zip, &sheet.name, &date1904);
-    const QStringList shared = sharedStrings(readEntry(zip, "xl/sharedStrings.xml").value_or(QByteArray()));
-    const QList<bool> dates = dateStyles(readEntry(zip, "xl/styles.xml").value_or(QByteArray()));
-    const auto xml = readEntry(zip, sheetPath.constData());
-    unzClose(zip);
-    if (!xml) {
-        if (error)
-            *error = QStringLiteral("无法打开文件 %1，它不是Excel工作簿。").arg(path);
-        return std::nullopt;
-    }
-    QXmlStreamReader r(*xml);
-    int row = -1, col = -1;
-    QString type;
-    bool dateStyle = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement())
-            continue;
-        if (r.name() == QLatin1String("row")) {
-            const auto number = r.attributes().value(QLatin1String("r"));
-            row = number.isEmpty() ? row + 1 : number.toInt() - 1;
-            col = -1;
-        } else if (r.name() == QLatin1String("c")) {
-            const auto ref = r.attributes().value(QLatin1String("r"));
-            if (ref.isEmpty())
-                ++col; // a cell without its reference follows the one before it
-            else
-                cellPosition(ref.toString(), &row, &col);
-            type = r.attributes().value(QLatin1String("t")).toString();
-            const auto style = r.attributes().value(QLatin1String("s"));
-            dateStyle = !style.isEmpty() && dates.value(style.toInt());
-        } else if (r.name() == QLatin1String("v")) {
-            const QString v = r.readElementText();
-            if (type == QLatin1String("s")) {
-                putCell(sheet, row, col, {shared.value(v.toInt()), true});
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                putCell(sheet, row, col, {v, true});
-            } else if (type == QLatin1String("b")) {
-                putCell(sheet, row, col, {xlsx::booleanText(v.trimmed() == QLatin1String("1")), false});
-            } else if (type == QLatin1String("d")) {
-                putCell(sheet, row, col, {v.left(10), false}); // an ISO date and time
-            } else {
-                bool ok = false;
-                const double number = v.toDouble(&ok);
-                if (!ok)
-                    putCell(sheet, row, col, {v, false});
-                else if (dateStyle)
-                    putCell(sheet, row, col, {xlsx::serialDateText(number, date1904), false});
-                else
-                    putCell(sheet, row, col, {Numbers::floatToText(number), false});
-            }
-        } else if (r.name() == QLatin1String("is") && type == QLatin1String("inlineStr")) {
-            QString text;
-            int phonetic = 0;
-            while (!r.atEnd() && !(r.isEndElement() && r.name() == QLatin1String("is"))) {
-                r.readNext();
-                if (r.isStartElement() && r.name() == QLatin1String("rPh"))
-                    ++phonetic;
-                else if (r.isEndElement() && r.name() == QLatin1String("rPh"))
-                    --phonetic;
-                else if (r.isStartElement() && r.name() == QLatin1String("t") && phonetic == 0)
-                    text += r.readElementText();
-            }
-            putCell(sheet, row, col, {text, true});
-        }
-    }
-    if (r.hasError()) {
-        if (error)
-            *error = QStringLiteral("文件 %1 已损坏，无法读取。").arg(path);
-        return std::nullopt;
-    }
-    return sheet;
-}
-
-// A legacy workbook (.xls, the binary format) through libfreexl.
-std::optional<xlsx::Sheet> readLegacy(const QString &path, QString *error)
-{
-    const void *handle = nullptr;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
-    struct Closer {
-        const void *h;
-        ~Closer()
-        {
-            if (h)
-                freexl_close(h);
-        }
-    } closer{handle};
-    auto fail = [&](const QString &text) -> std::optional<xlsx::Sheet> {
-        if (error)
-            *error = text;
-        return std::nullopt;
-    };
-    if (opened != FREEXL_OK || !handle)
-        return fail(QStringLiteral("无法打开文件 %1，它不是Excel工作簿，或已加密。").arg(path));
-    unsigned int protection = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK && protection == FREEXL_BIFF_OBFUSCATED)
-        return fail(QStringLiteral("文件 %1 已加密，请先在Excel中取消密码后再导入。").arg(path));
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0
-        || freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
-        return fail(QStringLiteral("无法打开文件 %1，它不是Excel工作簿。").arg(path));
-    xlsx::Sheet sheet;
-    const char *name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
-        sheet.name = QString::fromUtf8(name);
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
-        return fail(QStringLiteral("文件 %1 已损坏，无法读取。").arg(path));
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                return fail(QStringLiteral("文件 %1 已损坏，无法读取。").arg(path));
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                putCell(sheet, int(r), c, {QString::number(v.value.int_value), false});
-                break;
-            case FREEXL_CELL_DOUBLE:
-                putCell(sheet, int(r), c, {Numbers::floatToText(v.value.double_value), false});
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                putCell(sheet, int(r), c, {QString::fromUtf8(v.value.text_value), true});
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                QString text = QString::fromUtf8(v.value.text_value);
-                if (text.endsWith(QLatin1String(" 00:00:00")))
-                    text.chop(9);
-                putCell(sheet, int(r), c, {text, false});
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    // Rows past the last one that holds anything are not part of the sheet.
-    while (!sheet.rows.isEmpty()) {
-        bool empty = true;
-        for (const xlsx::Cell &cell : sheet.rows.last())
-            empty = empty && cell.text.isEmpty();
-        if (!empty)
-            break;
-        sheet.rows.removeLast();
-    }
-    return sheet;
-}
-
-}
-
 QString xlsx::booleanText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString xlsx::serialDateText(double serial, bool date1904)
@@ -492,25 +150,178 @@ int xlsx::Sheet::columnCount() const
     return out;
 }
 
-std::optional<xlsx::Sheet> xlsx::readFirstSheet(const QString &path, QString *error)
+QString xlsx::Row::text(int col) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("无法打开文件 %1。").arg(path);
-        return std::nullopt;
+    if (col < 0 || col >= cells.size())
+        return {};
+    return cells[col].text;
+}
+
+void xlsx::detail::putCell(Row &row, int col, Cell cell)
+{
+    if (col < 0 || col >= MaxColumns)
+        return;
+    if (row.cells.size() <= col)
+        row.cells.resize(col + 1);
+    row.cells[col] = std::move(cell);
+}
+
+QString xlsx::detail::notWorkbookText(const QString &path) { return QStringLiteral("无法打开文件 %1，它不是Excel工作簿。").arg(path); }
+
+QString xlsx::detail::damagedText(const QString &path) { return QStringLiteral("文件 %1 已损坏，无法读取。").arg(path); }
+
+QString xlsx::detail::encryptedText(const QString &path)
+{
+    return QStringLiteral("文件 %1 已加密，请先在Excel中取消密码后再导入。").arg(path);
+}
+
+struct xlsx::SheetReader::Impl {
+    QString path;
+    std::unique_ptr<detail::Source> source;
+    QString error;
+    bool opened = false;
+    bool failed = false;
+    bool ended = false;
+    QString sheetName;
+    int usedRows = -1;
+    int nextNumber = 0;          // of the next row given out
+    std::optional<Row> pending;  // a row read ahead of the empty rows before it
+
+    bool fail(const QString &text)
+    {
+        failed = true;
+        error = text.isEmpty() ? detail::damagedText(path) : text;
+        source.reset(); // the file (or the helper reading it) is let go at once
+        return false;
     }
+
+    // Runs a step of the source; whatever it throws (memory, among others) ends the reading
+    // as a damaged file.
+    template <typename F>
+    bool guarded(F step)
+    {
+        QString why;
+        try {
+            if (step(&why))
+                return true;
+            if (why.isEmpty())
+                return false; // the end
+        } catch (const std::bad_alloc &) {
+            std::fprintf(stderr, "workbook %s: out of memory while reading\n", qPrintable(path));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "workbook %s: %s\n", qPrintable(path), e.what());
+        } catch (...) {
+            std::fprintf(stderr, "workbook %s: unknown failure while reading\n", qPrintable(path));
+        }
+        return fail(why);
+    }
+};
+
+xlsx::SheetReader::SheetReader(const QString &path) : d(std::make_unique<Impl>()) { d->path = path; }
+
+xlsx::SheetReader::~SheetReader() = default;
+
+bool xlsx::SheetReader::open()
+{
+    if (d->opened)
+        return !d->failed;
+    d->opened = true;
+    QFile file(d->path);
+    if (!file.open(QIODevice::ReadOnly))
+        return d->fail(QStringLiteral("无法打开文件 %1。").arg(d->path));
     // The kind of workbook is told by its first bytes, whatever the file's name says.
     const QByteArray magic = file.read(8);
     file.close();
     if (magic.startsWith("PK\x03\x04"))
-        return readPackage(path, error);
-    if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
-        // A compound file: a legacy workbook, or a new one that a password has encrypted.
-        auto sheet = readLegacy(path, error);
-        return sheet;
+        d->source = detail::packageSource(d->path);
+    else if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1"))
+        d->source = detail::legacySource(d->path); // a legacy workbook, or a new one that a password has encrypted
+    else
+        return d->fail(detail::notWorkbookText(d->path));
+    d->source->keepAlive = [this] {
+        if (keepAlive)
+            keepAlive();
+    };
+    return d->guarded([this](QString *why) {
+        if (d->source->open(why)) {
+            d->sheetName = d->source->sheetName();
+            d->usedRows = d->source->usedRows();
+            return true;
+        }
+        if (why->isEmpty())
+            *why = detail::damagedText(d->path);
+        return false;
+    });
+}
+
+bool xlsx::SheetReader::nextRow(Row &row)
+{
+    if (!d->opened && !open())
+        return false;
+    if (d->failed)
+        return false;
+    if (!d->pending && !d->ended) {
+        Row read;
+        if (d->guarded([&](QString *why) { return d->source->next(read, why); })) {
+            if (read.number < d->nextNumber || read.number >= MaxRows)
+                return d->fail(detail::damagedText(d->path));
+            d->pending = std::move(read);
+        } else if (d->failed) {
+            return false;
+        } else {
+            d->ended = true;
+            d->source.reset(); // the file is closed as soon as its last row is read
+        }
     }
-    if (error)
-        *error = QStringLiteral("无法打开文件 %1，它不是Excel工作簿。").arg(path);
-    return std::nullopt;
+    if (!d->pending)
+        return false;
+    if (d->pending->number == d->nextNumber) {
+        row = std::move(*d->pending);
+        d->pending.reset();
+    } else {
+        row = Row{d->nextNumber, {}}; // a row that holds nothing, before the next one that does
+    }
+    ++d->nextNumber;
+    return true;
+}
+
+bool xlsx::SheetReader::readRows(Sheet &sheet, int count)
+{
+    Row row;
+    for (int i = 0; i < count && nextRow(row); ++i)
+        sheet.rows.append(std::move(row.cells));
+    if (sheet.name.isEmpty())
+        sheet.name = sheetName();
+    return !d->failed;
+}
+
+bool xlsx::SheetReader::failed() const { return d->failed; }
+
+QString xlsx::SheetReader::error() const { return d->error; }
+
+QString xlsx::SheetReader::path() const { return d->path; }
+
+QString xlsx::SheetReader::sheetName() const { return d->sheetName; }
+
+int xlsx::SheetReader::usedRows() const { return d->usedRows; }
+
+double xlsx::SheetReader::fractionRead() const
+{
+    if (d->ended)
+        return 1;
+    return d->source ? std::clamp(d->source->fractionRead(), 0.0, 1.0) : 0.0;
+}
+
+std::optional<xlsx::Sheet> xlsx::readFirstSheet(const QString &path, QString *error)
+{
+    SheetReader reader(path);
+    Sheet sheet;
+    if (reader.open())
+        reader.readRows(sheet, MaxRows);
+    if (reader.failed()) {
+        if (error)
+            *error = reader.error();
+        return std::nullopt;
+    }
+    return sheet;
 }

@@ -62,7 +62,7 @@ double ledger::checkEntry(const Entry &e)
         throw AppError(QStringLiteral("活动名称不能为空！"));
     if (!e.date.isValid())
         throw AppError(QStringLiteral("日期不能为空！"));
-    const std::optional<double> amount = Numbers::parseAmount(e.amount);
+    const std::optional<double> amount = Numbers::parseMoney(e.amount);
     if (!amount || *amount < 0)
         throw AppError(QStringLiteral("金额有误,应为数字！"));
     return *amount;

@@ -18,6 +18,7 @@
 #include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QButtonGroup>
@@ -67,7 +68,11 @@ LedgerPage::LedgerPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), u
     // The texts take no more than the journal holds.
     ui->ComHdmc->lineEdit()->setMaxLength(ledger::ItemLength);
     ui->ComHdmc->lineEdit()->setPlaceholderText(ItemHint);
-    ui->comwldw->lineEdit()->setMaxLength(ledger::CounterpartLength);
+    // A counterpart becomes a partner: it takes what a partner's short name holds, and a
+    // longer paste (or an amount pasted longer than its box) is refused, not cut.
+    textlimit::refuseLongPastes(ui->comwldw->lineEdit(), textlimit::tooLong(QStringLiteral("往来单位"), ledger::PartnerLength),
+                                ledger::PartnerLength);
+    textlimit::refuseLongPastes(ui->SZje, QStringLiteral("金额有误,应为数字！"));
     ui->szjsr->lineEdit()->setMaxLength(ledger::HandlerLength);
     completeByContents(ui->ComHdmc);
     completeByContents(ui->comwldw);

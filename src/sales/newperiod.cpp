@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/dbbackup.h"
 #include "platform/dbcursor.h"
+#include "platform/dbfile.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 
@@ -56,10 +57,7 @@ std::vector<OpeningLine> openingStock()
     return lines;
 }
 
-QString backupName(const QDateTime &moment)
-{
-    return ProgramFolder::file(QStringLiteral("dbOffice-新建账套前-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db"));
-}
+QString backupName(const QDateTime &moment) { return dbfile::periodCopyPath(moment); }
 
 QString writeBackup()
 {

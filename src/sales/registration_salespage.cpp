@@ -37,10 +37,10 @@ listprints::Source salesSource(TFrm_shopmanage &main)
 }
 
 // The stock and profit page's list report: its objects name the period and person of the
-// list in their titles and the list's columns in their fields.
+// list in their titles (broken with a carriage return) and the list's columns in their fields.
 void fillStockObjects(const TFrm_shopmanage &main, report::Report &r)
 {
-    const QString P = main.PersonCaption, T = main.PeriodCaption, NL = QStringLiteral("\n");
+    const QString P = main.PersonCaption, T = main.PeriodCaption, NL = QString(QChar(13));
     auto set = [&r](const char *name, const QString &text) {
         if (r.hasObject(QString::fromLatin1(name)))
             r.setText(QString::fromLatin1(name), text);

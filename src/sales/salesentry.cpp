@@ -12,6 +12,7 @@
 #include "sales/saleslines.h"
 #include "ui_salesentry.h"
 #include "widgets/guard.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QFocusEvent>
@@ -50,6 +51,8 @@ SalesEntry::SalesEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique
     ui->Edit_productNumber->setCurrentIndex(-1);
     ui->Edit_productNumber->lineEdit()->setMaxLength(30);
     ui->Com_Kh->lineEdit()->setMaxLength(20);
+    // A customer pasted longer than the box takes is refused, not cut.
+    textlimit::refuseLongPastes(ui->Com_Kh->lineEdit(), textlimit::tooLong(ui->labelCustomer->text(), 20));
     ui->Com_Kh->setCompleter(nullptr);
     ui->cEdit_Date->setDate(Clock::today());
     ui->Labkhqkje->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("其中销售出货欠款:0000000.00;")) + 8);
@@ -380,15 +383,23 @@ SalesEntry::Outcome SalesEntry::edit()
         ui::showMessage(saleslines::checkoutLineRefusal());
         return {};
     }
-    // The rate is checked as an add checks it.
-    const std::optional<Entry> e = checkEntry(true);
-    if (!e)
-        return {};
     const std::optional<saleslines::Stored> stored = saleslines::storedLine(EntryRowId);
     if (!stored) {
         ui::showMessage(Failed);
         return {};
     }
+    // A line is edited in the mode of its own kind: an edit never turns a return into a sale
+    // or a sale into a return.
+    if (saleslines::isReturn(*stored) != returnMode()) {
+        if (!returnMode())
+            return {Outcome::ReturnShown};
+        ui::showMessage(saleslines::saleInReturnModeRefusal());
+        return {};
+    }
+    // The rate is checked as an add checks it.
+    const std::optional<Entry> e = checkEntry(true);
+    if (!e)
+        return {};
     if (!returnMode() && main().NoNegativeStock) {
         showStock();
         const QString code = ui->Edit_productNumber->currentText().trimmed();

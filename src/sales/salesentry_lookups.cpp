@@ -237,8 +237,12 @@ bool SalesEntry::loadRow(const std::function<QVariant(const QString &)> &value)
         }
     }
     ui->CEdit_productmoney->setText(text(price));
-    ui->CEdit_productcount->setText(text(qAbs(field("出货数量", "退货数量").toDouble())));
-    ui->CEdit_sum->setText(text(qAbs(field("合计", "退货合计").toDouble())));
+    // Return mode lists its lines without sign; a return among the sales shows as stored, so
+    // that it reads as one (and an edit in this mode is refused).
+    const double quantity = field("出货数量", "退货数量").toDouble();
+    const double total = field("合计", "退货合计").toDouble();
+    ui->CEdit_productcount->setText(text(ret ? qAbs(quantity) : quantity));
+    ui->CEdit_sum->setText(text(ret ? qAbs(total) : total));
     const QDate date = QDate::fromString(field("出货日期", "退货日期").toString().left(10), QStringLiteral("yyyy-MM-dd"));
     ui->cEdit_Date->setDate(date.isValid() ? date : Clock::today());
     ui->Com_chr->setEditText(field("出货人", "退货人").toString());
@@ -251,7 +255,6 @@ bool SalesEntry::loadRow(const std::function<QVariant(const QString &)> &value)
     if (!ret) {
         ui->edqkje->setText(debt > 0 ? text(debt) : QStringLiteral("0"));
         const QVariant paid = value(QStringLiteral("已付金额"));
-        const double total = qAbs(field("合计", "退货合计").toDouble());
         ui->CEdit_sumhj->setText(text(paid.isNull() ? total - debt : paid.toDouble()));
     }
     RowLoading = false;

@@ -142,6 +142,8 @@ QString saleslines::checkoutLineRefusal()
     return QStringLiteral("这是会员消费单据中的商品记录，请到会员消费界面修改或删除该单据，以免单据的金额、付款和积分与之不符。");
 }
 
+QString saleslines::saleInReturnModeRefusal() { return QStringLiteral("修改销售出货记录需在\"销售出货\"界面操作！"); }
+
 qint64 saleslines::addLine(const Line &line)
 {
     db::Transaction tx;
@@ -159,6 +161,11 @@ void saleslines::updateLine(qint64 id, const Line &line)
 {
     db::Transaction tx;
     refuseCheckoutLines({id});
+    const std::optional<Stored> stored = storedLine(id);
+    if (!stored)
+        throw AppError(QStringLiteral("该记录已不存在"));
+    if (isReturn(*stored) != (line.quantity < 0))
+        throw AppError(isReturn(*stored) ? QStringLiteral("修改销售退货记录需在\"销售退货\"界面操作！") : saleInReturnModeRefusal());
     ensureCustomer(line.customer);
     QVariantList values = lineValues(line);
     values << id;

@@ -77,7 +77,8 @@ QString checkoutLineRefusal();
 // Adds the customer when new and appends the line as issued, in one transaction; the id.
 qint64 addLine(const Line &line);
 // Adds the customer when new and rewrites the line (its issue flag stays), in one
-// transaction. AppError when the line is gone or belongs to a checkout bill.
+// transaction. AppError when the line is gone, belongs to a checkout bill, or would change
+// from a sale to a return or back.
 void updateLine(qint64 id, const Line &line);
 // Deletes the lines in one transaction; AppError (nothing deleted) when one of them belongs
 // to a checkout bill.
@@ -90,6 +91,10 @@ struct Stored {
     double quantity = 0;
 };
 std::optional<Stored> storedLine(qint64 id);
+// Whether a stored line is a return (its quantity below 0).
+inline bool isReturn(const Stored &line) { return line.quantity < 0; }
+// The text the page refuses an edit of a sales line in return mode with.
+QString saleInReturnModeRefusal();
 
 // ---- the list ------------------------------------------------------------------------------
 

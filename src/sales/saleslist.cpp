@@ -145,7 +145,11 @@ void SalesList::cButton_findClick()
 
 void SalesList::But_findClick()
 {
-    SqlCondition where = ui->goodsFilter->cascade()->condition();
+    // The return lines are searched by their goods without the code box.
+    GoodsCascade::Columns goods;
+    if (returnMode())
+        goods.code.clear();
+    SqlCondition where = ui->goodsFilter->cascade()->condition(goods);
     where &= ownRecords();
     where &= ui->timeFilter->condition(QStringLiteral("出库日期"));
     where &= SqlCondition::containsIfGiven(QStringLiteral("客户"), ui->Com_Kh1->currentText());

@@ -68,7 +68,8 @@ SqlCondition GoodsCascade::condition(const Columns &columns) const
     SqlCondition c = SqlCondition::contains(columns.category, category());
     c &= SqlCondition::contains(columns.name, name());
     c &= SqlCondition::containsIfGiven(columns.spec, spec());
-    c &= SqlCondition::contains(columns.code, code());
+    if (!columns.code.isEmpty())
+        c &= SqlCondition::contains(columns.code, code());
     return c;
 }
 

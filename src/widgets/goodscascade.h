@@ -30,7 +30,8 @@ public:
     QString code() const;
 
     // The goods filter on the given columns: category, name and code always take part (an
-    // empty box matches every value that is not NULL), the spec only when given.
+    // empty box matches every value that is not NULL), the spec only when given; an empty
+    // column name leaves its box out.
     struct Columns {
         QString category = QStringLiteral("商品大类");
         QString name = QStringLiteral("商品名称");

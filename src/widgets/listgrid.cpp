@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/programfolder.h"
+#include "widgets/griddelegate.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -172,13 +174,23 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new ListModel(
     connect(m_model, &ListModel::columnsReset, this, [this] { columnsReset(); });
     connect(m_model, &ListModel::checkToggled, this, &ListGrid::checkToggled);
     connect(m_model, &ListModel::cellEdited, this, &ListGrid::cellEdited);
-    connect(this, &QAbstractItemView::clicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowClicked(i.row()); }));
+    m_delegate = new GridDelegate(this);
+    setItemDelegate(m_delegate);
+    connect(m_delegate, &GridDelegate::buttonClicked, this, [this](const QModelIndex &i) {
+        m_buttonClick = true;
+        buttonPressed(i.row(), i.column());
+    });
+    connect(this, &QAbstractItemView::clicked, this, guarded([this](const QModelIndex &i) {
+                if (!std::exchange(m_buttonClick, false))
+                    Q_EMIT rowClicked(i.row());
+            }));
     connect(this, &QAbstractItemView::doubleClicked, this, guarded([this](const QModelIndex &i) { Q_EMIT rowDoubleClicked(i.row()); }));
 }
 
 void ListGrid::columnsReset()
 {
     m_footers.clear();
+    m_delegate->buttonColumns.clear();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
@@ -287,6 +299,39 @@ void ListGrid::setEditableColumn(int column, bool editable)
     setEditTriggers(m_model->hasEditableColumns()
                         ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                         : QAbstractItemView::NoEditTriggers);
+}
+
+void ListGrid::setEditorSetup(std::function<void(QLineEdit *, int)> setup) { m_delegate->editorSetup = std::move(setup); }
+
+void ListGrid::setButtonColumn(int column)
+{
+    m_delegate->buttonColumns.insert(column);
+    viewport()->update();
+}
+
+// Reported from the event loop: what it opens (a modal picker) may load the rows anew, which
+// the view must not meet in the middle of the click.
+void ListGrid::buttonPressed(int row, int column)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, column, generation = m_model->generation()] {
+            m_buttonClick = false;
+            if (generation == m_model->generation() && row < m_model->rowCount())
+                guard::run([&] { Q_EMIT cellButtonClicked(row, column); });
+        },
+        Qt::QueuedConnection);
+}
+
+void ListGrid::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex i = currentIndex();
+    const bool drop = event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    if (drop && i.isValid() && m_delegate->buttonColumns.contains(i.column())) {
+        buttonPressed(i.row(), i.column());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ListGrid::setColumnHidden(const QString &field, bool hidden)
@@ -696,7 +741,9 @@ bool ListGrid::printDirect(const QString &title) { return print(printDocument(ti
 bool ListGrid::preview(const tableprint::Document &doc, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    auto dialog = tableprint::previewDialog(doc, printer, parent);
+    auto dialog = tableprint::previewDialog(doc, printer, parent, [parent] {
+        ui::showError(QStringLiteral("打印失败，请检查打印机！"), QString(), parent);
+    });
     return ui::runModal(*dialog) == QDialog::Accepted;
 }
 
@@ -707,7 +754,7 @@ bool ListGrid::print(const tableprint::Document &doc, QWidget *parent)
     if (!ui::choosePrinter(printer, parent))
         return false;
     if (tableprint::render(printer, doc) == 0) {
-        ui::showMessage(QStringLiteral("打印失败，请检查打印机。"), QString(), parent);
+        ui::showError(QStringLiteral("打印失败，请检查打印机！"), QString(), parent);
         return false;
     }
     return true;

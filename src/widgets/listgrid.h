@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <functional>
 
+class QLineEdit;
+
 class ListGrid : public QTableView {
     Q_OBJECT
 public:
@@ -58,6 +60,11 @@ public:
     void setCheckColumn(int column, bool editable = true) { m_model->setCheckColumn(column, editable); }
     // Cells the operator may type into (double click, F2 or typing); see ListModel::cellEdited.
     void setEditableColumn(int column, bool editable = true);
+    // Run for each editor of a typed cell, with its column (a key filter for number cells).
+    void setEditorSetup(std::function<void(QLineEdit *editor, int column)> setup);
+    // Cells of the column show a drop-down button; a click on it, or Alt+Down or F4 on the
+    // cell, reports cellButtonClicked (not rowClicked). Until the columns are loaded anew.
+    void setButtonColumn(int column);
     using QTableView::setColumnHidden;
     void setColumnHidden(const QString &field, bool hidden);
     // Logical columns shown, in the order they are shown.
@@ -139,6 +146,8 @@ Q_SIGNALS:
     void rowDoubleClicked(int row);
     void checkToggled(int row, int column, bool checked);
     void cellEdited(int row, int column, const QVariant &value);
+    // Emitted once the click that pressed it is over.
+    void cellButtonClicked(int row, int column);
     void sorted(int column, Qt::SortOrder order);
 
 protected:
@@ -149,6 +158,7 @@ protected:
     // A right click makes the row under it current, as a click does (a selection it falls
     // in stays), so the context menu acts on that row.
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class ListGridFooter;
@@ -159,8 +169,11 @@ private:
     void startPass();
     void passStep(quint64 generation);
     void totalsIn();
+    void buttonPressed(int row, int column);
 
     ListModel *m_model;
+    class GridDelegate *m_delegate = nullptr;
+    bool m_buttonClick = false; // the click under way pressed a cell's button
     class ListGridFooter *m_footer = nullptr;
     QMap<int, int> m_defaultWidths;
     struct Footer {

@@ -1,8 +1,11 @@
 #include "widgets/textlimit.h"
 
+#include "widgets/uiservices.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QValidator>
 
 namespace {
@@ -21,12 +24,18 @@ qsizetype characterBefore(const QString &text, qsizetype pos)
 // Keeps a line edit's text within its limit in characters, and free of control characters. What was just typed or pasted
 // (the characters before the cursor) is dropped first, as the edit's own limit would drop
 // it; a text set from elsewhere loses its end. A validator the edit had before still has
-// its say afterwards.
+// its say afterwards. With a refusal set, what the operator put in at one go beyond the limit
+// (a paste, a drop, an input method's text) is refused whole and the refusal's message shown.
 class CharacterLimit : public QValidator {
 public:
-    CharacterLimit(int limit, QValidator *inner, QObject *parent) : QValidator(parent), m_limit(limit), m_inner(inner) {}
+    CharacterLimit(int limit, QValidator *inner, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_inner(inner), m_edit(edit)
+    {
+        m_before = edit->text();
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
+    }
 
     void setLimit(int limit) { m_limit = limit; }
+    void setRefusal(std::function<QString()> message) { m_refusal = std::move(message); }
 
     State validate(QString &input, int &pos) const override
     {
@@ -39,6 +48,12 @@ public:
                     --pos;
             }
         int excess = textlimit::characters(input) - m_limit;
+        if (excess > 0 && m_refusal && m_edit && m_edit->isModified() && insertedCharacters(input) > 1) {
+            // Pasted, dropped or committed in one go by the operator (a text the program
+            // sets leaves the edit unmodified): the edit keeps what it had.
+            tell();
+            return Invalid;
+        }
         if (excess > 0) {
             qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
             qsizetype to = from;
@@ -63,8 +78,42 @@ public:
     }
 
 private:
+    // How many characters the change put in: what differs between the text before it and
+    // the text now, after their common beginning and end.
+    int insertedCharacters(const QString &now) const
+    {
+        const qsizetype shorter = qMin(now.size(), m_before.size());
+        qsizetype head = 0;
+        while (head < shorter && now.at(head) == m_before.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && now.at(now.size() - 1 - tail) == m_before.at(m_before.size() - 1 - tail))
+            ++tail;
+        return textlimit::characters(now.mid(head, now.size() - head - tail));
+    }
+
+    // The message waits until the edit has put its text back: a message box shown from
+    // inside the edit's own change would take the focus while the change is half done.
+    void tell() const
+    {
+        if (m_telling)
+            return;
+        m_telling = true;
+        QTimer::singleShot(0, m_edit.data(), [edit = m_edit.data(), self = QPointer<const CharacterLimit>(this)] {
+            if (!self)
+                return;
+            self->m_telling = false;
+            if (self->m_refusal)
+                ui::showMessage(self->m_refusal(), QString(), edit);
+        });
+    }
+
     int m_limit;
     QPointer<QValidator> m_inner;
+    QPointer<QLineEdit> m_edit;
+    QString m_before; // the edit's text before the change being checked
+    std::function<QString()> m_refusal;
+    mutable bool m_telling = false;
 };
 
 }
@@ -125,4 +174,27 @@ void textlimit::limitMemo(QPlainTextEdit *memo, int limit)
         memo->setPlainText(leftCharacters(text, limit));
         memo->moveCursor(QTextCursor::End);
     });
+}
+
+void textlimit::refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit)
+{
+    if (!edit)
+        return;
+    if (limit <= 0)
+        limit = limitOf(edit) > 0 ? limitOf(edit) : (edit->maxLength() < Unlimited ? edit->maxLength() : 0);
+    if (limit <= 0)
+        return;
+    limitLineEdit(edit, limit);
+    if (auto *own = dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator())))
+        own->setRefusal(std::move(message));
+}
+
+void textlimit::refuseLongPastes(QLineEdit *edit, const QString &message, int limit)
+{
+    refuseLongPastes(edit, std::function<QString()>([message] { return message; }), limit);
+}
+
+QString textlimit::tooLong(const QString &field, int limit)
+{
+    return field + QStringLiteral("不能超过") + QString::number(limit) + QStringLiteral("个字！");
 }

@@ -9,6 +9,7 @@
 // otherwise call it after their form is set up.
 #pragma once
 #include <QString>
+#include <functional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,5 +35,17 @@ int limitOf(const QLineEdit *edit);
 void limitLineEdits(QWidget *root);
 // Keeps a memo within `limit` characters, never cutting one in two.
 void limitMemo(QPlainTextEdit *memo, int limit);
+
+// Refuses, rather than cuts, what the operator pastes, drops or commits in one go into a line
+// edit beyond its limit in characters (`limit`, or 0 for the edit's own: its character limit,
+// else the maxLength its form gives): the edit keeps the text it had and, once the paste is
+// over, the operator is told `message()` (the field's own message, read when it is shown, so
+// that it follows the window's mode). A single key typed at the limit is dropped without a
+// word, as before, and a text the program sets is still cut.
+void refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit = 0);
+// The same with a fixed message.
+void refuseLongPastes(QLineEdit *edit, const QString &message, int limit = 0);
+// The message of a text box that takes no more than `limit` characters: "供货商不能超过20个字！".
+QString tooLong(const QString &field, int limit);
 
 }

@@ -493,6 +493,10 @@ TEST_F(CheckoutFormTest, PastedQuantitiesAndPricesAreCheckedBeforeALineIsStored)
         {"a negative list price", Qt::Key_F8, listPrice, "-10", "销售原价输入有误,应为合法的数字值"},
         {"a discount beyond any price", Qt::Key_F8, discount, "999999999999999", "折扣请输入0至1之间的小数 如0.6，0.85等"},
         {"a negative price", Qt::Key_F8, price, "-10", "折后单价输入有误,应为数字！"},
+        // A money box takes at most 99,999,999.99: a bar code is no price.
+        {"a bar code scanned into the list price", Qt::Key_F8, listPrice, "6901234567892", "销售原价输入有误,应为合法的数字值"},
+        {"a bar code scanned into the price", Qt::Key_F8, price, "6901234567892", "折后单价输入有误,应为数字！"},
+        {"a price beyond any box", Qt::Key_F9, price, "100000000", "折后单价输入有误,应为数字！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,4 +523,19 @@ TEST_F(CheckoutFormTest, APastedNegativePaidAmountSettlesNothing)
     });
     EXPECT_EQ(dialogsShown("TFrmhyfukuan"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM ypckfb"), 0);
+}
+
+TEST_F(CheckoutFormTest, APasteLongerThanAPriceOrAmountBoxIsRefusedNotCut)
+{
+    checkout("001", Qt::Key_F8, [this](TFrmhyxfglxx &f) {
+        retype(codeBox(f), "J001");
+        const QString listPrice = f.form().EdYJ->text(), paid = f.form().Edhjje->text();
+        ui->clear();
+        paste(f.form().EdYJ, "6901234567892123"); // longer than the box's 15
+        paste(f.form().Edhjje, QString(21, QChar(u'9')));
+        QCoreApplication::processEvents(); // the messages follow the pastes
+        EXPECT_EQ(f.form().EdYJ->text(), listPrice);
+        EXPECT_EQ(f.form().Edhjje->text(), paid);
+        EXPECT_EQ(messages(), (QStringList{"销售原价输入有误,应为合法的数字值", "已付金额输入有误,应为数字！"}));
+    });
 }

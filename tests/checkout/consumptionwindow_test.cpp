@@ -118,9 +118,22 @@ TEST_F(ConsumptionWindowTest, AnUnknownCardEmptiesThePanelOrAddsTheMember)
         enterCard(w, "888");
         EXPECT_EQ(f.Lhykh->text(), "888");
         EXPECT_EQ(f.lhyxm->text(), "新顾客");
+
+        // F7 with an empty card box: the new member comes into the panel and the card box.
+        EXPECT_TRUE(f.poskh->text().isEmpty());
+        whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+            EXPECT_TRUE(e.form().PeoHYcode->text().isEmpty());
+            e.form().PeoHYcode->setText("889");
+            e.form().PeoHYname->setText("又一位");
+            e.form().btnsave->click();
+        });
+        key(w, Qt::Key_F7);
+        EXPECT_EQ(f.Lhykh->text(), "889");
+        EXPECT_EQ(f.lhyxm->text(), "又一位");
+        EXPECT_EQ(f.poskh->text(), "889");
     });
     EXPECT_EQ(messages(), QStringList({"请先选择会员，再增加消费！", "请先选择会员，再进行退货！", "请先选择需要储值的会员！",
-                                       "请先选择会员，再进行还款！", "会员增加成功！"}));
+                                       "请先选择会员，再进行还款！", "会员增加成功！", "会员增加成功！"}));
     EXPECT_TRUE(checkouts.isEmpty());
     EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '888'").toDouble(), 0.0);
 }

@@ -12,6 +12,7 @@
 #include "widgets/instances.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -430,4 +431,29 @@ TEST_F(PaymentDialogTest, EnterOnAMethodChosenWithTheArrowsConfirmsAndAFocusedCa
         pressEnter(d.form().But_findcancel);
     });
     EXPECT_FALSE(cancelled);
+}
+
+TEST_F(PaymentDialogTest, ABarCodePastedIntoAnAmountBoxIsNoAmountAndALongerPasteIsRefused)
+{
+    const auto paid = pay(sale(100, 30), [&](TFrmhyfukuan &d) {
+        QLineEdit *box = d.form().edfkje;
+        const auto paste = [box](const QString &text) {
+            QApplication::clipboard()->setText(text);
+            box->selectAll();
+            box->paste();
+            QCoreApplication::processEvents(); // a refusal's message follows the paste
+        };
+        ui->clear();
+        paste("6901234567892");
+        pressEnter(box);
+        EXPECT_TRUE(messages().contains("付款金额有误,应为数字！")) << qPrintable(messages().join('|'));
+        EXPECT_TRUE(d.isVisible());
+        retype(box, "100");
+        ui->clear();
+        paste(QString(21, QChar(u'9')));
+        EXPECT_EQ(box->text(), "100");
+        EXPECT_EQ(messages(), QStringList{"付款金额有误,应为数字！"});
+        d.reject();
+    });
+    EXPECT_FALSE(paid);
 }

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -290,4 +292,135 @@ TEST_F(ExcelImportTest, TheSampleWorkbookCarriesTheTitlesAndOneRow)
     EXPECT_EQ(titles, QStringList({"商品大类", "商品名称", "商品规格", "商品编码", "商品内部编码", "采购单价", "销售单价", "生产商", "备注"}));
     EXPECT_EQ(first.mid(0, 4), QStringList({"酒", "青山老窖", "500 透明", "6901263792834"}));
     EXPECT_EQ(sheet->rowCount(), 4);
+}
+
+// Yes and no as the workbook says them: "是"/"否" as well as True/False.
+TEST_F(ExcelImportTest, MembersTakeYesAndNoInChinese)
+{
+    const QString path = workbook("yesno.xlsx", {
+        {"会员卡号", "会员姓名", "自动升级", "是否生日提醒", "是否失效"},
+        {"301", "王五", "是", "是", "否"},
+        {"302", "赵六", "否", "否", "是"},
+    });
+    EXPECT_EQ(import(path, MemberTemplate, false, true, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT PeoHYcode, PeoHYISSJ, PeoHYiscsrq, PeoHYissx FROM HYXX WHERE PeoHYcode > '300' ORDER BY PeoHYcode"),
+              QStringList({"301|1|1|0", "302|0|0|1"}));
+    EXPECT_EQ(messages(), QStringList({"导入完成"}));
+    // A report's details that say nothing are empty texts, not NULL.
+    EXPECT_EQ(rows("SELECT 未知详情 IS NULL, 失败详情 IS NULL, 未知详情 || 失败详情 FROM DRBG"), QStringList({"0|0|"}));
+}
+
+// A purchase workbook without a date column: the lines are dated today, so that they count
+// in the day's, the month's and the year's figures.
+TEST_F(ExcelImportTest, PurchaseLinesWithoutADateAreDatedToday)
+{
+    const QString PurchaseTemplate =
+        "select top 1   id,商品大类,商品名称,商品规格,商品编码,  入库日期 as 进货日期,入库数量 as 进货数量,入库单价 as 进货单价, 合计, "
+        "已付金额,欠款金额,供货商,入库人 as 进货人,备注 from yprk where 入库数量>=0";
+    const QString path = workbook("nodate.xlsx", {
+        {"商品大类", "商品名称", "商品规格", "商品编码", "进货数量", "进货单价"},
+        {"饮料", "清心绿茶", "500ML", "6908221421234", 3.0, 2.0},
+    });
+    EXPECT_EQ(import(path, PurchaseTemplate, false, false, true, false, 0), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT 入库日期, 入库数量, 合计, 已付金额, 欠款金额 FROM ypRk"), QStringList({"2026-12-12|3|6|6|0"}));
+    const QString returns = workbook("nodate-returns.xlsx", {
+        {"商品大类", "商品名称", "商品规格", "商品编码", "退货数量", "退货单价"},
+        {"饮料", "清心绿茶", "500ML", "6908221421234", 1.0, 2.0},
+    });
+    EXPECT_EQ(import(returns, ReturnTemplate, false, false, true, true, 0), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT 入库日期, 入库数量 FROM ypRk WHERE 入库数量 < 0"), QStringList({"2026-12-12|-1"}));
+    // A report stopped on an empty key has no NULL details either.
+    const QString stopped = workbook("stopped.xlsx", {{"商品大类", "商品名称", "商品规格", "商品编码"}, {"饮料", "水", "", ""}});
+    EXPECT_EQ(import(stopped, GoodsTemplate, true, false, false, false, 0), QDialog::Rejected);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM DRBG WHERE 未知详情 IS NULL OR 失败详情 IS NULL").toInt(), 0);
+}
+
+// Crafted workbooks through the import window: a 2 KB workbook with one cell at column
+// ZZZZZZ, one whose sheet inflates to 8 GiB, a legacy workbook cut short, and one damaged
+// far below its first rows (found once the import is under way). Each is refused with a
+// message that names it; nothing is imported, no report is written, and the window (and the
+// program) goes on.
+TEST_F(ExcelImportTest, CraftedWorkbooksAreRefusedAndNothingIsImported)
+{
+    const QByteArray titles = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c>)"
+                               R"(<c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)";
+    const QStringList shared = {"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"};
+    const QString far = file("far.xlsx");
+    ASSERT_TRUE(workbooks::writePackage(far, workbooks::sheetParts(titles + R"(<row r="2"><c r="ZZZZZZ2"><v>1</v></c></row>)", shared)));
+    EXPECT_LT(QFileInfo(far).size(), 2048);
+
+    const QString bomb = file("bomb.xlsx");
+    auto parts = workbooks::sheetParts({}, shared);
+    parts.removeLast();
+    ASSERT_TRUE(workbooks::writeBomb(bomb, parts, "xl/worksheets/sheet1.xml",
+                                     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + titles
+                                         + R"(<row r="2"><c r="A2" t="inlineStr"><is><t>)",
+                                     QByteArray(1 << 20, 'x'), 8192, "</t></is></c></row></sheetData></worksheet>"));
+
+    QFile legacy(SHOPMANAGE_TEST_DATA "/goods.xls");
+    ASSERT_TRUE(legacy.open(QIODevice::ReadOnly));
+    const QString cut = file("cut.xls");
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(legacy.readAll().left(1500));
+    cutFile.close();
+
+    // 300 sound goods rows, then a row that no workbook may hold.
+    QByteArray rowsXml = titles;
+    for (int r = 2; r <= 301; ++r)
+        rowsXml += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>新类</t></is></c><c r="B%1" t="inlineStr"><is><t>水%1</t></is></c>)"
+                                  R"(<c r="D%1"><v>%2</v></c></row>)").arg(r).arg(6900000000000LL + r).toUtf8();
+    rowsXml += R"(<row r="302"><c r="A302"><v>1</v></c><c r="A302"><v>2</v></c></row>)";
+    const QString below = file("below.xlsx");
+    ASSERT_TRUE(workbooks::writePackage(below, workbooks::sheetParts(rowsXml, shared)));
+
+    for (const QString &path : {far, bomb, cut, below}) {
+        ui->clear();
+        EXPECT_EQ(import(path, GoodsTemplate, true, false, false, false, 0), QDialog::Rejected) << path.toStdString();
+        ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+        EXPECT_TRUE(messages().first().contains(path)) << messages().first().toStdString();
+        EXPECT_EQ(gauge, 0);
+    }
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM spxx").toInt(), 4);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM spdlxx WHERE 商品大类 = '新类'").toInt(), 0);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM DRBG").toInt(), 0);
+
+    // The same window imports a sound workbook next.
+    ui->clear();
+    EXPECT_EQ(import(workbook("sound.xlsx", {{"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"}, {"饮料", "水", "", "6900000000999", 1.0, 2.0}}),
+                     GoodsTemplate, true, false, false, false, 0),
+              QDialog::Accepted);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM spxx").toInt(), 5);
+}
+
+// "打印" of a report on a printer that cannot start its job says so, with the error icon.
+TEST_F(ExcelImportTest, AReportPrintThatFailsIsTold)
+{
+    db::exec("INSERT INTO DRBG (导入日期, 导入报告, 未知详情, 失败详情) VALUES ('2026-12-01 08:00:00', '一', '', '')");
+    TFrmDRBG &w = FrmDRBG();
+    w.printer().setOutputFormat(QPrinter::PdfFormat);
+    w.printer().setOutputFileName(file("no/such/folder/report.pdf"));
+    ui->dialogs["FrmDRBG"] = [&](QDialog &) {
+        w.form().btxfprint->click();
+        return int(QDialog::Rejected);
+    };
+    TFrmDRBG::open(true);
+    EXPECT_EQ(messages(), QStringList({"打印失败，请检查打印机！"}));
+    EXPECT_EQ(ui->icons(), QStringList({"error"}));
+
+    // A long report goes over as many pages as it takes.
+    QString details;
+    for (int i = 0; i < 400; ++i)
+        details += QString("EXCEL第%1行记录,商品名称:\"茶\" 商品编码:\"%1\"，此商品已存在,不导入;\n").arg(i);
+    db::exec("UPDATE DRBG SET 失败详情 = ?", {details});
+    ui->clear();
+    w.printer().setOutputFileName(file("report.pdf"));
+    TFrmDRBG::open(true);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    QProcess info;
+    info.start("pdfinfo", {file("report.pdf")});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(pages.hasMatch());
+    EXPECT_GT(pages.captured(1).toInt(), 5);
 }

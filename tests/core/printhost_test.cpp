@@ -144,6 +144,14 @@ TEST_F(PrintHostTest, PurchaseSlipShowsTheBillAndTheSupplierAndNumbersItsLinesOn
     printTo(file(QStringLiteral("again.pdf")));
     ASSERT_TRUE(fp.PrintReport(fp.RMReport1));
     EXPECT_EQ(billNumbers().last(), QString());
+
+    // A printer that cannot start the job: told with the error icon.
+    ui->clear();
+    ASSERT_TRUE(fp.LoadReport(fp.RMReport1, QStringLiteral("CGDJ.chm")));
+    printTo(file(QStringLiteral("no/such/folder/slip.pdf")));
+    EXPECT_FALSE(fp.PrintReport(fp.RMReport1));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("打印失败，请检查打印机！")});
+    EXPECT_EQ(ui->icons(), QStringList{QStringLiteral("error")});
 }
 
 TEST_F(PrintHostTest, AMissingTemplateIsToldAndNothingOfTheEarlierDocumentPrints)

@@ -63,3 +63,30 @@ TEST_F(StartupTest, ALongStartShowsAMovingProgressWindowThatGoesBeforeTheLogin)
         EXPECT_FALSE(qobject_cast<StartProgressWindow *>(w)) << "the window outlives the start";
     EXPECT_EQ(db::scalar("SELECT count(*) FROM sqlite_master WHERE name = 'ix_ypRk_stock'").toInt(), 1);
 }
+
+// A new accounting period killed while it wrote its copy of the database leaves the copy's
+// .part and journal behind: the next start removes them, and only them.
+TEST_F(StartupTest, UnfinishedCopiesOfANewPeriodAreRemovedAtStart)
+{
+    createDatabase();
+    db::close();
+    auto put = [&](const QString &name) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("copy");
+    };
+    const QStringList unfinished = {"dbOffice-新建账套前-20261212-093000.db.part", "dbOffice-新建账套前-20261212-093000.db.part-journal",
+                                    "dbOffice-新建账套前-20261101-080000.db.part-journal"};
+    const QStringList kept = {"dbOffice-新建账套前-20261201-080000.db", "dbOffice-新建账套前-20261201-080000.db-journal",
+                              "dbOffice-新建账套前-备份.db.part", "dbOffice.db.part", "我的dbOffice-新建账套前-20261212-093000.db.part",
+                              "filename.ini"};
+    for (const QString &name : unfinished + kept)
+        put(name);
+    const startup::StartResult start = startup::programStart();
+    ASSERT_TRUE(start.databaseReady);
+    for (const QString &name : unfinished)
+        EXPECT_FALSE(QFile::exists(file(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(file(name))) << name.toStdString();
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM HYXX").toInt(), 2); // the shop's own database is as it was
+}

@@ -91,7 +91,9 @@ TEST_F(SystemSettingsTest, TheFirstOkWritesTheKeyAndTheEntryAndTheSecondChoiceRe
     EXPECT_EQ(ui->texts(), QStringList({"FrmXTSZ", "FrmXTSZ", "FrmXTSZ", "FrmXTSZ"}));
 }
 
-TEST_F(SystemSettingsTest, AKeyAlreadyStoredIsNotWrittenAgain)
+// The settings file is there but holds no key yet: the first "确定" writes the key 0 with the
+// entry; a key already stored with the chosen item is not written again.
+TEST_F(SystemSettingsTest, TheFirstOkWritesTheMissingKeyAndAStoredOneIsLeftAsItIs)
 {
     {
         IniFile ini;
@@ -99,10 +101,22 @@ TEST_F(SystemSettingsTest, AKeyAlreadyStoredIsNotWrittenAgain)
         ini.sync();
     }
     open();
+    int shown = -1;
+    answerSettings(-1, true, &shown);
+    window->trigger("NXTSZClick");
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(IniFile().readString("Sys", "RBKJZDYXSOFT"), "0");
+    EXPECT_EQ(IniFile().readString("Sys", "other"), "x");
+    EXPECT_TRUE(autostart::isEnabled());
+
+    {
+        IniFile ini;
+        ini.writeString("Sys", "RBKJZDYXSOFT", "00"); // the same item, spelt otherwise
+        ini.sync();
+    }
     answerSettings(0, true);
     window->trigger("NXTSZClick");
-    EXPECT_FALSE(IniFile().hasKey("Sys", "RBKJZDYXSOFT")); // 0 is the default: unchanged
-    EXPECT_TRUE(autostart::isEnabled());
+    EXPECT_EQ(IniFile().readString("Sys", "RBKJZDYXSOFT"), "00");
 }
 
 TEST_F(SystemSettingsTest, TheAboutBoxNamesTheProgramAndTheShopsAddress)

@@ -47,20 +47,25 @@ TEST_F(GoodsTest, PriceFieldsTakeTheKeysOfEveryAmountField)
     EXPECT_EQ(f.Edxsdj->text(), "3.4");
 }
 
-TEST_F(PurchaseTest, ATotalBeyondWhatTheMoneyTypeHoldsIsRefusedAndNothingIsWritten)
+TEST_F(PurchaseTest, APriceOrTotalBeyondWhatAMoneyBoxTakesIsRefusedAndNothingIsWritten)
 {
     PurchasePage &p = openPage();
-    // 99999 × 9999999999 is more than the ten-thousandths of the money type can count.
-    enter(p, Tea, "99999", "9999999999", "新华", "1");
-    EXPECT_EQ(entry(p).Edit_sum->text(), "999989999900001");
+    // A price above 99,999,999.99 (a bar code scanned into the box) is no price.
+    enter(p, Tea, "1", "9999999999", "新华", "1");
+    ui->clear();
+    commands(p).Button_in->click();
+    EXPECT_EQ(messages(), QStringList{"进货单价输入有误,应为数字！"});
+    // Prices within the rule whose total is beyond it.
+    enter(p, Tea, "99999", "99999999.9", "新华", "1");
     ui->clear();
     commands(p).Button_in->click();
     EXPECT_EQ(messages(), QStringList{"合计输入有误,应为数字！"});
-    // Within the range the same goods go through.
-    enter(p, Tea, "10000", "9999999999", "新华", "1");
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
+    // The largest price the box's ten characters hold goes through.
+    enter(p, Tea, "1", "99999999.9", "新华", "1");
     commands(p).Button_in->click();
     EXPECT_EQ(messages().last(), "进货登记成功！");
-    EXPECT_EQ(stored(lastLineId()), QVariantList({10000.0, 9999999999.0, 99999999990000.0, 1.0, 99999999989999.0, QString("新华")}));
+    EXPECT_EQ(stored(lastLineId()), QVariantList({1.0, 99999999.9, 99999999.9, 1.0, 99999998.9, QString("新华")}));
     EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
 }
 

@@ -9,10 +9,13 @@
 #include "ui_FindCode.h"
 #include "ui_FindCodepl.h"
 #include "ui_upljh.h"
+#include "widgets/griddelegate.h"
 #include "widgets/instances.h"
 
 #include "core/Udjdy.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QProcess>
@@ -505,4 +508,135 @@ TEST_F(BatchBillTest, ThePickersTicksHoldAcrossSearchesAndBecomeLines)
     EXPECT_EQ(count("SELECT count(*) FROM ypRktemp WHERE 入库数量 = 1"), 2);
     // The ticks never touched the shop's file.
     EXPECT_FALSE(db::tableExists("spxxtemp"));
+}
+
+TEST_F(BatchBillTest, TheGoodsCellsButtonsTheHintRowAndTheNumberCellsActAsTheGridsControls)
+{
+    openPage();
+    onForm([this](TFpljh &form) {
+        ListGrid *grid = f(form).DBGridEh2;
+        int pickerShown = 0;
+        ui->dialogs["Frm_findcodepl"] = [&](QDialog &) {
+            ++pickerShown;
+            return int(QDialog::Rejected);
+        };
+        // Each goods cell shows a drop-down button that opens the picker, as F4 on the cell does.
+        for (int column = 1; column <= 4; ++column) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, column));
+            EXPECT_FALSE(cell.isEmpty());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, GridDelegate::buttonRect(cell, grid).center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pickerShown, column) << column;
+        }
+        grid->setCurrentIndex(grid->model()->index(0, 2));
+        QTest::keyClick(grid, Qt::Key_F4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pickerShown, 5);
+        // A click in a goods cell away from its button picks the row, no picker.
+        const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 3, cell.center().y()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pickerShown, 5);
+
+        // A click on the hint row turns off only "删除"; "修改" there makes a line of the goods
+        // entered and a new hint row follows it.
+        addLine(form, Liquor, "1", "50");
+        grid->rowClicked(0);
+        EXPECT_TRUE(f(form).BtnEditCK->isEnabled());
+        grid->rowClicked(1);
+        EXPECT_FALSE(f(form).cButton_del->isEnabled());
+        EXPECT_TRUE(f(form).BtnEditCK->isEnabled());
+        f(form).Com_number->setEditText(Tea);
+        f(form).CEdit_productcount->setText("2");
+        f(form).CEdit_productmoney->setText("3");
+        f(form).BtnEditCK->click();
+        EXPECT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->value(0, "合计").toDouble(), 50);
+        EXPECT_EQ(grid->value(1, "商品编码").toString(), Tea);
+        EXPECT_EQ(grid->value(1, "合计").toDouble(), 6);
+        EXPECT_EQ(grid->value(2, "商品大类").toString(), "下拉选择商品");
+        EXPECT_EQ(f(form).EDZJE->text(), "56");
+        EXPECT_EQ(count("SELECT count(*) FROM ypRktemp WHERE 单据号 = '202612050001C'"), 2);
+
+        // A letter and a minus typed into a number cell are dropped as they are typed.
+        ui->clear();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 6));
+        QTest::keyClick(grid, 'a');
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        if (!editor) {
+            ADD_FAILURE() << "no editor";
+            return int(QDialog::Rejected);
+        }
+        QTest::keyClicks(editor, "-3");
+        EXPECT_EQ(editor->text(), "3");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor hands its text over from the event loop
+        EXPECT_TRUE(messages().isEmpty()) << qPrintable(messages().join('|'));
+        EXPECT_EQ(grid->value(1, "进货数量").toDouble(), 3);
+        EXPECT_EQ(grid->value(1, "合计").toDouble(), 9);
+        EXPECT_EQ(f(form).EDZJE->text(), "59");
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+}
+
+TEST_F(BatchBillTest, ABarCodeInAMoneyBoxAndALongSupplierAreRefusedAndNothingIsStaged)
+{
+    openPage();
+    onForm([this](TFpljh &form) {
+        const auto paste = [](QLineEdit *box, const QString &text) {
+            QApplication::clipboard()->setText(text);
+            box->selectAll();
+            box->paste();
+            QCoreApplication::processEvents(); // the refusal's message follows the paste
+        };
+        // Longer than the price box: refused with the box's message, not cut to ten digits.
+        f(form).Com_number->setEditText(Tea);
+        EXPECT_EQ(f(form).CEdit_productmoney->text(), "1.8");
+        paste(f(form).CEdit_productmoney, "6901234567892");
+        EXPECT_EQ(f(form).CEdit_productmoney->text(), "1.8");
+        EXPECT_EQ(messages(), QStringList{"进货单价输入有误,应为数字！"});
+
+        // Within a box's length but beyond any price or amount: refused when the line is added.
+        const struct {
+            QLineEdit *box;
+            const char *typed, *refusal;
+        } cases[] = {{f(form).CEdit_productmoney, "6901234567", "进货单价输入有误,应为数字！"},
+                     {f(form).cEdit_sum, "6901234567892", "合计输入有误,应为数字！"},
+                     {f(form).CEdit_productmoney, "99999999.9", "合计输入有误,应为数字！"}}; // times 2
+        for (const auto &c : cases) {
+            ui->clear();
+            f(form).Com_number->setEditText(QString());
+            f(form).Com_number->setEditText(Tea); // the goods' own price back
+            f(form).CEdit_productcount->setText("2");
+            paste(c.box, c.typed);
+            f(form).ADDJL->click();
+            EXPECT_EQ(messages().value(messages().size() - 1), c.refusal) << c.typed;
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM ypRktemp"), 0);
+
+        // A supplier pasted longer than a partner's name holds is refused, not cut.
+        ui->clear();
+        paste(f(form).Com_Ghs->lineEdit(), QString(30, QChar(u'供')));
+        EXPECT_EQ(f(form).Com_Ghs->currentText(), "");
+        EXPECT_EQ(messages(), QStringList{"供货商不能超过20个字！"});
+        f(form).Com_Ghs->setEditText("新供货商");
+
+        // The total and the paid amount at OK.
+        addLine(form, Tea, "1", "2");
+        ui->clear();
+        paste(f(form).Edhjje, "6901234567892");
+        f(form).SBSure->click();
+        EXPECT_EQ(messages().value(0), "已付金额输入有误,应为数字！");
+        ui->clear();
+        paste(f(form).EDZJE, "6901234567892");
+        f(form).SBSure->click();
+        EXPECT_EQ(messages().value(0), "总金额输入有误,应为数字！");
+        EXPECT_TRUE(form.isVisible());
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM KhGHS WHERE length(Peocode) > 20"), 0);
 }

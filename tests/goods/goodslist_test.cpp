@@ -366,3 +366,27 @@ TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
     });
     EXPECT_EQ(ui->texts().filter("TMDYDJ.chm").size(), 1);
 }
+
+// An operator from whom purchase prices are hidden prints labels whose data carry none.
+TEST_F(GoodsListTest, LabelsOfAnOperatorWithoutPurchasePricesCarryNone)
+{
+    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
+    ASSERT_TRUE(QFile::copy(shipped.filePath("TMDY.chm"), file("TMDY.chm")));
+    Tfpreview::resetInstance();
+    QStringList fields;
+    ui->dialogs["ReportPreview"] = [&](QDialog &) {
+        fields = fpreview().RMDBDataSet1.columns();
+        return int(QDialog::Rejected);
+    };
+    TFrmSPXX::Options o;
+    o.hidePurchasePrice = true;
+    run([&](TFrmSPXX &l) {
+        l.form().cButton_spint->click();
+        l.reject();
+    }, [&] {
+        TFrmSPXX::openCatalogue(o);
+        return 0;
+    });
+    EXPECT_TRUE(fields.contains("销售单价")) << fields.join(",").toStdString();
+    EXPECT_FALSE(fields.contains("采购单价")) << fields.join(",").toStdString();
+}

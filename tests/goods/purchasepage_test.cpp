@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QGroupBox>
@@ -285,6 +286,11 @@ TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritt
         {false, "Edit_sum", "x", "合计"},
         {false, "Edit_sumYF", "-5", "已付金额"},
         {true, "Edit_sumYF", "四十", "供货商退还金额"},
+        // Nor is a bar code a price or an amount: a money box takes at most 99,999,999.99.
+        {false, "Edit_productmoney", "6901234567", "进货单价"},
+        {false, "Edit_sum", "6901234567892", "合计"},
+        {false, "Edit_sumYF", "6901234567892", "已付金额"},
+        {true, "Edit_sumYF", "100000000", "供货商退还金额"},
     };
     line("", 10, 18, 18);
     for (const auto &c : cases) {
@@ -549,4 +555,29 @@ TEST_F(PurchaseTest, EnterMovesAlongTheEntryPastHiddenFieldsAndFunctionKeysWorkI
     EXPECT_EQ(list(p).GPCG->title(), "全部采购进货记录合计");
     EXPECT_EQ(list(p).DBGridEh1->rowCount(), 1);
     EXPECT_FALSE(list(p).Panel_find1->isVisibleTo(&p));
+}
+
+TEST_F(PurchaseTest, APasteLongerThanItsBoxIsRefusedWithTheBoxsMessageNotCut)
+{
+    PurchasePage &p = openPage();
+    enter(p, Tea, "1", "1.8", "老供货商");
+    const auto paste = [](QLineEdit *box, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        box->selectAll();
+        box->paste();
+        QCoreApplication::processEvents(); // the message follows the paste
+    };
+    ui->clear();
+    paste(entry(p).Edit_productmoney, "6901234567892");
+    EXPECT_EQ(entry(p).Edit_productmoney->text(), "1.8");
+    paste(entry(p).Edit_productcount, "6901234567892");
+    EXPECT_EQ(entry(p).Edit_productcount->text(), "1");
+    paste(entry(p).Com_Ghs->lineEdit(), QString(30, QChar(u'供')));
+    EXPECT_EQ(entry(p).Com_Ghs->currentText(), "老供货商");
+    EXPECT_EQ(messages(), (QStringList{"进货单价输入有误,应为数字！", "进货数量输入有误,应为数字！", "供货商不能超过20个字！"}));
+    window->trigger("MenuItem2Click");
+    ui->clear();
+    paste(entry(p).Edit_sumYF, QString(21, QChar(u'9')));
+    EXPECT_EQ(messages(), QStringList{"供货商退还金额输入有误,应为数字！"});
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
 }

@@ -132,30 +132,37 @@ TEST_F(PurchaseSavedTest, AfterASaveTheListSumsTheSignedTotalsAndKeepsItsColumns
         EXPECT_TRUE(returned->isColumnHidden(returned->column(field))) << field;
 }
 
-TEST_F(PurchaseSavedTest, AnEditedLineKeepsWhatWasPaidOnItAndTheGoodsItWasStoredWith)
+TEST_F(PurchaseSavedTest, AnEditedLinesPaidAmountFollowsItsNewTotalUnlessTypedAndTheLineKeepsItsGoods)
 {
     const qint64 id = line("华润", 1, 100, 40);
     purchasing::repay({{id, Money::fromDouble(30)}}, {QDate(2026, 12, 5), "超级用户", QString()});
     ASSERT_EQ(stored(id), QVariantList({1.0, 100.0, 100.0, 70.0, 30.0, QString("华润")}));
     PurchasePage &p = openPage();
-    const struct {
-        const char *quantity;
-        double paid, debt;
-    } cases[] = {
-        {"2", 70, 130}, // more owed; what was paid stays paid
-        {"0.5", 50, 0}, // paid up to the new total
-        {"1", 50, 50},  // the line paid 50 now: that is what stays
-    };
-    for (const auto &c : cases) {
-        p.DBGridEh1CellClick(list(p).DBGridEh1->rowOf("id", id));
-        entry(p).Edit_productcount->setText(c.quantity);
-        EXPECT_EQ(entry(p).Edit_sumYF->text(), Numbers::floatToText(c.paid)) << c.quantity;
-        commands(p).BtnEditRK->click();
-        ASSERT_EQ(messages().last(), "修改成功！");
-        const QVariantList now = stored(id);
-        EXPECT_EQ(now.value(3).toDouble(), c.paid) << c.quantity;
-        EXPECT_EQ(now.value(4).toDouble(), c.debt) << c.quantity;
-    }
+    p.DBGridEh1CellClick(list(p).DBGridEh1->rowOf("id", id));
+    EXPECT_EQ(entry(p).Edit_sumYF->text(), "70"); // as stored
+    EXPECT_EQ(entry(p).cgqkje->text(), "30");
+
+    // A new quantity: the paid box shows the new total, as for any purchase; the operator
+    // types what was really paid before saving.
+    entry(p).Edit_productcount->setText("2");
+    EXPECT_EQ(entry(p).Edit_sum->text(), "200");
+    EXPECT_EQ(entry(p).Edit_sumYF->text(), "200");
+    EXPECT_EQ(entry(p).cgqkje->text(), "0");
+    entry(p).Edit_sumYF->setText("70");
+    EXPECT_EQ(entry(p).cgqkje->text(), "130");
+    commands(p).BtnEditRK->click();
+    ASSERT_EQ(messages().last(), "修改成功！");
+    EXPECT_EQ(stored(id), QVariantList({2.0, 100.0, 200.0, 70.0, 130.0, QString("华润")}));
+
+    // A new price saved as shown: paid in full.
+    p.DBGridEh1CellClick(list(p).DBGridEh1->rowOf("id", id));
+    EXPECT_EQ(entry(p).Edit_sumYF->text(), "70");
+    entry(p).Edit_productmoney->setText("40");
+    EXPECT_EQ(entry(p).Edit_sumYF->text(), "80");
+    commands(p).BtnEditRK->click();
+    ASSERT_EQ(messages().last(), "修改成功！");
+    EXPECT_EQ(stored(id), QVariantList({2.0, 40.0, 80.0, 80.0, 0.0, QString("华润")}));
+
     // The supplier's debt and its repayment log agree: 100 bought, 40 paid at once, 30 repaid.
     EXPECT_EQ(db::scalar("SELECT sum(HKJE) FROM hkjl WHERE HDLX = '还供货商款'").toDouble(), 30.0);
 

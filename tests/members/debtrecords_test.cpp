@@ -132,6 +132,10 @@ TEST_F(DebtRecordsTest, ARepaymentOfTwoBillsShowsAsOneAndItsDeletionRestoresBoth
         EXPECT_EQ(f.DBhkjl->value(0, "会员姓名").toString(), "林小满");
         EXPECT_EQ(f.DBhkjlMX->rowCount(), 2);
         EXPECT_TRUE(f.DBhkjlMX->isColumnHidden(f.DBhkjlMX->column("还款单号")));
+        QStringList shown;
+        for (int c : f.DBhkjlMX->visibleColumns())
+            shown << f.DBhkjlMX->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, QStringList({"还款日期", "会员卡号", "会员姓名", "还款金额", "活动类型", "单据号", "经手人", "备注"}));
         EXPECT_EQ(bill("XS001"), QList<double>({100, 0, 100, 0}));
 
         EXPECT_FALSE(f.BTNSCHKJL->isEnabled());

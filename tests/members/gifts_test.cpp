@@ -1,4 +1,5 @@
 #include "core/OLEExpExcel.h"
+#include "core/startup.h"
 #include "goods/USPXX.h"
 #include "members/UHYSZ.h"
 #include "members/UZP.h"
@@ -103,6 +104,7 @@ TEST_F(GiftsTest, ARegisteredSpecIsRefusedAndTheDialogStaysOpenForAnother)
         f.Com_model->setCurrentText("蓝");
         f.Button_in->click();
         EXPECT_EQ(messages(), QStringList{"该赠品积分设置已经登记"});
+        EXPECT_EQ(ui->shown.last().caption, startup::programTitle()); // a plain notice
         EXPECT_TRUE(d.isVisible());
         // A second stop cannot be typed, but a pasted text may hold one.
         f.edxfjf->setText("1.2.3");
@@ -177,6 +179,44 @@ TEST_F(GiftsTest, AnEditChecksForDuplicatesOnlyWhenCodeOrSpecChangedAndNeverAgai
     });
     EXPECT_FALSE(TFrmzpxf::editGift(red, "该赠品赠送一件需", false));
     EXPECT_EQ(messages(), QStringList{"该赠品积分设置已经登记"});
+    EXPECT_EQ(giftRows(), QStringList({"衣服|围巾|红|G1|35", "衣服|围巾|蓝|G1|45"}));
+}
+
+// The gift list window's own edit: an unchanged save ends with the duplicate notice and
+// stores nothing; a code and spec of another gift is refused; a change of points is stored.
+TEST_F(GiftsTest, TheGiftListRefusesAnUnchangedSaveAsRegisteredUnderTheProgramsTitle)
+{
+    db::exec("CREATE TEMP TABLE writes (n)");
+    db::exec("CREATE TEMP TRIGGER counted AFTER UPDATE ON zpxx BEGIN INSERT INTO writes VALUES (1); END");
+    int opened = 0;
+    onGiftDialog([&](TFrmzpxf &d) {
+        const auto &f = d.form();
+        EXPECT_EQ(f.lbl1->text(), "该商品赠送一件需");
+        EXPECT_EQ(f.Com_model->currentText(), "红");
+        if (++opened == 1) {
+            f.Button_in->click(); // as it stands
+            EXPECT_FALSE(d.isVisible());
+            return;
+        }
+        f.Com_model->setCurrentText("蓝");
+        f.Button_in->click();
+        EXPECT_TRUE(d.isVisible()); // a code and spec to put right
+        f.Com_model->setCurrentText("红");
+        retype(f.edxfjf, "35");
+        f.Button_in->click();
+    });
+    whenShown<Tfrmzpxx>("Tfrmzpxx", [&](Tfrmzpxx &w) {
+        clickRow(w.form().DBGridEh4, 0);
+        w.form().btnzpedit->click();
+        EXPECT_EQ(value("SELECT count(*) FROM writes").toInt(), 0);
+        EXPECT_EQ(messages(), QStringList{"该赠品积分设置已经登记"});
+        EXPECT_EQ(ui->shown.last().caption, startup::programTitle());
+        w.form().btnzpedit->click();
+        w.reject();
+    });
+    Tfrmzpxx::open(false, false);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(messages(), QStringList({"该赠品积分设置已经登记", "该赠品积分设置已经登记"}));
     EXPECT_EQ(giftRows(), QStringList({"衣服|围巾|红|G1|35", "衣服|围巾|蓝|G1|45"}));
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <memory>
+#include <utility>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -121,6 +122,12 @@ QMap<QString, qint64> FakeWeChatPay::refunds() const
     return m_refunds;
 }
 
+void FakeWeChatPay::loseNextRefundAnswer()
+{
+    QMutexLocker lock(&m_mutex);
+    m_loseRefundAnswer = true;
+}
+
 FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
 {
     QMutexLocker lock(&m_mutex);
@@ -188,6 +195,11 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
         const QString refundNo = p.value("out_refund_no");
         if (!m_refunds.contains(refundNo))
             m_refunds.insert(refundNo, p.value("refund_fee").toLongLong());
+        if (std::exchange(m_loseRefundAnswer, false)) {
+            FakeAnswer a;
+            a.mode = FakeAnswer::Reset;
+            return a;
+        }
         return xml(wxOk + QList<QPair<QString, QString>>{{"out_trade_no", no}, {"out_refund_no", refundNo},
                                                          {"refund_fee", QString::number(m_refunds.value(refundNo))}});
     }
@@ -289,6 +301,12 @@ QMap<QString, QString> FakeAlipay::refunds() const
     return m_refunds;
 }
 
+void FakeAlipay::loseNextRefundAnswer()
+{
+    QMutexLocker lock(&m_mutex);
+    m_loseRefundAnswer = true;
+}
+
 FakeAnswer FakeAlipay::handle(const FakeRequest &r)
 {
     QMutexLocker lock(&m_mutex);
@@ -357,6 +375,11 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
         const bool fresh = !m_refunds.contains(request);
         if (fresh)
             m_refunds.insert(request, QString::number(call.biz.value("refund_amount").toDouble(), 'f', 2));
+        if (std::exchange(m_loseRefundAnswer, false)) {
+            FakeAnswer a;
+            a.mode = FakeAnswer::Reset;
+            return a;
+        }
         return json({{"code", "10000"}, {"msg", "Success"}, {"out_trade_no", no}, {"trade_no", QString("2026" + no.right(8))},
                      {"fund_change", QString(fresh ? "Y" : "N")}, {"refund_fee", m_refunds.value(request).toDouble()}, {"send_back_fee", "0.00"}});
     }

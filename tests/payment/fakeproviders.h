@@ -49,6 +49,8 @@ public:
     QList<WxCall> calls(const QString &path = QString()) const;
     // out_refund_no → refund_fee of the refunds made (a repeated number refunds nothing more)
     QMap<QString, qint64> refunds() const;
+    // The next refund is made, but the connection breaks before its answer.
+    void loseNextRefundAnswer();
 
 private:
     FakeAnswer handle(const FakeRequest &r);
@@ -68,6 +70,7 @@ private:
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Order> m_orders;
     QMap<QString, qint64> m_refunds;
+    bool m_loseRefundAnswer = false;
     QList<WxCall> m_calls;
     TlsServer m_server;
 };
@@ -107,6 +110,8 @@ public:
     QList<AliCall> calls(const QString &method = QString()) const;
     // out_request_no → refund amount of the refunds made
     QMap<QString, QString> refunds() const;
+    // The next refund is made, but the connection breaks before its answer.
+    void loseNextRefundAnswer();
 
 private:
     FakeAnswer handle(const FakeRequest &r);
@@ -126,6 +131,7 @@ private:
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Trade> m_trades;
     QMap<QString, QString> m_refunds;
+    bool m_loseRefundAnswer = false;
     QList<AliCall> m_calls;
     TlsServer m_server;
 };

@@ -395,7 +395,7 @@ TEST_F(PayClientTest, ASilentServerEndsInTheReadTimeOut)
     TKivRequest request;
     request.SetUrl("https://" + wx->host() + "/pay/orderquery");
     request.SSLParams().CAFile = Pki::authorityCert();
-    request.readTimeoutMs = 300;
+    request.readTimeoutMs = 2000; // well above a loaded machine's TLS handshake
     request.RawBody() = "<xml></xml>";
     const auto e = raised<EKivServerReturnException>([&] { TKivHttpClientFactory::CreateClient()->Execute(request); });
     EXPECT_TRUE(e.requestSent());

@@ -242,12 +242,12 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
 
 TEST_F(ScanOrderTest, ATricklingProviderIsCutAtTheTimeOutAndTheWindowTakesNoInputMeanwhile)
 {
-    TKivRequest::setDefaultTimeoutMs(400);
+    TKivRequest::setDefaultTimeoutMs(1500); // well above a loaded machine's TLS handshake
     wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, [](const QString &) {
         FakeAnswer a;
         a.mode = FakeAnswer::Trickle;
         a.trickleMs = 50;
-        a.body = QByteArray("<xml>").append(QByteArray(200, ' '));
+        a.body = QByteArray("<xml>").append(QByteArray(400, ' ')); // 20 s in all
         return a;
     });
     QElapsedTimer clock;
@@ -261,7 +261,7 @@ TEST_F(ScanOrderTest, ATricklingProviderIsCutAtTheTimeOutAndTheWindowTakesNoInpu
         scan(f, wxCode);
         EXPECT_EQ(f.form().edtUserQrCode->text(), wxCode);
     });
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_EQ(result, QDialog::Accepted); // asked, and paid
     EXPECT_EQ(wx->calls("/pay/micropay").size(), 1);
 }

@@ -36,20 +36,22 @@ int main(int argc, char **argv)
         if (!w.close())
             return 3;
     }
-    const auto sheet = xlsx::readFirstSheet(path);
     const excelimport::Settings settings{
         QStringLiteral("select top 1   id,商品大类,商品名称,商品规格,商品编码,  入库日期 as 进货日期,入库数量 as 进货数量,入库单价 as 进货单价, "
                        "合计, 已付金额,欠款金额,供货商,入库人 as 进货人,备注 from yprk where 入库数量>=0"),
         false, false, true, false, 0};
     const auto t = excelimport::parseTemplate(settings.templateSql);
-    if (!sheet || !t)
+    if (!t)
         return 4;
-    const excelimport::Titles titles = excelimport::findTitles(*sheet, *t, false);
     if (!db::open(dbfile::databasePath()))
         return 1;
     shopstart::ready();
     for (;;) {
-        excelimport::Import import(settings, *t, *sheet, titles, path);
+        excelimport::Workbook book(path);
+        if (!book.open())
+            return 4;
+        const excelimport::Titles titles = excelimport::findTitles(book.head, *t, false);
+        excelimport::Import import(settings, *t, book, titles, path);
         if (import.run() != excelimport::Import::Result::Completed)
             return 5;
     }

@@ -44,6 +44,21 @@ TEST(Numbers, TypedNumbersAcceptFullWidthStopsAndNothingElse)
         EXPECT_FALSE(Numbers::parse(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
+TEST(Numbers, AMoneyBoxTakesUpTo99999999Point99AndNoBarCode)
+{
+    const struct {
+        const char *typed;
+        bool taken;
+    } cases[] = {{"0", true},           {"12.5", true},          {"99999999.99", true}, {"-99999999.99", true},
+                 {"１２３４", true},      {"99999999.991", false}, {"100000000", false},  {"6901234567892", false},
+                 {"6901234567", false}, {"abc", false},          {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Numbers::parseMoney(QString::fromUtf8(c.typed)).has_value(), c.taken) << c.typed;
+    EXPECT_FALSE(Numbers::isMoney(std::numeric_limits<double>::infinity()));
+    // A price within the rule times a quantity within its own may leave it.
+    EXPECT_FALSE(Numbers::isMoney(99999999.99 * 2));
+}
+
 TEST(Money, ArithmeticIsExactAndRoundsTiesToEven)
 {
     const Money a = Money::fromDouble(0.1), b = Money::fromDouble(0.2);

@@ -139,3 +139,161 @@ TEST_F(XlsxTest, AFileThatIsNoWorkbookIsToldAsSuch)
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
     }
 }
+
+#include "platform/xlsxsource.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+}
+
+// Rows come in order, one for every row number up to the last row that holds a value: a row
+// between them that holds nothing comes empty, rows after the last are not there.
+TEST_F(XlsxTest, RowsAreReadOneAfterAnotherWithTheEmptyOnesBetween)
+{
+    const QString path = file("gaps.xlsx");
+    ASSERT_TRUE(workbooks::writePackage(path, workbooks::sheetParts(
+        R"(<row r="2"><c r="B2" t="s"><v>1</v></c></row><row r="5"><c r="A5"><v>7</v></c><c t="inlineStr"><is><t>内联</t></is></c></row>)"
+        R"(<row r="6"><c r="A6" s="0"/></row>)",
+        {"零", "一"})));
+    xlsx::SheetReader reader(path);
+    ASSERT_TRUE(reader.open()) << reader.error().toStdString();
+    EXPECT_EQ(reader.sheetName(), "表一");
+    QStringList rows;
+    xlsx::Row row;
+    while (reader.nextRow(row))
+        rows << QString::number(row.number) + ":" + row.text(0) + "," + row.text(1);
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(rows, QStringList({"0:,", "1:,一", "2:,", "3:,", "4:7,内联"}));
+    EXPECT_EQ(reader.fractionRead(), 1.0);
+}
+
+// Crafted and damaged workbooks, each refused with a message that names the file, the
+// reading never holding more than a little memory: a zip cut short, a sheet the workbook
+// names but does not hold, references to a shared text that is not there, cells beyond
+// column XFD or row 1,048,576, more shared texts than the sheets could show, deflate bombs
+// that inflate to 8 GiB, rows out of order, a document type with entities, a text longer than
+// a cell holds, a sheet that stops in the middle.
+TEST_F(XlsxTest, CraftedWorkbooksAreRefusedAsDamaged)
+{
+    const QString good = file("good.xlsx");
+    ASSERT_TRUE(workbooks::write(good, {{"商品编码", "商品名称"}, {"1", "茶"}, {"2", "水"}}));
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+
+    auto put = [&](const QString &name, const QByteArray &data) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return file(name);
+    };
+    auto sheet = [&](const QString &name, const QByteArray &data, const QStringList &shared = {}) {
+        EXPECT_TRUE(workbooks::writePackage(file(name), workbooks::sheetParts(data, shared)));
+        return file(name);
+    };
+    const QByteArray open = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)";
+    auto bomb = [&](const QString &name, const QByteArray &head, char c, const QByteArray &tail, int times = 8192) {
+        auto parts = workbooks::sheetParts({}, {"x"});
+        parts.removeLast();
+        EXPECT_TRUE(workbooks::writeBomb(file(name), parts, "xl/worksheets/sheet1.xml", head, QByteArray(1 << 20, c), times, tail));
+        EXPECT_LT(QFileInfo(file(name)).size(), 16 << 20);
+        return file(name);
+    };
+    // The bombs are sound packages: a small one reads.
+    const QString small = bomb("small.xlsx", open + R"(<c r="A1"><v>1</v></c>)", ' ', "</row></sheetData></worksheet>", 2);
+    QString smallError;
+    const auto smallSheet = xlsx::readFirstSheet(small, &smallError);
+    ASSERT_TRUE(smallSheet) << smallError.toStdString();
+    EXPECT_EQ(smallSheet->text(0, 0), "1");
+    QStringList many;
+    for (int i = 0; i < 100000; ++i)
+        many << QString::number(i);
+    const struct {
+        const char *what;
+        QString path;
+    } cases[] = {
+        {"zip cut short", put("cut.xlsx", bytes.left(bytes.size() / 2))},
+        {"zip without its end", put("noend.xlsx", bytes.left(bytes.size() - 30))},
+        {"sheet missing", [&] {
+             auto parts = workbooks::sheetParts("");
+             parts.removeLast();
+             EXPECT_TRUE(workbooks::writePackage(file("nosheet.xlsx"), parts));
+             return file("nosheet.xlsx");
+         }()},
+        {"shared text beyond the table", sheet("index.xlsx", R"(<row r="1"><c r="A1" t="s"><v>4294967296</v></c></row>)", {"a"})},
+        {"shared text index negative", sheet("negative.xlsx", R"(<row r="1"><c r="A1" t="s"><v>-1</v></c></row>)", {"a"})},
+        {"column ZZZZZZ", sheet("zzzzzz.xlsx", R"(<row r="1"><c r="ZZZZZZ1"><v>1</v></c></row>)")},
+        {"column after XFD", sheet("xfe.xlsx", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")},
+        {"row after 1048576", sheet("row.xlsx", R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)")},
+        {"cell of another row", sheet("otherrow.xlsx", R"(<row r="2"><c r="A9"><v>1</v></c></row>)")},
+        {"cells out of order", sheet("cellorder.xlsx", R"(<row r="1"><c r="C1"><v>1</v></c><c r="B1"><v>1</v></c></row>)")},
+        {"rows out of order", sheet("roworder.xlsx", R"(<row r="5"><c r="A5"><v>1</v></c></row><row r="3"><c r="A3"><v>1</v></c></row>)")},
+        {"more shared texts than the sheets show", sheet("sst.xlsx", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", many)},
+        {"a text longer than a cell holds", sheet("long.xlsx", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + QByteArray(40000, 'x') + "</t></is></c></row>")},
+        {"a document type with entities", [&] {
+             auto parts = workbooks::sheetParts("");
+             parts.last().second = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>)"
+                                   R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)";
+             EXPECT_TRUE(workbooks::writePackage(file("dtd.xlsx"), parts));
+             return file("dtd.xlsx");
+         }()},
+        {"a sheet that stops in the middle", [&] {
+             auto parts = workbooks::sheetParts("");
+             parts.last().second = open + R"(<c r="A1"><v>1</v></c>)";
+             EXPECT_TRUE(workbooks::writePackage(file("stops.xlsx"), parts));
+             return file("stops.xlsx");
+         }()},
+        {"8 GiB of blanks", bomb("blanks.xlsx", open, ' ', "</row></sheetData></worksheet>")},
+        {"8 GiB of one text", bomb("text.xlsx", open + R"(<c r="A1" t="inlineStr"><is><t>)", 'a', "</t></is></c></row></sheetData></worksheet>")},
+        {"8 GiB of one number", bomb("number.xlsx", open + R"(<c r="A1"><v>)", '9', "</v></c></row></sheetData></worksheet>")},
+    };
+    const double before = peakMb();
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(xlsx::readFirstSheet(c.path, &error)) << c.what;
+        EXPECT_TRUE(error.contains(c.path)) << c.what << ": " << error.toStdString();
+    }
+    EXPECT_LT(peakMb() - before, 100.0);
+    EXPECT_TRUE(xlsx::readFirstSheet(good)); // and the reading goes on
+}
+
+// A legacy workbook is read by a helper process: a damaged file, or a helper that dies in it
+// as a crafted file could make it, is refused and the program goes on.
+TEST_F(XlsxTest, ALegacyWorkbookThatKillsItsReaderIsRefused)
+{
+    QFile original(QStringLiteral(SHOPMANAGE_TEST_DATA "/goods.xls"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const QString cut = file("cut.xls");
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    QString error;
+    EXPECT_FALSE(xlsx::readFirstSheet(cut, &error));
+    EXPECT_TRUE(error.contains(cut)) << error.toStdString();
+
+    const QString copy = file("goods.xls");
+    ASSERT_TRUE(QFile::copy(original.fileName(), copy));
+    for (const auto &die : std::vector<std::function<void()>>{[] { std::abort(); }, [] { std::raise(SIGSEGV); },
+                                                             [] { _exit(0); }}) {
+        xlsx::detail::setLegacyHelperHook(die);
+        error.clear();
+        EXPECT_FALSE(xlsx::readFirstSheet(copy, &error));
+        EXPECT_EQ(error, "文件 " + copy + " 已损坏，无法读取。");
+    }
+    xlsx::detail::setLegacyHelperHook({});
+    EXPECT_TRUE(xlsx::readFirstSheet(copy));
+}

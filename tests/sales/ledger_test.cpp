@@ -20,6 +20,7 @@
 #include "ui_monthlystatisticspage.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -82,7 +83,9 @@ TEST_F(LedgerTest, BadEntriesAreToldAndWriteNothing)
     const struct {
         const char *item, *amount, *message;
     } cases[] = {{"  ", "10", "活动名称不能为空！"}, {"房租(经营支出)", "abc", "金额有误,应为数字！"},
-                 {"房租(经营支出)", "-5", "金额有误,应为数字！"}, {"房租(经营支出)", "", "金额有误,应为数字！"}};
+                 {"房租(经营支出)", "-5", "金额有误,应为数字！"}, {"房租(经营支出)", "", "金额有误,应为数字！"},
+                 // A bar code scanned into the amount is no amount: a money box takes at most 99,999,999.99.
+                 {"银行存款(银行存入)", "6901234567892", "金额有误,应为数字！"}, {"房租(经营支出)", "100000000", "金额有误,应为数字！"}};
     for (const auto &c : cases) {
         ui->clear();
         enter(p, QString::fromUtf8(c.item), QString::fromUtf8(c.amount));
@@ -108,7 +111,7 @@ TEST_F(LedgerTest, BadEntriesAreToldAndWriteNothing)
     EXPECT_EQ(db::count(QStringLiteral("SELECT 1 FROM KhGHS WHERE Peotype = '3'")), 0);
     EXPECT_EQ(textlimit::limitOf(f(p).szmm), 35);
     EXPECT_EQ(textlimit::limitOf(f(p).ComHdmc->lineEdit()), 30);
-    EXPECT_EQ(textlimit::limitOf(f(p).comwldw->lineEdit()), 30);
+    EXPECT_EQ(textlimit::limitOf(f(p).comwldw->lineEdit()), ledger::PartnerLength); // it becomes a partner
 }
 
 TEST_F(LedgerTest, ANewCounterpartBecomesAPartnerOnce)
@@ -354,4 +357,23 @@ TEST_F(LedgerTest, PrintoutsCarryTheirTitlesAndTheShop)
     MonthlyStatisticsPage::of(*window)->form().spSkinButton6->click();
     EXPECT_TRUE(text.contains(QStringLiteral("2026年各月销售额统计"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("实际销售金额")));
+}
+
+TEST_F(LedgerTest, APasteLongerThanTheAmountOrCounterpartBoxIsRefusedNotCut)
+{
+    LedgerPage &p = openPage();
+    enter(p, QStringLiteral("房租(经营支出)"), QStringLiteral("100"), QStringLiteral("物业公司"));
+    const auto paste = [](QLineEdit *box, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        box->selectAll();
+        box->paste();
+        QCoreApplication::processEvents(); // the message follows the paste
+    };
+    ui->clear();
+    paste(f(p).SZje, QString(19, QChar(u'9')));
+    paste(f(p).comwldw->lineEdit(), QString(21, QChar(u'单')));
+    EXPECT_EQ(f(p).SZje->text(), "100");
+    EXPECT_EQ(f(p).comwldw->currentText(), "物业公司");
+    EXPECT_EQ(ui->messages(), (QStringList{"金额有误,应为数字！", "往来单位不能超过20个字！"}));
+    EXPECT_EQ(db::count(QStringLiteral("SELECT 1 FROM zjsz")), 0);
 }

@@ -1,7 +1,10 @@
 #include "salespagefixture.h"
 
+#include "platform/errors.h"
 #include "platform/programfolder.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -310,4 +313,137 @@ TEST_F(SalesPageTest, AnAddWhileTheReturnCaptionsShowInSaleModeAsksToGoToTheRetu
     EXPECT_EQ(window->SalesMode, 2);
     EXPECT_EQ(entry(again).spSkinGroupBox13->title(), "销售退货");
     EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+}
+
+TEST_F(SalesPageTest, ALineIsEditedInTheModeOfItsKindAndNeverChangesItsSign)
+{
+    const qint64 sale = line("老王", 2, 6, 0);
+    const qint64 ret = line("老王", -1, -12, 0);
+    SalesPage &p = openSales();
+    list(p).RGCHandTH->setChecked(true);
+    commands(p).But_findall->click();
+    ListGrid *g = list(p).DBGridEh2;
+    ASSERT_EQ(g->rowCount(), 2);
+    const auto stored = [](qint64 id) {
+        QSqlQuery q = db::exec("SELECT 出库数量, 合计, 已付金额 FROM ypck WHERE ID = ?", {id});
+        q.next();
+        return QList<double>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    };
+    const QString toReturns = "修改销售退货记录需在\"销售退货\"界面操作,是否进入\"销售退货\"界面？！";
+
+    // Sale mode, a return line: it shows as the return it is, and "修改" asks to go to the
+    // return mode; No writes nothing.
+    p.DBGridEh2CellClick(g->rowOf("id", ret));
+    EXPECT_EQ(entry(p).CEdit_productcount->text(), "-1");
+    EXPECT_EQ(entry(p).CEdit_sum->text(), "-12");
+    entry(p).CEdit_productcount->setText("1");
+    entry(p).CEdit_sum->setText("12");
+    entry(p).CEdit_sumhj->setText("12");
+    ui->answers.enqueue(false);
+    commands(p).BtnEditCK->click();
+    EXPECT_EQ(ui->lastText(), toReturns);
+    EXPECT_FALSE(messages().contains("修改成功！"));
+    EXPECT_EQ(stored(ret), (QList<double>{-1, -12, 0}));
+    EXPECT_EQ(window->SalesMode, 1);
+
+    // Yes: the return mode, where the line is edited as a return and stays one.
+    ui->answers.enqueue(true);
+    commands(p).BtnEditCK->click();
+    ASSERT_EQ(window->SalesMode, 2);
+    p.DBGridEh2CellClick(g->rowOf("id", ret));
+    EXPECT_EQ(entry(p).CEdit_productcount->text(), "1");
+    entry(p).CEdit_productcount->setText("2");
+    commands(p).BtnEditCK->click();
+    EXPECT_EQ(messages().last(), "修改成功！");
+    EXPECT_EQ(stored(ret), (QList<double>{-2, -24, -24}));
+
+    // Return mode, a sales line brought into the entry: refused with the other mode named.
+    ui->clear();
+    const QMap<QString, QString> columns{{"退货数量", "出库数量"}, {"退货合计", "合计"}, {"退货单价", "出库单价"},
+                                         {"退货日期", "出库日期"}, {"退货人", "出库人"}, {"id", "ID"}};
+    ASSERT_TRUE(p.entry().loadRow([&](const QString &field) {
+        return db::scalar("SELECT " + db::quoteName(columns.value(field, field)) + " FROM ypck WHERE ID = ?", {sale});
+    }));
+    p.BtnEditCKClick();
+    EXPECT_EQ(messages(), QStringList{"修改销售出货记录需在\"销售出货\"界面操作！"});
+    EXPECT_EQ(stored(sale), (QList<double>{2, 6, 0}));
+
+    // The store itself never turns a line's sign.
+    saleslines::Line turned;
+    turned.code = TeaCode;
+    turned.quantity = 3;
+    turned.total = 36;
+    turned.date = QDate(2026, 12, 1);
+    EXPECT_THROW(saleslines::updateLine(ret, turned), AppError);
+    EXPECT_EQ(stored(ret), (QList<double>{-2, -24, -24}));
+}
+
+TEST_F(SalesPageTest, TheReturnSearchLeavesTheCodeBoxOutAndThePanelHasItsBillAndPersonBoxes)
+{
+    line("老王", -1, -3, 0);
+    line("老王", 2, 6, 0);
+    SalesPage &p = openReturns();
+    commands(p).cButton_find->click();
+    ASSERT_TRUE(list(p).Panel_find->isVisibleTo(&p));
+    EXPECT_EQ(list(p).labelBill->text(), "单据号");
+    EXPECT_TRUE(list(p).EDDJH->isVisibleTo(&p));
+    EXPECT_EQ(list(p).personFilter->title(), "按人员查询");
+    EXPECT_TRUE(list(p).personFilter->isAncestorOf(list(p).Com_Kh1));
+    list(p).timeFilter->setKind(period::Kind::All);
+    list(p).goodsFilter->codeBox()->setEditText("999999");
+    list(p).EDDJH->setText("no such bill"); // not used by the search
+    list(p).But_find->click();
+    ListGrid *g = list(p).DBGridEh2;
+    ASSERT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(g->value(0, "退货数量").toDouble(), 1);
+
+    // The sale mode still searches by the code.
+    window->trigger("SBXschClick");
+    commands(p).cButton_find->click();
+    list(p).timeFilter->setKind(period::Kind::All);
+    list(p).goodsFilter->codeBox()->setEditText("999999");
+    list(p).But_find->click();
+    EXPECT_EQ(g->rowCount(), 0);
+}
+
+TEST_F(SalesPageTest, ABarCodeInAPriceOrAmountBoxIsRefusedAndNothingStored)
+{
+    SalesPage &p = openSales();
+    const struct {
+        QLineEdit *box;
+        QString refusal;
+    } cases[] = {
+        {entry(p).CEdit_productmoney, "出货单价输入有误,应为数字！"},
+        {entry(p).Edzhdj, "折后单价输入有误,应为数字！"},
+        {entry(p).CEdit_sum, "合计输入有误,应为数字！"},
+        {entry(p).CEdit_sumhj, "已付金额输入有误,应为数字！"},
+    };
+    for (const auto &c : cases) {
+        ui->clear();
+        p.entry().reset();
+        enter(p, TeaCode, "10", "1", "1", "老王");
+        QApplication::clipboard()->setText("6901234567892");
+        c.box->selectAll();
+        c.box->paste();
+        commands(p).cButton_in->click();
+        EXPECT_EQ(messages().last(), c.refusal) << qPrintable(c.box->objectName());
+        EXPECT_FALSE(messages().contains("出货登记成功！"));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+
+    // 99,999,999.99 is the largest price a box takes.
+    ui->clear();
+    enter(p, TeaCode, "99999999.99", "1", "1", "老王", "99999999.99");
+    commands(p).cButton_in->click();
+    EXPECT_EQ(messages().last(), "出货登记成功！");
+    EXPECT_EQ(db::scalar("SELECT 出库单价 FROM ypck").toDouble(), 99999999.99);
+
+    // A customer pasted longer than the box is refused, not cut.
+    ui->clear();
+    entry(p).Com_Kh->setEditText("");
+    QApplication::clipboard()->setText(QString(30, QChar(u'客')));
+    entry(p).Com_Kh->lineEdit()->paste();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entry(p).Com_Kh->currentText(), "");
+    EXPECT_EQ(messages(), QStringList{"会员不能超过20个字！"});
 }

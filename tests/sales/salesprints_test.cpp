@@ -104,4 +104,34 @@ TEST_F(SalesPrintsTest, TheStockReportCarriesThePeriodInItsTitlesAndPrintsTheSel
     EXPECT_TRUE(printed.contains("库存查看报表")) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(w.PeriodCaption)) << qPrintable(printed);
     EXPECT_TRUE(printed.contains("清心绿茶")) << qPrintable(printed);
+    // A two-line title is broken with a carriage return and prints on two lines.
+    report::Report &r = fpreview().RMReport1;
+    EXPECT_EQ(r.text("kcs"), w.PeriodCaption + QChar(13) + "库存数");
+    const report::PreparedReport prepared = fpreview().PrepareReport(r);
+    const QList<const report::PreparedItem *> titles = prepared.itemsOf("kcs");
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.front()->text, w.PeriodCaption + "\n库存数");
+}
+
+TEST_F(SalesPrintsTest, AnOlderSalesReportTitledHeJiYiFuIsCorrectedInItsFileBeforeItShows)
+{
+    line("老王", 2, 774, 0);
+    QFile f(file("xsbb.chm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    ASSERT_TRUE(text.contains("[text Memo9]\nband = Footer1\nrect = 0 0 29 7\ntext = 合计\n"));
+    text.replace("[text Memo9]\nband = Footer1\nrect = 0 0 29 7\ntext = 合计\n", "[text Memo9]\nband = Footer1\nrect = 0 0 29 7\ntext = 合计已付\n");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+
+    SalesPage &p = openSales();
+    capturePreview();
+    commands(p).cButton_spint->click();
+    EXPECT_EQ(shownTemplate, "xsbb.chm");
+    EXPECT_FALSE(printed.contains("合计已付")) << qPrintable(printed);
+    report::Report stored;
+    ASSERT_TRUE(stored.loadFromFile(file("xsbb.chm")));
+    EXPECT_EQ(stored.text("Memo9"), "合计");
 }

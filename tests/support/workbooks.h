@@ -15,4 +15,14 @@ bool write(const QString &path, const QList<QVariantList> &rows);
 // A package of the given parts (name → XML text).
 bool writePackage(const QString &path, const QList<std::pair<QString, QByteArray>> &parts);
 
+// A package of the given parts and one more, `bombName`, that inflates to `head`, then
+// `piece` `times` over, then `tail`, while the file holds each of them compressed once (a
+// deflate bomb: 1 MiB of one character 8,192 times over is 8 GiB in a file of about 8 MB).
+bool writeBomb(const QString &path, const QList<std::pair<QString, QByteArray>> &parts, const QString &bombName,
+               const QByteArray &head, const QByteArray &piece, quint64 times, const QByteArray &tail);
+
+// The parts of a workbook whose first sheet is `sheet` (the XML inside <sheetData>), with
+// the shared texts given.
+QList<std::pair<QString, QByteArray>> sheetParts(const QByteArray &sheetData, const QStringList &shared = {});
+
 }

@@ -1,11 +1,13 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "support/fixture.h"
+#include "widgets/griddelegate.h"
 #include "widgets/listgrid.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -318,4 +320,81 @@ TEST_F(ListGridTest, PreviewGoesThroughTheModalRunner)
     EXPECT_EQ(pagesPainted, 1);
     EXPECT_EQ(ui->shown.last().kind, QStringLiteral("dialog"));
     EXPECT_TRUE(ui->shown.last().caption.contains(QStringLiteral("采购进货清单")));
+}
+
+// A print that fails is told, with the error icon: from the preview's own print button
+// (its printer cannot start the job) and straight to a printer that cannot.
+TEST_F(ListGridTest, APrintThatFailsIsTold)
+{
+    ListGrid grid;
+    loadLines(grid);
+    ui->dialogs[QStringLiteral("PrintPreview")] = [&](QDialog &d) {
+        QPrinter broken(QPrinter::HighResolution);
+        broken.setOutputFormat(QPrinter::PdfFormat);
+        broken.setOutputFileName(file(QStringLiteral("no/such/folder/list.pdf")));
+        emit static_cast<QPrintPreviewDialog &>(d).paintRequested(&broken);
+        return int(QDialog::Rejected);
+    };
+    grid.printPreview(QStringLiteral("采购进货清单"));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("打印失败，请检查打印机！")});
+    EXPECT_EQ(ui->icons(), QStringList{QStringLiteral("error")});
+
+    ui->clear();
+    tableprint::Document doc = grid.printDocument(QStringLiteral("采购进货清单"));
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(file(QStringLiteral("no/such/folder/list.pdf")));
+    EXPECT_EQ(tableprint::render(broken, doc), 0);
+}
+
+TEST_F(ListGridTest, AButtonColumnReportsItsButtonAndTypedCellsHaveTheirEditorSetUp)
+{
+    ListGrid grid;
+    grid.resize(600, 300);
+    const QStringList fields{"id", "商品名称", "数量"};
+    const QList<QVariantList> rows{{1, "绿茶", 2}, {2, "白酒", 3}};
+    grid.setRows(fields, rows);
+    grid.setButtonColumn(1);
+    grid.show();
+    QSignalSpy buttons(&grid, &ListGrid::cellButtonClicked);
+    QSignalSpy clicked(&grid, &ListGrid::rowClicked);
+    const QRect cell = grid.visualRect(grid.model()->index(1, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, GridDelegate::buttonRect(cell, &grid).center());
+    EXPECT_EQ(buttons.count(), 0); // reported once the click is over
+    QCoreApplication::processEvents();
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons.at(0), (QVariantList{1, 1}));
+    EXPECT_EQ(clicked.count(), 0);
+    // Elsewhere in the cell a click is a row click; Alt+Down or F4 on the cell is the button.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
+    EXPECT_EQ(clicked.count(), 1);
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::AltModifier);
+    grid.setCurrentIndex(grid.model()->index(0, 2));
+    QTest::keyClick(&grid, Qt::Key_F4); // no button in this column
+    QCoreApplication::processEvents();
+    ASSERT_EQ(buttons.count(), 2);
+    EXPECT_EQ(buttons.at(1), (QVariantList{0, 1}));
+
+    // Rows given anew start without buttons.
+    grid.setRows(fields, rows);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, GridDelegate::buttonRect(cell, &grid).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttons.count(), 2);
+    EXPECT_EQ(clicked.count(), 2);
+
+    // The editor of a typed cell is handed over to be set up.
+    QList<int> setUp;
+    grid.setEditableColumn(2);
+    grid.setEditorSetup([&](QLineEdit *editor, int column) {
+        setUp << column;
+        editor->setMaxLength(1);
+    });
+    grid.setCurrentIndex(grid.model()->index(0, 2));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(setUp, QList<int>{2});
+    EXPECT_EQ(editor->maxLength(), 1);
 }

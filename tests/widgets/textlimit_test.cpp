@@ -131,3 +131,57 @@ TEST_F(ProgramFolderTest, EveryWindowOfTheRegistryCountsItsFormsLimitsInCharacte
     EXPECT_EQ(textlimit::limitOf(once.code), 4);
     instances::drop<LimitedWindow>();
 }
+
+TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMessageNotCut)
+{
+    QLineEdit edit;
+    QString mode = QStringLiteral("进货");
+    edit.setMaxLength(10); // as its form gives it
+    textlimit::refuseLongPastes(&edit, [&]() -> QString { return mode + QStringLiteral("单价输入有误,应为数字！"); });
+    const auto paste = [&](const QString &text) {
+        QApplication::clipboard()->setText(text);
+        edit.paste();
+        QCoreApplication::processEvents(); // the message follows the paste
+    };
+
+    // A bar code pasted into an empty box: nothing of it stays, the box's message is shown.
+    paste(QStringLiteral("6901234567892"));
+    EXPECT_EQ(edit.text(), QString());
+    EXPECT_EQ(ui->messages(), QStringList{"进货单价输入有误,应为数字！"});
+    EXPECT_EQ(ui->shown.last().caption, "提示");
+
+    // Into a box holding a text, over a selection too: the text stays as it was. The message
+    // is read when it is shown (the window's mode may have changed).
+    ui->clear();
+    edit.setText("12");
+    mode = QStringLiteral("退货");
+    edit.setCursorPosition(1);
+    paste(QStringLiteral("345678901"));
+    EXPECT_EQ(edit.text(), "12");
+    edit.selectAll();
+    paste(QStringLiteral("12345678901"));
+    EXPECT_EQ(edit.text(), "12");
+    EXPECT_EQ(ui->messages(), (QStringList{"退货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"}));
+
+    // What fits is taken; a key typed at the limit is dropped without a word; a text the
+    // program sets is cut as before.
+    ui->clear();
+    edit.clear();
+    paste(QStringLiteral("1234567890"));
+    EXPECT_EQ(edit.text(), "1234567890");
+    typeText(&edit, "1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), "1234567890");
+    edit.setText(QStringLiteral("12345678901234"));
+    EXPECT_EQ(edit.text(), "1234567890");
+    EXPECT_TRUE(ui->messages().isEmpty());
+
+    // A text box tells its limit.
+    QLineEdit supplier;
+    textlimit::refuseLongPastes(&supplier, textlimit::tooLong(QStringLiteral("供货商"), 20), 20);
+    QApplication::clipboard()->setText(QString(30, QChar(u'供')));
+    supplier.paste();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(supplier.text(), QString());
+    EXPECT_EQ(ui->messages(), QStringList{"供货商不能超过20个字！"});
+}
