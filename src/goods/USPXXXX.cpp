@@ -396,13 +396,14 @@ void TFrmSPXXXX::SBSAVEClick()
         ui->Edcgdj->setText(QStringLiteral("0"));
     if (ui->Edxsdj->text().trimmed().isEmpty())
         ui->Edxsdj->setText(QStringLiteral("0"));
-    const std::optional<double> purchasePrice = Numbers::parseAmount(ui->Edcgdj->text());
-    if (!purchasePrice) {
+    // A price is a money amount of 0 or above: a scanned code or a pasted "-5" is no price.
+    const std::optional<double> purchasePrice = Numbers::parseMoney(ui->Edcgdj->text());
+    if (!purchasePrice || *purchasePrice < 0) {
         refuse(QStringLiteral("采购单价输入有误,应为合法的数字值"), ui->Edcgdj);
         return;
     }
-    const std::optional<double> salePrice = Numbers::parseAmount(ui->Edxsdj->text());
-    if (!salePrice) {
+    const std::optional<double> salePrice = Numbers::parseMoney(ui->Edxsdj->text());
+    if (!salePrice || *salePrice < 0) {
         refuse(QStringLiteral("销售单价输入有误,应为合法的数字值"), ui->Edxsdj);
         return;
     }

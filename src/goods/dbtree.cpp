@@ -26,8 +26,10 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             textlimit::limitLineEdit(line, goodsrules::CategoryNameLength);
+            textlimit::nameField(line, QStringLiteral("商品大类")); // typed in place, without a caption
+        }
         return editor;
     }
 };

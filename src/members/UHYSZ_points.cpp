@@ -10,6 +10,7 @@
 #include "members/specialgoods.h"
 #include "platform/numbers.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 namespace {
@@ -22,6 +23,11 @@ void TFrmhysz::connectPoints()
 {
     for (QLineEdit *e : {ui->edmxfjf, ui->edjsrjf, ui->edhyjsr})
         AmountKeys::install(e);
+    // The captions around these boxes read as one sentence with them: a refused paste names
+    // the rule as its own messages do.
+    textlimit::nameField(ui->edmxfjf, QStringLiteral("每消费金额"));
+    textlimit::nameField(ui->edjsrjf, QStringLiteral("介绍人奖励积分"));
+    textlimit::nameField(ui->edhyjsr, QStringLiteral("介绍人奖励积分所需积分"));
     connect(ui->ckmxfjf, &QCheckBox::toggled, ui->edmxfjf, &QLineEdit::setEnabled);
     connect(ui->btnbc, &QPushButton::clicked, this, datafailure::guarded(this, [this] { btnbcClick(); }));
     connect(ui->But_findcancel, &QPushButton::clicked, this, &QDialog::reject);

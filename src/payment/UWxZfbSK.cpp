@@ -14,6 +14,7 @@
 #include "ui_UWxZfbSK.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
@@ -62,6 +63,10 @@ TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrms
     for (QWidget *w : {static_cast<QWidget *>(ui->edtTotal), static_cast<QWidget *>(ui->edtUserQrCode),
                        static_cast<QWidget *>(ui->btnSKZF), static_cast<QWidget *>(ui->btncancel)})
         w->installEventFilter(this);
+    // A refused paste names what the box takes in the dialog's mode.
+    textlimit::refuseLongPastes(ui->edtUserQrCode, [this] {
+        return textlimit::tooLong(isRefundMode() ? QStringLiteral("付款订单条形码") : QStringLiteral("付款码"), textlimit::limitOf(ui->edtUserQrCode));
+    });
     connect(ui->btnSKZF, &QPushButton::clicked, this, guarded([this] { btnSKZFClick(); }));
     connect(ui->btncancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     connect(ui->btn2, &QPushButton::clicked, this, guarded([this] { btn2Click(); }));

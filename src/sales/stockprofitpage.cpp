@@ -14,6 +14,7 @@
 #include "widgets/groupedheader.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QVBoxLayout>
@@ -115,6 +116,8 @@ StockProfitPage::StockProfitPage(TFrm_shopmanage &main, QWidget &page)
     on(ui->Rbkcbj, &QCheckBox::toggled, [this] { RbkcbjClick(); });
     on(ui->EDKCSL, &QLineEdit::textChanged, [this] { EDKCSLChange(); });
     on(ui->EDKCSL, &QLineEdit::editingFinished, [this] { EDKCSLExit(); });
+    // Its caption reads as one sentence with it ("当库存数量小于 … 时"): a refused paste names it.
+    textlimit::nameField(ui->EDKCSL, QStringLiteral("库存报警数量"));
     on(ui->RBXSCB, &QCheckBox::toggled, [this] { RBXSCBClick(); });
     on(ui->spSkinButton10, &QPushButton::clicked, [this] { exportClick(); });
     on(ui->spSkinButton9, &QPushButton::clicked, [this] { printClick(); });

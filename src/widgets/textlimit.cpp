@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <QTextDocument>
 #include <QTimer>
 #include <QValidator>
 
@@ -21,11 +23,54 @@ qsizetype characterBefore(const QString &text, qsizetype pos)
     return pos - 1;
 }
 
-// Keeps a line edit's text within its limit in characters, and free of control characters. What was just typed or pasted
-// (the characters before the cursor) is dropped first, as the edit's own limit would drop
-// it; a text set from elsewhere loses its end. A validator the edit had before still has
-// its say afterwards. With a refusal set, what the operator put in at one go beyond the limit
-// (a paste, a drop, an input method's text) is refused whole and the refusal's message shown.
+// How many characters a change put in: what differs between the text before it and the text
+// now, after their common beginning and end. `head` receives the length of that beginning.
+int insertedCharacters(const QString &before, const QString &now, qsizetype *head = nullptr)
+{
+    const qsizetype shorter = qMin(now.size(), before.size());
+    qsizetype h = 0;
+    while (h < shorter && now.at(h) == before.at(h))
+        ++h;
+    qsizetype tail = 0;
+    while (tail < shorter - h && now.at(now.size() - 1 - tail) == before.at(before.size() - 1 - tail))
+        ++tail;
+    if (head)
+        *head = h;
+    return textlimit::characters(now.mid(h, now.size() - h - tail));
+}
+
+// Tells a refusal once the change that was refused is over: a message box shown from inside
+// the box's own change would take the focus while the change is half done. One refusal is
+// told once, however often the box checks the same change.
+class Refusal {
+public:
+    void set(std::function<QString()> message) { m_message = std::move(message); }
+    bool isSet() const { return bool(m_message); }
+
+    void tell(QWidget *box, const QObject *owner) const
+    {
+        if (m_telling || !m_message)
+            return;
+        m_telling = true;
+        QTimer::singleShot(0, box, [box, self = QPointer<const QObject>(owner), this] {
+            if (!self)
+                return;
+            m_telling = false;
+            if (m_message)
+                ui::showMessage(m_message(), QString(), box);
+        });
+    }
+
+private:
+    std::function<QString()> m_message;
+    mutable bool m_telling = false;
+};
+
+// Keeps a line edit's text within its limit in characters, and free of control characters.
+// What the operator put in at one go beyond the limit (a paste, a drop, an input method's
+// text) is refused whole and the refusal told; a single key typed at the limit is dropped; a
+// text set from elsewhere loses its end. A validator the edit had before still has its say
+// afterwards.
 class CharacterLimit : public QValidator {
 public:
     CharacterLimit(int limit, QValidator *inner, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_inner(inner), m_edit(edit)
@@ -35,7 +80,7 @@ public:
     }
 
     void setLimit(int limit) { m_limit = limit; }
-    void setRefusal(std::function<QString()> message) { m_refusal = std::move(message); }
+    Refusal &refusal() { return m_refusal; }
 
     State validate(QString &input, int &pos) const override
     {
@@ -48,13 +93,15 @@ public:
                     --pos;
             }
         int excess = textlimit::characters(input) - m_limit;
-        if (excess > 0 && m_refusal && m_edit && m_edit->isModified() && insertedCharacters(input) > 1) {
+        if (excess > 0 && m_edit && m_edit->isModified() && insertedCharacters(m_before, input) > 1) {
             // Pasted, dropped or committed in one go by the operator (a text the program
             // sets leaves the edit unmodified): the edit keeps what it had.
-            tell();
+            m_refusal.tell(m_edit.data(), this);
             return Invalid;
         }
         if (excess > 0) {
+            // A key typed at the limit (what was just put in stands before the cursor), or a
+            // text set from elsewhere.
             qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
             qsizetype to = from;
             while (excess > 0 && from > 0) {
@@ -78,42 +125,80 @@ public:
     }
 
 private:
-    // How many characters the change put in: what differs between the text before it and
-    // the text now, after their common beginning and end.
-    int insertedCharacters(const QString &now) const
-    {
-        const qsizetype shorter = qMin(now.size(), m_before.size());
-        qsizetype head = 0;
-        while (head < shorter && now.at(head) == m_before.at(head))
-            ++head;
-        qsizetype tail = 0;
-        while (tail < shorter - head && now.at(now.size() - 1 - tail) == m_before.at(m_before.size() - 1 - tail))
-            ++tail;
-        return textlimit::characters(now.mid(head, now.size() - head - tail));
-    }
-
-    // The message waits until the edit has put its text back: a message box shown from
-    // inside the edit's own change would take the focus while the change is half done.
-    void tell() const
-    {
-        if (m_telling)
-            return;
-        m_telling = true;
-        QTimer::singleShot(0, m_edit.data(), [edit = m_edit.data(), self = QPointer<const CharacterLimit>(this)] {
-            if (!self)
-                return;
-            self->m_telling = false;
-            if (self->m_refusal)
-                ui::showMessage(self->m_refusal(), QString(), edit);
-        });
-    }
-
     int m_limit;
     QPointer<QValidator> m_inner;
     QPointer<QLineEdit> m_edit;
     QString m_before; // the edit's text before the change being checked
-    std::function<QString()> m_refusal;
-    mutable bool m_telling = false;
+    Refusal m_refusal;
+};
+
+CharacterLimit *characterLimitOf(QLineEdit *edit)
+{
+    return dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator()));
+}
+
+// Keeps a memo within its limit in characters. A memo has no validator to ask before a change,
+// so a change beyond the limit is taken back once it is made: what the operator put in at one
+// go is refused whole and the refusal told, a key typed at the limit is taken back without a
+// word, a text the program sets (setPlainText, which leaves nothing to undo) loses its end.
+class MemoLimit : public QObject {
+public:
+    MemoLimit(QPlainTextEdit *memo, int limit) : QObject(memo), m_memo(memo), m_limit(limit)
+    {
+        m_refusal.set([memo, limit] { return textlimit::refusalFor(memo, limit); });
+        m_before = memo->toPlainText();
+        remember();
+        connect(memo, &QPlainTextEdit::textChanged, this, [this] { changed(); });
+        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { remember(); });
+        connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { remember(); });
+    }
+
+private:
+    // Where the cursor and selection stand while the memo holds the text it was checked with,
+    // for putting them back with that text.
+    void remember()
+    {
+        if (m_busy || m_memo->toPlainText() != m_before)
+            return;
+        const QTextCursor c = m_memo->textCursor();
+        m_anchor = c.anchor();
+        m_position = c.position();
+    }
+
+    void changed()
+    {
+        if (m_busy)
+            return;
+        const QString now = m_memo->toPlainText();
+        if (textlimit::characters(now) <= m_limit) {
+            m_before = now;
+            remember();
+            return;
+        }
+        const QScopedValueRollback busy(m_busy, true);
+        if (!m_memo->document()->isUndoRedoEnabled()) {
+            // A text the program sets.
+            m_memo->setPlainText(textlimit::leftCharacters(now, m_limit));
+            m_memo->moveCursor(QTextCursor::End);
+            m_before = m_memo->toPlainText();
+        } else {
+            if (insertedCharacters(m_before, now) > 1)
+                m_refusal.tell(m_memo, this);
+            m_memo->setPlainText(m_before);
+            QTextCursor c = m_memo->textCursor();
+            c.setPosition(qBound(0, m_anchor, int(m_before.size())));
+            c.setPosition(qBound(0, m_position, int(m_before.size())), QTextCursor::KeepAnchor);
+            m_memo->setTextCursor(c);
+        }
+    }
+
+    QPlainTextEdit *m_memo;
+    int m_limit;
+    QString m_before; // the text last found within the limit
+    int m_anchor = 0;
+    int m_position = 0;
+    bool m_busy = false;
+    Refusal m_refusal;
 };
 
 }
@@ -140,10 +225,15 @@ void textlimit::limitLineEdit(QLineEdit *edit, int limit)
     if (!edit || limit <= 0)
         return;
     edit->setProperty(LimitProperty, limit);
-    if (auto *own = dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator())))
+    CharacterLimit *own = characterLimitOf(edit);
+    if (own)
         own->setLimit(limit);
     else
-        edit->setValidator(new CharacterLimit(limit, const_cast<QValidator *>(edit->validator()), edit));
+        edit->setValidator(own = new CharacterLimit(limit, const_cast<QValidator *>(edit->validator()), edit));
+    // A box the window gives no message of its own names its caption (read when it is told,
+    // so that it follows a caption the window changes with its mode).
+    if (!own->refusal().isSet())
+        own->refusal().set([edit] { return refusalFor(edit, limitOf(edit)); });
     // Room for every character to be a pair, so that the edit's own cut never applies.
     edit->setMaxLength(qMin(Unlimited, 2 * limit));
     if (characters(edit->text()) > limit)
@@ -166,14 +256,8 @@ void textlimit::limitLineEdits(QWidget *root)
 
 void textlimit::limitMemo(QPlainTextEdit *memo, int limit)
 {
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limit] {
-        const QString text = memo->toPlainText();
-        if (characters(text) <= limit)
-            return;
-        const QSignalBlocker block(memo);
-        memo->setPlainText(leftCharacters(text, limit));
-        memo->moveCursor(QTextCursor::End);
-    });
+    if (memo && limit > 0)
+        new MemoLimit(memo, limit);
 }
 
 void textlimit::refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit)
@@ -185,8 +269,8 @@ void textlimit::refuseLongPastes(QLineEdit *edit, std::function<QString()> messa
     if (limit <= 0)
         return;
     limitLineEdit(edit, limit);
-    if (auto *own = dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator())))
-        own->setRefusal(std::move(message));
+    if (CharacterLimit *own = characterLimitOf(edit))
+        own->refusal().set(std::move(message));
 }
 
 void textlimit::refuseLongPastes(QLineEdit *edit, const QString &message, int limit)
@@ -194,7 +278,23 @@ void textlimit::refuseLongPastes(QLineEdit *edit, const QString &message, int li
     refuseLongPastes(edit, std::function<QString()>([message] { return message; }), limit);
 }
 
+void textlimit::nameField(QLineEdit *edit, const QString &field)
+{
+    refuseLongPastes(edit, [edit, field] { return tooLong(field, limitOf(edit)); });
+}
+
 QString textlimit::tooLong(const QString &field, int limit)
 {
     return field + QStringLiteral("不能超过") + QString::number(limit) + QStringLiteral("个字！");
+}
+
+QString textlimit::pasteTooLong(int limit)
+{
+    return QStringLiteral("粘贴的内容超过") + QString::number(limit) + QStringLiteral("个字，未粘贴！");
+}
+
+QString textlimit::refusalFor(const QWidget *field, int limit)
+{
+    const QString caption = captionOf(field);
+    return caption.isEmpty() ? pasteTooLong(limit) : tooLong(caption, limit);
 }

@@ -7,6 +7,13 @@
 // characters and Qt's own cut, which counts UTF-16 units, no longer applies. Every window
 // made through the instance registry gets this when it is made; windows and pages made
 // otherwise call it after their form is set up.
+//
+// What the operator pastes, drops or commits through an input method in one go is never cut:
+// beyond the limit it is refused whole, the box keeps the text it had and, once the paste is
+// over, the operator is told why: the box's own message where the window gives one
+// (refuseLongPastes), else "<caption>不能超过N个字！" with the caption of the field. A single key
+// typed at the limit (a scanner types key by key) is dropped without a word, and a text the
+// program sets is cut after its last whole character that fits.
 #pragma once
 #include <QString>
 #include <functional>
@@ -24,28 +31,42 @@ QString leftCharacters(const QString &text, int limit);
 // Whether a text has no more than `limit` characters.
 inline bool fits(const QString &text, int limit) { return characters(text) <= limit; }
 
-// Limits a line edit to `limit` characters: longer typed, pasted or set text is cut after
-// the last whole character that fits. Control characters (a pasted tab or separator) are
-// dropped.
+// Limits a line edit to `limit` characters: a key typed at the limit is dropped, a longer
+// paste, drop or input-method commit is refused with the box's message (its own, else the
+// one of its caption) and a longer text set by the program is cut after the last whole
+// character that fits. Control characters (a pasted tab or separator) are dropped.
 void limitLineEdit(QLineEdit *edit, int limit);
 // The character limit of a line edit; 0 when it has none.
 int limitOf(const QLineEdit *edit);
 // Takes over the maxLength of every line edit under `root` (root included) as a character
 // limit. Edits already taken over and edits without a limit are left as they are.
 void limitLineEdits(QWidget *root);
-// Keeps a memo within `limit` characters, never cutting one in two.
+// Keeps a memo within `limit` characters, never cutting one in two: a key typed at the limit
+// is dropped, a longer paste, drop or input-method commit is refused with the message of the
+// memo's caption (the memo keeps its text), and a longer text the program sets is cut.
 void limitMemo(QPlainTextEdit *memo, int limit);
 
-// Refuses, rather than cuts, what the operator pastes, drops or commits in one go into a line
-// edit beyond its limit in characters (`limit`, or 0 for the edit's own: its character limit,
-// else the maxLength its form gives): the edit keeps the text it had and, once the paste is
-// over, the operator is told `message()` (the field's own message, read when it is shown, so
-// that it follows the window's mode). A single key typed at the limit is dropped without a
-// word, as before, and a text the program sets is still cut.
+// Gives a line edit its own refusal message in place of the one of its caption, and limits it
+// (`limit`, or 0 for the edit's own: its character limit, else the maxLength its form gives).
+// `message()` is read when it is shown, so that it follows the window's mode.
 void refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit = 0);
 // The same with a fixed message.
 void refuseLongPastes(QLineEdit *edit, const QString &message, int limit = 0);
+// Names the field of a line edit whose caption does not (a caption that reads as one sentence
+// with the box): a refused paste tells tooLong(field, its limit).
+void nameField(QLineEdit *edit, const QString &field);
 // The message of a text box that takes no more than `limit` characters: "供货商不能超过20个字！".
 QString tooLong(const QString &field, int limit);
+// The message of a refused paste into a box whose caption cannot be found.
+QString pasteTooLong(int limit);
+// The caption that names a field (a line edit, a combo box's edit or a memo) for the
+// operator: the label whose buddy it is, else the label of its row in a form layout, else the
+// nearest label left of it in its layouts (or above it, in a form that puts its captions over
+// its boxes), else its accessible name or tool tip. Marks of a caption ("：", "&", "（必填）",
+// a leading "请输入", the blanks that align it) are left out; empty when none is found.
+QString captionOf(const QWidget *field);
+// The message a box limited to `limit` characters gives when a paste is refused and it has no
+// message of its own: tooLong() with its caption, pasteTooLong() when it has none.
+QString refusalFor(const QWidget *field, int limit);
 
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -400,4 +401,63 @@ TEST_F(GoodsTest, HiddenPurchasePriceIsNeitherShownNorLost)
         },
         [&](TFrmSPXXXX &e) { return e.openForEdit(tea, true); });
     EXPECT_EQ(db::scalar("SELECT 采购单价 FROM spxx WHERE ID = ?", {tea}).toDouble(), 1.8);
+}
+
+// The editor's boxes refuse a paste beyond their limit with a message naming the field, so
+// nothing cut is stored; its prices take the largest amount a price may be.
+TEST_F(GoodsTest, APasteBeyondABoxIsRefusedAndAPriceIsAMoneyAmountOfZeroOrAbove)
+{
+    const auto paste = [](QLineEdit *box, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        box->setFocus();
+        box->selectAll();
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCoreApplication::processEvents(); // the message follows the paste
+    };
+    // What fits the price boxes but is no price: refused at save with the box's message.
+    const struct {
+        const char *purchase, *sale, *message;
+    } refused[] = {
+        {"-5", "3.5", "采购单价输入有误,应为合法的数字值"},
+        {"9999999999", "3.5", "采购单价输入有误,应为合法的数字值"}, // a scanned code's first ten digits
+        {"2", "-0.01", "销售单价输入有误,应为合法的数字值"},
+        {"2", "6901234567", "销售单价输入有误,应为合法的数字值"},
+    };
+    for (const auto &c : refused) {
+        runEditor(
+            [&](TFrmSPXXXX &e) {
+                const Ui::FrmSPXXXX &f = e.form();
+                fillNew(e);
+                paste(f.Edcgdj, c.purchase);
+                paste(f.Edxsdj, c.sale);
+                ui->clear();
+                f.SBSAVE->click();
+                EXPECT_EQ(messages(), QStringList{c.message}) << c.purchase << " " << c.sale;
+                e.form().sbexit->click();
+            },
+            [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+        EXPECT_EQ(count("SELECT COUNT(*) FROM spxx WHERE 商品编码 = '690000000001'"), 0);
+    }
+
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            const Ui::FrmSPXXXX &f = e.form();
+            fillNew(e);
+            ui->clear();
+            paste(f.Com_product, QString(31, QChar(u'茶')));
+            EXPECT_EQ(f.Com_product->text(), "新茶");
+            paste(f.Edcgdj, "9999999.99");
+            paste(f.Edxsdj, "99999999.99");
+            EXPECT_EQ(f.Edcgdj->text(), "9999999.99");
+            EXPECT_EQ(f.Edxsdj->text(), "3.5");
+            EXPECT_EQ(messages(), (QStringList{"商品名称不能超过30个字！", "销售单价不能超过10个字！"}));
+            f.SBSAVE->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+    EXPECT_EQ(messages().value(2), "商品登记成功！");
+    QSqlQuery q = db::exec("SELECT 商品名称, 采购单价, 销售单价 FROM spxx WHERE 商品编码 = '690000000001'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "新茶");
+    EXPECT_EQ(q.value(1).toDouble(), 9999999.99);
+    EXPECT_EQ(q.value(2).toDouble(), 3.5);
 }

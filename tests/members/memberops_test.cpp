@@ -296,7 +296,7 @@ TEST_F(MemberOpsTest, TheEditorRefusesPastedPointsBelowZeroOrTooLarge)
     };
     const Case cases[] = {
         {"a new member at -10", false, "-10", "会员积分输入有误,应为数字！"},
-        {"a new member beyond the money type", false, "99999999999999999", "会员积分输入有误,应为数字！"},
+        {"a new member beyond the money type", false, "999999999999999", "会员积分输入有误,应为数字！"}, // the box's 15 characters
         {"a new member at full-width 12.5", false, "１２。5", ""},
         {"an edit keeping -5", true, "", ""},
         {"an edit lowering to -8", true, "-8", "会员积分输入有误,应为数字！"},
@@ -332,4 +332,33 @@ TEST_F(MemberOpsTest, TheEditorRefusesPastedPointsBelowZeroOrTooLarge)
         // A refusal writes nothing, not even a journal row.
         EXPECT_EQ(count("SELECT count(*) FROM JFZC") > journalRows, saved && !(c.edit && c.points.isEmpty()));
     }
+}
+
+// The member editor's boxes refuse a paste beyond their limit and name their field; the name
+// and the remark keep what they had and the member is saved with it.
+TEST_F(MemberOpsTest, TheEditorRefusesAPasteBeyondItsBoxesAndSavesWhatTheyKept)
+{
+    const auto paste = [](QWidget *box, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCoreApplication::processEvents(); // the message follows the paste
+    };
+    QStringList refused;
+    const std::optional<QString> card = add([&](TFrmHYXX &e) {
+        const Ui::TFrmHYXX &f = e.form();
+        f.PeoHYcode->setText("n1");
+        f.PeoHYname->setText("新会员");
+        paste(f.PeoHYname, QString(13, QChar(u'名')));
+        f.MemoPeoMemo->setPlainText("老顾客");
+        f.MemoPeoMemo->moveCursor(QTextCursor::End);
+        paste(f.MemoPeoMemo, QString(198, QChar(u'备')));
+        refused = messages();
+        ui->clear();
+    });
+    EXPECT_EQ(refused, (QStringList{"会员姓名不能超过15个字！", "备注不能超过200个字！"}));
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(messages(), QStringList{"会员增加成功！"});
+    EXPECT_EQ(value("SELECT PeoHYname FROM HYXX WHERE PeoHYcode = 'n1'").toString(), "新会员");
+    EXPECT_EQ(value("SELECT PeoMemo FROM HYXX WHERE PeoHYcode = 'n1'").toString(), "老顾客");
 }

@@ -14,11 +14,13 @@
 #include "widgets/buttonkeys.h"
 #include "widgets/groupedheader.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -112,6 +114,11 @@ protected:
         for (ListGrid *grid : window.findChildren<ListGrid *>())
             if (grid->isVisible())
                 checkGrid(*grid, where + "/" + grid->objectName());
+        // Every box its form limits counts its limit in characters and so refuses a paste
+        // beyond it.
+        for (QLineEdit *e : window.findChildren<QLineEdit *>())
+            if (!e->isReadOnly() && e->maxLength() < 32767 && textlimit::limitOf(e) == 0)
+                problems << where + ": " + e->objectName() + " not limited";
     }
 
     void checkGrid(ListGrid &grid, const QString &where)

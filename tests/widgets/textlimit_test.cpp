@@ -7,11 +7,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -25,6 +31,68 @@ void typeText(QLineEdit *edit, const QString &text)
 }
 
 bool whole(const QString &text) { return QStringView(text).isValidUtf16(); }
+
+// Commits a text as an input method does once the operator picks it.
+void commitText(QWidget *box, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+// A small form whose boxes are named in each way a form names them: a label whose buddy the
+// box is (standing above it, not beside it), the label of a form layout's row, a label left
+// of the box and none at all.
+class CaptionedForm : public QWidget {
+public:
+    CaptionedForm()
+    {
+        auto *column = new QVBoxLayout(this);
+        auto *nameLabel = new QLabel(QStringLiteral("会员&姓名："), this);
+        column->addWidget(nameLabel);
+        name = new QLineEdit(this);
+        name->setMaxLength(6);
+        nameLabel->setBuddy(name);
+        column->addWidget(name);
+
+        auto *form = new QFormLayout;
+        supplier = new QComboBox(this);
+        supplier->setEditable(true);
+        supplier->lineEdit()->setMaxLength(5);
+        form->addRow(QStringLiteral("供货商（必填）:"), supplier);
+        memo = new QPlainTextEdit(this);
+        form->addRow(QStringLiteral("备注："), memo);
+        column->addLayout(form);
+
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("  合  计"), this));
+        row->addStretch();
+        total = new QLineEdit(this);
+        total->setMaxLength(11);
+        row->addWidget(total);
+        column->addLayout(row);
+
+        bare = new QLineEdit(this);
+        bare->setMaxLength(4);
+        column->addWidget(bare);
+
+        textlimit::limitLineEdits(this);
+        textlimit::limitMemo(memo, 8);
+    }
+    QLineEdit *name;
+    QComboBox *supplier;
+    QPlainTextEdit *memo;
+    QLineEdit *total;
+    QLineEdit *bare;
+};
+
+// What a box holds, a line edit's or a memo's.
+QString textOf(QWidget *box)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        return memo->toPlainText();
+    return static_cast<QLineEdit *>(box)->text();
+}
 
 // A window of the registry whose form limits its code field to 4, as a .ui file does.
 class LimitedWindow : public QDialog {
@@ -62,7 +130,7 @@ TEST(TextLimit, CountsAndCutsWholeCharacters)
     }
 }
 
-TEST(TextLimit, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOfOne)
+TEST_F(ProgramFolderTest, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOfOne)
 {
     QLineEdit edit;
     textlimit::limitLineEdit(&edit, 4);
@@ -71,13 +139,19 @@ TEST(TextLimit, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOfOne)
         typeText(&edit, typed);
     EXPECT_EQ(edit.text(), "a" + Emoji + RareHan + "b");
 
-    // What is typed or pasted in the middle loses its overflow, the text around it stays.
+    // A paste in the middle that goes beyond the limit is refused whole; one that fits goes in
+    // with the text around it.
     edit.setText("ab");
     edit.setCursorPosition(1);
     QApplication::clipboard()->setText(Emoji + Emoji + Emoji);
     edit.paste();
+    EXPECT_EQ(edit.text(), "ab");
+    QApplication::clipboard()->setText(Emoji + Emoji);
+    edit.paste();
     EXPECT_EQ(edit.text(), "a" + Emoji + Emoji + "b");
     EXPECT_EQ(edit.cursorPosition(), 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui->messages(), QStringList{"粘贴的内容超过4个字，未粘贴！"});
 
     // Control characters pasted with a text are dropped; the cursor stays after what was pasted.
     edit.setText("ab");
@@ -184,4 +258,75 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     QCoreApplication::processEvents();
     EXPECT_EQ(supplier.text(), QString());
     EXPECT_EQ(ui->messages(), QStringList{"供货商不能超过20个字！"});
+}
+
+// Every limited box of a window refuses a paste beyond its limit with a message that names its
+// field, whatever names it; what fits goes in; a key typed at the limit (as a scanner types)
+// is dropped without a word; an input method's commit that fits goes in, one beyond is refused.
+TEST_F(ProgramFolderTest, EveryLimitedBoxRefusesALongPasteAndNamesItsField)
+{
+    CaptionedForm form;
+    form.show();
+    const struct {
+        const char *name;
+        QWidget *box;
+        int limit;
+        QString caption;
+        QString refusal;
+    } cases[] = {
+        {"buddy label", form.name, 6, "会员姓名", "会员姓名不能超过6个字！"},
+        {"form layout's combo box", form.supplier->lineEdit(), 5, "供货商", "供货商不能超过5个字！"},
+        {"form layout's memo", form.memo, 8, "备注", "备注不能超过8个字！"},
+        {"label left of it", form.total, 11, "合计", "合计不能超过11个字！"},
+        {"no label", form.bare, 4, "", "粘贴的内容超过4个字，未粘贴！"},
+    };
+    const auto paste = [](QWidget *box, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCoreApplication::processEvents(); // the message follows the paste
+    };
+    const auto setText = [](QWidget *box, const QString &text) {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(box)) {
+            memo->setPlainText(text);
+            memo->moveCursor(QTextCursor::End);
+        } else {
+            static_cast<QLineEdit *>(box)->setText(text);
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textlimit::captionOf(c.box), c.caption);
+        ui->clear();
+        // Beyond the limit, into a box holding a text: the box keeps it, the field is named once.
+        setText(c.box, "12");
+        paste(c.box, QString(c.limit - 1, QChar(u'字')));
+        EXPECT_EQ(textOf(c.box), "12");
+        EXPECT_EQ(ui->messages(), QStringList{c.refusal});
+        ui->clear();
+        // What fits goes in.
+        setText(c.box, "12");
+        paste(c.box, QString(c.limit - 2, QChar(u'字')));
+        const QString full = "12" + QString(c.limit - 2, QChar(u'字'));
+        EXPECT_EQ(textOf(c.box), full);
+        // A key typed at the limit is dropped without a word, as a scanner's keys are.
+        QTest::keyClicks(c.box, "9");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(textOf(c.box), full);
+        // An input method's commit that fits goes in; one beyond the limit is refused.
+        setText(c.box, QString(c.limit - 2, QChar(u'1')));
+        commitText(c.box, QStringLiteral("会员"));
+        EXPECT_EQ(textOf(c.box), QString(c.limit - 2, QChar(u'1')) + "会员");
+        setText(c.box, QString(c.limit - 2, QChar(u'1')));
+        commitText(c.box, QStringLiteral("会员卡"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(textOf(c.box), QString(c.limit - 2, QChar(u'1')));
+        EXPECT_EQ(ui->messages(), QStringList{c.refusal});
+        // A text the program sets is cut after its last whole character that fits.
+        ui->clear();
+        setText(c.box, QString(c.limit + 3, QChar(u'2')));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(textOf(c.box), QString(c.limit, QChar(u'2')));
+        EXPECT_TRUE(ui->messages().isEmpty());
+    }
 }
