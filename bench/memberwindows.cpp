@@ -307,7 +307,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/memberwindows-bench-XXXXXX"));
     shop = shopgen::generate(dir.filePath(QStringLiteral("shop")));
-    std::printf("shop generated in %.1f s: %d members, %lld bills, %lld of them walk-in, %lld of card %s\n", shop.seconds,
+    std::printf("shop %s in %.1f s: %d members, %lld bills, %lld of them walk-in, %lld of card %s\n",
+                shop.fromCache ? "copied from SHOPGEN_CACHE" : "generated", shop.seconds,
                 int(shop.memberCards.size()), db::scalar(QStringLiteral("SELECT count(*) FROM ypckfb")).toLongLong(),
                 db::scalar(QStringLiteral("SELECT count(*) FROM ypckfb WHERE 客户 = '000'")).toLongLong(),
                 db::scalar(QStringLiteral("SELECT count(*) FROM ypckfb WHERE 客户 = ?"), {shop.busyCard}).toLongLong(),

@@ -6,13 +6,19 @@
 #include "platform/programfolder.h"
 #include "support/baresql.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 
 namespace shopgen {
@@ -104,7 +110,8 @@ class Generator {
 public:
     Generator(const Sizes &s, quint32 seed) : sizes(s), rng(seed) {}
 
-    Shop run(const QString &folder);
+    // `closed` is called with the shop while its database is closed, before it is opened again.
+    Shop run(const QString &folder, const std::function<void(const Shop &)> &closed);
 
 private:
     double uniform() { return std::uniform_real_distribution<double>(0, 1)(rng); }
@@ -360,7 +367,7 @@ void Generator::memberMoney(sqlite3 *h)
     }
 }
 
-Shop Generator::run(const QString &folder)
+Shop Generator::run(const QString &folder, const std::function<void(const Shop &)> &closed)
 {
     QElapsedTimer timer;
     timer.start();
@@ -391,10 +398,110 @@ Shop Generator::run(const QString &folder)
     // Closed and opened again, as a shop's file is found at the program's start: the log of
     // the one long write is folded into the file and gone.
     db::close();
+    closed(shop);
     if (!db::open(shop.databasePath))
         throw std::runtime_error("the shop's database file cannot be opened again");
     shop.seconds = timer.elapsed() / 1000.0;
     return shop;
+}
+
+}
+
+namespace {
+
+// Raise when what the generator writes changes, so that shops kept by SHOPGEN_CACHE are made anew.
+constexpr int GeneratorVersion = 1;
+
+// The tables, indexes and triggers a new file gets, as one text: a kept shop made by another
+// version of them is not used.
+QByteArray schemaSignature(const QString &folder)
+{
+    const QTemporaryDir scratch(QDir(folder).filePath(QStringLiteral("signature-XXXXXX")));
+    ProgramFolder::setPath(scratch.path());
+    if (!scratch.isValid() || !dbfile::EnsureDatabaseFile(nullptr, [] { schema::CreateSchema(); }))
+        throw std::runtime_error("a scratch database cannot be made");
+    dbfile::RestoreDatabaseHeader(dbfile::databasePath());
+    if (!db::open(dbfile::databasePath()))
+        throw std::runtime_error("a scratch database cannot be opened");
+    const QByteArray signature =
+        db::scalar(QStringLiteral("SELECT group_concat(type || name || ifnull(sql, ''), ';') FROM "
+                                  "(SELECT * FROM sqlite_master ORDER BY type, name)"))
+            .toString()
+            .toUtf8();
+    db::close();
+    return signature;
+}
+
+QString cacheKey(const Sizes &s, quint32 seed, const QString &folder)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    QByteArray numbers;
+    QDataStream out(&numbers, QIODevice::WriteOnly);
+    out << GeneratorVersion << seed;
+    for (int n : {s.goods, s.purchaseLines, s.salesLines, s.gifts, s.members, s.suppliers, s.journal, s.recharges, s.repayments})
+        out << n;
+    h.addData(numbers);
+    h.addData(schemaSignature(folder));
+    return QString::fromLatin1(h.result().toHex().left(20));
+}
+
+void writeLists(QDataStream &out, const Shop &shop)
+{
+    out << qint32(shop.goods.size());
+    for (const stock::GoodsKey &g : shop.goods)
+        out << g.category << g.name << g.spec << g.code;
+    out << shop.memberCards << shop.busyCard << shop.suppliers;
+}
+
+void readLists(QDataStream &in, Shop &shop)
+{
+    qint32 goods = 0;
+    in >> goods;
+    for (qint32 i = 0; i < goods; ++i) {
+        stock::GoodsKey g;
+        in >> g.category >> g.name >> g.spec >> g.code;
+        shop.goods << g;
+    }
+    in >> shop.memberCards >> shop.busyCard >> shop.suppliers;
+}
+
+// The shop kept under `key` copied into `folder`; false when none is kept.
+bool fromCache(const QString &cache, const QString &key, const QString &folder, Shop &shop)
+{
+    const QDir dir(cache);
+    QFile lists(dir.filePath(key + QStringLiteral(".lists")));
+    const QString kept = dir.filePath(key + QStringLiteral(".db"));
+    if (!QFile::exists(kept) || !lists.open(QIODevice::ReadOnly))
+        return false;
+    QDir().mkpath(folder);
+    ProgramFolder::setPath(folder);
+    shop.folder = folder;
+    shop.databasePath = dbfile::databasePath();
+    QDataStream in(&lists);
+    readLists(in, shop);
+    if (in.status() != QDataStream::Ok || !QFile::copy(kept, shop.databasePath))
+        throw std::runtime_error("the kept shop cannot be read");
+    if (!db::open(shop.databasePath))
+        throw std::runtime_error("the kept shop's database cannot be opened");
+    return true;
+}
+
+// Keeps the generated shop (its database closed) under `key`.
+void keep(const QString &cache, const QString &key, const Shop &shop)
+{
+    QDir().mkpath(cache);
+    const QDir dir(cache);
+    const QString part = dir.filePath(key + QStringLiteral(".db.part"));
+    QFile::remove(part);
+    if (!QFile::copy(shop.databasePath, part) || !QFile::rename(part, dir.filePath(key + QStringLiteral(".db"))))
+        throw std::runtime_error("the shop cannot be kept");
+    QSaveFile lists(dir.filePath(key + QStringLiteral(".lists")));
+    if (!lists.open(QIODevice::WriteOnly))
+        throw std::runtime_error("the shop's lists cannot be kept");
+    QDataStream out(&lists);
+    writeLists(out, shop);
+    if (!lists.commit())
+        throw std::runtime_error("the shop's lists cannot be kept");
 }
 
 }
@@ -416,7 +523,27 @@ Shop generate(const QString &folder, Sizes sizes, quint32 seed)
                        &sizes.journal, &sizes.recharges, &sizes.repayments})
             *n = std::max(1, int(*n * scale));
     }
-    Shop shop = Generator(sizes, seed).run(folder);
+    // SHOPGEN_CACHE=<folder>: a shop generated once is kept there and copied from there the
+    // next time the same sizes, seed and tables are asked for.
+    const QString cache = qEnvironmentVariable("SHOPGEN_CACHE");
+    QString key;
+    Shop shop;
+    if (!cache.isEmpty()) {
+        QDir().mkpath(cache);
+        key = cacheKey(sizes, seed, cache);
+        QElapsedTimer timer;
+        timer.start();
+        if (fromCache(cache, key, folder, shop)) {
+            shop.seconds = timer.elapsed() / 1000.0;
+            shop.fromCache = true;
+        }
+    }
+    if (!shop.fromCache) {
+        shop = Generator(sizes, seed).run(folder, [&](const Shop &made) {
+            if (!key.isEmpty())
+                keep(cache, key, made);
+        });
+    }
     shop.scaled = scale > 0 && scale != 1.0;
     return shop;
 }

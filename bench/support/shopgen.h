@@ -46,12 +46,15 @@ struct Shop {
     QStringList suppliers;
     double seconds = 0;   // time taken to build it
     bool scaled = false;  // built smaller or larger than asked through SHOPGEN_SCALE
+    bool fromCache = false; // copied from the shops kept in SHOPGEN_CACHE (`seconds`: the copy)
 };
 
 // Builds the shop in `folder` (made when missing; it must not hold a database yet) and
 // points the program folder at it. The shared connection is left open on the new file.
 // Sizes can be scaled down with the environment variable SHOPGEN_SCALE (e.g. 0.1), and
-// multiplied for the growth figures with SHOPGEN_TIMES (e.g. 4, see Sizes::times).
+// multiplied for the growth figures with SHOPGEN_TIMES (e.g. 4, see Sizes::times). With
+// SHOPGEN_CACHE naming a folder, a shop once generated is kept there and copied from there the
+// next time the same sizes, seed and tables are asked for (a few seconds instead of minutes).
 Shop generate(const QString &folder, Sizes sizes = {}, quint32 seed = 20261212);
 
 }

@@ -2,6 +2,7 @@
 
 #include "checkout/billedits.h"
 #include "checkout/points.h"
+#include "core/cardtotals.h"
 #include "members/memberops.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -18,6 +19,11 @@ const QString BillColumns = QStringLiteral(
     "SELECT ID, 单据号, 日期, 消费积分 AS 积分, 总金额, 已付金额 AS 已付, 欠款金额 AS 欠款, 现金结帐 AS 现金, 储值卡结帐 AS 储值卡, "
     "微信结帐 AS 客户扫码微信, 支付宝结帐 AS 客户扫码支付宝, 商家扫码微信, 商家扫码支付宝, 银行卡结帐 AS 银行, 出库人, 备注, "
     "金额积分, 普通金额, 按件积分, fagth, 现金结帐1, 银行卡结帐1, 付款金额, 找零金额 FROM ypckfb WHERE 客户 = ?");
+// The columns of the footer sums 积分 … 银行 above, in their order.
+const QStringList SummedColumns{QStringLiteral("消费积分"), QStringLiteral("总金额"),     QStringLiteral("已付金额"),
+                                QStringLiteral("欠款金额"), QStringLiteral("现金结帐"),   QStringLiteral("储值卡结帐"),
+                                QStringLiteral("微信结帐"), QStringLiteral("支付宝结帐"), QStringLiteral("商家扫码微信"),
+                                QStringLiteral("商家扫码支付宝"), QStringLiteral("银行卡结帐")};
 
 int number(const QString &text)
 {
@@ -63,6 +69,10 @@ BillList billList(const QString &card, const Period &p, const QDate &today)
     period::DateRange range;
     if (p.year.trimmed() == QLatin1String("0")) {
         out.caption = QStringLiteral("会员") + card + QStringLiteral("消费全部记录");
+        const cardtotals::Statement kept = cardtotals::of(trimmed, SummedColumns);
+        out.totals.sql = kept.sql;
+        out.totals.values = kept.values;
+        out.totals.atOnce = true;
     } else if (p.period.trimmed() == QLatin1String("0")) {
         range = period::DateRange::year(number(p.year));
         out.caption = QStringLiteral("会员:") + card + QLatin1Char(' ') + p.year + QStringLiteral("年消费记录");

@@ -2,6 +2,7 @@
 // its statements, and the deletion of bills with everything they did to their member put
 // back (points, stored value, last purchase date, level and the introducer's share).
 #pragma once
+#include "widgets/listmodel.h"
 #include "widgets/sqlcondition.h"
 
 #include <QDate>
@@ -29,11 +30,13 @@ struct Period {
 Period periodOf(int item, const QDate &today);
 
 // What the bill list shows for a member and a period: its caption, and the statement with
-// its values (the member's bills in the period, newest first).
+// its values (the member's bills in the period, newest first). Over all dates, the count and
+// the footer sums (积分 … 银行) come from the card's kept totals (`totals`, see cardtotals.h).
 struct BillList {
     QString caption;
     QString sql;
     QVariantList values;
+    ListModel::Totals totals;
 };
 // AppError when the period texts are not a year, month or day.
 BillList billList(const QString &card, const Period &period, const QDate &today);

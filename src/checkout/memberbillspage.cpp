@@ -181,7 +181,7 @@ void MemberBillsPage::LoadMemberBills(const QString &year, const QString &period
     ListGrid *grid = ui->DBGridEh1;
     m_linesOf.clear();
     ui->pnlypckfb->setText(list.caption);
-    grid->load(list.sql, list.values, billSums());
+    grid->load(list.sql, list.values, billSums(), list.totals);
     grid->setColumnHidden(0, true);
     for (int c = FirstHiddenBillColumn; c < grid->listModel()->fieldCount(); ++c)
         grid->setColumnHidden(c, true);

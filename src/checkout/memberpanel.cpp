@@ -1,5 +1,6 @@
 #include "checkout/memberpanel.h"
 
+#include "core/cardtotals.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -40,7 +41,8 @@ QString memberpanel::discountOf(const QString &level)
 
 memberpanel::Totals memberpanel::totalsOf(const QString &card)
 {
-    QSqlQuery q = db::exec(QStringLiteral("SELECT count(*), total(总金额), total(欠款金额) FROM ypckfb WHERE 客户 = ?"), {card});
+    const cardtotals::Statement kept = cardtotals::of(card, {QStringLiteral("总金额"), QStringLiteral("欠款金额")});
+    QSqlQuery q = db::exec(kept.sql, kept.values);
     Totals t;
     if (q.next()) {
         t.bills = q.value(0).toLongLong();

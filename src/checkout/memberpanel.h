@@ -25,7 +25,7 @@ struct Totals {
     qint64 bills = 0;
     db::CompensatedSum total, debts;
 };
-// One pass over the card's bills in the index of the card's sums.
+// The card's kept bill count and sums (one row, see cardtotals.h).
 Totals totalsOf(const QString &card);
 // The totals after bills were written: each bill's old amounts out when it was the card's,
 // its new ones in when it is now; no other bill is read.

@@ -1,5 +1,6 @@
 #include "core/schema.h"
 
+#include "core/cardtotals.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 
@@ -238,6 +239,7 @@ void createIndexes()
         db::exec(sql);
     }
     createMemberSearch();
+    cardtotals::ensure(); // each card's bill count and sums, kept beside its bills
 }
 
 // The member search: every member's searched data in one text (the ten columns a member

@@ -1,6 +1,7 @@
 #include "sales/newperiod.h"
 
 #include "checkout/billedits.h"
+#include "core/cardtotals.h"
 #include "core/schema.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -93,7 +94,7 @@ void replaceHistory(const std::vector<OpeningLine> &lines, const QDate &today, c
             lineHook()(done);
     }
     db::exec(QStringLiteral("DELETE FROM ypck"));
-    db::exec(QStringLiteral("DELETE FROM ypckfb"));
+    cardtotals::deleteEveryBill();
     billedits::dropAll(); // no bill is left to put back
     db::exec(QStringLiteral("DELETE FROM hysdzpb"));
     t.commit();

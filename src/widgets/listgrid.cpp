@@ -194,7 +194,10 @@ void ListGrid::columnsReset()
     updateGeometries();
 }
 
-void ListGrid::load(const QString &sql, const QVariantList &values, const QList<int> &sums) { m_model->load(sql, values, sums); }
+void ListGrid::load(const QString &sql, const QVariantList &values, const QList<int> &sums, const ListModel::Totals &totals)
+{
+    m_model->load(sql, values, sums, {}, totals);
+}
 
 // ---------------------------------------------------------------------------------------
 // The count and sums of a long list, read after its first screen

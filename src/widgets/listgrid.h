@@ -29,7 +29,7 @@ public:
     // columns, footers and the layout after it).
     // `sums`: the columns whose footer sums the page shows; read with the count, in one
     // aggregate statement (see ListModel::load).
-    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {});
+    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const ListModel::Totals &totals = {});
     void load(const QString &sql, const QVariantList &values, const QStringList &sumFields, const ListModel::Totals &totals = {})
     {
         m_model->load(sql, values, {}, sumFields, totals);

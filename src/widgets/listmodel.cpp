@@ -115,8 +115,20 @@ void ListModel::load(const QString &statement, const QVariantList &values, const
     resetColumns(fields, booleans);
     endResetModel();
     Q_EMIT columnsReset();
-    if (pending)
+    if (pending && totals.atOnce && !totals.sql.isEmpty()) {
+        try {
+            finishTotals();
+        } catch (const std::exception &e) {
+            // As a pass after the first screen that failed: the footer stays empty.
+            std::fprintf(stderr, "list count not read: %s\n", e.what());
+        }
+    } else if (pending)
         Q_EMIT totalsDeferred();
+}
+
+void ListModel::load(const QString &sql, const QVariantList &values, const QList<int> &sums, const QStringList &sumFields)
+{
+    load(sql, values, sums, sumFields, Totals());
 }
 
 void ListModel::finishTotals()

@@ -7,7 +7,8 @@
 // read so far and one more, so that it scrolls on). totalsDeferred() asks whoever shows the
 // list to have them read once its first screen is up (finishTotals, one aggregate statement);
 // anything that needs them before (rows(), sum(), a saved row brought in) reads them at once.
-// A newer load, or the list going away, drops a pass still waiting.
+// A newer load, or the list going away, drops a pass still waiting. A list whose count and
+// sums are kept beside its rows (Totals::atOnce) reads them with its first stretch instead.
 #pragma once
 #include "platform/sqlextensions.h"
 #include "widgets/listquery.h"
@@ -57,6 +58,9 @@ public:
         // When given, the values `slicedSql` takes for the slice above `low` up to `high`, in
         // place of `values` followed by the two ends.
         std::function<QVariantList(const QVariant &low, const QVariant &high)> sliceValues;
+        // `sql` reads a row or two (figures kept beside the rows) rather than passing over
+        // them: the count and sums are read with the first stretch, not after the first screen.
+        bool atOnce = false;
         // Ends of slices of `size` ids from 1 to `last`; the last slice takes every id above
         // too (rows added meanwhile). Empty when one slice holds them all.
         static QVariantList idSlices(qint64 last, qint64 size);
@@ -69,8 +73,8 @@ public:
         // ids at a time.
         static Totals over(const QString &rows, const QString &table, const QStringList &sums, const SqlCondition &condition);
     };
-    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {},
-              const Totals &totals = {});
+    void load(const QString &sql, const QVariantList &values, const QList<int> &sums, const QStringList &sumFields, const Totals &totals);
+    void load(const QString &sql, const QVariantList &values = {}, const QList<int> &sums = {}, const QStringList &sumFields = {});
     // Runs the last statement again with the same values.
     void reload();
     // Rows given by the caller, one value per field, held in memory.

@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "goods/stock.h"
 #include "platform/database.h"
+#include "support/cardtotalscheck.h"
 #include "support/crashloop.h"
 #include "support/fixture.h"
 
@@ -110,6 +111,7 @@ protected:
         EXPECT_NEAR(db::scalar("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'E01'").toDouble(),
                     db::scalar("SELECT total(消费积分) FROM ypckfb").toDouble(), 1e-6);
         EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'E01'").toDouble(), 0);
+        cardtotalscheck::expectKeptTotalsAgree();
         // Stock: what was bought less what the bills' lines took.
         for (const char *code : {"J001", "K002"}) {
             const double sold = db::scalar("SELECT total(出库数量) FROM ypck WHERE 商品编码 = ?", {code}).toDouble();

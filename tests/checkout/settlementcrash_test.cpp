@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "support/cardtotalscheck.h"
 #include "support/crashloop.h"
 #include "support/fixture.h"
 
@@ -44,6 +45,7 @@ Books checkBooks()
     EXPECT_EQ(db::scalar("SELECT count(*) FROM JFZC WHERE 会员卡号 = 'C01'").toInt(), b.settled);
     EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb WHERE 储值卡结帐 = 20 AND 现金结帐 = 40 AND 消费积分 = 30 AND 已付金额 = 60").toInt(),
               b.settled);
+    cardtotalscheck::expectKeptTotalsAgree();
     return b;
 }
 

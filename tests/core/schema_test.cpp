@@ -15,9 +15,9 @@ TEST_F(SchemaTest, NewFileHoldsTheTwentyFiveTablesAndTheProgramsOwnWithEveryColu
                                "userinfo", "ypck", "hdmc", "zjsz", "ypRk", "ypRktemp", "jiedan", "smzfdd",
                                "djxgkz", "djxgkzmx"};
     QStringList created;
-    // The member search's own tables follow.
+    // The member search's own tables and each card's kept bill totals follow.
     QSqlQuery q = db::exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                           "AND name NOT LIKE 'hyxx_find%' ORDER BY rowid");
+                           "AND name NOT LIKE 'hyxx_find%' AND name <> 'ypckfb_card' ORDER BY rowid");
     while (q.next())
         created << q.value(0).toString();
     EXPECT_EQ(created, expected);

@@ -3,6 +3,7 @@
 #include "sales/xjzt.h"
 #include "salesfixture.h"
 #include "platform/dbfile.h"
+#include "support/cardtotalscheck.h"
 #include "widgets/listgrid.h"
 #include "ui_Upassword.h"
 #include "ui_xjzt.h"
@@ -168,6 +169,12 @@ TEST_F(NewPeriodTest, KilledInTheMiddleTheHistoryIsAsBeforeOrWhollyReplaced)
         purchase(k, 10 + i, 20, "2026-11-01");
         sale(k, 1, 3, "2026-12-01");
     }
+    for (int i = 0; i < 50; ++i) {
+        const QString card = i % 2 ? "000" : "001";
+        const double total = 0.1 * i + 1.1;
+        db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额) VALUES (?, ?, '2026-12-01', ?, 1.1, ?)",
+                 {card, QString("W%1").arg(i), total, total - 1.1});
+    }
     const auto before = stockByCode();
     const int lines = db::scalar("SELECT count(*) FROM ypck").toInt();
     db::close();
@@ -188,10 +195,12 @@ TEST_F(NewPeriodTest, KilledInTheMiddleTheHistoryIsAsBeforeOrWhollyReplaced)
         ASSERT_TRUE(p.waitForFinished(30000));
         ASSERT_TRUE(db::open(dbfile::databasePath()));
         EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
+        cardtotalscheck::expectKeptTotalsAgree();
         const int left = db::scalar("SELECT count(*) FROM ypck").toInt();
         if (left == 0) {
             ++replaced;
             EXPECT_EQ(db::scalar("SELECT count(*) FROM ypRk WHERE 备注 <> '新建账套' OR 备注 IS NULL").toInt(), 0);
+            EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb_card").toInt(), 0);
         } else {
             ++kept;
             EXPECT_EQ(left, lines);
