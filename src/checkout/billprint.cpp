@@ -65,11 +65,16 @@ bool printOneBill(const BillPrint &bill, bool custom, QWidget *parent)
     if (!host.LoadReport(r, templateFor(custom, customer)))
         return false;
     host.FillCheckoutHeader(r, bill.operatorName, custom);
-    // The customer's debt on his other bills, and in all.
+    // The customer's debt on his other bills, and in all. Only bills that owe count, so both
+    // sums read the open bills' index instead of every bill of the card (the walk-in card has
+    // hundreds of thousands); the total is empty, as a sum over no bill, for a card without any.
     r.setText(QStringLiteral("mwqqk"),
-              amountText(db::scalar(QStringLiteral("SELECT ifnull(sum(欠款金额),0) FROM ypckfb WHERE 客户 = ? AND 单据号 <> ?"),
+              amountText(db::scalar(QStringLiteral("SELECT ifnull(sum(欠款金额),0) FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0 AND 单据号 <> ?"),
                                     {customer, number})));
-    r.setText(QStringLiteral("Mljqk"), amountText(db::scalar(QStringLiteral("SELECT sum(欠款金额) FROM ypckfb WHERE 客户 = ?"), {customer})));
+    r.setText(QStringLiteral("Mljqk"),
+              amountText(db::scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM ypckfb WHERE 客户 = ?) "
+                                                   "THEN (SELECT ifnull(sum(欠款金额),0) FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0) END"),
+                                    {customer, customer})));
     return outputReport(r, ini, parent);
 }
 
