@@ -85,21 +85,24 @@ LedgerPage::LedgerPage(TFrm_shopmanage &main, QWidget &page) : QWidget(&page), u
     ui->ComHdmc->lineEdit()->installEventFilter(this);
     ui->SZje->installEventFilter(this);
 
-    connect(ui->szADDbtn, &QPushButton::clicked, this, guarded([this] { szADDbtnClick(); }));
-    connect(ui->szeditbtn, &QPushButton::clicked, this, guarded([this] { szeditbtnClick(); }));
-    connect(ui->szdelbtn, &QPushButton::clicked, this, guarded([this] { szdelbtnClick(); }));
-    connect(ui->szfindbtn, &QPushButton::clicked, this, guarded([this] { szfindbtnClick(); }));
-    connect(ui->szallbtn, &QPushButton::clicked, this, guarded([this] { szallbtnClick(); }));
-    connect(ui->szprintbtn, &QPushButton::clicked, this, guarded([this] { szprintbtnClick(); }));
-    connect(ui->szexcelbtn, &QPushButton::clicked, this, guarded([this] { szexcelbtnClick(); }));
-    connect(ui->spSkinButton8, &QPushButton::clicked, this, guarded([this] { spSkinButton8Click(); }));
-    connect(ui->spSkinButton14, &QPushButton::clicked, this, guarded([this] { szallbtnClick(); }));
+    // Every message of the journal is captioned "提示", its handlers' errors too (a month typed
+    // wrong in the search, a failed write).
+    const auto journal = [](auto fn) { return guardedAs(ui::defaultCaption(), std::move(fn)); };
+    connect(ui->szADDbtn, &QPushButton::clicked, this, journal([this] { szADDbtnClick(); }));
+    connect(ui->szeditbtn, &QPushButton::clicked, this, journal([this] { szeditbtnClick(); }));
+    connect(ui->szdelbtn, &QPushButton::clicked, this, journal([this] { szdelbtnClick(); }));
+    connect(ui->szfindbtn, &QPushButton::clicked, this, journal([this] { szfindbtnClick(); }));
+    connect(ui->szallbtn, &QPushButton::clicked, this, journal([this] { szallbtnClick(); }));
+    connect(ui->szprintbtn, &QPushButton::clicked, this, journal([this] { szprintbtnClick(); }));
+    connect(ui->szexcelbtn, &QPushButton::clicked, this, journal([this] { szexcelbtnClick(); }));
+    connect(ui->spSkinButton8, &QPushButton::clicked, this, journal([this] { spSkinButton8Click(); }));
+    connect(ui->spSkinButton14, &QPushButton::clicked, this, journal([this] { szallbtnClick(); }));
     connect(ui->spSkinButton4, &QPushButton::clicked, ui->Panelsz, &QWidget::hide);
-    connect(ui->spSkinSpeedButton3, &QPushButton::clicked, this, guarded([this] { spSkinSpeedButton3Click(); }));
-    connect(ui->BTADDWLDW, &QPushButton::clicked, this, guarded([this] { BTADDWLDWClick(); }));
-    connect(ui->WLDWGL, &QPushButton::clicked, this, guarded([this] { m_main.trigger(QStringLiteral("MenuwldwClick")); }));
+    connect(ui->spSkinSpeedButton3, &QPushButton::clicked, this, journal([this] { spSkinSpeedButton3Click(); }));
+    connect(ui->BTADDWLDW, &QPushButton::clicked, this, journal([this] { BTADDWLDWClick(); }));
+    connect(ui->WLDWGL, &QPushButton::clicked, this, journal([this] { m_main.trigger(QStringLiteral("MenuwldwClick")); }));
     ui->WLDWGL->setEnabled(m_main.available(QStringLiteral("MenuwldwClick")));
-    connect(ui->DBGridEh6, &ListGrid::rowClicked, this, guarded([this](int row) { rowClick(row); }));
+    connect(ui->DBGridEh6, &ListGrid::rowClicked, this, journal([this](int row) { rowClick(row); }));
     for (QRadioButton *b : {ui->RBSZZL_0, ui->RBSZZL_1, ui->RBSZZL_2, ui->RBSZZL_3, ui->RBSZZL_4})
         connect(b, &QRadioButton::toggled, this, [this] { applyKindRule(); });
     // Without the right to change entries the buttons stay grey.

@@ -16,7 +16,7 @@ void logDetail(const QString &detail)
 
 }
 
-void guard::reportCurrentError()
+void guard::reportCurrentError(const QString &caption)
 {
     QString text;
     try {
@@ -44,7 +44,7 @@ void guard::reportCurrentError()
     struct Reset {
         ~Reset() { showing = false; }
     } reset;
-    ui::showMessage(text, QApplication::applicationDisplayName());
+    ui::showMessage(text, caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
 }
 
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) { buttonkeys::install(*this); }

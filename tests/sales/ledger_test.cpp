@@ -233,6 +233,7 @@ TEST_F(LedgerTest, SearchByKindAndGroupedSums)
     f(p).timeFiltersz->monthOrYearBox()->setEditText(QStringLiteral("13"));
     f(p).spSkinButton8->click();
     EXPECT_EQ(ui->lastText(), QStringLiteral("月份输入有误,应为1到12的数字！"));
+    EXPECT_EQ(ui->shown.last().caption, QStringLiteral("提示")); // the journal's caption, as every box of it
     EXPECT_EQ(grid->rowCount(), 2);
 }
 
