@@ -3,8 +3,11 @@
 #include "platform/money.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,88 +15,94 @@ namespace {
 // value = 0.d1d2...d15 * 10^exponent (digits without leading zeros).
 struct Decimal {
     bool negative = false;
-    QByteArray digits; // 15 digits, the first non-zero unless the value is zero
-    int exponent = 0;  // position of the decimal point relative to digits
+    char digits[15]; // the first non-zero unless the value is zero
+    int exponent = 0; // position of the decimal point relative to digits
 };
 
 Decimal toDecimal(double value)
 {
     Decimal d;
     if (value == 0 || !std::isfinite(value)) {
-        d.digits = QByteArray(15, '0');
+        std::memset(d.digits, '0', sizeof d.digits);
         d.exponent = 1;
         return d;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    QByteArray s(buf);
-    if (s.startsWith('-')) {
+    // d.dddddddddddddde±x: correctly rounded to 15 digits, as printf's "%.14e" writes it.
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const char *p = buf;
+    if (*p == '-') {
         d.negative = true;
-        s.remove(0, 1);
+        ++p;
     }
-    const int e = s.indexOf('e');
-    const int exp10 = s.mid(e + 1).toInt();
-    QByteArray mant = s.left(e);
-    mant.remove(1, 1); // the stop after the first digit
-    d.digits = mant;
-    d.exponent = exp10 + 1;
+    d.digits[0] = p[0];
+    std::memcpy(d.digits + 1, p + 2, 14);
+    p += 17; // the sign of the exponent
+    const bool below = *p == '-';
+    int exp10 = 0;
+    std::from_chars(p + 1, written.ptr, exp10);
+    d.exponent = (below ? -exp10 : exp10) + 1;
     return d;
 }
 
-// Rounds the decimal half away from zero to `decimals` places after the point and
-// writes it out in fixed notation.
-QString fixedFromDecimal(const Decimal &d, int decimals)
+// Rounds the decimal half away from zero to `decimals` places after the point and writes it
+// out in fixed notation into `out` (cleared first).
+void fixedFromDecimal(const Decimal &d, int decimals, std::string &out)
 {
-    // Digits before the point: exponent; we keep exponent + decimals digits.
+    out.clear();
+    // The digits kept, from 10^(exponent-1) down to 10^-decimals, and the one after them.
     const int keep = d.exponent + decimals;
-    QByteArray digits = d.digits;
-    if (digits.size() < keep + 1)
-        digits.append(QByteArray(keep + 1 - digits.size(), '0'));
+    const auto digitAt = [&d](int i) { return i < int(sizeof d.digits) ? d.digits[i] : '0'; };
     int exponent = d.exponent;
-    QByteArray kept;
-    if (keep < 0) {
-        kept = QByteArray();
-    } else {
-        kept = digits.left(keep);
-        const bool roundUp = digits.at(keep) >= '5';
-        if (roundUp) {
-            int i = kept.size() - 1;
-            while (i >= 0 && kept[i] == '9') {
-                kept[i] = '0';
-                --i;
-            }
-            if (i >= 0)
-                kept[i] = char(kept[i] + 1);
-            else {
-                kept.prepend('1');
+    std::string kept;
+    if (keep >= 0) {
+        kept.reserve(size_t(keep) + 1);
+        for (int i = 0; i < keep; ++i)
+            kept += digitAt(i);
+        if (digitAt(keep) >= '5') {
+            int i = keep - 1;
+            while (i >= 0 && kept[size_t(i)] == '9')
+                kept[size_t(i--)] = '0';
+            if (i >= 0) {
+                ++kept[size_t(i)];
+            } else {
+                kept.insert(kept.begin(), '1');
                 ++exponent;
             }
         }
     }
-    // Now kept holds the digits from 10^(exponent-1) down to 10^-decimals.
-    QByteArray intPart, fracPart;
-    const int intDigits = exponent;
-    if (intDigits > 0) {
-        if (kept.size() < intDigits)
-            kept.append(QByteArray(intDigits - kept.size(), '0'));
-        intPart = kept.left(intDigits);
-        fracPart = kept.mid(intDigits);
+    if (d.negative)
+        out += '-';
+    if (exponent > 0) {
+        // Digits before the point; the first kept one is not 0 (or the value is zero).
+        if (int(kept.size()) < exponent)
+            kept.append(size_t(exponent) - kept.size(), '0');
+        size_t first = 0;
+        while (first + 1 < size_t(exponent) && kept[first] == '0')
+            ++first;
+        out.append(kept, first, size_t(exponent) - first);
+        kept.erase(0, size_t(exponent));
     } else {
-        intPart = "0";
-        fracPart = QByteArray(-intDigits, '0') + kept;
+        out += '0';
+        kept.insert(0, size_t(-exponent), '0');
     }
-    fracPart = fracPart.left(decimals);
-    if (fracPart.size() < decimals)
-        fracPart.append(QByteArray(decimals - fracPart.size(), '0'));
-    while (intPart.size() > 1 && intPart.startsWith('0'))
-        intPart.remove(0, 1);
-    QByteArray out = intPart;
-    if (decimals > 0)
-        out += '.' + fracPart;
-    const bool zero = out.count('0') + out.count('.') == out.size();
-    if (d.negative && !zero)
-        out.prepend('-');
-    return QString::fromLatin1(out);
+    if (decimals > 0) {
+        out += '.';
+        const size_t fraction = std::min(kept.size(), size_t(decimals));
+        out.append(kept, 0, fraction);
+        out.append(size_t(decimals) - fraction, '0');
+    }
+    // No sign before a result that rounded to zero.
+    if (d.negative && out.find_first_not_of("-0.") == std::string::npos)
+        out.erase(0, 1);
+}
+
+// The fixed text of a finite value, in a buffer kept by the thread.
+const std::string &fixedText(double value, int decimals)
+{
+    thread_local std::string text;
+    fixedFromDecimal(toDecimal(value), qMax(0, decimals), text);
+    return text;
 }
 
 }
@@ -107,7 +116,7 @@ QString Numbers::floatToText(double value)
     if (value == 0)
         return QStringLiteral("0");
     const Decimal d = toDecimal(value);
-    QByteArray digits = d.digits;
+    QByteArray digits(d.digits, sizeof d.digits);
     while (digits.endsWith('0'))
         digits.chop(1);
     QByteArray out;
@@ -133,7 +142,8 @@ QString Numbers::formatFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         return floatToText(value);
-    return fixedFromDecimal(toDecimal(value), qMax(0, decimals));
+    const std::string &text = fixedText(value, decimals);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString Numbers::formatFloat(const QString &format, double value)
@@ -157,7 +167,14 @@ QString Numbers::fixedTrimmed(double value, int decimals)
 
 double Numbers::roundTo(double value, int decimals)
 {
-    return formatFixed(value, decimals).toDouble();
+    if (!std::isfinite(value))
+        return value;
+    // The fixed text read back (a list of thousands of amounts rounds each: no QString).
+    const std::string &text = fixedText(value, decimals);
+    double rounded = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), rounded).ec != std::errc())
+        return QString::fromLatin1(text.data(), qsizetype(text.size())).toDouble(); // beyond a double's range
+    return rounded;
 }
 
 QString Numbers::normaliseTyped(const QString &text)

@@ -1,6 +1,7 @@
 #include "sales/salesstatistics.h"
 
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
@@ -109,7 +110,8 @@ QList<salesstats::PersonRow> salesstats::personRows(Person kind, const period::D
     const QString column = kind == Person::Staff ? QStringLiteral("出库人") : QStringLiteral("客户");
     SqlCondition where{QStringLiteral("是否出库 <> 0"), {}};
     where = range.condition(QStringLiteral("出库日期")) & where;
-    QSqlQuery q = db::exec(QStringLiteral("SELECT %1, sum(合计) FROM ypck%2 GROUP BY %1").arg(column, where.whereClause()), where.values);
+    // Read straight from the engine: a shop has tens of thousands of customers.
+    db::Cursor q(QStringLiteral("SELECT %1, sum(合计) FROM ypck%2 GROUP BY %1").arg(column, where.whereClause()), where.values);
     // Lines without a person, NULL or "", make one group where the first of the two comes
     // (the database groups them apart).
     QList<PersonRow> rows;
@@ -117,8 +119,8 @@ QList<salesstats::PersonRow> salesstats::personRows(Person kind, const period::D
     qsizetype empty = -1;
     double total = 0;
     while (q.next()) {
-        const QString person = q.value(0).toString();
-        const double sum = q.value(1).toDouble();
+        const QString person = q.text(0);
+        const double sum = q.number(1);
         total += sum;
         if (person.isEmpty() && empty >= 0) {
             sums[empty] += sum;

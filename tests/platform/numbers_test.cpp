@@ -5,6 +5,7 @@
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 
 TEST(Numbers, FloatToTextKeepsFifteenDigitsWithoutTrailingZeros)
@@ -31,6 +32,31 @@ TEST(Numbers, FixedFormatsRoundHalfAwayOnTheDecimalForm)
                  {0.1 + 0.2, "0.00", "0.30"}};
     for (const auto &c : cases)
         EXPECT_EQ(Numbers::formatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(Numbers, RoundingWorksOnTheFifteenDigitFormAndReadsBackAsTheTextShows)
+{
+    // The fifteen digits are the value's correctly rounded ones, an exact tie going to the even
+    // digit; the fixed rounding then goes half away from zero, carrying through every 9.
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {{1234567890123455.0, 0, "1234567890123460"}, {1234567890123445.0, 0, "1234567890123440"},
+                 {99999999.99995, 4, "100000000.0000"},       {9.99995, 4, "10.0000"},
+                 {0.00005, 4, "0.0001"},                      {-0.00004, 4, "0.0000"},
+                 {-1e-20, 2, "0.00"},                         {1e20, 1, "100000000000000000000.0"},
+                 {-123.45675, 4, "-123.4568"},                {0.5, 0, "1"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Numbers::formatFixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
+        const double rounded = Numbers::roundTo(c.value, c.decimals);
+        EXPECT_EQ(rounded, QString::fromLatin1(c.text).toDouble()) << c.value;
+        EXPECT_FALSE(std::signbit(rounded) && rounded == 0) << c.value; // no negative zero
+    }
+    EXPECT_TRUE(std::isnan(Numbers::roundTo(std::numeric_limits<double>::quiet_NaN(), 2)));
+    EXPECT_EQ(Numbers::roundTo(-std::numeric_limits<double>::infinity(), 2), -std::numeric_limits<double>::infinity());
+    // Rounded past the largest double, as the text reads back.
+    EXPECT_EQ(Numbers::roundTo(std::numeric_limits<double>::max(), 2), std::numeric_limits<double>::infinity());
 }
 
 TEST(Numbers, TypedNumbersAcceptFullWidthStopsAndNothingElse)
