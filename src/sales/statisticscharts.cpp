@@ -431,15 +431,18 @@ void PersonChartView::setPoints(const QStringList &labels, const QList<double> &
 
     // Marks: the label and its share as the grid shows it.
     m_pie->clear();
+    // All slices in one append: the chart lays its labels out once, not once per slice.
+    QList<QPieSlice *> slices;
     for (int i = 0; i < m_labels.size(); ++i) {
-        QPieSlice *slice = m_pie->append(m_labels[i] + QLatin1Char(' ') + kept[i], std::max(0.0, m_values[i]));
+        auto *slice = new QPieSlice(m_labels[i] + QLatin1Char(' ') + kept[i], std::max(0.0, m_values[i]));
         slice->setLabelVisible(true);
+        slices << slice;
     }
+    m_pie->append(slices);
     if (m_bars) {
         QBarSet *set = m_bars->barSets().constFirst();
         set->remove(0, set->count());
-        for (double v : m_values)
-            set->append(v);
+        set->append(m_values);
         m_axisX->clear();
         m_axisX->append(m_labels.isEmpty() ? QStringList{QString()} : distinctCategories(m_labels));
         fitAxis(m_axisY, {m_values});
