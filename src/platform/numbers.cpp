@@ -101,7 +101,16 @@ void fixedFromDecimal(const Decimal &d, int decimals, std::string &out)
 const std::string &fixedText(double value, int decimals)
 {
     thread_local std::string text;
-    fixedFromDecimal(toDecimal(value), qMax(0, decimals), text);
+    decimals = qMax(0, decimals);
+    // Far below half the last place (most shares in a long list): zero, whatever the digits.
+    static constexpr double Tiny[] = {4e-1, 4e-2, 4e-3, 4e-4, 4e-5, 4e-6, 4e-7, 4e-8, 4e-9, 4e-10, 4e-11, 4e-12, 4e-13, 4e-14, 4e-15, 4e-16};
+    if (decimals < int(std::size(Tiny)) && std::fabs(value) < Tiny[decimals]) {
+        text.assign(1, '0');
+        if (decimals > 0)
+            text.append(1, '.').append(size_t(decimals), '0');
+        return text;
+    }
+    fixedFromDecimal(toDecimal(value), decimals, text);
     return text;
 }
 
