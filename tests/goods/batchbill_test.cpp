@@ -13,6 +13,7 @@
 #include "widgets/instances.h"
 
 #include "core/Udjdy.h"
+#include "support/paste.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -585,16 +586,10 @@ TEST_F(BatchBillTest, ABarCodeInAMoneyBoxAndALongSupplierAreRefusedAndNothingIsS
 {
     openPage();
     onForm([this](TFpljh &form) {
-        const auto paste = [](QLineEdit *box, const QString &text) {
-            QApplication::clipboard()->setText(text);
-            box->selectAll();
-            box->paste();
-            QCoreApplication::processEvents(); // the refusal's message follows the paste
-        };
         // Longer than the price box: refused with the box's message, not cut to ten digits.
         f(form).Com_number->setEditText(Tea);
         EXPECT_EQ(f(form).CEdit_productmoney->text(), "1.8");
-        paste(f(form).CEdit_productmoney, "6901234567892");
+        pasteInto(f(form).CEdit_productmoney, "6901234567892");
         EXPECT_EQ(f(form).CEdit_productmoney->text(), "1.8");
         EXPECT_EQ(messages(), QStringList{"进货单价输入有误,应为数字！"});
 
@@ -610,7 +605,7 @@ TEST_F(BatchBillTest, ABarCodeInAMoneyBoxAndALongSupplierAreRefusedAndNothingIsS
             f(form).Com_number->setEditText(QString());
             f(form).Com_number->setEditText(Tea); // the goods' own price back
             f(form).CEdit_productcount->setText("2");
-            paste(c.box, c.typed);
+            pasteInto(c.box, c.typed);
             f(form).ADDJL->click();
             EXPECT_EQ(messages().value(messages().size() - 1), c.refusal) << c.typed;
         }
@@ -618,7 +613,7 @@ TEST_F(BatchBillTest, ABarCodeInAMoneyBoxAndALongSupplierAreRefusedAndNothingIsS
 
         // A supplier pasted longer than a partner's name holds is refused, not cut.
         ui->clear();
-        paste(f(form).Com_Ghs->lineEdit(), QString(30, QChar(u'供')));
+        pasteInto(f(form).Com_Ghs->lineEdit(), QString(30, QChar(u'供')));
         EXPECT_EQ(f(form).Com_Ghs->currentText(), "");
         EXPECT_EQ(messages(), QStringList{"供货商不能超过20个字！"});
         f(form).Com_Ghs->setEditText("新供货商");
@@ -626,11 +621,11 @@ TEST_F(BatchBillTest, ABarCodeInAMoneyBoxAndALongSupplierAreRefusedAndNothingIsS
         // The total and the paid amount at OK.
         addLine(form, Tea, "1", "2");
         ui->clear();
-        paste(f(form).Edhjje, "6901234567892");
+        pasteInto(f(form).Edhjje, "6901234567892");
         f(form).SBSure->click();
         EXPECT_EQ(messages().value(0), "已付金额输入有误,应为数字！");
         ui->clear();
-        paste(f(form).EDZJE, "6901234567892");
+        pasteInto(f(form).EDZJE, "6901234567892");
         f(form).SBSure->click();
         EXPECT_EQ(messages().value(0), "总金额输入有误,应为数字！");
         EXPECT_TRUE(form.isVisible());

@@ -1,6 +1,7 @@
 #include "goods/goodsrules.h"
 #include "goodsfixture.h"
 #include "platform/settings.h"
+#include "support/paste.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -407,13 +408,6 @@ TEST_F(GoodsTest, HiddenPurchasePriceIsNeitherShownNorLost)
 // nothing cut is stored; its prices take the largest amount a price may be.
 TEST_F(GoodsTest, APasteBeyondABoxIsRefusedAndAPriceIsAMoneyAmountOfZeroOrAbove)
 {
-    const auto paste = [](QLineEdit *box, const QString &text) {
-        QApplication::clipboard()->setText(text);
-        box->setFocus();
-        box->selectAll();
-        QTest::keySequence(box, QKeySequence::Paste);
-        QCoreApplication::processEvents(); // the message follows the paste
-    };
     // What fits the price boxes but is no price: refused at save with the box's message.
     const struct {
         const char *purchase, *sale, *message;
@@ -428,8 +422,8 @@ TEST_F(GoodsTest, APasteBeyondABoxIsRefusedAndAPriceIsAMoneyAmountOfZeroOrAbove)
             [&](TFrmSPXXXX &e) {
                 const Ui::FrmSPXXXX &f = e.form();
                 fillNew(e);
-                paste(f.Edcgdj, c.purchase);
-                paste(f.Edxsdj, c.sale);
+                pasteInto(f.Edcgdj, c.purchase);
+                pasteInto(f.Edxsdj, c.sale);
                 ui->clear();
                 f.SBSAVE->click();
                 EXPECT_EQ(messages(), QStringList{c.message}) << c.purchase << " " << c.sale;
@@ -444,10 +438,10 @@ TEST_F(GoodsTest, APasteBeyondABoxIsRefusedAndAPriceIsAMoneyAmountOfZeroOrAbove)
             const Ui::FrmSPXXXX &f = e.form();
             fillNew(e);
             ui->clear();
-            paste(f.Com_product, QString(31, QChar(u'茶')));
+            pasteInto(f.Com_product, QString(31, QChar(u'茶')));
             EXPECT_EQ(f.Com_product->text(), "新茶");
-            paste(f.Edcgdj, "9999999.99");
-            paste(f.Edxsdj, "99999999.99");
+            pasteInto(f.Edcgdj, "9999999.99");
+            pasteInto(f.Edxsdj, "99999999.99");
             EXPECT_EQ(f.Edcgdj->text(), "9999999.99");
             EXPECT_EQ(f.Edxsdj->text(), "3.5");
             EXPECT_EQ(messages(), (QStringList{"商品名称不能超过30个字！", "销售单价不能超过10个字！"}));

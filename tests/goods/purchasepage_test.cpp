@@ -6,6 +6,7 @@
 #include "ui_Uwldw.h"
 #include "ui_partnerform.h"
 #include "widgets/listgrid.h"
+#include "support/paste.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -561,23 +562,17 @@ TEST_F(PurchaseTest, APasteLongerThanItsBoxIsRefusedWithTheBoxsMessageNotCut)
 {
     PurchasePage &p = openPage();
     enter(p, Tea, "1", "1.8", "老供货商");
-    const auto paste = [](QLineEdit *box, const QString &text) {
-        QApplication::clipboard()->setText(text);
-        box->selectAll();
-        box->paste();
-        QCoreApplication::processEvents(); // the message follows the paste
-    };
     ui->clear();
-    paste(entry(p).Edit_productmoney, "6901234567892");
+    pasteInto(entry(p).Edit_productmoney, "6901234567892");
     EXPECT_EQ(entry(p).Edit_productmoney->text(), "1.8");
-    paste(entry(p).Edit_productcount, "6901234567892");
+    pasteInto(entry(p).Edit_productcount, "6901234567892");
     EXPECT_EQ(entry(p).Edit_productcount->text(), "1");
-    paste(entry(p).Com_Ghs->lineEdit(), QString(30, QChar(u'供')));
+    pasteInto(entry(p).Com_Ghs->lineEdit(), QString(30, QChar(u'供')));
     EXPECT_EQ(entry(p).Com_Ghs->currentText(), "老供货商");
     EXPECT_EQ(messages(), (QStringList{"进货单价输入有误,应为数字！", "进货数量输入有误,应为数字！", "供货商不能超过20个字！"}));
     window->trigger("MenuItem2Click");
     ui->clear();
-    paste(entry(p).Edit_sumYF, QString(21, QChar(u'9')));
+    pasteInto(entry(p).Edit_sumYF, QString(21, QChar(u'9')));
     EXPECT_EQ(messages(), QStringList{"供货商退还金额输入有误,应为数字！"});
     EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
 }

@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "sales/monthlystatisticspage.h"
 #include "ui_monthlystatisticspage.h"
+#include "support/paste.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -374,15 +375,9 @@ TEST_F(LedgerTest, APasteLongerThanTheAmountOrCounterpartBoxIsRefusedNotCut)
 {
     LedgerPage &p = openPage();
     enter(p, QStringLiteral("房租(经营支出)"), QStringLiteral("100"), QStringLiteral("物业公司"));
-    const auto paste = [](QLineEdit *box, const QString &text) {
-        QApplication::clipboard()->setText(text);
-        box->selectAll();
-        box->paste();
-        QCoreApplication::processEvents(); // the message follows the paste
-    };
     ui->clear();
-    paste(f(p).SZje, QString(19, QChar(u'9')));
-    paste(f(p).comwldw->lineEdit(), QString(21, QChar(u'单')));
+    pasteInto(f(p).SZje, QString(19, QChar(u'9')));
+    pasteInto(f(p).comwldw->lineEdit(), QString(21, QChar(u'单')));
     EXPECT_EQ(f(p).SZje->text(), "100");
     EXPECT_EQ(f(p).comwldw->currentText(), "物业公司");
     EXPECT_EQ(ui->messages(), (QStringList{"金额有误,应为数字！", "往来单位不能超过20个字！"}));

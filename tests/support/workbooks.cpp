@@ -41,11 +41,11 @@ bool workbooks::write(const QString &path, const QList<QVariantList> &rows)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
-bool workbooks::writePackage(const QString &path, const QList<std::pair<QString, QByteArray>> &parts)
+namespace {
+
+// Adds each named part to an open zip, deflated; false when any could not be written.
+bool addParts(zipFile zip, const QList<std::pair<QString, QByteArray>> &parts)
 {
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return false;
     bool ok = true;
     for (const auto &[name, data] : parts) {
         ok = ok && zipOpenNewFileInZip64(zip, name.toUtf8().constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
@@ -53,6 +53,17 @@ bool workbooks::writePackage(const QString &path, const QList<std::pair<QString,
         ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
+    return ok;
+}
+
+}
+
+bool workbooks::writePackage(const QString &path, const QList<std::pair<QString, QByteArray>> &parts)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = addParts(zip, parts);
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
@@ -82,13 +93,7 @@ bool workbooks::writeBomb(const QString &path, const QList<std::pair<QString, QB
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)
         return false;
-    bool ok = true;
-    for (const auto &[name, data] : parts) {
-        ok = ok && zipOpenNewFileInZip64(zip, name.toUtf8().constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
-        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-    }
+    bool ok = addParts(zip, parts);
     const QByteArray first = deflatePiece(head, false), repeated = deflatePiece(piece, false), last = deflatePiece(tail, true);
     uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
     const uLong pieceCrc = crc32(0, reinterpret_cast<const Bytef *>(piece.constData()), uInt(piece.size()));
