@@ -157,9 +157,11 @@ const Index indexes[] = {
     // range, and per operator or customer of a period, read from the index alone; the years
     // of the sales lines found by seeking it.
     {"ix_ypck_sales_date", "ypck", {"出库日期", "是否出库", "出库数量", "合计", "出库人", "客户"}},
-    // Each operator's and each customer's sales over all time, summed in the index's order.
-    {"ix_ypck_sales_staff", "ypck", {"出库人", "合计"}, "是否出库 <> 0"},
-    {"ix_ypck_sales_customer", "ypck", {"客户", "合计"}, "是否出库 <> 0"},
+    // Each operator's and each customer's sales over all time, summed in the index's order
+    // from the index alone: it holds 是否出库 as well, as the engine reads an index alone only
+    // when it holds every column the statement names, those of the index's own condition too.
+    {"ix_ypck_staff_sums", "ypck", {"出库人", "合计", "是否出库"}, "是否出库 <> 0"},
+    {"ix_ypck_customer_sums", "ypck", {"客户", "合计", "是否出库"}, "是否出库 <> 0"},
     // The income and expense journal by date (the business summary's sums).
     {"ix_zjsz_date", "zjsz", {"日期", "活动名称", "金额"}},
     {"ix_ypRk_supplier", "ypRk", {"供货商", "欠款金额"}}, // a supplier's debt, looked up as it is typed
@@ -209,9 +211,11 @@ const Index indexes[] = {
     {"ix_djxgkzmx_copy", "djxgkzmx", {"快照号"}},
 };
 
-// The stock indexes of earlier versions, on the four key columns one by one: grouping by four
-// case-folded texts cost twice the time of grouping by the one key.
-const char *const retiredIndexes[] = {"ix_ypRk_goods", "ix_ypck_goods", "ix_hysdzpb_goods"};
+// Indexes of earlier versions. The stock indexes on the four key columns one by one: grouping
+// by four case-folded texts cost twice the time of grouping by the one key. The operators' and
+// customers' sums without 是否出库, which the engine read along with a seek into the table.
+const char *const retiredIndexes[] = {"ix_ypRk_goods", "ix_ypck_goods", "ix_hysdzpb_goods", "ix_ypck_sales_staff",
+                                      "ix_ypck_sales_customer"};
 
 void createMemberSearch();
 

@@ -215,6 +215,9 @@ TEST_F(StockTest, AnOlderFileGainsTheIndexesOnUpgrade)
     db::exec("CREATE INDEX ix_ypck_goods ON ypck (商品编码, 商品规格, 商品大类, 商品名称, 是否出库, 出库数量)");
     db::exec("CREATE INDEX ix_ypRk_goods ON ypRk (商品编码, 商品规格, 商品大类, 商品名称, 入库数量, 单据号)");
     db::exec("CREATE INDEX ix_hysdzpb_goods ON hysdzpb (spbm, spgg, spDL, spmc, ZSSL)");
+    // So do the operators' and customers' sums of the version before, without 是否出库.
+    db::exec("CREATE INDEX ix_ypck_sales_staff ON ypck (出库人, 合计) WHERE 是否出库 <> 0");
+    db::exec("CREATE INDEX ix_ypck_sales_customer ON ypck (客户, 合计) WHERE 是否出库 <> 0");
     schema::UpgradeSchema();
     EXPECT_EQ(db::scalar(names).toString(), created);
 }

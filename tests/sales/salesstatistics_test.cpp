@@ -2,6 +2,8 @@
 // settings and the year and month boxes.
 #include "sales/statisticsfixture.h"
 
+#include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/settings.h"
 #include "sales/dailystatisticspage.h"
 #include "sales/memberstatisticspage.h"
@@ -27,6 +29,8 @@
 #include <QPieSlice>
 #include <QTest>
 #include <QValueAxis>
+#include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace {
 
@@ -269,6 +273,34 @@ TEST_F(StatisticsTest, StaffSharesFollowTheTotal)
     typeInto(f.Com_peryear, QStringLiteral("2025"));
     EXPECT_TRUE(f.Com_permonth->isEnabled());
     EXPECT_EQ(page->chart()->title(), QStringLiteral("2025年所有月份各员工销售成绩统计"));
+}
+
+TEST_F(StatisticsTest, EachPersonsSumsOverAllYearsAreReadFromAnIndexAlone)
+{
+    sale(QStringLiteral("2026-12-01 09:00:00"), 1, 300, QStringLiteral("小王"), QStringLiteral("M1"));
+    sale(QStringLiteral("2026-12-02 09:00:00"), 1, 100, QStringLiteral("小李"), QStringLiteral("M1"), false); // open bill
+    for (const salesstats::Person kind : {salesstats::Person::Staff, salesstats::Person::Member}) {
+        // The statement as the engine got it, its plan asked for.
+        QStringList statements;
+        sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
+            if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
+                *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
+                sqlite3_free(sql);
+            }
+            return 0;
+        }, &statements);
+        const QList<salesstats::PersonRow> rows = salesstats::personRows(kind, period::DateRange::all());
+        sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_DOUBLE_EQ(rows[0].amount, 300);
+        ASSERT_EQ(statements.size(), 1);
+        QSqlQuery plan = db::exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statements[0]);
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        EXPECT_EQ(steps.size(), 1) << steps.join(QStringLiteral("; ")).toStdString(); // no sorting apart
+        EXPECT_TRUE(steps.value(0).contains(QStringLiteral("USING COVERING INDEX"))) << steps.join(QStringLiteral("; ")).toStdString();
+    }
 }
 
 TEST_F(StatisticsTest, MemberChartNamesUnknownCustomersAndSwitchesStyle)
