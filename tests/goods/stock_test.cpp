@@ -4,6 +4,7 @@
 #include "platform/dbcursor.h"
 #include "platform/numbers.h"
 #include "support/fixture.h"
+#include "support/statementtrace.h"
 
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -228,17 +229,10 @@ TEST_F(StockTest, TheSumsAreReadFromCoveringIndexesAlone)
     sale(tea, 3, true);
     gift(tea, 1);
     // Every statement the stock of one item and of all goods runs, as the engine got it.
-    QStringList statements;
-    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
-        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
-            *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    }, &statements);
+    StatementTrace trace;
     EXPECT_EQ(stock::StockOnHandOfAll().value(tea), 6);
     EXPECT_EQ(stock::StockOnHand(tea), 6);
-    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    const QStringList statements = trace.stop();
     ASSERT_EQ(statements.size(), 2);
     for (const QString &sql : statements) {
         QSqlQuery plan = db::exec("EXPLAIN QUERY PLAN " + sql);

@@ -7,6 +7,7 @@
 #include "widgets/listgrid.h"
 #include "platform/dbcursor.h"
 #include "widgets/rowdetail.h"
+#include "support/statementtrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,14 +309,7 @@ TEST_F(SupplierRepaymentTest, DebtsAndTicksAreReadThroughTheirIndexes)
     for (int i = 0; i < 40; ++i)
         line(i % 2 ? "华润" : "新华", 1, 10, i % 3 ? 10 : 4);
     open();
-    QStringList statements;
-    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
-        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
-            *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    }, &statements);
+    StatementTrace trace;
     ui->dialogs["FrmGHSqkhk"] = [](QDialog &d) {
         auto &w = static_cast<TFrmGHSqkhk &>(d);
         w.debtRows()->toggle(1); // the second supplier's lines
@@ -323,7 +317,7 @@ TEST_F(SupplierRepaymentTest, DebtsAndTicksAreReadThroughTheirIndexes)
     };
     window->trigger("GHSQKTJClick");
     purchasing::clearTicks();
-    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    const QStringList statements = trace.stop();
     int read = 0;
     for (const QString &sql : std::as_const(statements)) {
         if (!sql.contains("ypRk", Qt::CaseInsensitive) || sql.startsWith("EXPLAIN"))

@@ -2,6 +2,7 @@
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "support/fixture.h"
+#include "support/statementtrace.h"
 
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -222,16 +223,9 @@ TEST_F(CostsTest, OneGroupedPassPerTableOnCoveringIndexes)
         sale(k, 1, 3, "2026-12-02", "001", "小王");
         gift(k, 1, "2026-12-03");
     }
-    QStringList statements;
-    sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
-        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
-            *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    }, &statements);
+    StatementTrace trace;
     EXPECT_EQ(costs::figuresOfAll(december, {"001", true, "小王"}).size(), 30u);
-    sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+    const QStringList statements = trace.stop();
     ASSERT_EQ(statements.size(), 4); // purchases, sales, gifts, catalogue: not one per goods item
     for (int i = 0; i < 3; ++i) {
         QSqlQuery plan = db::exec("EXPLAIN QUERY PLAN " + statements[i]);

@@ -16,6 +16,7 @@
 #include "ui_monthlystatisticspage.h"
 #include "ui_staffstatisticspage.h"
 #include "widgets/listgrid.h"
+#include "support/statementtrace.h"
 
 #include <QAbstractSeries>
 #include <QBarSeries>
@@ -281,16 +282,9 @@ TEST_F(StatisticsTest, EachPersonsSumsOverAllYearsAreReadFromAnIndexAlone)
     sale(QStringLiteral("2026-12-02 09:00:00"), 1, 100, QStringLiteral("小李"), QStringLiteral("M1"), false); // open bill
     for (const salesstats::Person kind : {salesstats::Person::Staff, salesstats::Person::Member}) {
         // The statement as the engine got it, its plan asked for.
-        QStringList statements;
-        sqlite3_trace_v2(db::engine(), SQLITE_TRACE_STMT, [](unsigned, void *out, void *stmt, void *) {
-            if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
-                *static_cast<QStringList *>(out) << QString::fromUtf8(sql);
-                sqlite3_free(sql);
-            }
-            return 0;
-        }, &statements);
+        StatementTrace trace;
         const QList<salesstats::PersonRow> rows = salesstats::personRows(kind, period::DateRange::all());
-        sqlite3_trace_v2(db::engine(), 0, nullptr, nullptr);
+        const QStringList statements = trace.stop();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_DOUBLE_EQ(rows[0].amount, 300);
         ASSERT_EQ(statements.size(), 1);
