@@ -13,6 +13,7 @@
 #include "members/cardrename.h"
 #include "members/memberrepayment.h"
 #include "members/membersfixture.h"
+#include "peers/cashbill.h"
 #include "platform/dbcursor.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
@@ -58,23 +59,7 @@ protected:
     }
     static void pay(const QString &card, const QString &number, Money total, double paid, double stored, bool returnBill, bool edit)
     {
-        settlement::Bill b;
-        b.billNumber = number;
-        b.card = card;
-        b.returnBill = returnBill;
-        b.edit = edit;
-        b.date = QDate(2026, 12, 12);
-        b.handler = "小王";
-        b.totalText = total.toFixed(2);
-        b.paidText = Money::fromDouble(paid + stored).toFixed(2);
-        b.points = {total, qint64(total.toDouble() / 3), 0, qint64(total.toDouble() / 3)};
-        checkoutpay::PaymentResult p;
-        p.refund = returnBill;
-        p.method = stored > 0 ? checkoutpay::Method::Combined : checkoutpay::Method::Cash;
-        p.amounts.cash = p.tendered = Money::fromDouble(paid);
-        p.amounts.stored = Money::fromDouble(stored);
-        p.paid = Money::fromDouble(paid + stored);
-        settlement::write(b, p);
+        settleInCash(card, number, total, Money::fromDouble(paid), Money::fromDouble(stored), returnBill, edit);
     }
     static QString id(const QString &number) { return value("SELECT ID FROM ypckfb WHERE 单据号 = ?", {number}).toString(); }
 

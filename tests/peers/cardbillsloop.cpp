@@ -8,6 +8,7 @@
 #include "checkout/settlement.h"
 #include "members/memberrepayment.h"
 #include "platform/database.h"
+#include "cashbill.h"
 #include "shopstart.h"
 
 #include <QCoreApplication>
@@ -22,28 +23,6 @@ namespace {
 const QStringList Cards{QStringLiteral("000"), QStringLiteral("C01"), QStringLiteral("C02")};
 
 Money cents(QRandomGenerator &random, qint64 below) { return Money::fromDouble(double(random.bounded(below)) / 100.0); }
-
-void pay(const QString &card, const QString &number, Money total, Money paid, Money stored, bool returnBill, bool edit)
-{
-    settlement::Bill b;
-    b.billNumber = number;
-    b.card = card;
-    b.returnBill = returnBill;
-    b.edit = edit;
-    b.date = QDate(2026, 12, 12);
-    b.handler = QStringLiteral("小王");
-    b.totalText = total.toFixed(2);
-    b.paidText = (paid + stored).toFixed(2);
-    const qint64 points = qint64(total.toDouble() / 3);
-    b.points = {total, points, 0, points};
-    checkoutpay::PaymentResult p;
-    p.refund = returnBill;
-    p.method = stored > Money() ? checkoutpay::Method::Combined : checkoutpay::Method::Cash;
-    p.amounts.cash = p.tendered = paid;
-    p.amounts.stored = stored;
-    p.paid = paid + stored;
-    settlement::write(b, p);
-}
 
 // A new bill of one line; a return gives the goods back and is refunded in full.
 void newBill(QRandomGenerator &random, bool returnBill)
@@ -63,7 +42,7 @@ void newBill(QRandomGenerator &random, bool returnBill)
         stored = Money::fromDouble(std::floor(paid.toDouble() * random.bounded(101)) / 100.0);
         paid = paid - stored;
     }
-    pay(card, number, total, paid, stored, returnBill, false);
+    settleInCash(card, number, total, paid, stored, returnBill, false);
 }
 
 // A stored bill, picked at random; empty when there is none.
@@ -93,7 +72,7 @@ int main(int argc, char **argv)
             if (b.next()) {
                 const Money total = Money::fromDouble(b.value(3).toDouble());
                 const Money paid = Money::fromDouble(std::floor(total.toDouble() * random.bounded(101)) / 100.0);
-                pay(b.value(2).toString(), b.value(1).toString(), total, paid, Money(), b.value(4).toBool(), true);
+                settleInCash(b.value(2).toString(), b.value(1).toString(), total, paid, Money(), b.value(4).toBool(), true);
             }
         } else if (what == 5) {
             QSqlQuery b = someBill(QStringLiteral("欠款金额 > 0"));
