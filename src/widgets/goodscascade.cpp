@@ -23,6 +23,12 @@ QStringList column(const QString &sql, const QVariantList &values)
 GoodsCascade::GoodsCascade(QComboBox *category, QComboBox *name, QComboBox *spec, QComboBox *code, QObject *parent)
     : QObject(parent), m_category(category), m_name(name), m_spec(spec), m_code(code)
 {
+    // What the operator types stays as typed, a part of a code or a name too, and the query
+    // runs on it: the boxes complete nothing by themselves. Their lists still drop down to
+    // pick from.
+    for (QComboBox *box : {m_category, m_name, m_spec, m_code})
+        if (box->isEditable())
+            box->setCompleter(nullptr);
     connect(m_category, &QComboBox::activated, this, guarded([this] { categoryChosen(); }));
     connect(m_name, &QComboBox::activated, this, guarded([this] { nameChosen(); }));
     connect(m_spec, &QComboBox::activated, this, guarded([this] { specChosen(); }));

@@ -2,6 +2,7 @@
 #include "goods/USPXX.h"
 #include "goods/dbtree.h"
 #include "goodsfixture.h"
+#include "support/typing.h"
 #include "ui_USPXX.h"
 #include "ui_dbtree.h"
 #include "widgets/instances.h"
@@ -29,14 +30,7 @@ void clickRow(ListGrid *grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoM
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
-// Types text as the keyboard or an input method does, character by character.
-void type(QLineEdit *edit, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-}
+void type(QLineEdit *edit, const QString &text) { typeText(edit, text); }
 
 int rowOf(ListGrid *grid, const QString &name)
 {
