@@ -125,6 +125,13 @@ std::optional<checkoutpay::PaymentResult> TFrmhyfukuan::Pay(const Request &reque
     WalkIn = request.walkIn;
     m_scan.reset();
     m_result = {};
+    // The combined-payment boxes start empty for every bill, before the due amount sets them
+    // up again: what the last bill left there (an amount refused, the dialog then left without
+    // OK) never meets this one.
+    for (QLineEdit *box : {ui->LHEdsfje, ui->LHEDCZKJZ, ui->LHEDXJJZ, ui->LHEDYHKJZ, ui->LHEDZLJE}) {
+        const QSignalBlocker block(box);
+        box->clear();
+    }
     setMode(request.refund);
     ui->FKMEMO->setText(request.memo);
     ui->panxj->show();

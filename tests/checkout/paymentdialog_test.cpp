@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 #include "support/fixture.h"
 #include "support/pty.h"
+#include "support/typing.h"
 #include "ui_USZfkfs.h"
 #include "ui_UWxZfbSK.h"
 #include "ui_uhyfukuan.h"
@@ -54,14 +55,10 @@ void setIni(const QString &section, const QString &key, const QString &value)
 void type(QWidget *field, const QString &text)
 {
     for (const QChar c : text) {
-        if (c.unicode() < 128) {
+        if (c.unicode() < 128)
             QTest::keyClick(field, char(c.unicode()));
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
+        else
+            typeText(field, QString(c));
     }
 }
 
@@ -456,4 +453,36 @@ TEST_F(PaymentDialogTest, ABarCodePastedIntoAnAmountBoxIsNoAmountAndALongerPaste
         d.reject();
     });
     EXPECT_FALSE(paid);
+}
+
+// A combined amount refused on one bill, the dialog then left without OK, is gone at the next
+// bill's payment: the boxes open fresh and the bill settles without a word about the last one.
+TEST_F(PaymentDialogTest, ACombinedAmountRefusedOnOneBillNeverMeetsTheNext)
+{
+    const auto first = pay(sale(100, 30), [&](TFrmhyfukuan &d) {
+        choose(d.form().rbMethod6);
+        ui->clear();
+        retype(d.form().LHEDYHKJZ, "6901234567892");
+        EXPECT_FALSE(messages().isEmpty());
+        EXPECT_EQ(d.form().LHEDYHKJZ->text(), "6901234567892");
+        d.reject();
+    });
+    EXPECT_FALSE(first);
+
+    ui->clear();
+    const auto second = pay(sale(50, 0), [&](TFrmhyfukuan &d) {
+        EXPECT_EQ(messages(), QStringList());
+        choose(d.form().rbMethod6);
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(d.form().LHEdsfje->text(), "50");
+        EXPECT_EQ(d.form().LHEDCZKJZ->text(), "0");
+        EXPECT_EQ(d.form().LHEDXJJZ->text(), "50");
+        EXPECT_EQ(d.form().LHEDYHKJZ->text(), "0");
+        pressEnter(d.form().LHEDXJJZ);
+    });
+    EXPECT_EQ(messages(), QStringList());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->method, Method::Combined);
+    EXPECT_EQ(second->amounts.cash, yuan(50));
+    EXPECT_EQ(second->amounts.bank, Money());
 }
