@@ -74,14 +74,25 @@ void checkout::registerConsumptionWindows()
             std::fprintf(stderr, "%d bill(s) put back from an edit a previous run left unfinished\n", restored);
     });
     // At start, scan-to-pay orders whose fate was left open are asked about without holding
-    // the window; paid ones that nothing recorded are shown to the operator. From then on the
-    // open ones are watched while the window lives, and one found paid is told at once.
+    // the window (also those past the watched time); paid ones that nothing recorded, and open
+    // ones no longer watched, are shown to the operator to settle. From then on the open ones
+    // are watched while the window lives, and one found paid is told at once.
     mainhooks::setAction(QStringLiteral("ScanOrdersStart"), [](TFrm_shopmanage &main) {
         QPointer<TFrm_shopmanage> window(&main);
-        orderwatch::checkOpenOrders(&main, [window](const std::vector<orderjournal::Order> &unrecorded) {
-            if (window && !unrecorded.empty())
-                guard::run([&] { ui::runModal(TFrmScanOrders::instance()); });
-        });
+        orderwatch::checkOpenOrders(
+            &main,
+            [window](const std::vector<orderjournal::Order> &unrecorded) {
+                guard::run([&] {
+                    if (!window)
+                        return;
+                    bool settle = !unrecorded.empty();
+                    for (const orderjournal::Order &o : orderjournal::openOrders())
+                        settle = settle || !o.watched();
+                    if (settle)
+                        ui::runModal(TFrmScanOrders::instance());
+                });
+            },
+            true);
         orderwatch::startWatching(&main);
     });
 }

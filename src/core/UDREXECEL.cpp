@@ -10,6 +10,7 @@
 #include "widgets/instances.h"
 #include "widgets/listmodel.h"
 #include "widgets/uiservices.h"
+#include "widgets/workhold.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,7 +19,18 @@
 #include <QShowEvent>
 
 
+namespace {
+int &pumpOverride()
+{
+    static int ms = -1;
+    return ms;
+}
+int pumpIntervalMs() { return pumpOverride() >= 0 ? pumpOverride() : 40; }
+}
+
 TFrmDREXECEL &TFrmDREXECEL::instance() { return instances::get<TFrmDREXECEL>(); }
+
+void TFrmDREXECEL::setPumpIntervalMs(int ms) { pumpOverride() = ms; }
 
 TFrmDREXECEL::TFrmDREXECEL(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrmDREXECEL>()), m_sample(std::make_unique<ListModel>())
@@ -120,7 +132,7 @@ void TFrmDREXECEL::runImport()
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     auto answer = [&] {
-        if (sinceEvents.elapsed() >= 40) {
+        if (sinceEvents.elapsed() >= pumpIntervalMs()) {
             QApplication::processEvents();
             sinceEvents.restart();
         }
@@ -154,7 +166,7 @@ void TFrmDREXECEL::runImport()
     excelimport::Import import(settings, *t, book, titles, path);
     import.beforeRow = [&](int done) {
         // The gauge moves and the window answers; its buttons stay off meanwhile.
-        if (sinceEvents.elapsed() >= 40) {
+        if (sinceEvents.elapsed() >= pumpIntervalMs()) {
             const int steps = usedRows > 0 ? done : int(book.reader.fractionRead() * rowSteps);
             gauge(titles.exactMatches + steps * 100);
             QApplication::processEvents();
@@ -162,7 +174,13 @@ void TFrmDREXECEL::runImport()
         }
     };
     import.skippedRow = [this](const QString &message) { ui::showMessage(message, QString(), this); };
-    const excelimport::Import::Result result = import.run();
+    excelimport::Import::Result result;
+    {
+        // The window answers while the import's one transaction is open: nothing on a timer
+        // writes into it or opens a window over it meanwhile.
+        const workhold::Hold hold;
+        result = import.run();
+    }
 
     if (result == excelimport::Import::Result::Completed) {
         gauge(ui->PBar->maximum());

@@ -50,6 +50,10 @@ public:
 
     bool importing() const { return m_importing; }
 
+    // While it reads and imports, the window answers every 40 ms; tests that need it to
+    // answer before every row set 0 (negative: back to 40).
+    static void setPumpIntervalMs(int ms);
+
 public Q_SLOTS:
     void reject() override;
 

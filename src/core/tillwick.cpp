@@ -24,6 +24,7 @@
 #include "widgets/guard.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
+#include "widgets/workhold.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -41,7 +42,8 @@ namespace {
 const QString NoRight = QStringLiteral("对不起，您无此权限");
 
 // Seconds of missed ticks that are still looked at for due reminders; after a longer gap
-// (the computer slept, the clock was set) only the current second counts.
+// (the computer slept, the clock was set) only the current second counts. A gap in which the
+// reminders were held back (a long save) is looked at whole.
 constexpr qint64 MaxCatchUpSeconds = 600;
 
 // The fields of the purchase page that an operator barred from purchase prices never sees.
@@ -414,6 +416,17 @@ void TFrm_shopmanage::Timer1Timer()
     if (!NewsLine.isEmpty())
         status += QStringLiteral("  新闻中心: ") + NewsLine;
     m_statusLine->setText(status);
+    // While a long save lets events through with its transaction open, the reminders wait
+    // (they open a window); once it ends they are looked for from where they stopped.
+    if (workhold::held()) {
+        m_dueHeld = true;
+        if (!m_resumeAsked)
+            m_resumeAsked = workhold::whenReleased(this, [this] {
+                m_resumeAsked = false;
+                guard::run([this] { Timer1Timer(); });
+            });
+        return;
+    }
     checkDueReminders(now);
 }
 
@@ -425,9 +438,10 @@ void TFrm_shopmanage::checkDueReminders(const QDateTime &now)
     // Every second since the last check counts, so a second the window was too busy to
     // tick in is not lost.
     QDateTime after = m_lastDueCheck;
-    if (!after.isValid() || after > now || after.secsTo(now) > MaxCatchUpSeconds)
+    if (!after.isValid() || after > now || (after.secsTo(now) > MaxCatchUpSeconds && !m_dueHeld))
         after = now.addSecs(-1);
     m_lastDueCheck = now;
+    m_dueHeld = false;
     if (after >= now)
         return;
     if (check(after, now))

@@ -147,4 +147,6 @@ private:
     QList<Entry> m_entries;
     QHash<QString, std::function<void()>> m_own;
     QDateTime m_lastDueCheck;
+    bool m_dueHeld = false;     // reminders were held back (workhold.h) since the last check
+    bool m_resumeAsked = false; // a tick is asked for when the hold ends
 };

@@ -18,8 +18,10 @@ using orderjournal::State;
 TFrmScanOrders::TFrmScanOrders(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmScanOrders>())
 {
     ui->setupUi(this);
-    const QStringList titles = {QStringLiteral("订单号"), QStringLiteral("收款方"), QStringLiteral("金额"),   QStringLiteral("用途"),
-                                QStringLiteral("会员卡号"), QStringLiteral("单据号"), QStringLiteral("状态"), QStringLiteral("时间")};
+    ui->lblHint->setText(ui->lblHint->text().arg(orderjournal::WatchedHours));
+    const QStringList titles = {QStringLiteral("订单号"),   QStringLiteral("收款方"), QStringLiteral("金额"), QStringLiteral("用途"),
+                                QStringLiteral("会员卡号"), QStringLiteral("单据号"), QStringLiteral("状态"), QStringLiteral("时间"),
+                                QStringLiteral("对方状态")};
     ui->grdOrders->setColumnCount(int(titles.size()));
     ui->grdOrders->setHorizontalHeaderLabels(titles);
     ui->grdOrders->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -49,14 +51,18 @@ void TFrmScanOrders::reload()
     ui->grdOrders->setRowCount(int(m_orders.size()));
     for (int r = 0; r < int(m_orders.size()); ++r) {
         const Order &o = m_orders[size_t(r)];
+        QString state = orderjournal::stateWord(o.state);
+        if (orderjournal::mayStillBePaid(o.state) && !o.watched())
+            state += QStringLiteral("（已停止自动查询）");
         const QStringList cells = {o.number,
                                    o.wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"),
                                    orderjournal::yuan(o.fen),
                                    orderjournal::purposeWord(o.what.purpose),
                                    o.what.card,
                                    o.what.billNumber,
-                                   orderjournal::stateWord(o.state),
-                                   o.updated};
+                                   state,
+                                   o.updated,
+                                   o.providerState};
         for (int c = 0; c < int(cells.size()); ++c)
             ui->grdOrders->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
@@ -75,11 +81,25 @@ const Order *TFrmScanOrders::selected() const
 void TFrmScanOrders::btnHandledClick()
 {
     const Order *o = selected();
-    if (!o || o->state != State::Paid) {
+    // An order whose fate is open is the program's to ask about while it is watched; past
+    // that, the operator settles it with the provider.
+    const bool unsettled = o && orderjournal::mayStillBePaid(o->state) && !o->watched();
+    if (o && orderjournal::mayStillBePaid(o->state) && !unsettled) {
+        ui::showMessage(QStringLiteral("订单%1的付款结果尚未确定，程序仍在自动查询（自下单起%2小时内），请等待查询结果")
+                            .arg(o->number, QString::number(orderjournal::WatchedHours)),
+                        QStringLiteral("提示"), this);
+        return;
+    }
+    if (!o || (o->state != State::Paid && !unsettled)) {
         ui::showMessage(QStringLiteral("请选择一笔已付款未入帐的订单"), QStringLiteral("提示"), this);
         return;
     }
-    if (!ui::ask(QStringLiteral("确定这笔款项已另行处理吗？\n%1").arg(orderjournal::describe(*o)), QStringLiteral("提示"), this))
+    const QString question = unsettled ? QStringLiteral("订单的付款结果至今未定（%1）。确定已向%2核实，这笔订单已另行处理吗？\n%3")
+                                             .arg(o->providerState.isEmpty() ? orderjournal::stateWord(o->state) : o->providerState,
+                                                  o->wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"),
+                                                  orderjournal::describe(*o))
+                                       : QStringLiteral("确定这笔款项已另行处理吗？\n%1").arg(orderjournal::describe(*o));
+    if (!ui::ask(question, QStringLiteral("提示"), this))
         return;
     orderjournal::setState(o->number, State::Handled);
     reload();
@@ -162,8 +182,11 @@ QString TFrmScanOrders::refund(const Order &order)
 
 void TFrmScanOrders::btnQueryClick()
 {
-    orderwatch::checkOpenOrders(this, [this](const std::vector<Order> &) {
-        if (isVisible())
-            reload();
-    });
+    orderwatch::checkOpenOrders(
+        this,
+        [this](const std::vector<Order> &) {
+            if (isVisible())
+                reload();
+        },
+        true);
 }

@@ -1,7 +1,8 @@
 // The window "扫码收款待处理订单": merchant-scan orders that were paid and never recorded, and
-// those whose fate is still open, each with its order number, amount, purpose and card. A
-// paid order is refunded to the customer or marked handled by the operator here; open ones
-// can be asked about again.
+// those whose fate is still open, each with its order number, amount, purpose, card and the
+// provider's last word on it. A paid order is refunded to the customer or marked handled by
+// the operator here; open ones can be asked about again, and one still open past the watched
+// time is marked handled once the operator has settled it with the provider.
 #pragma once
 #include "payment/orderjournal.h"
 #include "payment/scanpay.h"

@@ -73,6 +73,7 @@ TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrms
     ui->pbWaiting->hide();
     ui->lblWaiting->hide();
     m_waitTicker = new QTimer(this);
+    m_waitTicker->setObjectName(QStringLiteral("WaitTicker"));
     m_waitTicker->setInterval(1000);
     connect(m_waitTicker, &QTimer::timeout, this, [this] { showWaiting(); });
     connect(ui->btnOrders, &QPushButton::clicked, this, guarded([this] { btnOrdersClick(); }));
@@ -410,6 +411,13 @@ bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen,
         setMemo(failure + QLatin1Char('\n') + waitingText);
         StartObserve(orderNo, wallet, fen);
         return false;
+    case OrderState::NotFound:
+        // No such order yet at the provider: the request may still reach it.
+        journal(orderNo, State::Unknown, p.status);
+        setMemo(failure);
+        addMemoLine(notFoundText(orderNo, wallet, p.status));
+        StartObserve(orderNo, wallet, fen);
+        return false;
     case OrderState::Unknown:
         journal(orderNo, State::Unknown);
         setMemo(failure + QLatin1Char('\n') +
@@ -422,6 +430,12 @@ bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen,
     journal(orderNo, State::Closed, p.status);
     setMemo(failure);
     return false;
+}
+
+QString TFrmsk::notFoundText(const QString &orderNo, Wallet wallet, const QString &answer)
+{
+    return QStringLiteral("%1答复没有订单%2（%3），顾客仍可能付款：程序继续查询该订单，请勿让顾客重复付款")
+        .arg(wallet == Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝"), orderNo, answer);
 }
 
 // ---- refunds ---------------------------------------------------------------------------

@@ -102,6 +102,9 @@ private:
                    const QString &refundOf = QString());
     // A pay request that may have reached the provider: the order's state decides.
     bool confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen, const QString &failure);
+    // The memo line for a provider that shows no such order (`answer` its word): the order
+    // stays open.
+    static QString notFoundText(const QString &orderNo, Wallet wallet, const QString &answer);
     void StartObserve(const QString &orderNo, Wallet wallet, qint64 fen);
     void TradeStateNotify(Wallet wallet, const QString &orderNo, const QString &result);
     // Before a new order: an open order of the same purpose and card is asked first. Go: a

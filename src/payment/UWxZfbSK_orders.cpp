@@ -158,7 +158,8 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
         journal(open->number, State::Closed, p.status);
         return Before::Go;
     }
-    // It may still be paid: cancelled with the provider, it no longer can be.
+    // It may still be paid (also when the provider shows no such order yet): cancelled with
+    // the provider, it no longer can be.
     const QString why = cancel(open->number, wallet);
     if (why.isEmpty()) {
         journal(open->number, State::Closed);
@@ -176,6 +177,9 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
         orderwatch::setInHand(QString());
         setMemo(QStringLiteral("订单%1的付款结果尚未确定，程序每%2秒查询一次").arg(open->number, QString::number(orderwatch::WatchSeconds)));
     }
+    if (p.state == OrderState::NotFound)
+        addMemoLine(notFoundText(open->number, wallet, p.status));
+    addMemoLine(QStringLiteral("未能撤销：") + why);
     ui::showMessage(QStringLiteral("订单%1（%2元）的付款结果尚未确定，也未能撤销，不能再发起新的扫码收款，以免顾客重复付款。\n"
                                    "请等待顾客确认，或关闭本窗口改用其他付款方式。")
                         .arg(open->number, orderjournal::yuan(open->fen)),
@@ -205,6 +209,7 @@ bool TFrmsk::settlePendingOrder()
         journal(order.orderNo, State::Closed, p.status);
         return false; // closed by the provider already
     }
+    // Waiting, unknown, or not shown by the provider yet: it may still be paid.
     const QString why = cancel(order.orderNo, order.wallet);
     if (why.isEmpty()) {
         journal(order.orderNo, State::Closed);
@@ -214,12 +219,15 @@ bool TFrmsk::settlePendingOrder()
     // Still open: the journal keeps it; the watch asks about it while the program runs, and
     // it is asked about before any new order for the same payment and at the next start.
     journal(order.orderNo, p.state == OrderState::Waiting ? State::Waiting : State::Unknown, p.status);
+    if (p.state == OrderState::NotFound)
+        addMemoLine(notFoundText(order.orderNo, order.wallet, p.status));
     ui::showMessage(QStringLiteral("订单%1未能撤销：%2。\n顾客仍可能确认付款。程序运行期间每%3秒查询一次该订单（下次启动时也会查询），"
-                                   "直到%4给出最终结果；在此之前不能为同一笔款项再次扫码收款。"
+                                   "直到%4给出最终结果，自下单起最长%5小时；在此之前不能为同一笔款项再次扫码收款。"
                                    "顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                                    "也可以在“待处理订单”中退款或标记已处理。")
                         .arg(order.orderNo, why, QString::number(orderwatch::WatchSeconds),
-                             order.wallet == Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝")),
+                             order.wallet == Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝"),
+                             QString::number(orderjournal::WatchedHours)),
                     QStringLiteral("提示"), this);
     return false;
 }

@@ -47,7 +47,10 @@ void TKivTradeStateObserveThread::Terminate()
 bool TKivTradeStateObserveThread::pause(int ms)
 {
     std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop->load(); });
+    if (ms < 0)
+        m_wake.wait(lock, [this] { return m_stop->load(); });
+    else
+        m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop->load(); });
     return !m_stop->load();
 }
 
@@ -105,22 +108,20 @@ TKivWeiXinTradeStateObserveThread::~TKivWeiXinTradeStateObserveThread()
 }
 
 // An answer counts only when it is for this order and amount, in a state the provider
-// gives; anything else is a failed query, never shown and never ending the watch.
+// gives; anything else is a failed query, never shown and never ending the watch. Neither is
+// an answer that the provider has no such order: the order was sent, and may still come.
 TKivTradeStateObserveThread::Answer TKivWeiXinTradeStateObserveThread::query(QString &state)
 {
     const scanpay::OrderProbe probe = scanpay::probeWxOrder(m_app, outTradeNo(), m_fen);
     switch (probe.state) {
     case scanpay::OrderState::Paid:
-        state = probe.status;
-        return Answer::Final;
     case scanpay::OrderState::NotPaid:
-        if (probe.status == QLatin1String("ORDERNOTEXIST"))
-            return Answer::Failed;
         state = probe.status;
         return Answer::Final;
     case scanpay::OrderState::Waiting:
         state = probe.status;
         return Answer::Pending;
+    case scanpay::OrderState::NotFound:
     case scanpay::OrderState::Unknown:
         break;
     }
@@ -153,6 +154,7 @@ TKivTradeStateObserveThread::Answer TKivAlipayTradeStateObserveThread::query(QSt
     case scanpay::OrderState::Waiting:
         state = probe.status;
         return Answer::Pending;
+    case scanpay::OrderState::NotFound:
     case scanpay::OrderState::Unknown:
         break;
     }

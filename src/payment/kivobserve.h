@@ -24,9 +24,12 @@ public:
     struct Timing {
         int firstWaitMs = 2000;
         int intervalMs = 5000;
+        // As an interval: no query at all, the thread waits until it is stopped (tests whose
+        // customer takes their time).
+        static constexpr int UntilStopped = -1;
     };
     static Timing timing();
-    static void setTiming(const Timing &timing); // tests poll fast
+    static void setTiming(const Timing &timing); // tests poll fast, or not at all
 
     // Made on the main thread; runs when started.
     TKivTradeStateObserveThread(const QString &outTradeNo, TradeStateCallback callback, int queryBudget);
@@ -50,7 +53,7 @@ protected:
     void run() override;
 
 private:
-    bool pause(int ms); // false when a stop was requested
+    bool pause(int ms); // false when a stop was requested; below 0: waits for the stop
     void deliver(const QString &result);
 
     QString m_outTradeNo;

@@ -12,7 +12,12 @@ namespace {
 
 const QString columns = QStringLiteral("ID, 订单号, 收款方, 金额分, 用途, 会员卡号, 单据号, 状态, 对方状态, 原订单号, 创建时间, 更新时间, 已提示");
 
-QString now() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString now() { return Clock::now().toString(stampFormat); }
+
+// The making time from which an order is watched.
+QString watchedSince() { return Clock::now().addSecs(-qint64(WatchedHours) * 3600).toString(stampFormat); }
 
 QString table() { return QString::fromLatin1(Table); }
 
@@ -158,6 +163,8 @@ std::optional<Order> find(const QString &number)
     return found.front();
 }
 
+bool Order::watched() const { return created >= watchedSince(); }
+
 std::vector<Order> openOrders()
 {
     QVariantList values = openWords();
@@ -165,11 +172,19 @@ std::vector<Order> openOrders()
     return select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 <> ? ORDER BY ID"), values);
 }
 
+std::vector<Order> watchedOrders()
+{
+    QVariantList values = openWords();
+    values << purposeWord(Purpose::Refund) << watchedSince();
+    return select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 <> ? AND 创建时间 >= ? ORDER BY ID"), values);
+}
+
 std::optional<Order> openFor(const For &what)
 {
     QVariantList values = openWords();
-    values << purposeWord(what.purpose) << text(what.card) << text(what.billNumber);
-    const auto found = select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 = ? AND 会员卡号 = ? AND 单据号 = ? ORDER BY ID DESC LIMIT 1"),
+    values << purposeWord(what.purpose) << text(what.card) << text(what.billNumber) << watchedSince();
+    const auto found = select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 = ? AND 会员卡号 = ? AND 单据号 = ? AND 创建时间 >= ? "
+                                             "ORDER BY ID DESC LIMIT 1"),
                               values);
     if (found.empty())
         return std::nullopt;

@@ -34,6 +34,15 @@ State stateOf(const QString &word);
 // Sent, Waiting and Unknown: the order may still be paid.
 bool mayStillBePaid(State state);
 
+// An order whose fate stays open is asked about by the program itself (as the scan-to-pay
+// dialog opens and on the watch's timer) for this long after it was made, on the program's
+// clock, and holds back a new order of the same payment for as long: a day, long past the
+// time a customer can still confirm a merchant-scan payment (the program asks Alipay to close
+// an unpaid trade after 30 minutes). Past it the order stays in the list of orders to settle
+// ("待处理订单"): asked about at each start and when the operator asks, and marked handled
+// by the operator once settled with the provider.
+inline constexpr int WatchedHours = 24;
+
 // What a payment is for.
 struct For {
     Purpose purpose = Purpose::Checkout;
@@ -52,6 +61,9 @@ struct Order {
     QString refundOf;      // the order a refund pays back
     QString created, updated;
     bool offered = false; // offered once to a payment of the same purpose, card and amount
+
+    // Made within WatchedHours of now.
+    bool watched() const;
 };
 
 // Writes a new order (state Sent) before its request is sent. Throws DbError.
@@ -68,7 +80,10 @@ void markRecorded(db::Transaction &tx, const QString &number);
 std::optional<Order> find(const QString &number);
 // Payment orders that may still be paid, oldest first.
 std::vector<Order> openOrders();
-// The newest payment order for the same purpose and card (and bill) that may still be paid.
+// Those of them made within WatchedHours of now.
+std::vector<Order> watchedOrders();
+// The newest payment order for the same purpose and card (and bill), made within
+// WatchedHours, that may still be paid.
 std::optional<Order> openFor(const For &what);
 // The newest refund of this order and amount whose outcome is open (sent, or its answer lost).
 std::optional<Order> openRefund(const QString &orderNumber, qint64 fen);

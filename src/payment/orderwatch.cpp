@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "widgets/inputpause.h"
 #include "widgets/uiservices.h"
+#include "widgets/workhold.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <deque>
 
 namespace orderwatch {
 
@@ -63,6 +65,10 @@ std::vector<QString> apply(const std::vector<Found> &found)
             case scanpay::OrderState::Waiting:
                 orderjournal::setState(f.number, State::Waiting, f.probe.status);
                 break;
+            case scanpay::OrderState::NotFound:
+                // The provider shows no such order: it may still come. Open, with its word.
+                orderjournal::setState(f.number, State::Unknown, f.probe.status);
+                break;
             case scanpay::OrderState::Unknown:
                 break; // asked again next time
             }
@@ -83,30 +89,87 @@ std::vector<Order> unrecordedNow()
     }
 }
 
-using Done = std::function<void(const std::vector<Order> &unrecorded, const std::vector<QString> &nowPaid)>;
+using Done = std::function<void(const std::vector<Order> &unrecorded)>;
+
+// A check the providers have answered, to be written on the main thread.
+struct Answered {
+    std::vector<Found> found;
+    QPointer<QObject> target;
+    Done done;
+    bool tellPaid = false; // the watch tells of the orders it finds paid
+};
+
+// Checks answered while timed work was held, oldest first.
+std::deque<Answered> &kept()
+{
+    static std::deque<Answered> answers;
+    return answers;
+}
+
+class Watch;
+QPointer<Watch> &watch()
+{
+    static QPointer<Watch> w;
+    return w;
+}
+
+void write(const Answered &a);
+
+// Writes the checks answered during a hold, unless one still stands.
+void writeKept()
+{
+    while (!kept().empty() && !workhold::held()) {
+        const Answered a = std::move(kept().front());
+        kept().pop_front();
+        write(a);
+    }
+}
+
+void resume();
+
+// Asks for a turn once the hold that keeps the watch's work has ended (once; without a hold
+// of its own, a transaction ends at the watch's next beat).
+void resumeAfterHold()
+{
+    static bool asked = false;
+    if (!asked)
+        asked = workhold::whenReleased(QCoreApplication::instance(), [] {
+            asked = false;
+            resume();
+        });
+}
+
+void answered(Answered a)
+{
+    if (workhold::held()) {
+        kept().push_back(std::move(a));
+        resumeAfterHold();
+        return;
+    }
+    writeKept();
+    write(a);
+}
 
 // Starts a check; false when the journal could not be read (nothing is called then).
-bool runCheck(QObject *context, Done done)
+bool runCheck(QObject *context, Done done, bool everyOrder)
 {
     std::vector<Order> open;
     try {
-        open = orderjournal::openOrders();
+        open = everyOrder ? orderjournal::openOrders() : orderjournal::watchedOrders();
     } catch (const AppError &e) {
         std::fprintf(stderr, "scan orders: %s\n", e.what());
         return false;
     }
     // The order the scan-to-pay dialog has in hand is its own to ask about.
     std::erase_if(open, [](const Order &o) { return !inHand().isEmpty() && o.number == inHand(); });
-    QPointer<QObject> target(context);
+    Answered answer{{}, QPointer<QObject>(context), std::move(done), !everyOrder};
+    QCoreApplication *app = QCoreApplication::instance();
     if (open.empty()) {
-        QMetaObject::invokeMethod(
-            context, [target, done] { if (target && done) done(unrecordedNow(), {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [answer] { answered(answer); }, Qt::QueuedConnection);
         return true;
     }
     const scanpay::Settings settings = scanpay::Settings::read(IniFile());
-    QCoreApplication *app = QCoreApplication::instance();
-    pool().start([open, settings, target, done, app] {
-        std::vector<Found> found;
+    pool().start([open, settings, answer, app]() mutable {
         for (const Order &o : open) {
             const bool wx = scanpay::walletOfOrderNumber(o.number) != scanpay::Wallet::Zfb && o.wallet != QLatin1String("zfb");
             const scanpay::OrderProbe p =
@@ -115,16 +178,9 @@ bool runCheck(QObject *context, Done done)
                    : (settings.missingAlipay().isEmpty()
                           ? scanpay::probeAlipayOrder(scanpay::alipayApplication(settings), o.number, o.fen)
                           : scanpay::OrderProbe{});
-            found.push_back({o.number, p});
+            answer.found.push_back({o.number, p});
         }
-        QMetaObject::invokeMethod(
-            app,
-            [found, target, done] {
-                const std::vector<QString> nowPaid = apply(found);
-                if (target && done)
-                    done(unrecordedNow(), nowPaid);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [answer] { answered(answer); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -133,29 +189,32 @@ bool runCheck(QObject *context, Done done)
 // found paid waiting to be told.
 class Watch : public QObject {
 public:
-    explicit Watch(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
+    Watch(QObject *parent, bool ownTimer) : QObject(parent)
     {
-        m_timer->setInterval(1000);
-        connect(m_timer, &QTimer::timeout, this, [this] { beat(); });
-        m_timer->start();
+        if (ownTimer) {
+            auto *timer = new QTimer(this);
+            timer->setInterval(1000);
+            connect(timer, &QTimer::timeout, this, [this] { beat(); });
+            timer->start();
+        }
         m_next = Clock::now().addSecs(WatchSeconds);
     }
 
     void beat()
     {
         try {
+            if (workhold::held()) {
+                resumeAfterHold();
+                return;
+            }
+            writeKept();
             const QDateTime now = Clock::now();
             // A clock set back starts the wait afresh.
             if (!m_next.isValid() || now.secsTo(m_next) > WatchSeconds)
                 m_next = now.addSecs(WatchSeconds);
             if (!m_checking && now >= m_next) {
                 m_next = now.addSecs(WatchSeconds);
-                m_checking = runCheck(this, [this](const std::vector<Order> &, const std::vector<QString> &nowPaid) {
-                    m_checking = false;
-                    for (const QString &number : nowPaid)
-                        m_toTell << number;
-                    tell();
-                });
+                m_checking = runCheck(this, [this](const std::vector<Order> &) { m_checking = false; }, false);
             }
             tell();
         } catch (const std::exception &e) {
@@ -163,12 +222,21 @@ public:
         }
     }
 
+    void found(const std::vector<QString> &paid)
+    {
+        for (const QString &number : paid)
+            if (!m_toTell.contains(number))
+                m_toTell << number;
+        tell();
+    }
+
 private:
-    // Tells the cashier of the orders found paid, unless a provider call or a pause holds the
-    // windows (then at a later beat). Only those still paid and not offered or taken since.
+    // Tells the cashier of the orders found paid, unless a provider call, a pause or a hold
+    // keeps the windows (then at a later beat). Only those still paid and not offered or
+    // taken since.
     void tell()
     {
-        if (m_toTell.isEmpty() || m_telling || busycall::active() || inputpause::active())
+        if (m_toTell.isEmpty() || m_telling || busycall::active() || inputpause::active() || workhold::held())
             return;
         std::vector<Order> paid;
         try {
@@ -193,39 +261,49 @@ private:
         m_telling = false;
     }
 
-    QTimer *m_timer;
     QDateTime m_next;
     bool m_checking = false;
     bool m_telling = false;
     QStringList m_toTell;
 };
 
-QPointer<Watch> &watch()
+void write(const Answered &a)
 {
-    static QPointer<Watch> w;
-    return w;
+    const std::vector<QString> nowPaid = apply(a.found);
+    if (a.tellPaid && !nowPaid.empty())
+        if (Watch *w = watch().data())
+            w->found(nowPaid);
+    if (a.target && a.done)
+        a.done(unrecordedNow());
+}
+
+void resume()
+{
+    writeKept();
+    if (Watch *w = watch().data())
+        w->beat();
 }
 
 }
 
-void checkOpenOrders(QObject *context, std::function<void(const std::vector<Order> &)> done)
+void checkOpenOrders(QObject *context, std::function<void(const std::vector<Order> &)> done, bool everyOrder)
 {
-    runCheck(context, [done](const std::vector<Order> &unrecorded, const std::vector<QString> &) {
-        if (done)
-            done(unrecorded);
-    });
+    runCheck(context, std::move(done), everyOrder);
 }
 
 void waitIdle()
 {
     pool().waitForDone();
     QCoreApplication::sendPostedEvents();
+    writeKept();
 }
 
-void startWatching(QObject *context)
+void waitForAnswers() { pool().waitForDone(); }
+
+void startWatching(QObject *context, bool ownTimer)
 {
     delete watch().data();
-    watch() = new Watch(context);
+    watch() = new Watch(context, ownTimer);
 }
 
 void tick()

@@ -309,12 +309,13 @@ OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo,
             return unknown(mismatch(outTradeNo));
         if (state == QLatin1String("SUCCESS"))
             return wxAnswerFits(*answer, outTradeNo, fen) ? OrderProbe{OrderState::Paid, state} : unknown(mismatch(outTradeNo));
-        if (state == QLatin1String("USERPAYING") || state == QLatin1String("NOTPAY"))
+        // ACCEPT: taken, the money not yet debited.
+        if (state == QLatin1String("USERPAYING") || state == QLatin1String("NOTPAY") || state == QLatin1String("ACCEPT"))
             return {OrderState::Waiting, state};
         return {OrderState::NotPaid, state};
     } catch (const EKivWXResultException &e) {
         if (e.err_code == QLatin1String("ORDERNOTEXIST"))
-            return {OrderState::NotPaid, e.err_code};
+            return {OrderState::NotFound, e.err_code};
         return unknown(failureText(e));
     } catch (const std::exception &e) {
         return unknown(failureText(e));
@@ -327,7 +328,7 @@ OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &
         const auto answer = app.QueryTrade(outTradeNo);
         const QString status = answer->trade_status;
         if (status.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0)
-            return {OrderState::NotPaid, status};
+            return {OrderState::NotFound, status};
         if (answer->out_trade_no != outTradeNo || !isKnownAlipayState(status))
             return unknown(mismatch(outTradeNo));
         if (status == QLatin1String("TRADE_SUCCESS") || status == QLatin1String("TRADE_FINISHED"))
@@ -376,35 +377,26 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
 {
     if (app.Permission().CertFile.isEmpty())
         return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，本机没有这两个文件，撤销请求没有发送");
+    // An answer that there is no such order (ORDERNOTEXIST) cancels nothing: it comes through
+    // as the reason, and the order stays open.
     return cancelWhileAsked([&] {
-        try {
-            TKivWXOrderReverseRequest request;
-            request.out_trade_no = outTradeNo;
-            if (app.ExecuteTyped<TKivWXOrderReverseResponse>(request)->recall != QLatin1String("Y"))
-                return QString();
-            return QStringLiteral("微信要求稍后再撤销");
-        } catch (const EKivWXResultException &e) {
-            if (e.err_code == QLatin1String("ORDERNOTEXIST"))
-                return QString();
-            throw;
-        }
+        TKivWXOrderReverseRequest request;
+        request.out_trade_no = outTradeNo;
+        if (app.ExecuteTyped<TKivWXOrderReverseResponse>(request)->recall != QLatin1String("Y"))
+            return QString();
+        return QStringLiteral("微信要求稍后再撤销");
     });
 }
 
 QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
 {
+    // Nor does ACQ.TRADE_NOT_EXIST.
     return cancelWhileAsked([&] {
-        try {
-            TKivTradeCancelRequest request;
-            request.out_trade_no = outTradeNo;
-            if (app.ExecuteTyped<TKivTradeCancelResponse>(request)->retry_flag != QLatin1String("Y"))
-                return QString();
-            return QStringLiteral("支付宝要求稍后再撤销");
-        } catch (const EKivAlipayException &e) {
-            if (e.sub_code.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0)
-                return QString();
-            throw;
-        }
+        TKivTradeCancelRequest request;
+        request.out_trade_no = outTradeNo;
+        if (app.ExecuteTyped<TKivTradeCancelResponse>(request)->retry_flag != QLatin1String("Y"))
+            return QString();
+        return QStringLiteral("支付宝要求稍后再撤销");
     });
 }
 

@@ -77,7 +77,10 @@ bool isKnownAlipayState(const QString &status);
 bool wxAnswerFits(const TKivWXOrderInfo &answer, const QString &outTradeNo, qint64 fen);
 bool alipayAnswerFits(const QString &answerTradeNo, const QString &answerAmount, const QString &outTradeNo, qint64 fen);
 
-enum class OrderState { Paid, Waiting, NotPaid, Unknown };
+// NotFound: the provider says it has no such order. That is never final for an order the
+// program sent: the request may still be on its way, or the provider may not show an order it
+// has already answered for, so the order stays open and watched.
+enum class OrderState { Paid, Waiting, NotPaid, NotFound, Unknown };
 struct OrderProbe {
     OrderState state = OrderState::Unknown;
     QString status; // the provider's state, or the failure text when Unknown
@@ -90,7 +93,8 @@ OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo,
 OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo, qint64 fen);
 
 // Cancels an order with the provider (an unpaid one is closed, a paid one paid back);
-// empty when done, else why not.
+// empty when done, else why not. A provider that answers it has no such order has not
+// cancelled it: the order may still come to it.
 QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo);
 QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo);
 

@@ -198,6 +198,8 @@ db::Transaction::~Transaction()
     }
 }
 
+bool db::inTransaction() { return transactionDepth() > 0; }
+
 void db::Transaction::commit()
 {
     if (m_done)

@@ -48,6 +48,9 @@ private:
     bool m_done = false;
 };
 
+// Whether a transaction guard is open on the connection.
+bool inTransaction();
+
 // Calls `tick` every `everySteps` steps of the database engine while a statement runs on
 // the shared connection, so that a long statement (an index built over a large file) can
 // keep a window moving. The tick must not use the connection. Empty: no calls.

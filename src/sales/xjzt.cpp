@@ -11,6 +11,7 @@
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/uiservices.h"
+#include "widgets/workhold.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,6 +51,9 @@ void TFrmxjzt::Button_inClick()
     ui->PBar->setMaximum(std::max<int>(1, int(lines.size())));
     ui->PBar->setValue(0);
     try {
+        // The bar moves while the one transaction is open: nothing on a timer writes into it
+        // or opens a window over it meanwhile.
+        const workhold::Hold hold;
         newperiod::replaceHistory(lines, Clock::today(), [this](int done) {
             if (done % 200 == 0 || done == ui->PBar->maximum()) {
                 ui->PBar->setValue(done);

@@ -1,6 +1,8 @@
 // The small window that shows while the start has long work to do (indexes built over a
 // large file, an older database brought up to date), so the screen is never left empty.
 #pragma once
+#include "widgets/workhold.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
@@ -26,6 +28,7 @@ private:
 // Watches a stretch of work on the main thread: tick() is called often while it runs (by
 // the database's progress handler); once the work has lasted `delayMs` the window appears,
 // and from then on each tick lets it repaint and move. The window goes with this object.
+// Meanwhile the work is in the middle of a statement: timed work is held (workhold.h).
 class StartProgress {
 public:
     explicit StartProgress(const QString &title, int delayMs = defaultDelayMs());
@@ -51,4 +54,5 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastPump = 0;
     std::unique_ptr<StartProgressWindow> m_window;
+    workhold::Hold m_hold;
 };

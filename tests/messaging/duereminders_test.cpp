@@ -9,7 +9,9 @@
 #include "support/focuschain.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/workhold.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -113,6 +115,25 @@ TEST_F(DueRemindersTest, RemindersFallingDueWhileTheWindowIsOpenAreNotShownLater
     Clock::advance(1);
     window->Timer1Timer();
     ASSERT_EQ(openings.size(), 1);
+}
+
+// A long save holds timed work while its transaction is open and the windows answer: the
+// reminders falling due meanwhile wait, and show once it is over, however long it took.
+TEST_F(DueRemindersTest, RemindersFallingDueWhileASaveHoldsTimedWorkShowOnceItIsOver)
+{
+    add("09:30:05", "给张姐打电话");
+    open();
+    tickAt("09:30:00");
+    {
+        const workhold::Hold hold;
+        tickAt("09:30:05");
+        tickAt("09:45:00"); // longer than a gap that is otherwise caught up
+        EXPECT_TRUE(openings.isEmpty());
+    }
+    EXPECT_TRUE(openings.isEmpty()); // after the save's own turn
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(openings.size(), 1);
+    EXPECT_EQ(openings[0].rows, QStringList("给张姐打电话"));
 }
 
 TEST_F(DueRemindersTest, TodaysRemindersOpenAtStartOnTheLapsedCustomersUnlessSwitchedOff)

@@ -26,6 +26,8 @@ class FakeWeChatPay {
 public:
     explicit FakeWeChatPay(const QString &apiKey);
     QString host() const { return m_server.hostPort(); }
+    // Trickled answers whose caller went away before the end.
+    int cutAnswers() const { return m_server.cutTrickles(); }
 
     enum class Micropay {
         Pay,              // paid at once

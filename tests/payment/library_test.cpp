@@ -10,6 +10,11 @@
 #include "platform/settings.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -372,13 +377,18 @@ TEST_F(PayClientTest, TransportFailuresBecomeLibraryExceptions)
     app.SetCAFile(QString());
     EXPECT_THROW(app.QueryOrder("WX_1"), EKivServerReturnException);
 
-    // Nobody listening: a closed connection, nothing sent.
-    quint16 freePort = 0;
-    {
-        TlsServer gone(Pki::serverCert(), Pki::serverKey(), [](const FakeRequest &) { return FakeAnswer(); });
-        freePort = gone.port();
-    }
-    app.SetHost(QStringLiteral("127.0.0.1:%1").arg(freePort));
+    // Nobody listening: a closed connection, nothing sent. The port stays bound without a
+    // listener meanwhile, so no other server can take it.
+    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(bound, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const auto unbind = qScopeGuard([bound] { ::close(bound); });
+    app.SetHost(QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port)));
     app.SetCAFile(Pki::authorityCert());
     const auto refused = raised<EKivServerCloseException>([&] { app.QueryOrder("WX_1"); });
     EXPECT_FALSE(refused.requestSent());
@@ -395,14 +405,15 @@ TEST_F(PayClientTest, ASilentServerEndsInTheReadTimeOut)
     TKivRequest request;
     request.SetUrl("https://" + wx->host() + "/pay/orderquery");
     request.SSLParams().CAFile = Pki::authorityCert();
-    request.readTimeoutMs = 2000; // well above a loaded machine's TLS handshake
+    request.readTimeoutMs = 5000; // far above a loaded machine's TLS handshake
     request.RawBody() = "<xml></xml>";
     const auto e = raised<EKivServerReturnException>([&] { TKivHttpClientFactory::CreateClient()->Execute(request); });
     EXPECT_TRUE(e.requestSent());
 }
 
-// A cancel is asked again while the provider says so (three times at most); an order that is
-// not there counts as cancelled; a refusal ends the asking, an unreadable answer does not.
+// A cancel is asked again while the provider says so (three times at most); an answer that
+// the order is not there cancels nothing (the order may still come), and neither does a
+// refusal: both end the asking; an unreadable answer does not.
 TEST_F(PayClientTest, AlipayCancelAsksAgainWhileTheProviderSaysSo)
 {
     const QByteArray again = FakeAlipay::json("alipay.trade.cancel", {{"code", "10000"}, {"msg", "Success"}, {"retry_flag", "Y"}});
@@ -419,7 +430,7 @@ TEST_F(PayClientTest, AlipayCancelAsksAgainWhileTheProviderSaysSo)
     } cases[] = {
         {{again, again, done}, 3, ""},
         {{again, again, again, done}, 3, "支付宝要求稍后再撤销"},
-        {{missing}, 1, ""},
+        {{missing, done}, 1, "code:40004,subCode:ACQ.TRADE_NOT_EXIST, msg:Business Failed, Detail:"},
         {{refused, done}, 1, "code:40004,subCode:ACQ.REASON_TRADE_BEEN_FREEZEN, msg:Business Failed, Detail:交易已冻结\r\n"},
         {{unreadable, done}, 2, ""},
     };

@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRadioButton>
@@ -27,7 +26,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <csignal>
 
@@ -58,6 +56,21 @@ protected:
     {
         static const QRegularExpression no("<out_trade_no><!\\[CDATA\\[([^\\]]*)\\]\\]>");
         return no.match(QString::fromUtf8(r.body)).captured(1);
+    }
+    // Whether the provider was asked about the order.
+    bool wxAsked(const QString &order) const
+    {
+        for (const WxCall &c : wx->calls("/pay/orderquery"))
+            if (c.params.value("out_trade_no") == order)
+                return true;
+        return false;
+    }
+    bool aliAsked(const QString &order) const
+    {
+        for (const AliCall &c : ali->calls("alipay.trade.query"))
+            if (c.biz.value("out_trade_no").toString() == order)
+                return true;
+        return false;
     }
     FakeAnswer wxAnswer(const QList<QPair<QString, QString>> &fields) const
     {
@@ -104,20 +117,21 @@ TEST_F(ScanOrderTest, AnswersThatAreNotTheProvidersWordOnTheOrderAreSettledByQue
     for (const auto &c : cases) {
         const orderjournal::For what{Purpose::Checkout, "001", QStringLiteral("XS%1").arg(++n)};
         wx->nextMicropay(c.outcome, 0, c.answer);
-        const int queriesBefore = int(wx->calls("/pay/orderquery").size());
         QString shown;
         const int result = pay("5", what, [&](TFrmsk &f) {
             scan(f, wxCode);
             shown = memo(f);
         });
         const QString order = TFrmsk::instance().orderNumber();
-        EXPECT_GT(wx->calls("/pay/orderquery").size(), queriesBefore) << c.what; // asked, never taken as it came
+        EXPECT_TRUE(wxAsked(order)) << c.what; // asked, never taken as it came
         if (c.outcome == M::Pay) {
             EXPECT_EQ(result, QDialog::Accepted) << c.what;
             EXPECT_EQ(stateOf(order), State::Paid) << c.what;
         } else {
+            // The provider shows no such order: not paid, and not closed on that word alone.
             EXPECT_EQ(result, QDialog::Rejected) << c.what;
-            EXPECT_EQ(stateOf(order), State::Closed) << c.what;
+            EXPECT_EQ(stateOf(order), State::Unknown) << c.what;
+            EXPECT_TRUE(shown.contains("（ORDERNOTEXIST），顾客仍可能付款")) << c.what;
         }
         EXPECT_LE(shown.count('\n'), 7) << c.what;
         EXPECT_LT(shown.size(), 2000) << c.what;
@@ -131,24 +145,25 @@ TEST_F(ScanOrderTest, AnswersThatAreNotTheProvidersWordOnTheOrderAreSettledByQue
         a.body = FakeAlipay::json("alipay.trade.pay", {{"code", "10000"}, {"msg", "Success"}, {"out_trade_no", no}, {"total_amount", amount}});
         return a;
     };
-    ali->nextPay(FakeAlipay::Pay::NoTrade, 0, [&](const QString &no) { return aliOk(no, 0.01); });
-    EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA1"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Rejected);
-    ali->nextPay(FakeAlipay::Pay::NoTrade, 0, [&](const QString &) { return aliOk("ZFB_20261212000000", 5); });
-    EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA2"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Rejected);
-    EXPECT_EQ(ali->calls("alipay.trade.query").size(), 2);
+    for (const QString &bill : {QStringLiteral("XSA1"), QStringLiteral("XSA2")}) {
+        ali->nextPay(FakeAlipay::Pay::NoTrade, 0, [&](const QString &no) { return bill == "XSA1" ? aliOk(no, 0.01) : aliOk("ZFB_20261212000000", 5); });
+        EXPECT_EQ(pay("5", {Purpose::Checkout, "001", bill}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Rejected);
+        EXPECT_TRUE(aliAsked(TFrmsk::instance().orderNumber()));
+        EXPECT_EQ(stateOf(TFrmsk::instance().orderNumber()), State::Unknown);
+    }
     ali->nextPay(FakeAlipay::Pay::Pay, 0, [&](const QString &no) { return aliOk(no, 5); });
     EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA3"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
 }
 
 TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState)
 {
-    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 0); // paid at the first query
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 0); // paid at the first query it answers itself
     std::atomic<int> hostile{0};
     const QByteArray deep = "<xml>" + QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000) + "</xml>";
     const QString key = wxKey;
     FakeWeChatPay *provider = wx.get();
     wx->setOverride([&, provider](const FakeRequest &r) -> std::optional<FakeAnswer> {
-        if (r.path != "/pay/orderquery")
+        if (r.path != "/pay/orderquery" || hostile.load() >= 8)
             return std::nullopt;
         const QString no = orderOf(r);
         FakeAnswer a;
@@ -172,11 +187,10 @@ TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState
     });
     const int result = pay("5", [&](TFrmsk &f) {
         scan(f, wxCode);
-        EXPECT_TRUE(waitFor([&] { return hostile.load() >= 8; }));
-        EXPECT_TRUE(f.isVisible()); // none of them ended the wait
-        wx->setOverride({});
-        EXPECT_TRUE(waitFor([&] { return !f.isVisible(); }));
+        awaitPolling(f);
     });
+    EXPECT_EQ(hostile.load(), 8);
+    EXPECT_EQ(wx->calls("/pay/orderquery").size(), 9); // none of the eight ended the wait
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(stateOf(TFrmsk::instance().orderNumber()), State::Paid);
 }
@@ -185,7 +199,7 @@ TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState
 
 TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymentOnceConfirmed)
 {
-    TKivTradeStateObserveThread::setTiming({10, 60000}); // the customer takes their time
+    TKivTradeStateObserveThread::setTiming({10, TKivTradeStateObserveThread::Timing::UntilStopped}); // the customer takes their time
     wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000); // no certificate: no cancel
     QString first;
     int result = pay("5", [&](TFrmsk &f) {
@@ -242,28 +256,27 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
 
 TEST_F(ScanOrderTest, ATricklingProviderIsCutAtTheTimeOutAndTheWindowTakesNoInputMeanwhile)
 {
-    TKivRequest::setDefaultTimeoutMs(1500); // well above a loaded machine's TLS handshake
-    wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, [](const QString &) {
+    TKivRequest::setDefaultTimeoutMs(5000); // the payment's, well above a loaded machine's TLS handshake
+    TFrmsk *dialog = &TFrmsk::instance();
+    wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, [dialog](const QString &) {
+        // While the provider has the request: a key and a close come to nothing.
+        QCoreApplication::postEvent(dialog->form().edtUserQrCode, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        QCoreApplication::postEvent(dialog, new QCloseEvent);
+        TKivRequest::setDefaultTimeoutMs(10000); // the query that settles it
         FakeAnswer a;
         a.mode = FakeAnswer::Trickle;
-        a.trickleMs = 50;
-        a.body = QByteArray("<xml>").append(QByteArray(400, ' ')); // 20 s in all
+        a.trickleMs = 100;
+        a.body = QByteArray("<xml>").append(QByteArray(400, ' ')); // 40 s in all
         return a;
     });
-    QElapsedTimer clock;
-    clock.start();
     const int result = pay("5", [&](TFrmsk &f) {
-        // While the provider has the request: a key, a click and a close all come to nothing.
-        QTimer::singleShot(100, &f, [&f] {
-            QCoreApplication::postEvent(f.form().edtUserQrCode, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-            QCoreApplication::postEvent(&f, new QCloseEvent);
-        });
         scan(f, wxCode);
         EXPECT_EQ(f.form().edtUserQrCode->text(), wxCode);
     });
-    EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_EQ(result, QDialog::Accepted); // asked, and paid
     EXPECT_EQ(wx->calls("/pay/micropay").size(), 1);
+    // The answer was cut short at the time-out, long before its end.
+    EXPECT_TRUE(waitFor([&] { return wx->cutAnswers() == 1; }, 30000));
 }
 
 // ---- found again after the program was killed ------------------------------------------
@@ -309,7 +322,7 @@ TEST_F(ScanOrderTest, KilledWhilePollingThePaidOrderIsFoundAndOfferedOnce)
     // The start: asked without waiting, then shown.
     QObject start;
     std::vector<orderjournal::Order> found;
-    orderwatch::checkOpenOrders(&start, [&](const std::vector<orderjournal::Order> &unrecorded) { found = unrecorded; });
+    orderwatch::checkOpenOrders(&start, [&](const std::vector<orderjournal::Order> &unrecorded) { found = unrecorded; }, true);
     orderwatch::waitIdle();
     ASSERT_EQ(found.size(), size_t(sent.size()));
     const orderjournal::Order first = found[0], second = found[1];

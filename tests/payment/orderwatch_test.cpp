@@ -1,15 +1,26 @@
 // Orders left open are watched while the program runs: a payment the customer confirms after
-// the dialog closed is found on the watch's timer and offered without a new scan; a refund
-// whose answer was lost is repeated under its own number, also after a restart.
+// the dialog closed is found on the watch's beat and offered without a new scan; a provider
+// that says it has no such order closes nothing; an order is watched for a bounded time and
+// then left to the operator; nothing the watch writes goes into an import's transaction; a
+// refund whose answer was lost is repeated under its own number, also after a restart. The
+// watch is beaten by hand on the test's clock, and every check it starts is waited for.
+#include "core/UDREXECEL.h"
 #include "payfixture.h"
+#include "payment/UScanOrders.h"
 #include "payment/UWxZfbSK.h"
 #include "payment/kivobserve.h"
 #include "payment/orderjournal.h"
 #include "payment/orderwatch.h"
 #include "platform/clock.h"
+#include "platform/database.h"
+#include "support/workbooks.h"
+#include "ui_UDREXECEL.h"
+#include "ui_UScanOrders.h"
 #include "ui_UWxZfbSK.h"
 #include "widgets/instances.h"
 
+#include <QCoreApplication>
+#include <QTableWidget>
 #include <QTest>
 
 using orderjournal::Purpose;
@@ -17,10 +28,18 @@ using orderjournal::State;
 
 class OrderWatchTest : public PayTest {
 protected:
+    void SetUp() override
+    {
+        PayTest::SetUp();
+        // The dialog's own polling keeps out of the way: the customer takes their time.
+        TKivTradeStateObserveThread::setTiming({10, TKivTradeStateObserveThread::Timing::UntilStopped});
+        orderwatch::startWatching(&program, false);
+    }
     int open(const QString &caption, const QString &amount, const orderjournal::For &what, const std::function<void(TFrmsk &)> &script)
     {
         ui->dialogs["TFrmsk"] = [&](QDialog &d) {
             auto &f = static_cast<TFrmsk &>(d);
+            orderwatch::waitIdle(); // the check the dialog starts as it opens is done before the cashier acts
             script(f);
             return f.result();
         };
@@ -36,7 +55,7 @@ protected:
         QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
     }
     static void close(TFrmsk &f) { QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Escape); }
-    // The watch's timer after the clock moved on, and the check it started.
+    // The watch's beat after the clock moved on, and the check it started.
     static void beatAfter(int seconds)
     {
         Clock::advance(seconds);
@@ -44,17 +63,25 @@ protected:
         orderwatch::waitIdle();
     }
     static State stateOf(const QString &order) { return orderjournal::find(order).value_or(orderjournal::Order{}).state; }
+    static QString wordOf(const QString &order) { return orderjournal::find(order).value_or(orderjournal::Order{}).providerState; }
     qsizetype queries() const { return wx->calls("/pay/orderquery").size(); }
     qsizetype micropays() const { return wx->calls("/pay/micropay").size(); }
     QStringList messages() const { return ui->messages(); }
+    QStringList questions() const
+    {
+        QStringList out;
+        for (const Shown &s : ui->shown)
+            if (s.kind == "question")
+                out << s.text;
+        return out;
+    }
     const QString wxCode = "134567890123456789";
+    const QString aliCode = "281234567890123456";
+    QObject program; // the main window the watch lives with
 };
 
 TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaymentIsFoundAndOffered)
 {
-    TKivTradeStateObserveThread::setTiming({10, 60000}); // the dialog's own polling keeps out of the way
-    QObject program;
-    orderwatch::startWatching(&program);
     const orderjournal::For recharge{Purpose::Recharge, "001", QString()};
 
     // The customer does not confirm; the cashier closes the dialog. No certificate: no reverse.
@@ -71,8 +98,8 @@ TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaym
     EXPECT_TRUE(wx->calls("/secapi/pay/reverse").isEmpty());
     EXPECT_EQ(messages(), QStringList({"订单" + first + "未能撤销：撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，"
                                        "本机没有这两个文件，撤销请求没有发送。\n"
-                                       "顾客仍可能确认付款。程序运行期间每30秒查询一次该订单（下次启动时也会查询），直到微信给出最终结果；"
-                                       "在此之前不能为同一笔款项再次扫码收款。顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
+                                       "顾客仍可能确认付款。程序运行期间每30秒查询一次该订单（下次启动时也会查询），直到微信给出最终结果，"
+                                       "自下单起最长24小时；在此之前不能为同一笔款项再次扫码收款。顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                                        "也可以在“待处理订单”中退款或标记已处理。"}));
     EXPECT_EQ(stateOf(first), State::Waiting);
 
@@ -139,6 +166,239 @@ TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaym
     EXPECT_EQ(pay("3", sale, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
     EXPECT_EQ(micropays(), 3);
     EXPECT_NE(TFrmsk::instance().orderNumber(), second);
+}
+
+// A provider that says it has no such order, after it answered for it (USERPAYING) or after its
+// answer to the payment was lost, closes nothing, and neither does a reverse or cancel it
+// answers so: the order stays open and watched with the provider's word. The payment the
+// customer then makes is found, told once and offered once, and charged once.
+TEST_F(OrderWatchTest, AnOrderTheProviderSaysItDoesNotHaveStaysOpenAndItsLatePaymentIsFoundToldAndOfferedOnce)
+{
+    using M = FakeWeChatPay::Micropay;
+    const QByteArray wxNotThere =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "ORDERNOTEXIST"}, {"err_code_des", "此交易订单号不存在"}});
+    // From the payment's answer on, the provider shows no such order (or shows it again).
+    const auto notThere = [&](bool wechat, bool on) {
+        if (!on) {
+            wechat ? wx->setOverride({}) : ali->setOverride({});
+        } else if (wechat) {
+            wx->setOverride([wxNotThere](const FakeRequest &r) -> std::optional<FakeAnswer> {
+                if (r.path != "/pay/orderquery" && r.path != "/secapi/pay/reverse")
+                    return std::nullopt;
+                FakeAnswer a;
+                a.body = wxNotThere;
+                return a;
+            });
+        } else {
+            ali->setOverride([](const FakeRequest &r) -> std::optional<FakeAnswer> {
+                for (const char *method : {"alipay.trade.query", "alipay.trade.cancel"})
+                    if (r.query.contains(QByteArray(QByteArray("method=") + method))) {
+                        FakeAnswer a;
+                        a.body = FakeAlipay::json(method, {{"code", "40004"}, {"msg", "Business Failed"},
+                                                           {"sub_code", "ACQ.TRADE_NOT_EXIST"}, {"sub_msg", "交易不存在"}});
+                        return a;
+                    }
+                return std::nullopt;
+            });
+        }
+    };
+    const struct {
+        const char *what;
+        QString code;
+        bool certificate; // without one, no reverse is sent
+        std::function<void()> send;
+        QString word;
+    } cases[] = {
+        {"USERPAYING, then no such order", wxCode, false, [&] { wx->nextMicropay(M::UserPaying, 1000000); }, "ORDERNOTEXIST"},
+        {"the micropay's answer lost", wxCode, true, [&] { wx->nextMicropay(M::ResetAfterPaying); }, "ORDERNOTEXIST"},
+        {"the trade's answer lost", aliCode, true, [&] { ali->nextPay(FakeAlipay::Pay::ResetAfterPaying); }, "ACQ.TRADE_NOT_EXIST"},
+    };
+    int card = 0;
+    for (const auto &c : cases) {
+        if (c.certificate)
+            installClientCert();
+        const bool wechat = c.code == wxCode;
+        const orderjournal::For recharge{Purpose::Recharge, QStringLiteral("00%1").arg(++card), QString()};
+        c.send();
+        notThere(wechat, true);
+        ui->clear();
+        QString shown;
+        EXPECT_EQ(pay("8", recharge, [&](TFrmsk &f) {
+                      scan(f, c.code);
+                      shown = f.form().mmoOrder->toPlainText();
+                      close(f);
+                  }),
+                  QDialog::Rejected)
+            << c.what;
+        const QString order = TFrmsk::instance().orderNumber();
+        if (c.certificate)
+            EXPECT_TRUE(shown.contains("答复没有订单" + order + "（" + c.word + "），顾客仍可能付款")) << shown.toStdString();
+        EXPECT_EQ(stateOf(order), State::Unknown) << c.what;
+        EXPECT_EQ(wordOf(order), c.word) << c.what;
+        ASSERT_EQ(messages().size(), 1) << c.what;
+        EXPECT_TRUE(messages()[0].startsWith("订单" + order + "未能撤销：")) << messages()[0].toStdString();
+        if (c.certificate) // the reverse or cancel was sent, and answered so
+            EXPECT_TRUE(messages()[0].contains(c.word)) << messages()[0].toStdString();
+
+        // Asked on the watch's beat: still no such order, still open, nothing told.
+        beatAfter(orderwatch::WatchSeconds);
+        EXPECT_EQ(stateOf(order), State::Unknown) << c.what;
+        EXPECT_EQ(messages().size(), 1) << c.what;
+
+        // The customer has paid, and the provider shows the order: found and told, once.
+        notThere(wechat, false);
+        if (wechat)
+            wx->setOrderState(order, "SUCCESS");
+        ui->clear();
+        beatAfter(orderwatch::WatchSeconds);
+        EXPECT_EQ(stateOf(order), State::Paid) << c.what;
+        ASSERT_EQ(messages().size(), 1) << c.what;
+        EXPECT_TRUE(messages()[0].contains("订单号" + order + "，金额8.00元，用途充值，会员卡号" + recharge.card)) << messages()[0].toStdString();
+        beatAfter(orderwatch::WatchSeconds);
+        EXPECT_EQ(messages().size(), 1) << c.what;
+
+        // Offered once to the next recharge of the card and amount, in place of a scan.
+        ui->clear();
+        ui->answers.enqueue(true);
+        EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "8", recharge), QDialog::Accepted) << c.what;
+        EXPECT_EQ(TFrmsk::instance().orderNumber(), order);
+        ui->clear();
+        pay("8", recharge, [&](TFrmsk &f) { close(f); });
+        EXPECT_TRUE(questions().isEmpty()) << c.what;
+    }
+    EXPECT_EQ(micropays(), 2); // each charged once
+    EXPECT_EQ(ali->calls("alipay.trade.pay").size(), 1);
+}
+
+// An order whose fate stays open is asked about for WatchedHours after it was made; the
+// operator cannot mark it handled meanwhile. Past them the watch lets it be, it no longer
+// holds back a new payment of the same recharge, each start still asks it once, and it stays
+// in the list of orders to settle until the operator, having settled it with the provider,
+// marks it handled.
+TEST_F(OrderWatchTest, AnOrderStillOpenAfterTheWatchedHoursIsLeftToTheOperator)
+{
+    // Two days before the other tests' day, so the day that passes here stays before it.
+    Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 30)));
+    orderwatch::startWatching(&program, false);
+    const orderjournal::For recharge{Purpose::Recharge, "001", QString()};
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000); // no certificate: not cancelled
+    pay("8", recharge, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        close(f);
+    });
+    const QString order = TFrmsk::instance().orderNumber();
+    const QDateTime made = QDateTime::fromString(orderjournal::find(order)->created, "yyyy-MM-dd HH:mm:ss");
+    ASSERT_TRUE(made.isValid());
+
+    int listed = 0;
+    const auto handle = [&](int row, const QString &state) {
+        ui->dialogs["TFrmScanOrders"] = [&, row, state](QDialog &d) {
+            auto &w = static_cast<TFrmScanOrders &>(d);
+            QTableWidget *grid = w.form().grdOrders;
+            listed = grid->rowCount();
+            EXPECT_EQ(grid->item(row, 0)->text(), order);
+            EXPECT_EQ(grid->item(row, 6)->text(), state);
+            EXPECT_EQ(grid->item(row, 8)->text(), "USERPAYING");
+            grid->selectRow(row);
+            w.form().btnHandled->click();
+            return 0;
+        };
+        ui::runModal(TFrmScanOrders::instance());
+    };
+    ui->clear();
+    handle(0, "等待付款");
+    EXPECT_EQ(messages(), QStringList({"订单" + order + "的付款结果尚未确定，程序仍在自动查询（自下单起24小时内），请等待查询结果"}));
+    EXPECT_EQ(stateOf(order), State::Waiting);
+
+    // Asked up to the end of the watched hours, on the watch's beat.
+    Clock::setNow(made.addSecs(orderjournal::WatchedHours * 3600));
+    qsizetype before = queries();
+    orderwatch::tick();
+    orderwatch::waitIdle();
+    EXPECT_EQ(queries(), before + 1);
+
+    // Past them: not asked any more, still open, and no longer holding back a new payment.
+    Clock::advance(orderwatch::WatchSeconds);
+    before = queries();
+    orderwatch::tick();
+    orderwatch::waitIdle();
+    EXPECT_EQ(queries(), before);
+    EXPECT_EQ(stateOf(order), State::Waiting);
+    EXPECT_EQ(pay("8", recharge, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+    EXPECT_EQ(micropays(), 2);
+    EXPECT_NE(TFrmsk::instance().orderNumber(), order);
+
+    // A start asks it once more.
+    QObject start;
+    orderwatch::checkOpenOrders(&start, [](const std::vector<orderjournal::Order> &) {}, true);
+    orderwatch::waitIdle();
+    EXPECT_EQ(queries(), before + 1);
+
+    // Listed after the paid order without record; marked handled by the operator.
+    ui->clear();
+    ui->answers.enqueue(true);
+    handle(1, "等待付款（已停止自动查询）");
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(stateOf(order), State::Handled);
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_TRUE(questions()[0].contains("（USERPAYING）") && questions()[0].contains("订单号" + order)) << questions()[0].toStdString();
+}
+
+// The watch finds an order paid while an import lets the window answer with its one
+// transaction open, and the import is then refused for a row damaged further down. The
+// order's new state is written once the import is over, so the refusal does not take it back,
+// and it is told after the import's own message.
+TEST_F(OrderWatchTest, AnOrderFoundPaidDuringAnImportStaysPaidWhenTheImportIsRefusedAndIsToldAfterIt)
+{
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000); // no certificate: left open
+    pay("8", {Purpose::Recharge, "001", QString()}, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        close(f);
+    });
+    const QString order = TFrmsk::instance().orderNumber();
+    ASSERT_EQ(stateOf(order), State::Waiting);
+
+    // Twenty sound goods rows, then one that no workbook may hold.
+    const QByteArray titles = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+                              R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)";
+    QByteArray rows = titles;
+    for (int r = 2; r <= 21; ++r)
+        rows += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>新类</t></is></c><c r="B%1" t="inlineStr"><is><t>水%1</t></is></c>)"
+                               R"(<c r="D%1"><v>%2</v></c></row>)").arg(r).arg(6900000000000LL + r).toUtf8();
+    rows += R"(<row r="22"><c r="A22"><v>1</v></c><c r="A22"><v>2</v></c></row>)";
+    const QString workbook = file("damaged.xlsx");
+    ASSERT_TRUE(workbooks::writePackage(workbook, workbooks::sheetParts(rows, {"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"})));
+
+    // The customer confirms; the watch's check has its answer as the import starts.
+    wx->setOrderState(order, "SUCCESS");
+    ui->clear();
+    Clock::advance(orderwatch::WatchSeconds);
+    orderwatch::tick();
+    orderwatch::waitForAnswers();
+
+    TFrmDREXECEL::setPumpIntervalMs(0); // the window answers before every row
+    TFrmDREXECEL &importer = TFrmDREXECEL::instance();
+    importer.setTarget(" select top 1 商品大类,商品名称,商品规格,商品编码,商品内部编码, 采购单价,  销售单价,生产商,备注 from spxx ", "商品",
+                       true, false, false, false, 0);
+    ui->files.enqueue(workbook);
+    ui->dialogs["FrmDREXECEL"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmDREXECEL &>(d);
+        w.form().spSkinButton1->click();
+        w.form().BtDRExc->click();
+        EXPECT_EQ(stateOf(order), State::Waiting); // nothing written into the import
+        return d.result();
+    };
+    EXPECT_EQ(ui->runModal(importer), QDialog::Rejected);
+    TFrmDREXECEL::setPumpIntervalMs(-1);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM spxx WHERE 商品大类 = '新类'").toInt(), 0);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(workbook)) << messages()[0].toStdString();
+
+    // Once the import is over: written, and told.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(stateOf(order), State::Paid);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[1].startsWith("顾客已为下面的扫码订单付款")) << messages()[1].toStdString();
 }
 
 TEST_F(OrderWatchTest, ARefundWhoseAnswerWasLostIsRepeatedUnderItsNumberAfterARestartAndPaidOnce)

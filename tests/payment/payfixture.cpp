@@ -1,5 +1,6 @@
 #include "payfixture.h"
 
+#include "payment/UWxZfbSK.h"
 #include "payment/kivobserve.h"
 #include "payment/orderwatch.h"
 #include "payment/scanpay.h"
@@ -8,6 +9,7 @@
 #include "platform/settings.h"
 #include "widgets/instances.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -49,6 +51,15 @@ void PayTest::TearDown()
     wx.reset();
     ali.reset();
     ProgramFolderTest::TearDown();
+}
+
+void PayTest::awaitPolling(TFrmsk &dialog)
+{
+    // The thread is forgotten (and deleted) once its end has been handled, after its delivery.
+    while (TKivTradeStateObserveThread *t = dialog.WXObserveThread ? dialog.WXObserveThread : dialog.AlipayObserveThread) {
+        t->wait();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 void PayTest::installClientCert()

@@ -7,12 +7,18 @@
 #include "support/fixture.h"
 
 #include <QStringList>
+
+class TFrmsk;
 #include <memory>
 
 class PayTest : public ProgramFolderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Waits until the scan-to-pay dialog's polling thread has ended and lets what it
+    // delivered run (for a thread that ends by itself: a final state, or its budget spent).
+    static void awaitPolling(TFrmsk &dialog);
 
     // Puts the WeChat Pay client certificate and key beside the program.
     void installClientCert();

@@ -5,10 +5,12 @@
 #include "payment/Uskpz.h"
 #include "payment/kivobserve.h"
 #include "platform/clock.h"
-#include "support/httpserver.h"
 #include "ui_UWxZfbSK.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 class ScanDialogTest : public PayTest {
 protected:
@@ -130,7 +132,8 @@ TEST_F(ScanDialogTest, ACustomerWhoStillConfirmsIsWaitedFor)
         scan(f, wxCode);
         waiting = memo(f);
         EXPECT_NE(f.WXObserveThread, nullptr);
-        waitFor([&] { return !f.isVisible(); });
+        awaitPolling(f);
+        EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(waiting, "等待用户付款");
     EXPECT_EQ(result, QDialog::Accepted);
@@ -142,7 +145,7 @@ TEST_F(ScanDialogTest, ACustomerWhoStillConfirmsIsWaitedFor)
     EXPECT_EQ(pay("5", [&](TFrmsk &f) {
                   scan(f, aliCode);
                   EXPECT_EQ(memo(f), "等待用户付款");
-                  waitFor([&] { return !f.isVisible(); });
+                  awaitPolling(f);
               }),
               QDialog::Accepted);
     EXPECT_EQ(TFrmsk::instance().PayWallet, "zfb");
@@ -159,18 +162,20 @@ TEST_F(ScanDialogTest, ATransportFailureAfterSendingIsSettledByQueryingTheOrder)
     EXPECT_EQ(pay("8.8", [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
     EXPECT_EQ(TFrmsk::instance().PayWallet, "zfb");
 
-    // The provider's "busy, ask again" on an order it never made: the refusal stands.
+    // The provider's "busy, ask again" on an order it does not show: the order is not taken,
+    // and stays open and watched (the request may still reach it).
     wx->nextMicropay(FakeWeChatPay::Micropay::SystemError);
     EXPECT_EQ(pay("8.8", [&](TFrmsk &f) {
                   scan(f, wxCode);
-                  EXPECT_EQ(memo(f), "ResultCode:FAIL,ErrorCode:SYSTEMERROR, ErrorMsg：系统超时");
+                  EXPECT_EQ(memo(f), "ResultCode:FAIL,ErrorCode:SYSTEMERROR, ErrorMsg：系统超时\n微信答复没有订单" + f.orderNumber() +
+                                         "（ORDERNOTEXIST），顾客仍可能付款：程序继续查询该订单，请勿让顾客重复付款");
               }),
               QDialog::Rejected);
 }
 
 TEST_F(ScanDialogTest, ClosingWhileTheCustomerConfirmsCancelsTheOrder)
 {
-    TKivTradeStateObserveThread::setTiming({10, 60000}); // the customer takes their time
+    TKivTradeStateObserveThread::setTiming({10, TKivTradeStateObserveThread::Timing::UntilStopped}); // the customer takes their time
     installClientCert();
     wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 100);
     EXPECT_EQ(pay("5", [&](TFrmsk &f) {
@@ -194,22 +199,30 @@ TEST_F(ScanDialogTest, ClosingWhileTheCustomerConfirmsCancelsTheOrder)
               QDialog::Accepted);
     EXPECT_EQ(TFrmsk::instance().PayWallet, "wx");
 
-    // Alipay closes the trade; the next use is not ended by the earlier one.
+    // Alipay closes the trade; the next use is not ended by the earlier one's thread.
     ali->nextPay(FakeAlipay::Pay::WaitBuyer, 100);
+    QPointer<TKivTradeStateObserveThread> earlier;
     pay("5", [&](TFrmsk &f) {
         scan(f, aliCode);
+        earlier = f.AlipayObserveThread;
         QTest::mouseClick(f.form().btncancel, Qt::LeftButton);
     });
     const QString trade = TFrmsk::instance().orderNumber();
     EXPECT_EQ(ali->tradeStatus(trade), "TRADE_CLOSED");
     EXPECT_EQ(ali->calls("alipay.trade.cancel").size(), 1);
-    EXPECT_EQ(pay("5", [&](TFrmsk &f) { EXPECT_FALSE(waitFor([&] { return !f.isVisible(); }, 200)); }), QDialog::Rejected);
+    EXPECT_EQ(pay("5", [&](TFrmsk &f) {
+                  if (earlier) // else it has ended and delivered already
+                      earlier->wait();
+                  QCoreApplication::sendPostedEvents();
+                  EXPECT_TRUE(f.isVisible());
+              }),
+              QDialog::Rejected);
     EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(ScanDialogTest, AnOrderThatCannotBeCancelledIsNamedForTheCashier)
 {
-    TKivTradeStateObserveThread::setTiming({10, 60000});
+    TKivTradeStateObserveThread::setTiming({10, TKivTradeStateObserveThread::Timing::UntilStopped});
     wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 100); // no client certificate installed
     pay("5", [&](TFrmsk &f) {
         scan(f, wxCode);
@@ -319,7 +332,7 @@ TEST_F(ScanDialogTest, IncompleteMerchantSettingsShowTheHintAndTheSettingsOpenFr
 // waits; a focused "取消" cancels and never submits the scanned code.
 TEST_F(ScanDialogTest, TheWaitIsShownAndAFocusedCancelNeverCharges)
 {
-    TKivTradeStateObserveThread::setTiming({10, 60000}); // the customer takes their time
+    TKivTradeStateObserveThread::setTiming({10, TKivTradeStateObserveThread::Timing::UntilStopped}); // the customer takes their time
     installClientCert();
     Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
     wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 100);
@@ -329,8 +342,12 @@ TEST_F(ScanDialogTest, TheWaitIsShownAndAFocusedCancelNeverCharges)
                   EXPECT_TRUE(f.form().pbWaiting->isVisible());
                   EXPECT_EQ(f.form().pbWaiting->maximum(), 0); // a bar that moves by itself
                   EXPECT_EQ(f.form().lblWaiting->text(), "已等待0秒");
+                  // The counter's timer, beaten by hand three seconds later.
                   Clock::advance(3);
-                  EXPECT_TRUE(waitFor([&] { return f.form().lblWaiting->text() == "已等待3秒"; }, 3000));
+                  auto *ticker = f.findChild<QTimer *>("WaitTicker");
+                  ASSERT_TRUE(ticker && ticker->isActive());
+                  QMetaObject::invokeMethod(ticker, "timeout");
+                  EXPECT_EQ(f.form().lblWaiting->text(), "已等待3秒");
                   f.form().btncancel->setFocus();
                   QTest::keyClick(f.form().btncancel, Qt::Key_Return);
               }),

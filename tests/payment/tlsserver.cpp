@@ -20,6 +20,7 @@ struct TlsServer::Impl {
     Handler handler;
     mutable QMutex mutex;
     int connections = 0;
+    int cutTrickles = 0;
 
     void serve(QSslSocket *socket)
     {
@@ -64,6 +65,12 @@ struct TlsServer::Impl {
             if (a.mode == FakeAnswer::Trickle) {
                 auto rest = std::make_shared<QByteArray>(out + "\r\n" + a.body);
                 auto *timer = new QTimer(socket);
+                QObject::connect(socket, &QSslSocket::disconnected, socket, [this, rest] {
+                    if (!rest->isEmpty()) {
+                        QMutexLocker lock(&mutex);
+                        ++cutTrickles;
+                    }
+                });
                 QObject::connect(timer, &QTimer::timeout, socket, [socket, rest, timer] {
                     if (rest->isEmpty()) {
                         timer->stop();
@@ -143,4 +150,10 @@ int TlsServer::connections() const
 {
     QMutexLocker lock(&d->mutex);
     return d->connections;
+}
+
+int TlsServer::cutTrickles() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->cutTrickles;
 }

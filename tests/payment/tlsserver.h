@@ -40,6 +40,8 @@ public:
     quint16 port() const;
     QString hostPort() const; // "127.0.0.1:port"
     int connections() const;
+    // Trickled answers whose caller went away before the last byte.
+    int cutTrickles() const;
 
 private:
     struct Impl;
