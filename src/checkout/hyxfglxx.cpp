@@ -305,6 +305,10 @@ void TFrmhyxfglxx::ADDJLClick()
         ui->Labkc->setText(QStringLiteral("0"));
         return;
     }
+    // Goods whose stored price is beyond the rule are sold only at a price typed for them.
+    if (ui->EdYJ->text().trimmed().isEmpty())
+        if (const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, ui->Com_model->currentText()); row && row->priceBeyond)
+            return refuse(checkoutgoods::storedPriceRefusal(*row));
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
         return refuse(*refused);
@@ -385,6 +389,10 @@ void TFrmhyxfglxx::EDITJLClick()
     // Goods that are not in the catalogue leave the line, and the bill's points, as they were.
     if (!goods)
         return refuse(QStringLiteral("商品信息库中未找到此商品"));
+    // Goods whose stored price is beyond the rule are sold only at a price typed for them.
+    if (ui->EdYJ->text().trimmed().isEmpty())
+        if (const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, ui->Com_model->currentText()); row && row->priceBeyond)
+            return refuse(checkoutgoods::storedPriceRefusal(*row));
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
         return refuse(*refused);

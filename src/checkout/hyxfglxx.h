@@ -129,6 +129,8 @@ private:
     void resetEntry(bool pictures);
     bool walkIn() const;
     void applyFixedPrice(bool fixedPrice);
+    // The list price box takes the goods row's price (none beyond what a money box takes).
+    void showListPrice(const checkoutgoods::GoodsRow &row);
     void setPriceBoxesReadOnly(bool readOnly);
     void setCode(const QString &code);
     void selectSpec(const QString &spec);
