@@ -122,6 +122,8 @@ private:
     void connectEntry();
     bool filterNumberKey(QLineEdit *edit, QEvent *event);
     void refuse(const QString &text);
+    // Refuses a line of goods whose stored price is beyond the rule while no price is typed.
+    bool refuseStoredPrice();
     checkoutlines::Entry entry() const;
     void showTotals();
     void showPoints();
