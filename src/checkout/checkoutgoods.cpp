@@ -38,8 +38,10 @@ checkoutgoods::GoodsRow rowOf(const db::Cursor &c)
     r.name = c.text(1);
     r.spec = c.text(2);
     r.code = c.text(3);
-    r.salePrice = c.isNull(4) ? QString() : Numbers::floatToText(c.number(4));
+    // Plain digits, which the price boxes read back as the same number.
+    r.salePrice = c.isNull(4) ? QString() : Numbers::plainText(c.number(4));
     r.fixedPrice = !c.isNull(5) && c.number(5) == 1.0;
+    r.priceBeyond = !c.isNull(4) && !Numbers::isMoney(c.number(4));
     return r;
 }
 
@@ -105,6 +107,13 @@ std::optional<checkoutgoods::GoodsRow> checkoutgoods::goodsByInternalCode(const 
     if (!c.next())
         return std::nullopt;
     return rowOf(c);
+}
+
+QString checkoutgoods::storedPriceRefusal(const GoodsRow &row)
+{
+    const QString spec = row.spec.trimmed().isEmpty() ? QString() : QStringLiteral("（") + row.spec.trimmed() + QStringLiteral("）");
+    return QStringLiteral("商品“") + row.name.trimmed() + spec + QStringLiteral("”的销售单价") + row.salePrice + QStringLiteral("超过") +
+           Numbers::largestMoneyText() + QStringLiteral("，不能按此价格销售，请先在“商品管理”中修改该商品的销售单价！");
 }
 
 checkoutgoods::Price checkoutgoods::discountedPrice(const QString &listPrice, const QString &discount)

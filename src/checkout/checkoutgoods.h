@@ -45,7 +45,14 @@ struct GoodsRow {
     QString code;
     QString salePrice;  // 销售单价 as text (empty when not set)
     bool fixedPrice = false; // 折扣率 1: sold at its price, no member discount
+    // 销售单价 beyond what a money box takes (an older file may hold one): the entry boxes
+    // never take it, and the goods are not sold at it.
+    bool priceBeyond = false;
 };
+
+// Why goods whose stored retail price is beyond what a money box takes are not sold at it,
+// and where that price is mended.
+QString storedPriceRefusal(const GoodsRow &row);
 
 // Every row of this goods code, in the order entered.
 QList<GoodsRow> goodsByCode(const QString &code);

@@ -23,7 +23,7 @@ double pointsPerPiece(const Exchange &x)
     for (const gifts::Registered &r : gifts::giftsWithCode(x.code.trimmed()))
         if (r.gift.spec.compare(x.spec.trimmed(), Qt::CaseInsensitive) == 0) {
             // A gift stored with points below 0 (an old file) would pay the member for it.
-            if (const std::optional<double> p = Numbers::parse(r.gift.points); p && *p >= 0)
+            if (const std::optional<double> p = Numbers::parseStored(r.gift.points); p && *p >= 0)
                 return *p;
             throw AppError(gifts::wrongPointsText());
         }
@@ -44,7 +44,7 @@ bool walkIn(const QString &card) { return card == memberops::walkInCard(); }
 void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
 {
     db::exec(QStringLiteral("INSERT INTO JFZC (会员卡号, 操作时间, 操作事件, 操作后会员积分, 操作员) VALUES (?, ?, ?, ?, ?)"),
-             {card, Clock::today().toString(DateFormat), event, Numbers::floatToText(pointsAfter), operatorName});
+             {card, Clock::today().toString(DateFormat), event, Numbers::plainText(pointsAfter), operatorName});
 }
 
 void setPoints(const QString &card, double points)
@@ -106,7 +106,7 @@ Booked add(const QString &card, const Exchange &exchange)
         throw AppError(notEnoughPointsText());
     const double after = walkIn(member) ? *balance : *balance - cost;
     setPoints(member, after);
-    journal(member, QStringLiteral("积分兑换赠品，消耗积分") + Numbers::floatToText(cost), after, exchange.handler.trimmed());
+    journal(member, QStringLiteral("积分兑换赠品，消耗积分") + Numbers::plainText(cost), after, exchange.handler.trimmed());
     QSqlQuery q = db::exec(QStringLiteral("INSERT INTO hysdzpb (PeoHYcode, spmc, spgg, ZSSL, zsrq, DHJF, spDL, spbm, JBR, bz) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            QVariantList{member} + columnsOf(exchange, cost));
@@ -139,7 +139,7 @@ Booked change(qint64 id, const Exchange &exchange)
                             "WHERE ID = ?"),
              columnsOf(exchange, cost) + QVariantList{id});
     setPoints(member, after);
-    journal(member, QStringLiteral("修改积分兑换赠品，修改前后积分差") + Numbers::floatToText(oldCost - cost), after,
+    journal(member, QStringLiteral("修改积分兑换赠品，修改前后积分差") + Numbers::plainText(oldCost - cost), after,
             exchange.handler.trimmed());
     t.commit();
     return {id, after};
@@ -162,7 +162,7 @@ int remove(const QList<qint64> &ids, const QString &operatorName)
         const double given = walkIn(member) ? 0 : r->cost;
         const double after = *balance + given;
         setPoints(member, after);
-        journal(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::floatToText(given), after, operatorName);
+        journal(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::plainText(given), after, operatorName);
     }
     t.commit();
     return removed;

@@ -88,6 +88,18 @@ bool TFrmhyxfglxx::walkIn() const { return ui->lhydj->text() == QStringLiteral("
 
 void TFrmhyxfglxx::refuse(const QString &text) { ui::showMessage(text, QString(), this); }
 
+bool TFrmhyxfglxx::refuseStoredPrice()
+{
+    // Goods whose stored price is beyond the rule are sold only at a price typed for them.
+    if (!ui->EdYJ->text().trimmed().isEmpty())
+        return false;
+    const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, ui->Com_model->currentText());
+    if (!row || !row->priceBeyond)
+        return false;
+    refuse(checkoutgoods::storedPriceRefusal(*row));
+    return true;
+}
+
 void TFrmhyxfglxx::connectHandlers()
 {
     const auto on = [this](QAbstractButton *button, auto handler) {
@@ -305,6 +317,8 @@ void TFrmhyxfglxx::ADDJLClick()
         ui->Labkc->setText(QStringLiteral("0"));
         return;
     }
+    if (refuseStoredPrice())
+        return;
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
         return refuse(*refused);
@@ -385,6 +399,8 @@ void TFrmhyxfglxx::EDITJLClick()
     // Goods that are not in the catalogue leave the line, and the bill's points, as they were.
     if (!goods)
         return refuse(QStringLiteral("商品信息库中未找到此商品"));
+    if (refuseStoredPrice())
+        return;
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
         return refuse(*refused);

@@ -122,6 +122,8 @@ private:
     void connectEntry();
     bool filterNumberKey(QLineEdit *edit, QEvent *event);
     void refuse(const QString &text);
+    // Refuses a line of goods whose stored price is beyond the rule while no price is typed.
+    bool refuseStoredPrice();
     checkoutlines::Entry entry() const;
     void showTotals();
     void showPoints();
@@ -129,6 +131,8 @@ private:
     void resetEntry(bool pictures);
     bool walkIn() const;
     void applyFixedPrice(bool fixedPrice);
+    // The list price box takes the goods row's price (none beyond what a money box takes).
+    void showListPrice(const checkoutgoods::GoodsRow &row);
     void setPriceBoxesReadOnly(bool readOnly);
     void setCode(const QString &code);
     void selectSpec(const QString &spec);

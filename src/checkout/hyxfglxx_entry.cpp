@@ -91,6 +91,15 @@ void TFrmhyxfglxx::applyFixedPrice(bool fixedPrice)
     setPriceBoxesReadOnly(FixedSalePrice);
 }
 
+void TFrmhyxfglxx::showListPrice(const checkoutgoods::GoodsRow &row)
+{
+    // A price beyond the rule (an older file) stays out of the boxes; adding the line tells
+    // what is wrong and where it is mended.
+    ui->EdYJ->setText(row.priceBeyond ? QString() : row.salePrice);
+    if (row.priceBeyond)
+        ui->Edzhdj->clear();
+}
+
 void TFrmhyxfglxx::setCode(const QString &code)
 {
     if (ui->poscode->currentText() == code)
@@ -131,7 +140,7 @@ void TFrmhyxfglxx::poscodeChange()
         if (LastSpec.isEmpty())
             LastSpec = ui->Com_model->currentText();
         if (const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, ui->Com_model->currentText())) {
-            ui->EdYJ->setText(row->salePrice);
+            showListPrice(*row);
             applyFixedPrice(row->fixedPrice);
         }
     } else if (const auto row = checkoutgoods::goodsByInternalCode(CurrentCode, LastSpec)) {
@@ -188,7 +197,7 @@ void TFrmhyxfglxx::Com_modelChange()
 {
     const QString spec = ui->Com_model->currentText();
     if (const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, spec)) {
-        ui->EdYJ->setText(row->salePrice);
+        showListPrice(*row);
         applyFixedPrice(row->fixedPrice);
     }
     const std::optional<double> figure = stock::CheckoutSpecStock(CurrentCode, spec.trimmed());
@@ -202,7 +211,7 @@ void TFrmhyxfglxx::Com_modelClick()
 {
     ui->Edzhdj->clear();
     const QString spec = ui->Com_model->currentText();
-    if (const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, spec)) {
+    if (const auto row = checkoutgoods::goodsByCodeAndSpec(CurrentCode, spec); row && !row->priceBeyond) {
         ui->EdYJ->setText(row->salePrice);
         const checkoutgoods::Price p = checkoutgoods::discountedPrice(row->salePrice, ui->EDZK->text().trimmed());
         ui->Edzhdj->setText(p.discounted);

@@ -18,7 +18,7 @@ qint64 truncated(double value) { return qint64(std::trunc(Numbers::roundTo(value
 // The yuan per amount point, when it can divide: a number above 0.
 std::optional<Money> yuanPerPoint(const points::PointsRules &rules)
 {
-    const auto v = Numbers::parse(rules.yuanPerPoint.trimmed());
+    const auto v = Numbers::parseStored(rules.yuanPerPoint.trimmed()); // "1E-5" as an older version wrote it too
     if (!v || !std::isfinite(*v))
         return std::nullopt;
     const Money m = Money::fromDouble(*v);
@@ -50,11 +50,12 @@ void takeOut(points::BillPoints &bill, const points::PointsLine &line, const poi
 void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
 {
     db::exec(QStringLiteral("INSERT INTO JFZC (会员卡号,操作时间,操作事件,操作后会员积分,操作员) VALUES (?,?,?,?,?)"),
-             {card, Clock::today().toString(QStringLiteral("yyyy-MM-dd")), event, Numbers::floatToText(pointsAfter),
+             {card, Clock::today().toString(QStringLiteral("yyyy-MM-dd")), event, Numbers::plainText(pointsAfter),
               operatorName});
 }
 
-QString num(double v) { return Numbers::floatToText(v); }
+// Points in the journal's texts, as digits that read back as a number.
+QString num(double v) { return Numbers::plainText(v); }
 
 struct MemberRow {
     qint64 id = 0;
@@ -196,7 +197,7 @@ void points::PostMemberPoints(const Posting &p, const PointsRules &rules)
         if (introducers.size() == 1) {
             const MemberRow &in = introducers.first();
             const QString &inCard = member.introducer;
-            const auto divisor = Numbers::parse(rules.introducerDivisor.trimmed());
+            const auto divisor = Numbers::parseStored(rules.introducerDivisor.trimmed());
             const bool sharing = rules.introducerShare && divisor && *divisor != 0 && std::isfinite(*divisor);
             const QString takenBack = QStringLiteral("删除会员") + p.card + QStringLiteral("的消费单，做为介绍人减少积分") + num(old);
             const QString corrected = QStringLiteral("修改会员") + p.card + QStringLiteral("的消费单，修改前后做为介绍人积分差");

@@ -286,7 +286,8 @@ QString excelimport::Import::existing(int row, Row &v)
 void excelimport::Import::complete(Row &v)
 {
     auto number = [&](const QString &name) { return Numbers::parse(v.text.value(name)).value_or(0.0); };
-    auto put = [&](const QString &name, double value) { v.text.insert(name, Numbers::floatToText(Numbers::roundTo(value, 4))); };
+    // Plain digits: a completed amount is checked as a typed one (0.00005 is no "5E-5").
+    auto put = [&](const QString &name, double value) { v.text.insert(name, Numbers::plainText(Numbers::roundTo(value, 4))); };
     if (m_settings.recordMode) {
         const QString quantity = fieldContaining(m_template, u"数量");
         QString price = fieldContaining(m_template, u"进货单价");
@@ -354,9 +355,13 @@ QString excelimport::Import::invalid(int row, Row &v)
                 v.setValueAt(at, QVariant());
                 break;
             }
-            const auto n = Numbers::parseAmount(text);
+            const auto n = Numbers::parse(text);
             if (!n)
                 return refuse(QStringLiteral("不是有效的数字"));
+            // A price, amount, quantity or number of points takes what a money box takes: a
+            // bar code in a price cell is none.
+            if (!Numbers::isMoney(*n))
+                return refuse(QStringLiteral("超出") + Numbers::largestMoneyText() + QStringLiteral("的范围"));
             v.setValueAt(at, *n);
             break;
         }

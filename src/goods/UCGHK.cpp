@@ -9,6 +9,7 @@
 #include "ui_UCGHK.h"
 #include "widgets/guard.h"
 #include "widgets/sqlcondition.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QHideEvent>
@@ -64,6 +65,7 @@ TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F
     connect(hint, &QGroupBox::toggled, this, fold);
 
     AmountKeys::install(ui->hkje);
+    textlimit::refuseLongPastes(ui->hkje, AmountNotNumber); // a longer paste is refused, never cut
     ui->hkje->installEventFilter(this); // after the key filter, so it sees every key first
 
     connect(ui->hykh, &QComboBox::editTextChanged, this, guarded([this] { hykhChange(false); }));
@@ -261,7 +263,7 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
     }
     double amount = 0;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
         if (!typed) {
             ui::showMessage(AmountNotNumber, QString(), this);
             return;
@@ -319,7 +321,7 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("请输入还款金额"), QString(), this);
         return;
     }
-    const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
+    const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
     // The amount is weighed against what is owed to six decimals, so 100.00005 is more than
     // a debt of 100; what is written is in ten-thousandths.
     const double weighed = typed ? Numbers::roundTo(*typed, 6) : 0;

@@ -13,6 +13,7 @@
 #include "platform/numbers.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QButtonGroup>
@@ -52,6 +53,7 @@ TFrmHK::TFrmHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmH
     ui->btnqbhq->setMinimumWidth(ui->btnqbhq->fontMetrics().horizontalAdvance(UnpayAll) + 24);
     ui->HKRQ->setMinimumWidth(ui->HKRQ->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     AmountKeys::install(ui->hkje);
+    textlimit::refuseLongPastes(ui->hkje, AmountNotNumber); // a longer paste is refused, never cut
     ui->hkje->installEventFilter(this); // after the key filter, so it sees every key first
     ui->hyKH->installEventFilter(this);
 
@@ -236,7 +238,7 @@ void TFrmHK::DBqkhkCellClick(int row, bool onTick)
     }
     Money amount;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
         if (!typed) {
             ui::showMessage(AmountNotNumber, QString(), this);
             return;
@@ -304,7 +306,7 @@ void TFrmHK::btnbcClick()
     if (m_taken) {
         payment = *m_taken;
     } else {
-        const std::optional<double> typed = Numbers::parseAmount(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
         // Nothing is repaid with nothing: an amount of 0 or below is no amount.
         if (!typed || Money::fromDouble(*typed) <= Money()) {
             ui::showMessage(AmountNotNumber, QString(), this);

@@ -8,6 +8,7 @@
 #include "members/levels.h"
 #include "platform/numbers.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QFocusEvent>
@@ -20,7 +21,11 @@ const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 �
 
 bool rateInRange(double rate) { return rate > 0 && rate <= 1; }
 
-QString numberText(double v) { return Numbers::floatToText(v); }
+const QString LowWrong = QStringLiteral("积分区间（下）输入有误,应为数字！");
+const QString HighWrong = QStringLiteral("积分区间（上）输入有误,应为数字！");
+
+// Plain digits, so that an unchanged value reads back as it was stored.
+QString numberText(double v) { return Numbers::plainText(v); }
 
 }
 
@@ -29,6 +34,10 @@ TFrmHYDJSZXX::TFrmHYDJSZXX(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     ui->setupUi(this);
     for (QLineEdit *e : {ui->Edzkl, ui->edjfqjx, ui->Edjfqjs})
         AmountKeys::install(e);
+    // A text pasted longer than its box is refused with the field's message, never cut.
+    textlimit::refuseLongPastes(ui->edjfqjx, LowWrong);
+    textlimit::refuseLongPastes(ui->Edjfqjs, HighWrong);
+    textlimit::refuseLongPastes(ui->Edzkl, QStringLiteral("折扣率输入有误,应为数字！"));
     ui->Edzkl->installEventFilter(this);
     connect(ui->sbok, &QPushButton::clicked, this, datafailure::guarded(this, [this] { sbokClick(); }));
     connect(ui->spSkinButton1, &QPushButton::clicked, this, &QDialog::reject);
@@ -92,25 +101,34 @@ void TFrmHYDJSZXX::sbokClick()
         ui->edhykjb->setFocus();
         return;
     }
-    // Each number field: empty takes its default, anything else must be a number the money
-    // type holds; a bound also 0 or more (a paste gets a minus past the keys; the multiplier
-    // has its range below).
-    const auto numberOf = [this](QLineEdit *edit, const char *empty, const QString &wrong) -> std::optional<double> {
+    // Each number field: empty takes its default, anything else must be a number a money box
+    // takes (a bar code scanned or pasted into it is none); a bound also 0 or more (a paste
+    // gets a minus past the keys; the multiplier has its range below). A bound beyond the
+    // rule that an edit shows as stored (an older file) is named as such, to be mended in its
+    // box.
+    const auto numberOf = [this](QLineEdit *edit, const char *empty, const QString &wrong, const QString &shown = QString(),
+                                 const QString &field = QString()) -> std::optional<double> {
         if (edit->text().trimmed().isEmpty())
             edit->setText(QString::fromLatin1(empty));
-        auto v = Numbers::parseAmount(edit->text());
+        auto v = Numbers::parseMoney(edit->text());
         if (v && *v < 0 && edit != ui->Edzkl)
             v.reset();
         if (!v) {
-            ui::showMessage(wrong, QString(), this);
+            const QString typed = edit->text().trimmed();
+            const std::optional<double> number = Numbers::parse(typed);
+            const bool storedBeyond = EditMode == 1 && !field.isEmpty() && typed == shown && number && !Numbers::isMoney(*number);
+            ui::showMessage(storedBeyond ? QStringLiteral("该会员等级的") + field + typed + QStringLiteral("超过") +
+                                               Numbers::largestMoneyText() + QStringLiteral("，请改正后再保存！")
+                                         : wrong,
+                            QString(), this);
             edit->setFocus();
         }
         return v;
     };
-    const auto low = numberOf(ui->edjfqjx, "0", QStringLiteral("积分区间（下）输入有误,应为数字！"));
+    const auto low = numberOf(ui->edjfqjx, "0", LowWrong, m_shownLow, QStringLiteral("积分下限"));
     if (!low)
         return;
-    const auto high = numberOf(ui->Edjfqjs, "0", QStringLiteral("积分区间（上）输入有误,应为数字！"));
+    const auto high = numberOf(ui->Edjfqjs, "0", HighWrong, m_shownHigh, QStringLiteral("积分上限"));
     if (!high)
         return;
     const auto rate = numberOf(ui->Edzkl, "1", QStringLiteral("折扣率输入有误,应为数字！"));

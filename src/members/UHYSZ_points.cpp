@@ -134,7 +134,7 @@ void TFrmhysz::btneditClick()
     if (!ui->btnedit->isEnabled() || row < 0)
         return;
     const qint64 id = grid->value(row, QStringLiteral("ID")).toLongLong();
-    const QString current = Numbers::floatToText(grid->value(row, QStringLiteral("每件积分")).toDouble());
+    const QString current = Numbers::plainText(grid->value(row, QStringLiteral("每件积分")).toDouble());
     if (const auto points = TFrmxfspjf::askPoints(goodsOf(grid, row), current))
         if (!datafailure::run([&] { specialgoods::setPointsPerPiece(id, *points); }, this))
             return;

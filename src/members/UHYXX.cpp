@@ -48,6 +48,9 @@ TFrmHYXX::TFrmHYXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     textlimit::limitMemo(ui->MemoPeoMemo, RemarkLength);
     ui->MemoPeoMemo->setMaximumHeight(ui->MemoPeoMemo->fontMetrics().lineSpacing() * 3 + 14);
     AmountKeys::install(ui->PeoHYczjE);
+    // A text pasted longer than its box is refused with the field's message, never cut.
+    textlimit::refuseLongPastes(ui->PeoHYczjE, QStringLiteral("会员储值金额输入有误,应为数字！"));
+    textlimit::refuseLongPastes(ui->PeoHYjf, QStringLiteral("会员积分输入有误,应为数字！"));
     PeoHYISSjClick();
 
     // The salesmen are the staff accounts of the moment the editor is made.
@@ -217,18 +220,29 @@ void TFrmHYXX::btnsaveClick()
         return refuse(QStringLiteral("两次输入的密码不一致，请重新输入！"), ui->PeoHYmm);
     if (ui->PeoHYczjE->text().trimmed().isEmpty())
         ui->PeoHYczjE->setText(QStringLiteral("0"));
-    // A value below 0 is refused (a pasted minus gets past the key filter), unless an edit
-    // keeps the value the member already had.
-    const auto wrong = [this](QLineEdit *field, const QString &shown) {
-        const std::optional<double> value = Numbers::parseAmount(field->text());
-        return !value || (*value < 0 && !(EditMode == 1 && Numbers::parseAmount(shown) == value));
+    // Why a number field cannot be saved: no number, beyond what a money box takes (a bar
+    // code scanned or pasted) or below 0 (a pasted minus gets past the key filter), unless an
+    // edit keeps a value below 0 the member already had. A value beyond the rule that an edit
+    // shows as stored (an older file) is named as such, to be mended in its box.
+    const auto refusal = [this](QLineEdit *field, const QString &shown, const QString &wrong, const QString &what) -> QString {
+        const QString typed = field->text().trimmed();
+        const bool keptAsShown = EditMode == 1 && typed == shown.trimmed();
+        if (const std::optional<double> value = Numbers::parseMoney(typed))
+            return *value < 0 && !keptAsShown ? wrong : QString();
+        const std::optional<double> stored = Numbers::parse(typed);
+        if (keptAsShown && stored)
+            return QStringLiteral("该会员的") + what + typed + QStringLiteral("超过") + Numbers::largestMoneyText() +
+                   QStringLiteral("，请改正后再保存！");
+        return wrong;
     };
-    if (wrong(ui->PeoHYczjE, OldStoredValue))
-        return refuse(QStringLiteral("会员储值金额输入有误,应为数字！"), ui->PeoHYczjE);
+    QString wrong = refusal(ui->PeoHYczjE, OldStoredValue, QStringLiteral("会员储值金额输入有误,应为数字！"), QStringLiteral("储值卡金额"));
+    if (!wrong.isEmpty())
+        return refuse(wrong, ui->PeoHYczjE);
     if (ui->PeoHYjf->text().trimmed().isEmpty())
         ui->PeoHYjf->setText(QStringLiteral("0"));
-    if (wrong(ui->PeoHYjf, OldPoints))
-        return refuse(QStringLiteral("会员积分输入有误,应为数字！"), ui->PeoHYjf);
+    wrong = refusal(ui->PeoHYjf, OldPoints, QStringLiteral("会员积分输入有误,应为数字！"), QStringLiteral("会员积分"));
+    if (!wrong.isEmpty())
+        return refuse(wrong, ui->PeoHYjf);
     // Cards compare without regard to letter case everywhere, so "a01" cannot introduce "A01".
     const QString introducer = ui->jsrkh->text().trimmed();
     if (cardText.compare(introducer, Qt::CaseInsensitive) == 0)

@@ -115,7 +115,7 @@ void TFrmZP::com_numberChange()
         return;
     ui->Com_productClass->setText(found.first().gift.category);
     ui->Com_product->setText(found.first().gift.name);
-    ui->edxfjf->setText(found.first().gift.points);
+    ui->edxfjf->setText(Numbers::shownStored(found.first().gift.points));
     for (const gifts::Registered &r : found)
         ui->Com_model->addItem(r.gift.spec);
     ui->Com_model->setCurrentIndex(0);
@@ -130,7 +130,7 @@ void TFrmZP::Com_modelChange()
         ui->Labkc->clear();
         return;
     }
-    ui->edxfjf->setText(gift->gift.points);
+    ui->edxfjf->setText(Numbers::shownStored(gift->gift.points));
     const double stock = gifts::stockShown(gift->gift);
     ui->Labkc->setText(Numbers::floatToText(stock));
     ui->Labkc->setStyleSheet(stock > 0 ? QStringLiteral("color: black") : QStringLiteral("color: red"));
@@ -141,7 +141,7 @@ void TFrmZP::choose(bool pickMode)
     const std::optional<Tfrmzpxx::Pick> pick = Tfrmzpxx::open(pickMode, CanEditGoods);
     if (!pick)
         return;
-    ui->edxfjf->setText(pick->points);
+    ui->edxfjf->setText(Numbers::shownStored(pick->points));
     if (ui->com_number->text() == pick->code)
         com_numberChange(); // the gift list may have changed its specs and points
     else
@@ -176,7 +176,7 @@ QString TFrmZP::refusal(QWidget **focus) const
     if (!gift)
         return NotAGift;
     // Points below 0 would pay the member for taking a gift.
-    if (!gifts::pointsText(gift->gift.points)) {
+    if (const std::optional<double> points = Numbers::parseStored(gift->gift.points); !points || *points < 0) {
         *focus = ui->Com_model;
         return gifts::wrongPointsText();
     }
@@ -200,7 +200,7 @@ std::optional<TFrmZP::Exchange> TFrmZP::exchange() const
     x.name = gift.name;
     x.spec = gift.spec;
     x.quantity = *Numbers::parseQuantity(ui->SLZS->text());
-    x.points = *Numbers::parse(gift.points);
+    x.points = *Numbers::parseStored(gift.points);
     x.date = ui->DateZS->date();
     x.handler = ui->jbr->currentText().trimmed();
     x.note = ui->MEMOZS->text().trimmed();

@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QButtonGroup>
@@ -22,6 +23,7 @@
 namespace {
 
 const QString WalkInCard = QStringLiteral("000");
+const QString NotAnAmount = QStringLiteral("充值金额输入有误,应为数字！");
 enum Method { Cash, CustomerWx, CustomerAlipay, MerchantScan, BankCard };
 
 }
@@ -38,6 +40,8 @@ TFrmhyczkxf::TFrmhyczkxf(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->SZJSR->lineEdit()->setMaxLength(30);
     ui->CZRQ->setMinimumWidth(ui->CZRQ->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     AmountKeys::install(ui->Edczje);
+    // A text pasted longer than the box is refused with the amount's message, never cut.
+    textlimit::refuseLongPastes(ui->Edczje, NotAnAmount);
 
     // Esc closes and Enter confirms from the fields and the payment methods; the two buttons
     // take Enter as a press of their own, so a focused "取消" never takes money.
@@ -213,15 +217,24 @@ void TFrmhyczkxf::SBSureClick()
         if (card.isEmpty() ||
             (!m_newMember && !db::scalar(QStringLiteral("SELECT 1 FROM HYXX WHERE PeoHYcode = ?"), {card}).isValid()))
             return refuse(QStringLiteral("您输入的会员卡号尚未登记，请重新输入或查找会员！"), ui->Lhykh);
-        if (!Numbers::parseAmount(ui->Edczje->text()))
-            return refuse(QStringLiteral("充值金额输入有误,应为数字！"), ui->Edczje);
-        // Read once: the amount recorded, booked, printed and asked of a scan is this one.
+        // Read once: the amount recorded, booked, printed and asked of a scan is this one. A
+        // bar code scanned or pasted into the box is no amount.
         const std::optional<Money> amount = recharge::amountOf(ui->Edczje->text());
-        if (!amount || *amount <= Money())
+        if (!amount)
+            return refuse(NotAnAmount, ui->Edczje);
+        if (*amount <= Money())
             return refuse(QStringLiteral("充值金额请输入大于0的数值"), ui->Edczje);
-        // The balance it makes must stay an amount too.
-        if (!recharge::fits(card, *amount))
-            return refuse(QStringLiteral("充值金额输入有误,应为数字！"), ui->Edczje);
+        // The balance it makes must stay an amount too; one that already is not (an older
+        // file) is mended in the member editor first.
+        const double balance = recharge::storedBalance(card);
+        switch (recharge::fits(balance, *amount)) {
+        case recharge::Fit::Fits:
+            break;
+        case recharge::Fit::BalanceBeyond:
+            return refuse(recharge::balanceBeyondText(balance));
+        case recharge::Fit::SumBeyond:
+            return refuse(recharge::sumBeyondText(), ui->Edczje);
+        }
         ui->Edczje->setText(amount->toText());
         const std::optional<QString> word = takePayment(*amount);
         if (!word)

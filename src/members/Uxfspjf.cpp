@@ -6,15 +6,24 @@
 #include "platform/numbers.h"
 #include "members/datafailure.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QShowEvent>
+
+namespace {
+const QString PointsWrong = QStringLiteral("每件积分输入有误,应为数字！");
+const QString PriceWrong = QStringLiteral("销售单价输入有误,应为数字！");
+}
 
 TFrmxfspjf::TFrmxfspjf(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmxfspjf>())
 {
     ui->setupUi(this);
     AmountKeys::install(ui->edxfjf);
     AmountKeys::install(ui->EDXSJG);
+    // A text pasted longer than its box is refused with the field's message, never cut.
+    textlimit::refuseLongPastes(ui->edxfjf, PointsWrong);
+    textlimit::refuseLongPastes(ui->EDXSJG, PriceWrong);
     connect(ui->Button_in, &QPushButton::clicked, this, datafailure::guarded(this, [this] { Button_inClick(); }));
     connect(ui->spSkinButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -45,10 +54,11 @@ void TFrmxfspjf::Button_inClick()
 {
     const bool points = ui->PLJF->isVisibleTo(this);
     QLineEdit *field = points ? ui->edxfjf : ui->EDXSJG;
-    const auto v = Numbers::parseAmount(field->text());
+    // A bar code scanned or pasted into the box is no number of points and no price: the
+    // box keeps it, to be mended.
+    const auto v = Numbers::parseMoney(field->text());
     if (!v || *v < 0) {
-        ui::showMessage(points ? QStringLiteral("每件积分输入有误,应为数字！") : QStringLiteral("销售单价输入有误,应为数字！"),
-                        QString(), this);
+        ui::showMessage(points ? PointsWrong : PriceWrong, QString(), this);
         field->setFocus();
         return;
     }
@@ -79,7 +89,7 @@ std::optional<double> TFrmxfspjf::askPrice(const goodsrules::GoodsKey &goods, do
     d.ui->PLJG->show();
     d.showGoods(goods);
     d.setWindowTitle(QStringLiteral("固定价格商品设置"));
-    d.ui->EDXSJG->setText(Numbers::floatToText(price));
+    d.ui->EDXSJG->setText(Numbers::plainText(price));
     d.m_value.reset();
     if (ui::runModal(d) != QDialog::Accepted)
         return std::nullopt;

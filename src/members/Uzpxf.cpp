@@ -10,6 +10,7 @@
 #include "members/datafailure.h"
 #include "platform/numbers.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
@@ -28,6 +29,8 @@ TFrmzpxf::TFrmzpxf(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     code->setCurrentIndex(-1);
     code->setEditText(QString());
     AmountKeys::install(ui->edxfjf);
+    // A text pasted longer than the box is refused with the points' message, never cut.
+    textlimit::refuseLongPastes(ui->edxfjf, gifts::wrongPointsText());
     for (QWidget *w : std::initializer_list<QWidget *>{code, ui->Com_model, ui->edxfjf})
         w->installEventFilter(this);
 
@@ -74,7 +77,7 @@ bool TFrmzpxf::editGift(qint64 id, const QString &prompt, bool canEditGoods, Edi
     d.m_rules = rules;
     d.setCode(gift->code);
     d.selectSpec(gift->spec);
-    d.ui->edxfjf->setText(gift->points);
+    d.ui->edxfjf->setText(Numbers::shownStored(gift->points));
     d.prepare(prompt, canEditGoods);
     return ui::runModal(d) == QDialog::Accepted;
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The characters 赠品所需积分 holds.
+constexpr qsizetype PointsLength = 20;
+
 const QString Columns = QStringLiteral("ID, IFNULL(赠品大类, ''), IFNULL(赠品名称, ''), IFNULL(赠品规格, ''), "
                                        "IFNULL(赠品编码, ''), IFNULL(赠品所需积分, '')");
 
@@ -71,10 +74,15 @@ double gifts::stockShown(const Gift &gift)
 
 std::optional<QString> gifts::pointsText(const QString &typed)
 {
-    const std::optional<double> points = Numbers::parseAmount(typed);
+    // A bar code scanned or pasted into the box is no number of points.
+    const std::optional<double> points = Numbers::parseMoney(typed);
     if (!points || *points < 0)
         return std::nullopt;
-    return Numbers::floatToText(*points);
+    // Plain digits, which read back as the same number, and which the column holds.
+    const QString text = Numbers::plainText(*points);
+    if (text.size() > PointsLength)
+        return std::nullopt;
+    return text;
 }
 
 QList<gifts::Registered> gifts::giftsWithCode(const QString &code)

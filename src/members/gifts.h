@@ -14,7 +14,7 @@ struct Gift {
     QString name;     // 赠品名称
     QString spec;     // 赠品规格
     QString code;     // 赠品编码
-    QString points;   // 赠品所需积分, the number's shortest text ("100", "12.5")
+    QString points;   // 赠品所需积分, the number's plain digits ("100", "12.5", "0.00001")
 };
 
 struct Registered {
@@ -46,9 +46,12 @@ std::optional<Goods> findGoods(const QString &typed);
 // decimals, 0 for goods without records.
 double stockShown(const Gift &gift);
 
-// Typed points as they are stored: the shortest text of a number of 0 or more (full-width
-// digits and stops count); nothing for anything else.
+// Typed points as they are stored: the plain digits of a number of 0 or more that a money
+// box takes (full-width digits and stops count), never in the scientific form; nothing for
+// anything else.
 std::optional<QString> pointsText(const QString &typed);
+// Stored points are read with Numbers::parseStored and shown with Numbers::shownStored: an
+// older version wrote very small ones in the scientific form ("1E-5").
 
 // The gifts registered under a code, in the order they were added.
 QList<Registered> giftsWithCode(const QString &code);

@@ -68,8 +68,8 @@ MemberValues readEditor(const TFrmHYXX &e)
     v.level = f.PeoHYdj->currentText().trimmed();
     v.password = f.PeoHYmm->text().trimmed();
     v.confirm = f.PeoHYqrmm->text().trimmed();
-    v.points = Numbers::parseAmount(f.PeoHYjf->text()).value_or(0);
-    v.stored = Numbers::parseAmount(f.PeoHYczjE->text()).value_or(0);
+    v.points = Numbers::parseMoney(f.PeoHYjf->text()).value_or(0);
+    v.stored = Numbers::parseMoney(f.PeoHYczjE->text()).value_or(0);
     v.status = f.PeoHYzt->currentText().trimmed();
     v.autoLevel = f.PeoHYISSj->isChecked();
     v.joinDate = f.PeoHYJRRq->date().toString(DateFormat);
@@ -101,7 +101,7 @@ MemberValues readEditor(const TFrmHYXX &e)
 void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
 {
     db::exec(QStringLiteral("INSERT INTO JFZC (会员卡号, 操作时间, 操作事件, 操作后会员积分, 操作员) VALUES (?, ?, ?, ?, ?)"),
-             {card, todayText(), event, Numbers::floatToText(pointsAfter), operatorName});
+             {card, todayText(), event, Numbers::plainText(pointsAfter), operatorName});
 }
 
 void insertMember(const MemberValues &v, const QString &introducer, double stored)
@@ -156,8 +156,9 @@ bool fillEditor(TFrmHYXX &e, qint64 id, double *pointsShown)
     f.PeoHYmm->setText(text("PeoHYmm"));
     f.PeoHYqrmm->setText(text("PeoHYqrmm"));
     *pointsShown = r.value(QStringLiteral("PeoHYjf")).toDouble();
-    f.PeoHYjf->setText(Numbers::floatToText(*pointsShown));
-    f.PeoHYczjE->setText(Numbers::floatToText(r.value(QStringLiteral("PeoHYczje")).toDouble()));
+    // Plain digits, so that an unchanged value reads back as it was stored.
+    f.PeoHYjf->setText(Numbers::plainText(*pointsShown));
+    f.PeoHYczjE->setText(Numbers::plainText(r.value(QStringLiteral("PeoHYczje")).toDouble()));
     e.OldStoredValue = f.PeoHYczjE->text();
     e.OldPoints = f.PeoHYjf->text();
     f.PeoHYzt->setCurrentText(text("PeoHYzt") == QStringLiteral("可用") ? QStringLiteral("可用") : QStringLiteral("不可用"));
@@ -266,7 +267,7 @@ std::optional<QString> memberops::AddMember(const AddPresets &presets, QWidget *
     // introducer's bonus and, when it starts with stored value, its first recharge.
     const auto writeMember = [&] {
         insertMember(v, introducer, 0);
-        journal(v.card, QStringLiteral("增加会员信息，初始会员积分为") + Numbers::floatToText(v.points), v.points, v.salesman);
+        journal(v.card, QStringLiteral("增加会员信息，初始会员积分为") + Numbers::plainText(v.points), v.points, v.salesman);
         if (bonus)
             writeReferralBonus(typedIntroducer, v.card, v.salesman);
     };
@@ -336,7 +337,7 @@ bool memberops::writeReferralBonus(const QString &introducer, const QString &new
     const double bonus = pointsrules::bonusPoints(pointsrules::load());
     const double after = (Money::fromDouble(before) + Money::fromDouble(bonus)).toDouble();
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {after, id});
-    journal(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::floatToText(bonus), after,
+    journal(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::plainText(bonus), after,
             operatorName);
     if (autoLevel)
         if (const auto level = levels::FirstLevelForPoints(after))
@@ -360,7 +361,7 @@ bool memberops::EditMember(qint64 memberId, QWidget *parent)
                 cardrename::renameCard(e.OldCard, v.card);
             updateMember(memberId, v);
             if (v.points != pointsShown)
-                journal(v.card, QStringLiteral("修改会员信息，重设会员积分为") + Numbers::floatToText(v.points), v.points,
+                journal(v.card, QStringLiteral("修改会员信息，重设会员积分为") + Numbers::plainText(v.points), v.points,
                         v.salesman);
             tx.commit();
         },

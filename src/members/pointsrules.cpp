@@ -7,22 +7,25 @@ namespace {
 
 const QString Section = QStringLiteral("hyjf");
 
+// A rule as stored: a number as typed, or in the scientific form an older version wrote.
 double valueOf(const QString &text)
 {
-    const auto v = Numbers::parse(text);
+    const auto v = Numbers::parseStored(text);
     return v ? *v : 0.0;
 }
 
-// A number of points or yuan typed into a rule's field: not negative, within reason.
+// A number of points or yuan typed into a rule's field: not negative, and no more than a
+// money box takes (a bar code scanned into it is none). Stored as plain digits, so that it
+// reads back as the same number.
 bool checkField(QString &text, bool emptyIsZero)
 {
     QString t = Numbers::normaliseTyped(text);
     if (t.isEmpty() && emptyIsZero)
         t = QStringLiteral("0");
-    const auto v = Numbers::parseAmount(t);
+    const auto v = Numbers::parseMoney(t);
     if (!v || *v < 0)
         return false;
-    text = Numbers::floatToText(*v);
+    text = Numbers::plainText(*v);
     return true;
 }
 
@@ -32,12 +35,13 @@ pointsrules::Rules pointsrules::load(const Rules &defaults)
 {
     const IniFile ini;
     Rules r;
+    // A number an older version wrote in the scientific form ("1E-5") is shown in plain digits.
     r.byAmount = ini.readBool(Section, QStringLiteral("ckmxfjf"), defaults.byAmount);
-    r.yuanPerPoint = ini.readString(Section, QStringLiteral("edmxfjf"), defaults.yuanPerPoint);
+    r.yuanPerPoint = Numbers::shownStored(ini.readString(Section, QStringLiteral("edmxfjf"), defaults.yuanPerPoint));
     r.introducerBonus = ini.readBool(Section, QStringLiteral("ckjsrjf"), defaults.introducerBonus);
-    r.bonus = ini.readString(Section, QStringLiteral("edjsrjf"), defaults.bonus);
+    r.bonus = Numbers::shownStored(ini.readString(Section, QStringLiteral("edjsrjf"), defaults.bonus));
     r.introducerShare = ini.readBool(Section, QStringLiteral("ckhyjsr"), defaults.introducerShare);
-    r.sharePer = ini.readString(Section, QStringLiteral("edhyjsr"), defaults.sharePer);
+    r.sharePer = Numbers::shownStored(ini.readString(Section, QStringLiteral("edhyjsr"), defaults.sharePer));
     return r;
 }
 

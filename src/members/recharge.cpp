@@ -8,20 +8,33 @@
 
 std::optional<Money> recharge::amountOf(const QString &typed)
 {
-    const std::optional<double> value = Numbers::parseAmount(typed);
+    const std::optional<double> value = Numbers::parseMoney(typed);
     if (!value)
         return std::nullopt;
     return Money::fromDouble(*value);
 }
 
-namespace {
-bool holdsSum(double balance, Money amount) { return Money::holds(balance) && Money::holds(balance + amount.toDouble()); }
+double recharge::storedBalance(const QString &card)
+{
+    return db::scalar(QStringLiteral("SELECT IFNULL(PeoHYczje, 0) FROM HYXX WHERE PeoHYcode = ?"), {card}).toDouble();
 }
 
-bool recharge::fits(const QString &card, Money amount)
+recharge::Fit recharge::fits(double balance, Money amount)
 {
-    const QVariant balance = db::scalar(QStringLiteral("SELECT IFNULL(PeoHYczje, 0) FROM HYXX WHERE PeoHYcode = ?"), {card});
-    return holdsSum(balance.isValid() ? balance.toDouble() : 0, amount);
+    if (!Numbers::isMoney(balance))
+        return Fit::BalanceBeyond;
+    return Numbers::isMoney((Money::fromDouble(balance) + amount).toDouble()) ? Fit::Fits : Fit::SumBeyond;
+}
+
+QString recharge::balanceBeyondText(double balance)
+{
+    return QStringLiteral("该会员的储值卡金额") + Numbers::plainText(balance) + QStringLiteral("超过") + Numbers::largestMoneyText() +
+           QStringLiteral("，不能充值，请先在“会员管理”中修改该会员的储值卡金额！");
+}
+
+QString recharge::sumBeyondText()
+{
+    return QStringLiteral("充值后储值卡金额将超过") + Numbers::largestMoneyText() + QStringLiteral("，请重新输入充值金额！");
 }
 
 Money recharge::write(const Record &r)
@@ -29,7 +42,7 @@ Money recharge::write(const Record &r)
     QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {r.card});
     if (!q.next())
         throw AppError(QStringLiteral("未找到会员卡号为“") + r.card + QStringLiteral("”的会员！"));
-    if (!holdsSum(q.value(0).toDouble(), r.amount))
+    if (fits(q.value(0).toDouble(), r.amount) != Fit::Fits)
         throw AppError(QStringLiteral("数据处理失败！"));
     const Money balance = Money::fromDouble(q.value(0).toDouble()) + r.amount;
     db::exec(QStringLiteral("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 经手人, 付款方式, 备注) VALUES (?, ?, ?, ?, ?, ?)"),

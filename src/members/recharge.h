@@ -34,16 +34,23 @@ struct Saved {
 };
 
 // The amount typed, to four decimals with ties to even; nothing when the text is no number
-// or beyond the money type.
+// or beyond what a money box takes (Numbers::parseMoney).
 std::optional<Money> amountOf(const QString &typed);
 
-// Whether the card's stored balance with `amount` added stays within the money type (a card
-// without a member row counts as 0).
-bool fits(const QString &card, Money amount);
+// The card's stored balance; 0 for a card without a member row.
+double storedBalance(const QString &card);
+// What a stored balance allows of a recharge: it fits, the balance stands beyond what a
+// money box takes already (an older file may hold one; it is mended in the member editor),
+// or the recharge would take it there.
+enum class Fit { Fits, BalanceBeyond, SumBeyond };
+Fit fits(double balance, Money amount);
+// The refusals of those two, the balance as stored in the first.
+QString balanceBeyondText(double balance);
+QString sumBeyondText();
 
 // Appends the hycz row and adds the amount to the card's stored balance, in the caller's
 // transaction. Returns the new balance. AppError when no member has the card or the balance
-// would leave the money type.
+// would not fit (fits()).
 Money write(const Record &r);
 
 // write() in one transaction of its own; `more` runs inside it after the record (another

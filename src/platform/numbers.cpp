@@ -1,7 +1,5 @@
 #include "platform/numbers.h"
 
-#include "platform/money.h"
-
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
@@ -147,6 +145,14 @@ QString Numbers::floatToText(double value)
     return QString::fromLatin1(out);
 }
 
+QString Numbers::plainText(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return floatToText(value);
+    // As many decimals as the 15 significant digits reach below the point.
+    return fixedTrimmed(value, qMax(0, 15 - toDecimal(value).exponent));
+}
+
 QString Numbers::formatFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -241,10 +247,17 @@ std::optional<double> Numbers::parse(const QString &text)
 
 bool Numbers::isNumber(const QString &text) { return parse(text).has_value(); }
 
-std::optional<double> Numbers::parseAmount(const QString &text)
+std::optional<double> Numbers::parseStored(const QString &text)
 {
-    const std::optional<double> v = parse(text);
-    if (!v || !Money::holds(*v))
+    if (const std::optional<double> v = parse(text))
+        return v;
+    static const QRegularExpression scientific(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)[eE][+-]?\\d+$"));
+    const QString t = text.trimmed();
+    if (!scientific.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -275,6 +288,16 @@ std::optional<double> Numbers::parseQuantity(const QString &text)
         return std::nullopt;
     return value;
 }
+
+QString Numbers::shownStored(const QString &text)
+{
+    if (parse(text))
+        return text;
+    const std::optional<double> v = parseStored(text);
+    return v ? plainText(*v) : text;
+}
+
+QString Numbers::largestMoneyText() { return QStringLiteral("99999999.99"); }
 
 bool Numbers::isMoney(double value) { return std::isfinite(value) && std::fabs(value) <= LargestMoney; }
 

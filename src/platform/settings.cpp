@@ -107,7 +107,7 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 
 void IniFile::writeFloat(const QString &section, const QString &key, double value)
 {
-    writeString(section, key, Numbers::floatToText(value));
+    writeString(section, key, Numbers::plainText(value)); // read back by readFloat as it was
 }
 
 bool IniFile::writeIfChanged(const QString &section, const QString &key, const QString &value)

@@ -166,7 +166,7 @@ void SalesEntry::setField(QLineEdit *edit, const QString &text)
 void SalesEntry::discountedFromRate()
 {
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
-    const std::optional<double> rate = Numbers::parseAmount(ui->Edzk->text());
+    const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
     if (price && rate)
         setField(ui->Edzhdj, Numbers::floatToText(*price * *rate)); // the amount follows
 }
@@ -208,7 +208,7 @@ void SalesEntry::EdzkChange()
 {
     if (RowLoading || !filled(ui->Edzk))
         return;
-    if (!purchasing::stillTyping(ui->Edzk->text()) && !Numbers::parseAmount(ui->Edzk->text())) {
+    if (!purchasing::stillTyping(ui->Edzk->text()) && !Numbers::parseMoney(ui->Edzk->text())) {
         ui::showMessage(RateRange);
         return;
     }
@@ -219,7 +219,7 @@ void SalesEntry::EdzkExit()
 {
     if (!filled(ui->Edzk))
         return;
-    const std::optional<double> rate = Numbers::parseAmount(ui->Edzk->text());
+    const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
     if (!rate) {
         ui::showMessage(QStringLiteral("折扣输入有误,应为合法的数字值"));
         ui->Edzk->setFocus();
@@ -271,7 +271,7 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     if (ui->Edit_productClass->text().trimmed().isEmpty())
         return refuse(QStringLiteral("您输入的商品编码不存在，请重新输入"), ui->Edit_productNumber);
     Entry e;
-    const std::optional<double> rate = Numbers::parseAmount(ui->Edzk->text());
+    const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
     if (!rate)
         return refuse(QStringLiteral("折扣率输入有误,应为数字！"), ui->Edzk);
     if (checkRateRange && !rateInRange(*rate))

@@ -539,3 +539,27 @@ TEST_F(CheckoutFormTest, APasteLongerThanAPriceOrAmountBoxIsRefusedNotCut)
         EXPECT_EQ(messages(), (QStringList{"销售原价输入有误,应为合法的数字值", "已付金额输入有误,应为数字！"}));
     });
 }
+
+// Goods that an older file holds at a price beyond what a money box takes are never sold at
+// it: the checkout says where the price is mended. Goods not sold at a fixed price are sold
+// at a price typed for them.
+TEST_F(CheckoutFormTest, GoodsStoredAtAPriceBeyondTheRuleAreToldWhereThePriceIsMended)
+{
+    addGoods("茶", "大红袍", "1kg", "T900", "0190", 100000000, 1);
+    addGoods("茶", "小红袍", "", "T901", "0191", 6901234567892, 0);
+    purchase("茶", "大红袍", "1kg", "T900", 5);
+    purchase("茶", "小红袍", "", "T901", 5);
+    checkout("001", Qt::Key_F8, [this](TFrmhyxfglxx &f) {
+        scan(f, "T900");
+        EXPECT_TRUE(f.form().EdYJ->text().isEmpty());
+        scan(f, "T901");
+        EXPECT_EQ(messages(), QStringList({"商品“大红袍（1kg）”的销售单价100000000超过99999999.99，不能按此价格销售，请先在“商品管理”中修改该商品的销售单价！",
+                                           "商品“小红袍”的销售单价6901234567892超过99999999.99，不能按此价格销售，请先在“商品管理”中修改该商品的销售单价！"}));
+        EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+        retype(codeBox(f), "T901");
+        retype(f.form().EdYJ, "88");
+        key(f, Qt::Key_F6);
+        EXPECT_EQ(messages().size(), 2) << messages().join('|').toStdString();
+    });
+    EXPECT_EQ(value("SELECT group_concat(商品编码 || ':' || 出库单价) FROM ypck").toString(), "T901:88.0");
+}

@@ -424,3 +424,34 @@ TEST_F(ExcelImportTest, AReportPrintThatFailsIsTold)
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GT(pages.captured(1).toInt(), 5);
 }
+
+// A number cell takes what a money box takes: a bar code in a price cell, or a total made of
+// a price beyond it, makes a failed row in the report; the other rows are imported.
+TEST_F(ExcelImportTest, ANumberBeyondWhatAMoneyBoxTakesFailsItsRow)
+{
+    const QString PurchaseTemplate =
+        "select top 1   id,商品大类,商品名称,商品规格,商品编码,  入库日期 as 进货日期,入库数量 as 进货数量,入库单价 as 进货单价, 合计, "
+        "已付金额,欠款金额,供货商,入库人 as 进货人,备注 from yprk where 入库数量>=0";
+    const QString path = workbook("beyond.xlsx", {
+        {"商品大类", "商品名称", "商品规格", "商品编码", "进货数量", "进货单价"},
+        {"饮料", "清心绿茶", "500ML", "6908221421234", 3.0, "6901234567892"},
+        {"饮料", "清心绿茶", "500ML", "6908221421234", 2.0, 99999999.99},
+        {"饮料", "清心绿茶", "500ML", "6908221421234", 1.0, 99999999.99},
+    });
+    EXPECT_EQ(import(path, PurchaseTemplate, false, false, true, false, 0), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT 入库数量, 入库单价, 合计 FROM ypRk"), QStringList({"1|99999999.99|99999999.99"}));
+    const QString q = "\"";
+    const QStringList failed = {"进货单价:" + q + "6901234567892" + q + "超出99999999.99的范围,不导入;",
+                                "合计:" + q + "199999999.98" + q + "超出99999999.99的范围,不导入;"};
+    EXPECT_EQ(messages().mid(0, 2), failed);
+    EXPECT_EQ(rows("SELECT 导入报告, 失败详情 FROM DRBG"),
+              QStringList({"导入" + path + "文件,成功1条,失败2条.|EXCEL第2行记录," + failed[0] + "EXCEL第3行记录," + failed[1]}));
+
+    const QString members = workbook("members.xlsx", {
+        {"会员卡号", "会员姓名", "储值金额", "会员积分"},
+        {"M1", "甲", -100000000.0, 5.0},
+        {"M2", "乙", 99999999.99, -99999999.99},
+    });
+    EXPECT_EQ(import(members, MemberTemplate, false, true, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT PeoHYcode, PeoHYczje, PeoHYjf FROM HYXX WHERE PeoHYcode LIKE 'M%'"), QStringList({"M2|99999999.99|-99999999.99"}));
+}

@@ -7,6 +7,7 @@
 #include "widgets/listgrid.h"
 #include "platform/dbcursor.h"
 #include "widgets/rowdetail.h"
+#include "support/paste.h"
 #include "support/statementtrace.h"
 
 #include <QDir>
@@ -330,4 +331,54 @@ TEST_F(SupplierRepaymentTest, DebtsAndTicksAreReadThroughTheirIndexes)
         }
     }
     EXPECT_GT(read, 3);
+}
+
+// The amount takes at most what a money box takes, however it comes in: refused with its
+// message, nothing written, the dialog open with the amount as it came.
+TEST_F(SupplierRepaymentTest, AnAmountBeyondWhatAMoneyBoxTakesIsRefusedAndNothingIsWritten)
+{
+    const qint64 owed = line("华润", 1, 99999999.99, 0);
+    PurchasePage &p = openPage();
+    struct Case {
+        QString amount;
+        bool scanned; // typed key by key, Enter at its end
+        bool taken;
+    };
+    const Case cases[] = {{"100000000", false, false}, {"6901234567892", true, false}, {"-100000000", false, false}, {"99999999.99", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        ui->clear();
+        bool open = false;
+        QString shown;
+        repay(p, [&](TFrmcgHK &d) {
+            d.form().hykh->setEditText("华润");
+            d.DBqkhkCellClick(0, true);
+            QLineEdit *box = d.form().hkje;
+            if (c.scanned) {
+                box->setFocus();
+                box->clear();
+                QTest::keyClicks(box, c.amount);
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                pasteInto(box, c.amount);
+            }
+            if (messages().isEmpty())
+                d.form().btnbc->click();
+            open = d.isVisible();
+            shown = box->text();
+            if (open)
+                d.reject();
+        });
+        if (c.taken) {
+            EXPECT_EQ(messages(), QStringList{"还款成功"});
+            EXPECT_EQ(stored(owed)[4].toDouble(), 0.0);
+            continue;
+        }
+        EXPECT_EQ(messages(), QStringList{"还款金额输入有误,应为数字！"});
+        EXPECT_TRUE(open);
+        EXPECT_EQ(shown, c.amount);
+        EXPECT_EQ(stored(owed)[4].toDouble(), 99999999.99);
+        EXPECT_TRUE(repaymentLog().isEmpty());
+    }
+    EXPECT_EQ(repaymentLog().size(), 1);
 }

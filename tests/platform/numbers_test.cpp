@@ -107,13 +107,6 @@ TEST(Money, ArithmeticIsExactAndRoundsTiesToEven)
 
 TEST(Money, AmountsBeyondItsRangeAreRefusedNeverWrappedRound)
 {
-    // Typed amounts: within the range they are numbers, beyond it none (the field's message).
-    EXPECT_EQ(Numbers::parseAmount(QStringLiteral("900000000000000")), 9e14);
-    EXPECT_EQ(Numbers::parseAmount(QStringLiteral("-900000000000000")), -9e14);
-    EXPECT_EQ(Numbers::parseAmount(QStringLiteral("１２。５")), 12.5); // full-width digits and stop
-    for (const char *beyond : {"900000000000001", "999999999900000", "100000000000000000000", "1.2.3"})
-        EXPECT_FALSE(Numbers::parseAmount(QString::fromLatin1(beyond)).has_value()) << beyond;
-
     // Computed amounts that leave the ten-thousandths' 63 bits raise an error instead of
     // storing a number that does not add up.
     const Money large = Money::fromDouble(9e14);
@@ -138,4 +131,32 @@ TEST(Numbers, FixedTrimmedReadsBackAsATypedNumber)
         EXPECT_EQ(Numbers::fixedTrimmed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
         EXPECT_TRUE(Numbers::parse(Numbers::fixedTrimmed(c.value, c.decimals)).has_value());
     }
+}
+
+// A number written as text (a gift's points, a rule in the settings, a journal's points) is
+// read back as the same number: never in the scientific form a typed number cannot take.
+TEST(Numbers, PlainTextReadsBackAsTheSameNumber)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {{0.00001, "0.00001"},     {-0.00001, "-0.00001"},   {66.67, "66.67"},      {100, "100"},
+                 {0, "0"},                 {99999999.99, "99999999.99"}, {1.23456789012345e-7, "0.000000123456789012345"},
+                 {1e20, "100000000000000000000"}, {0.1 + 0.2, "0.3"}};
+    for (const auto &c : cases) {
+        const QString text = Numbers::plainText(c.value);
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(Numbers::parse(text), std::optional<double>(Numbers::parse(QString::fromLatin1(c.text)))) << c.value;
+    }
+    EXPECT_EQ(Numbers::parse(Numbers::plainText(0.00001)), 0.00001);
+    // What an older version stored in the scientific form is still read as a stored number,
+    // never as a typed one.
+    EXPECT_EQ(Numbers::parseStored(QStringLiteral("1E-5")), 0.00001);
+    EXPECT_EQ(Numbers::parseStored(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_FALSE(Numbers::parse(QStringLiteral("1E-5")).has_value());
+    EXPECT_EQ(Numbers::shownStored(QStringLiteral("1E-5")), "0.00001");
+    EXPECT_EQ(Numbers::shownStored(QStringLiteral("１２")), "１２"); // as typed: left as it stands
+    EXPECT_EQ(Numbers::shownStored(QStringLiteral("abc")), "abc");
+    for (const char *bad : {"", "E5", "1E", "abc", "1e5x", "inf"})
+        EXPECT_FALSE(Numbers::parseStored(QString::fromLatin1(bad)).has_value()) << bad;
 }

@@ -417,6 +417,7 @@ TEST_F(SalesPageTest, ABarCodeInAPriceOrAmountBoxIsRefusedAndNothingStored)
         {entry(p).Edzhdj, "折后单价输入有误,应为数字！"},
         {entry(p).CEdit_sum, "合计输入有误,应为数字！"},
         {entry(p).CEdit_sumhj, "已付金额输入有误,应为数字！"},
+        {entry(p).Edzk, "折扣率输入有误,应为数字！"}, // a rate keeps its range, and a bar code is none
     };
     for (const auto &c : cases) {
         ui->clear();
