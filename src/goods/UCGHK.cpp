@@ -9,6 +9,7 @@
 #include "ui_UCGHK.h"
 #include "widgets/guard.h"
 #include "widgets/sqlcondition.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QHideEvent>
@@ -65,6 +66,7 @@ TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F
 
     AmountKeys::install(ui->hkje);
     ui->hkje->installEventFilter(this); // after the key filter, so it sees every key first
+    textlimit::limitMemo(ui->BZ, purchasing::RepaymentNoteLength);
 
     connect(ui->hykh, &QComboBox::editTextChanged, this, guarded([this] { hykhChange(false); }));
     connect(ui->hykh, &QComboBox::activated, this, guarded([this] { hykhChange(true); }));
