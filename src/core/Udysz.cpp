@@ -96,10 +96,13 @@ bool TFrmDysz::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == ui->eddysl) {
-            const QString t = key->text();
             if (key->key() == Qt::Key_Backspace)
                 return true;
-            if (!t.isEmpty() && t.at(0).isPrint() && !(t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('9')))
+            // A shortcut (a paste) types nothing: what it puts in is checked by the box.
+            const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            const QString t = key->text();
+            if (!shortcut && !t.isEmpty() && t.at(0).isPrint() &&
+                !(t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('9')))
                 return true;
         }
     }
