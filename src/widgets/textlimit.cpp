@@ -49,13 +49,12 @@ int insertedCharacters(const QString &before, const QString &now)
     return textlimit::characters(now.mid(c.head, now.size() - c.head - c.tail));
 }
 
-// Whether a change the operator made is refused by a limit: it leaves the text beyond the
-// limit and longer than it was. A text the program set beyond the limit (a stored value
-// shown whole) may be shortened, never lengthened.
+// Whether a change the operator made is refused by a limit: it puts something in and leaves
+// the text beyond the limit. A text the program set beyond the limit (a stored value shown
+// whole) may have characters taken out, nothing put in.
 bool beyondLimit(const QString &before, const QString &now, int limit)
 {
-    const int n = textlimit::characters(now);
-    return n > limit && n > textlimit::characters(before);
+    return textlimit::characters(now) > limit && insertedCharacters(before, now) > 0;
 }
 
 // Tells a refusal once the change that was refused is over: a message box shown from inside
@@ -89,8 +88,8 @@ private:
 // control characters. What the operator put in at one go beyond the limit (a paste, a drop,
 // an input method's text) is refused whole and the refusal told; a single key typed at the
 // limit is dropped. A text the program sets is taken whole (a stored value is shown as it is
-// stored); beyond the limit the operator may shorten it, never lengthen it. A validator the
-// edit had before still has its say afterwards.
+// stored); beyond the limit the operator may take characters out of it, put nothing in. A
+// validator the edit had before still has its say afterwards.
 class CharacterLimit : public QValidator {
 public:
     CharacterLimit(int limit, QValidator *inner, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_inner(inner), m_edit(edit)
@@ -121,8 +120,11 @@ public:
                     m_refusal.tell(m_edit.data(), this);
                     return Invalid;
                 }
+                // A key typed into a text beyond the limit: the edit keeps what it had.
+                if (textlimit::characters(m_before) > m_limit)
+                    return Invalid;
                 // A key typed at the limit: what was just put in stands before the cursor.
-                int excess = textlimit::characters(input) - qMax(m_limit, textlimit::characters(m_before));
+                int excess = textlimit::characters(input) - m_limit;
                 qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
                 const qsizetype to = from;
                 while (excess > 0 && from > 0) {
@@ -159,8 +161,8 @@ CharacterLimit *characterLimitOf(QLineEdit *edit)
 // validator to ask before a change, so a change beyond the limit is taken back once it is
 // made: what the operator put in at one go is refused whole and the refusal told, a key typed
 // at the limit is taken back without a word. A text the program sets (setPlainText, which
-// leaves nothing to undo) is taken whole; beyond the limit the operator may shorten it, never
-// lengthen it.
+// leaves nothing to undo) is taken whole; beyond the limit the operator may take characters
+// out of it, put nothing in.
 class MemoLimit : public QObject {
 public:
     MemoLimit(QPlainTextEdit *memo, int limit) : QObject(memo), m_memo(memo), m_limit(limit)

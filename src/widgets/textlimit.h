@@ -14,7 +14,7 @@
 // (refuseLongPastes), else "<caption>不能超过N个字！" with the caption of the field. A single key
 // typed at the limit (a scanner types key by key) is dropped without a word. The limit is the
 // operator's: a text the program sets (a stored value) is shown whole, never cut, and the
-// operator may shorten such a text beyond the limit but not lengthen it.
+// operator may take characters out of such a text beyond the limit but put nothing in.
 #pragma once
 #include <QString>
 #include <functional>

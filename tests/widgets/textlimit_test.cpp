@@ -162,7 +162,7 @@ TEST_F(ProgramFolderTest, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOf
     EXPECT_EQ(edit.cursorPosition(), 2);
 
     // A text the program sets stays whole beyond the limit (a stored value is shown as it is);
-    // the operator may shorten it but puts nothing more in.
+    // the operator may take characters out of it but puts nothing in.
     edit.setText("abc" + Emoji + "d" + RareHan);
     EXPECT_EQ(edit.text(), "abc" + Emoji + "d" + RareHan);
     edit.setCursorPosition(2);
@@ -256,7 +256,8 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     EXPECT_EQ(ui->messages(), (QStringList{"退货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"}));
 
     // What fits is taken; a key typed at the limit is dropped without a word; a text the
-    // program sets is shown whole, and a paste into it that lengthens it is refused.
+    // program sets is shown whole, and a paste into it that leaves it beyond the limit is
+    // refused, also one that replaces it with as many characters.
     ui->clear();
     edit.clear();
     paste(QStringLiteral("1234567890"));
@@ -269,7 +270,10 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     EXPECT_TRUE(ui->messages().isEmpty());
     paste(QStringLiteral("12"));
     EXPECT_EQ(edit.text(), "1234567.891");
-    EXPECT_EQ(ui->messages(), QStringList{"退货单价输入有误,应为数字！"});
+    edit.selectAll();
+    paste(QStringLiteral("9876543.219"));
+    EXPECT_EQ(edit.text(), "1234567.891");
+    EXPECT_EQ(ui->messages(), (QStringList{"退货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"}));
     ui->clear();
 
     // A text box tells its limit.
@@ -344,8 +348,8 @@ TEST_F(ProgramFolderTest, EveryLimitedBoxRefusesALongPasteAndNamesItsField)
         QCoreApplication::processEvents();
         EXPECT_EQ(textOf(c.box), QString(c.limit - 2, QChar(u'1')));
         EXPECT_EQ(ui->messages(), QStringList{c.refusal});
-        // A text the program sets is shown whole; the operator may shorten it, a paste that
-        // lengthens it is refused.
+        // A text the program sets is shown whole; the operator may take characters out of it,
+        // a paste that puts any in is refused.
         ui->clear();
         setText(c.box, QString(c.limit + 3, QChar(u'2')));
         QCoreApplication::processEvents();
