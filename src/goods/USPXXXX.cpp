@@ -413,8 +413,16 @@ void TFrmSPXXXX::SBSAVEClick()
     // A price shown as it is stored and left as it is goes back exactly as stored.
     const double purchase = storednumber::orTyped(ui->Edcgdj, *purchasePrice);
     const double sale = storednumber::orTyped(ui->Edxsdj, *salePrice);
-    if (ui->Com_numbernbbm->text().trimmed().isEmpty())
+    if (ui->Com_numbernbbm->text().trimmed().isEmpty()) {
+        // The goods code stands in for the internal code only where the internal code's column
+        // holds it: it is never cut to fit.
+        const int room = textlimit::limitOf(ui->Com_numbernbbm);
+        if (room > 0 && !textlimit::fits(ui->Com_number->text().trimmed(), room)) {
+            refuse(textlimit::tooLong(QStringLiteral("商品内部编码"), room), ui->Com_numbernbbm);
+            return;
+        }
         ui->Com_numbernbbm->setText(ui->Com_number->text());
+    }
     const QString internalCode = ui->Com_numbernbbm->text().trimmed();
 
     // The row being edited never counts against itself, so one other row is one too many.

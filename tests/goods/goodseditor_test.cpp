@@ -516,9 +516,25 @@ TEST_F(GoodsTest, AStoredRowIsShownWholeAndSavedBackAsStored)
 }
 
 // The note takes what spxx.备注 holds: a longer paste is refused with the field's message and
-// nothing of it is stored.
-TEST_F(GoodsTest, ANoteLongerThanItsColumnIsRefused)
+// nothing of it is stored. A goods code standing in for an empty internal code must fit the
+// internal code's column: it is never cut to fit.
+TEST_F(GoodsTest, ANoteOrAnInternalCodeLongerThanItsColumnIsRefused)
 {
+    const QString longCode = QString(25, QChar(u'7'));
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            fillNew(e);
+            e.form().Com_number->setText(longCode);
+            e.form().Com_numbernbbm->clear();
+            e.form().SBSAVE->click();
+            EXPECT_EQ(messages(), QStringList{"商品内部编码不能超过20个字！"});
+            EXPECT_EQ(e.focusWidget(), e.form().Com_numbernbbm);
+            e.form().sbexit->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = ?", {longCode}), 0);
+    ui->clear();
+
     runEditor(
         [&](TFrmSPXXXX &e) {
             const Ui::FrmSPXXXX &f = e.form();
