@@ -3,6 +3,7 @@
 #include "checkout/receiptprint.h"
 #include "core/Udjdy.h"
 #include "core/Udysz.h"
+#include "core/printcopies.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
@@ -127,7 +128,7 @@ QString printStyle(const IniFile &ini)
     return ini.readString(Sys, QStringLiteral("topdyfs"), box);
 }
 
-int printCopies(const IniFile &ini) { return ini.readInteger(Sys, QStringLiteral("topdysl"), 1); }
+int printCopies(const IniFile &ini) { return printcopies::fromStored(ini.readString(Sys, QStringLiteral("topdysl"), QStringLiteral("1"))); }
 
 Style styleOf(const QString &style)
 {

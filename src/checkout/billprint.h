@@ -22,7 +22,8 @@ namespace billprint {
 // The print style [Sys] topdyfs; when the key is missing, the style box of the print and
 // device settings dialog (empty until that dialog was first shown).
 QString printStyle(const IniFile &ini);
-// Copies per print run, [Sys] topdysl (default 1; 0 or less prints nothing).
+// Copies per print run, [Sys] topdysl (default 1; 0 or less prints nothing; a count beyond
+// what the print settings take, or no whole number, one).
 int printCopies(const IniFile &ini);
 
 // A style without "小票" prints the sales bill, one with "小票" and "自定义" the custom

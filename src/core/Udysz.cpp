@@ -1,9 +1,12 @@
 #include "core/Udysz.h"
 #include "ui_Udysz.h"
 
+#include "core/printcopies.h"
 #include "platform/settings.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/textlimit.h"
+#include "widgets/uiservices.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -54,14 +57,17 @@ TFrmDysz::TFrmDysz(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     numberItems(ui->rbjkItems, {ui->rbjkLpt, ui->rbjkCom, ui->rbjkUsb});
     numberItems(ui->rbkdItems, {ui->rbkd58, ui->rbkd76});
-    ui->eddysl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9]*")), ui->eddysl));
+    // The copies take digits only, and at most the two of the largest count: a longer paste is
+    // refused with the field's message, and so is a count beyond the bound at the save.
+    ui->eddysl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->eddysl));
+    textlimit::refuseLongPastes(ui->eddysl, printcopies::refusal(), int(QString::number(printcopies::Max).size()));
 
     connect(ui->comdyfs, &QComboBox::activated, this, guarded([this] { comdyfsClick(); }));
     connect(ui->rbjkItems, &QButtonGroup::idClicked, this, guarded([this] { rbjkClick(); }));
     connect(ui->SBOK, &QPushButton::clicked, this, guarded([this] { SBOKClick(); }));
     connect(ui->SBCANCEL, &QPushButton::clicked, this, guarded([this] { SBCANCELClick(); }));
 
-    // Enter saves and Esc cancels from every control; the copies take only 1 to 9.
+    // Enter saves and Esc cancels from every control; the copies take only the keys 1 to 9.
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
             (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w)))
@@ -90,10 +96,13 @@ bool TFrmDysz::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == ui->eddysl) {
-            const QString t = key->text();
             if (key->key() == Qt::Key_Backspace)
                 return true;
-            if (!t.isEmpty() && t.at(0).isPrint() && !(t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('9')))
+            // A shortcut (a paste) types nothing: what it puts in is checked by the box.
+            const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            const QString t = key->text();
+            if (!shortcut && !t.isEmpty() && t.at(0).isPrint() &&
+                !(t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('9')))
                 return true;
         }
     }
@@ -196,6 +205,13 @@ void TFrmDysz::FormShow()
 
 void TFrmDysz::SBOKClick()
 {
+    if (!printcopies::parse(ui->eddysl->text())) {
+        ui::showMessage(printcopies::refusal(), QString(), this);
+        ui->spSkinPageControl1->setCurrentIndex(0);
+        ui->eddysl->setFocus();
+        ui->eddysl->selectAll();
+        return;
+    }
     IniFile ini;
     const bool all = !ini.existedAtOpen();
     // A key is written when its control differs from the stored value (a missing key

@@ -67,6 +67,7 @@ TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F
     AmountKeys::install(ui->hkje);
     textlimit::refuseLongPastes(ui->hkje, AmountNotNumber); // a longer paste is refused, never cut
     ui->hkje->installEventFilter(this); // after the key filter, so it sees every key first
+    textlimit::limitMemo(ui->BZ, purchasing::RepaymentNoteLength);
 
     connect(ui->hykh, &QComboBox::editTextChanged, this, guarded([this] { hykhChange(false); }));
     connect(ui->hykh, &QComboBox::activated, this, guarded([this] { hykhChange(true); }));

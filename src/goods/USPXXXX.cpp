@@ -8,6 +8,8 @@
 #include "ui_USPXXXX.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/storednumber.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
@@ -30,6 +32,7 @@ TFrmSPXXXX::TFrmSPXXXX(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     Com_number = ui->Com_number;
     ui->Com_productClass->lineEdit()->setMaxLength(goodsrules::CategoryNameLength);
     ui->Com_Ghs->lineEdit()->setMaxLength(20);
+    textlimit::limitMemo(ui->memo_rk, goodsrules::NoteLength);
 
     // The upper and lower fields stand in two grids around the spec panels, so that a
     // hidden panel leaves no gap; every caption takes the width of the widest, so that the
@@ -132,8 +135,8 @@ bool TFrmSPXXXX::fillFromRow(qint64 id)
     ui->Com_model->setText(q.value(2).toString());
     ui->Com_number->setText(q.value(3).toString());
     ui->Com_numbernbbm->setText(q.value(4).toString());
-    ui->Edcgdj->setText(Numbers::floatToText(q.value(5).toDouble()));
-    ui->Edxsdj->setText(Numbers::floatToText(q.value(6).toDouble()));
+    storednumber::show(ui->Edcgdj, q.value(5).toDouble());
+    storednumber::show(ui->Edxsdj, q.value(6).toDouble());
     ui->Com_Ghs->setEditText(q.value(7).toString());
     ui->memo_rk->setPlainText(q.value(8).toString());
     return true;
@@ -344,8 +347,8 @@ void TFrmSPXXXX::Com_numberEnter()
             ui->YYLbgg->addItem(r[2].toString());
     }
     const QVariantList &last = rows.last();
-    ui->Edcgdj->setText(Numbers::floatToText(last[3].toDouble()));
-    ui->Edxsdj->setText(Numbers::floatToText(last[4].toDouble()));
+    storednumber::show(ui->Edcgdj, last[3].toDouble());
+    storednumber::show(ui->Edxsdj, last[4].toDouble());
     ui->Com_Ghs->setEditText(last[5].toString());
     ui->memo_rk->setPlainText(last[6].toString());
     updateSpecButtons();
@@ -407,8 +410,19 @@ void TFrmSPXXXX::SBSAVEClick()
         refuse(QStringLiteral("销售单价输入有误,应为合法的数字值"), ui->Edxsdj);
         return;
     }
-    if (ui->Com_numbernbbm->text().trimmed().isEmpty())
+    // A price shown as it is stored and left as it is goes back exactly as stored.
+    const double purchase = storednumber::orTyped(ui->Edcgdj, *purchasePrice);
+    const double sale = storednumber::orTyped(ui->Edxsdj, *salePrice);
+    if (ui->Com_numbernbbm->text().trimmed().isEmpty()) {
+        // The goods code stands in for the internal code only where the internal code's column
+        // holds it: it is never cut to fit.
+        const int room = textlimit::limitOf(ui->Com_numbernbbm);
+        if (room > 0 && !textlimit::fits(ui->Com_number->text().trimmed(), room)) {
+            refuse(textlimit::tooLong(QStringLiteral("商品内部编码"), room), ui->Com_numbernbbm);
+            return;
+        }
         ui->Com_numbernbbm->setText(ui->Com_number->text());
+    }
     const QString internalCode = ui->Com_numbernbbm->text().trimmed();
 
     // The row being edited never counts against itself, so one other row is one too many.
@@ -453,13 +467,13 @@ void TFrmSPXXXX::SBSAVEClick()
             const GoodsKey to{category, name, specs.first(), code};
             db::exec(QStringLiteral("UPDATE spxx SET 商品大类 = ?, pid = '1', 商品名称 = ?, 商品规格 = ?, 商品编码 = ?, "
                                     "商品内部编码 = ?, 采购单价 = ?, 销售单价 = ?, 生产商 = ?, 备注 = ? WHERE ID = ?"),
-                     {category, name, to.spec, code, internalCode, *purchasePrice, *salePrice, maker, note, EditRowId});
+                     {category, name, to.spec, code, internalCode, purchase, sale, maker, note, EditRowId});
             goodsrules::carryGoodsKey(from, to, EditRowId);
         } else {
             for (const QString &spec : specs)
                 db::exec(QStringLiteral("INSERT INTO spxx (商品大类, pid, 商品名称, 商品规格, 商品编码, 商品内部编码, "
                                         "采购单价, 销售单价, 生产商, 备注) VALUES (?, '1', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {category, name, spec, code, internalCode, *purchasePrice, *salePrice, maker, note});
+                         {category, name, spec, code, internalCode, purchase, sale, maker, note});
         }
         tx.commit();
     } catch (const DbError &) {

@@ -246,9 +246,12 @@ void batchbill::commit(const Bill &bill)
     for (qsizetype i = 0; i < bill.lines.size(); ++i) {
         const Line &l = bill.lines[i];
         const double quantity = bill.returns ? -std::fabs(l.quantity) : l.quantity;
+        // A line paid in full pays its total exactly: paid and debt add up to it.
+        const bool whole = payments[i].debt == Money() && payments[i].paid == Money::fromDouble(totals[i]);
+        const double paid = whole ? totals[i] : payments[i].paid.toDouble();
         QSqlQuery q = db::exec(QStringLiteral("UPDATE ypRktemp SET 入库数量 = ?, 合计 = ?, 已付金额 = ?, 欠款金额 = ?, 供货商 = ?, "
                                               "备注 = ? WHERE ID = ? AND 单据号 = ?"),
-                               {quantity, totals[i], payments[i].paid.toDouble(), payments[i].debt.toDouble(), text(bill.supplier),
+                               {quantity, totals[i], paid, payments[i].debt.toDouble(), text(bill.supplier),
                                 text(bill.note), l.id, bill.number});
         if (q.numRowsAffected() != 1)
             throw AppError(QStringLiteral("数据处理失败！"));

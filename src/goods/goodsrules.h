@@ -59,6 +59,8 @@ inline constexpr const char *RootCategoryName = "所有类别";
 inline constexpr const char *NewCategoryName = "新类别";
 // The longest category name the table keeps.
 inline constexpr int CategoryNameLength = 30;
+// The longest note of a goods item the table keeps (spxx.备注).
+inline constexpr int NoteLength = 50;
 
 // The ID of the root "所有类别" (the first row without parent), created when missing.
 qint64 rootCategoryId();

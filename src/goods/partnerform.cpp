@@ -1,6 +1,7 @@
 #include "goods/partnerform.h"
 
 #include "ui_partnerform.h"
+#include "widgets/textlimit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,6 +14,8 @@ PartnerForm::PartnerForm(QWidget *parent) : QWidget(parent), ui(std::make_unique
         // Two lines: an address or a note rarely needs more, and the list below keeps its room.
         m->setMaximumHeight(m->fontMetrics().lineSpacing() * 2 + 14);
     }
+    textlimit::limitMemo(ui->MemoPeoAddr, partners::AddressLength);
+    textlimit::limitMemo(ui->MemoPeoMemo, partners::MemoLength);
     for (QComboBox *c : {ui->edpeosex, ui->edpeojob, static_cast<QComboBox *>(ui->edPeoywy)})
         c->lineEdit()->setMaxLength(60);
 }

@@ -18,6 +18,10 @@ int typeOfWord(const QString &word);
 // The grid layout file of the kind in hyplcolumn: khcolumn.ini, ghscolumn.ini, wldwcolumn.ini.
 QString layoutFile(int type);
 
+// The longest address and note a partner row keeps (PeoAddr, PeoMemo).
+inline constexpr int AddressLength = 60;
+inline constexpr int MemoLength = 200;
+
 // What the forms write; every text is trimmed on the way in.
 struct Partner {
     QString shortName; // Peocode

@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "ui_purchaseentry.h"
 #include "widgets/guard.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -72,6 +73,7 @@ PurchaseEntry::PurchaseEntry(QWidget *parent) : LineEntry(parent), ui(std::make_
         return (returnMode() ? QStringLiteral("供货商退还金额") : QStringLiteral("已付金额")) + QStringLiteral("输入有误,应为数字！");
     });
     textlimit::refuseLongPastes(ui->Com_Ghs->lineEdit(), textlimit::tooLong(QStringLiteral("供货商"), 20));
+    textlimit::limitMemo(ui->memo_rk, purchasing::NoteLength);
     connect(ui->Edit_productmoney, &QLineEdit::textChanged, this, guarded([this] { Edit_productmoneyChange(); }));
     connect(ui->Edit_productcount, &QLineEdit::textChanged, this, guarded([this] { Edit_productcountChange(); }));
     connect(ui->Edit_sum, &QLineEdit::textChanged, this, guarded([this] { Edit_sumChange(); }));
@@ -216,8 +218,9 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     const std::optional<double> quantity = Numbers::parseQuantity(ui->Edit_productcount->text());
     if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->Edit_productcount);
-    e.price = *price;
-    e.quantity = *quantity;
+    // An amount shown as stored and left as it is goes back exactly as stored.
+    e.price = storednumber::orTyped(ui->Edit_productmoney, *price);
+    e.quantity = storednumber::orTyped(ui->Edit_productcount, *quantity);
     e.quantityText = ui->Edit_productcount->text().trimmed();
 
     if (ui->Edit_sum->text().trimmed().isEmpty())
@@ -236,8 +239,8 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     const std::optional<double> paid = amountOf(ui->Edit_sumYF);
     if (!paid)
         return refuse(paidCaption + QStringLiteral("输入有误,应为数字！"), ui->Edit_sumYF);
-    e.total = *total;
-    e.paid = *paid;
+    e.total = storednumber::orTyped(ui->Edit_sum, *total);
+    e.paid = storednumber::orTyped(ui->Edit_sumYF, *paid);
     // Total less paid, rounded once: paid and debt add up to the total, also where an offset
     // left the refund with more decimals than the money type keeps.
     e.debt = Money::fromDouble(Numbers::roundTo(e.total - e.paid, 6));

@@ -17,6 +17,7 @@
 #include "platform/numbers.h"
 #include "ui_purchaseentry.h"
 #include "widgets/guard.h"
+#include "widgets/storednumber.h"
 #include "widgets/uiservices.h"
 
 #include <QAbstractItemView>
@@ -41,6 +42,16 @@ void showText(QLabel *label, const QString &text)
 
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(v.toDouble()); }
 QString absText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(qAbs(v.toDouble())); }
+
+// A stored amount of a list line into its box (its magnitude when `magnitude`), kept with the
+// box so that a save that leaves it writes it back as stored.
+void showStored(QLineEdit *box, const QVariant &v, bool magnitude)
+{
+    if (v.isNull())
+        box->clear();
+    else
+        storednumber::show(box, magnitude ? qAbs(v.toDouble()) : v.toDouble());
+}
 
 QDate dateOf(const QVariant &v)
 {
@@ -289,7 +300,7 @@ void PurchaseEntry::Com_modelChange()
     const QVariant price = db::scalar(QStringLiteral("SELECT 采购单价 FROM spxx WHERE 商品编码 = ? AND IFNULL(商品规格, '') = ? "
                                                      "ORDER BY ID LIMIT 1"),
                                       {code, spec});
-    ui->Edit_productmoney->setText(numberText(price));
+    showStored(ui->Edit_productmoney, price, false);
     if (!ui->Com_product->text().isEmpty())
         showStock();
 }
@@ -412,22 +423,21 @@ bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read
     ui->Com_Ghs->setEditText(value("供货商").toString());
     ReloadSupplierList = true;
     if (ret) {
-        ui->Edit_productmoney->setText(numberText(value("退货单价")));
-        ui->Edit_productcount->setText(numberText(value("退货数量")));
-        ui->Edit_sum->setText(absText(value("合计")));
-        ui->Edit_sumYF->setText(absText(value("已付金额")));
+        showStored(ui->Edit_productmoney, value("退货单价"), false);
+        showStored(ui->Edit_productcount, value("退货数量"), false);
+        showStored(ui->Edit_sum, value("合计"), true);
+        showStored(ui->Edit_sumYF, value("已付金额"), true);
         ui->cgqkje->setText(absText(value("欠款金额")));
         ui->Com_jhr->setEditText(value("退货人").toString());
         ui->Edit_Date->setDate(dateOf(value("退货日期")));
     } else {
         const bool purchaseRow = value("进货数量").toDouble() >= 0;
         setCaptions(purchaseRow ? Captions::Purchase : Captions::ReturnRow);
-        auto shown = purchaseRow ? numberText : absText;
-        ui->Edit_productmoney->setText(shown(value("进货单价")));
-        ui->Edit_productcount->setText(shown(value("进货数量")));
-        ui->Edit_sum->setText(shown(value("合计")));
-        ui->Edit_sumYF->setText(shown(value("已付金额")));
-        ui->cgqkje->setText(shown(value("欠款金额")));
+        showStored(ui->Edit_productmoney, value("进货单价"), !purchaseRow);
+        showStored(ui->Edit_productcount, value("进货数量"), !purchaseRow);
+        showStored(ui->Edit_sum, value("合计"), !purchaseRow);
+        showStored(ui->Edit_sumYF, value("已付金额"), !purchaseRow);
+        ui->cgqkje->setText(purchaseRow ? numberText(value("欠款金额")) : absText(value("欠款金额")));
         ui->Com_jhr->setEditText(value("进货人").toString());
         ui->Edit_Date->setDate(dateOf(value("进货日期")));
     }

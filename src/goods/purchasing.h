@@ -17,6 +17,9 @@ namespace purchasing {
 
 // The word that marks a supplier row of the repayment log.
 inline constexpr const char *SupplierRepaymentKind = "还供货商款";
+// The longest note a purchase line (ypRk.备注) and a repayment row (hkjl.bz) keep.
+inline constexpr int NoteLength = 50;
+inline constexpr int RepaymentNoteLength = 50;
 
 // ---- suppliers -------------------------------------------------------------------------
 

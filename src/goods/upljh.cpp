@@ -32,6 +32,7 @@ const QString Sys = QStringLiteral("Sys");
 TFpljh::TFpljh(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Fpljh>())
 {
     ui->setupUi(this);
+    ui->Com_number->lineEdit()->setMaxLength(30); // as a goods code is kept
     textlimit::limitLineEdits(this);
     for (QLineEdit *e : {ui->CEdit_productcount, ui->CEdit_productmoney, ui->cEdit_sum, ui->EDZJE, ui->Edhjje})
         AmountKeys::install(e);
@@ -68,9 +69,19 @@ TFpljh::TFpljh(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Fpljh
                 if (i.column() >= 1 && i.column() <= 4)
                     btnPLXZSPClick();
             }));
-    ui->DBGridEh2->setEditorSetup([](QLineEdit *editor, int column) {
-        if (column >= 6 && column <= 8)
-            AmountKeys::install(editor);
+    // A number cell takes what its box above takes, and refuses a longer paste as it does.
+    ui->DBGridEh2->setEditorSetup([this](QLineEdit *editor, int column) {
+        if (column < 6 || column > 8)
+            return;
+        AmountKeys::install(editor);
+        if (column == 6)
+            textlimit::refuseLongPastes(editor, [this] { return word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！"); },
+                                        textlimit::limitOf(ui->CEdit_productcount));
+        else if (column == 7)
+            textlimit::refuseLongPastes(editor, [this] { return word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"); },
+                                        textlimit::limitOf(ui->CEdit_productmoney));
+        else
+            textlimit::refuseLongPastes(editor, QStringLiteral("合计输入有误,应为数字！"), textlimit::limitOf(ui->cEdit_sum));
     });
     connect(ui->DBGridEh2, &ListGrid::cellEdited, this, guarded([this](int row, int column, const QVariant &) { cellEdited(row, column); }));
     connect(ui->EDZJE, &QLineEdit::textChanged, this, guarded([this] { totalChanged(); }));

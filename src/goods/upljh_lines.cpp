@@ -14,6 +14,7 @@
 #include "goods/purchasecontrols.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/storednumber.h"
 #include "widgets/uiservices.h"
 
 #include <QSqlQuery>
@@ -146,7 +147,10 @@ void TFpljh::specChanged()
     const QVariant price = db::scalar(QStringLiteral("SELECT 采购单价 FROM spxx WHERE 商品编码 = ? AND IFNULL(商品规格, '') = ? "
                                                      "ORDER BY ID LIMIT 1"),
                                       {code, spec});
-    ui->CEdit_productmoney->setText(price.isNull() ? QString() : Numbers::floatToText(price.toDouble()));
+    if (price.isNull())
+        ui->CEdit_productmoney->clear();
+    else
+        storednumber::show(ui->CEdit_productmoney, price.toDouble());
     amountChanged();
     if (!ui->Com_product->text().isEmpty())
         showStock();
@@ -243,14 +247,14 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
     if (!quantity)
         return refuse(word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！"), ui->CEdit_productcount);
-    t.price = *price;
-    t.quantity = *quantity;
+    t.price = storednumber::orTyped(ui->CEdit_productmoney, *price);
+    t.quantity = storednumber::orTyped(ui->CEdit_productcount, *quantity);
     if (ui->cEdit_sum->text().trimmed().isEmpty() && Numbers::isMoney(t.price * t.quantity))
         ui->cEdit_sum->setText(Numbers::floatToText(t.price * t.quantity));
     const std::optional<double> total = Numbers::parseMoney(ui->cEdit_sum->text());
     if (!total || *total < 0)
         return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->cEdit_sum);
-    t.total = *total;
+    t.total = storednumber::orTyped(ui->cEdit_sum, *total);
     return t;
 }
 
@@ -326,9 +330,10 @@ void TFpljh::lineClicked(int row)
     if (!l.supplier.isEmpty())
         ui->Com_Ghs->setEditText(l.supplier);
     const bool asStored = returns() || l.quantity >= 0;
-    ui->CEdit_productmoney->setText(Numbers::floatToText(l.price));
-    ui->CEdit_productcount->setText(Numbers::floatToText(asStored ? l.quantity : std::fabs(l.quantity)));
-    ui->cEdit_sum->setText(Numbers::floatToText(asStored ? l.total : std::fabs(l.total)));
+    // Shown as stored, and written back so while the operator leaves them.
+    storednumber::show(ui->CEdit_productmoney, l.price);
+    storednumber::show(ui->CEdit_productcount, asStored ? l.quantity : std::fabs(l.quantity));
+    storednumber::show(ui->cEdit_sum, asStored ? l.total : std::fabs(l.total));
     const QDate date = QDate::fromString(l.date, QStringLiteral("yyyy-MM-dd"));
     ui->cEdit_Date->setDate(date.isValid() ? date : QDate::currentDate());
     ui->Com_jhr->setEditText(l.purchaser);
@@ -480,6 +485,13 @@ void TFpljh::cellEdited(int row, int column)
     const QVariant typed = grid->listModel()->value(row, column);
     const std::optional<double> value = Numbers::parseMoney(typed.toString());
     const bool quantity = column == 6;
+    // A cell left as it was changes nothing: the line keeps its stored amounts.
+    const QString staged = column == 6 ? QStringLiteral("入库数量") : column == 7 ? QStringLiteral("入库单价") : QStringLiteral("合计");
+    const QVariant before = db::scalar(QStringLiteral("SELECT ") + staged + QStringLiteral(" FROM ypRktemp WHERE ID = ?"), {l.id});
+    if (!before.isNull() && (typed.toString() == before.toString() || (value && *value == std::fabs(before.toDouble())))) {
+        reloadLines();
+        return;
+    }
     // The line's amount stays one a money box takes, also when reckoned from the other cell.
     const double otherFactor = quantity ? l.price : std::fabs(l.quantity);
     if (!value || *value < 0 || (quantity && !Numbers::isQuantity(*value)) || (column != 8 && !Numbers::isMoney(*value * otherFactor))) {

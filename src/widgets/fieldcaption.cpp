@@ -25,13 +25,14 @@ const QWidget *fieldOf(const QWidget *w)
 }
 
 // A label's text as a caption: without markup, mnemonics, a closing colon or asterisk, the
-// blanks that align a Chinese caption ("  合  计"), a "（必填）" note and a leading "请输入".
+// blanks that align a Chinese caption ("  合  计"), a "（必填）" or "（最多200字）" note and a
+// leading "请输入".
 QString cleaned(QString text)
 {
     if (Qt::mightBeRichText(text))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
     static const QRegularExpression mnemonicNote(QStringLiteral("[(（]&.[)）]"));
-    static const QRegularExpression requiredNote(QStringLiteral("[(（]\\s*(必填|选填|可选)\\s*[)）]"));
+    static const QRegularExpression requiredNote(QStringLiteral("[(（]\\s*(必填|选填|可选|最多\\s*\\d+\\s*个?字)\\s*[)）]"));
     static const QRegularExpression blanksByWide(QStringLiteral("\\s+(?=[^\\x{0000}-\\x{00ff}])|(?<=[^\\x{0000}-\\x{00ff}])\\s+"));
     static const QRegularExpression marks(QStringLiteral("^[\\s*＊]+|[\\s:：*＊]+$"));
     static const QRegularExpression prompt(QStringLiteral("^(请输入|请选择|输入)(?=.)"));

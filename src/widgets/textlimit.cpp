@@ -23,20 +23,38 @@ qsizetype characterBefore(const QString &text, qsizetype pos)
     return pos - 1;
 }
 
-// How many characters a change put in: what differs between the text before it and the text
-// now, after their common beginning and end. `head` receives the length of that beginning.
-int insertedCharacters(const QString &before, const QString &now, qsizetype *head = nullptr)
+// Where a change was made: the lengths of the beginning and of the end that the text before it
+// and the text now have in common.
+struct Change {
+    qsizetype head = 0;
+    qsizetype tail = 0;
+};
+
+Change changeBetween(const QString &before, const QString &now)
 {
     const qsizetype shorter = qMin(now.size(), before.size());
-    qsizetype h = 0;
-    while (h < shorter && now.at(h) == before.at(h))
-        ++h;
-    qsizetype tail = 0;
-    while (tail < shorter - h && now.at(now.size() - 1 - tail) == before.at(before.size() - 1 - tail))
-        ++tail;
-    if (head)
-        *head = h;
-    return textlimit::characters(now.mid(h, now.size() - h - tail));
+    Change c;
+    while (c.head < shorter && now.at(c.head) == before.at(c.head))
+        ++c.head;
+    while (c.tail < shorter - c.head && now.at(now.size() - 1 - c.tail) == before.at(before.size() - 1 - c.tail))
+        ++c.tail;
+    return c;
+}
+
+// How many characters a change put in: what differs between the text before it and the text
+// now, after their common beginning and end.
+int insertedCharacters(const QString &before, const QString &now)
+{
+    const Change c = changeBetween(before, now);
+    return textlimit::characters(now.mid(c.head, now.size() - c.head - c.tail));
+}
+
+// Whether a change the operator made is refused by a limit: it puts something in and leaves
+// the text beyond the limit. A text the program set beyond the limit (a stored value shown
+// whole) may have characters taken out, nothing put in.
+bool beyondLimit(const QString &before, const QString &now, int limit)
+{
+    return textlimit::characters(now) > limit && insertedCharacters(before, now) > 0;
 }
 
 // Tells a refusal once the change that was refused is over: a message box shown from inside
@@ -66,11 +84,12 @@ private:
     mutable bool m_telling = false;
 };
 
-// Keeps a line edit's text within its limit in characters, and free of control characters.
-// What the operator put in at one go beyond the limit (a paste, a drop, an input method's
-// text) is refused whole and the refusal told; a single key typed at the limit is dropped; a
-// text set from elsewhere loses its end. A validator the edit had before still has its say
-// afterwards.
+// Keeps what the operator puts into a line edit within its limit in characters, and free of
+// control characters. What the operator put in at one go beyond the limit (a paste, a drop,
+// an input method's text) is refused whole and the refusal told; a single key typed at the
+// limit is dropped. A text the program sets is taken whole (a stored value is shown as it is
+// stored); beyond the limit the operator may take characters out of it, put nothing in. A
+// validator the edit had before still has its say afterwards.
 class CharacterLimit : public QValidator {
 public:
     CharacterLimit(int limit, QValidator *inner, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_inner(inner), m_edit(edit)
@@ -84,35 +103,36 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        // A line holds no control characters: a pasted tab or separator is dropped where it
-        // stands (the goods key joins its fields with one).
-        for (qsizetype i = input.size(); i-- > 0;)
-            if (input.at(i).category() == QChar::Other_Control) {
-                input.remove(i, 1);
-                if (i < pos)
-                    --pos;
-            }
-        int excess = textlimit::characters(input) - m_limit;
-        if (excess > 0 && m_edit && m_edit->isModified() && insertedCharacters(m_before, input) > 1) {
-            // Pasted, dropped or committed in one go by the operator (a text the program
-            // sets leaves the edit unmodified): the edit keeps what it had.
-            m_refusal.tell(m_edit.data(), this);
-            return Invalid;
-        }
-        if (excess > 0) {
-            // A key typed at the limit (what was just put in stands before the cursor), or a
-            // text set from elsewhere.
-            qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
-            qsizetype to = from;
-            while (excess > 0 && from > 0) {
-                from = characterBefore(input, from);
-                --excess;
-            }
-            input.remove(from, to - from);
-            pos = int(from);
-            if (excess > 0) {
-                input = textlimit::leftCharacters(input, m_limit);
-                pos = qMin(pos, int(input.size()));
+        // A text the program sets leaves the edit unmodified: it stands as it is.
+        if (m_edit && m_edit->isModified()) {
+            // A line holds no control characters: a pasted tab or separator is dropped where
+            // it stands (the goods key joins its fields with one).
+            const Change change = changeBetween(m_before, input);
+            for (qsizetype i = input.size() - change.tail; i-- > change.head;)
+                if (input.at(i).category() == QChar::Other_Control) {
+                    input.remove(i, 1);
+                    if (i < pos)
+                        --pos;
+                }
+            if (beyondLimit(m_before, input, m_limit)) {
+                if (insertedCharacters(m_before, input) > 1) {
+                    // Pasted, dropped or committed in one go: the edit keeps what it had.
+                    m_refusal.tell(m_edit.data(), this);
+                    return Invalid;
+                }
+                // A key typed into a text beyond the limit: the edit keeps what it had.
+                if (textlimit::characters(m_before) > m_limit)
+                    return Invalid;
+                // A key typed at the limit: what was just put in stands before the cursor.
+                int excess = textlimit::characters(input) - m_limit;
+                qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
+                const qsizetype to = from;
+                while (excess > 0 && from > 0) {
+                    from = characterBefore(input, from);
+                    --excess;
+                }
+                input.remove(from, to - from);
+                pos = int(from);
             }
         }
         return m_inner ? m_inner->validate(input, pos) : Acceptable;
@@ -137,10 +157,12 @@ CharacterLimit *characterLimitOf(QLineEdit *edit)
     return dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator()));
 }
 
-// Keeps a memo within its limit in characters. A memo has no validator to ask before a change,
-// so a change beyond the limit is taken back once it is made: what the operator put in at one
-// go is refused whole and the refusal told, a key typed at the limit is taken back without a
-// word, a text the program sets (setPlainText, which leaves nothing to undo) loses its end.
+// Keeps what the operator puts into a memo within its limit in characters. A memo has no
+// validator to ask before a change, so a change beyond the limit is taken back once it is
+// made: what the operator put in at one go is refused whole and the refusal told, a key typed
+// at the limit is taken back without a word. A text the program sets (setPlainText, which
+// leaves nothing to undo) is taken whole; beyond the limit the operator may take characters
+// out of it, put nothing in.
 class MemoLimit : public QObject {
 public:
     MemoLimit(QPlainTextEdit *memo, int limit) : QObject(memo), m_memo(memo), m_limit(limit)
@@ -170,31 +192,25 @@ private:
         if (m_busy)
             return;
         const QString now = m_memo->toPlainText();
-        if (textlimit::characters(now) <= m_limit) {
+        // A text the program sets, or the operator's change within the limit.
+        if (!m_memo->document()->isUndoRedoEnabled() || !beyondLimit(m_before, now, m_limit)) {
             m_before = now;
             remember();
             return;
         }
         const QScopedValueRollback busy(m_busy, true);
-        if (!m_memo->document()->isUndoRedoEnabled()) {
-            // A text the program sets.
-            m_memo->setPlainText(textlimit::leftCharacters(now, m_limit));
-            m_memo->moveCursor(QTextCursor::End);
-            m_before = m_memo->toPlainText();
-        } else {
-            if (insertedCharacters(m_before, now) > 1)
-                m_refusal.tell(m_memo, this);
-            m_memo->setPlainText(m_before);
-            QTextCursor c = m_memo->textCursor();
-            c.setPosition(qBound(0, m_anchor, int(m_before.size())));
-            c.setPosition(qBound(0, m_position, int(m_before.size())), QTextCursor::KeepAnchor);
-            m_memo->setTextCursor(c);
-        }
+        if (insertedCharacters(m_before, now) > 1)
+            m_refusal.tell(m_memo, this);
+        m_memo->setPlainText(m_before);
+        QTextCursor c = m_memo->textCursor();
+        c.setPosition(qBound(0, m_anchor, int(m_before.size())));
+        c.setPosition(qBound(0, m_position, int(m_before.size())), QTextCursor::KeepAnchor);
+        m_memo->setTextCursor(c);
     }
 
     QPlainTextEdit *m_memo;
     int m_limit;
-    QString m_before; // the text last found within the limit
+    QString m_before; // the text last taken
     int m_anchor = 0;
     int m_position = 0;
     bool m_busy = false;
@@ -234,10 +250,9 @@ void textlimit::limitLineEdit(QLineEdit *edit, int limit)
     // so that it follows a caption the window changes with its mode).
     if (!own->refusal().isSet())
         own->refusal().set([edit] { return refusalFor(edit, limitOf(edit)); });
-    // Room for every character to be a pair, so that the edit's own cut never applies.
-    edit->setMaxLength(qMin(Unlimited, 2 * limit));
-    if (characters(edit->text()) > limit)
-        edit->setText(leftCharacters(edit->text(), limit));
+    // The edit's own cut, which counts UTF-16 units and cuts a text the program sets too,
+    // never applies.
+    edit->setMaxLength(Unlimited);
 }
 
 int textlimit::limitOf(const QLineEdit *edit) { return edit ? edit->property(LimitProperty).toInt() : 0; }

@@ -12,8 +12,9 @@
 // beyond the limit it is refused whole, the box keeps the text it had and, once the paste is
 // over, the operator is told why: the box's own message where the window gives one
 // (refuseLongPastes), else "<caption>不能超过N个字！" with the caption of the field. A single key
-// typed at the limit (a scanner types key by key) is dropped without a word, and a text the
-// program sets is cut after its last whole character that fits.
+// typed at the limit (a scanner types key by key) is dropped without a word. The limit is the
+// operator's: a text the program sets (a stored value) is shown whole, never cut, and the
+// operator may take characters out of such a text beyond the limit but put nothing in.
 #pragma once
 #include <QString>
 #include <functional>
@@ -31,19 +32,19 @@ QString leftCharacters(const QString &text, int limit);
 // Whether a text has no more than `limit` characters.
 inline bool fits(const QString &text, int limit) { return characters(text) <= limit; }
 
-// Limits a line edit to `limit` characters: a key typed at the limit is dropped, a longer
-// paste, drop or input-method commit is refused with the box's message (its own, else the
-// one of its caption) and a longer text set by the program is cut after the last whole
-// character that fits. Control characters (a pasted tab or separator) are dropped.
+// Limits what the operator puts into a line edit to `limit` characters: a key typed at the
+// limit is dropped, a longer paste, drop or input-method commit is refused with the box's
+// message (its own, else the one of its caption); a longer text set by the program stays
+// whole. Control characters the operator puts in (a pasted tab or separator) are dropped.
 void limitLineEdit(QLineEdit *edit, int limit);
 // The character limit of a line edit; 0 when it has none.
 int limitOf(const QLineEdit *edit);
 // Takes over the maxLength of every line edit under `root` (root included) as a character
 // limit. Edits already taken over and edits without a limit are left as they are.
 void limitLineEdits(QWidget *root);
-// Keeps a memo within `limit` characters, never cutting one in two: a key typed at the limit
-// is dropped, a longer paste, drop or input-method commit is refused with the message of the
-// memo's caption (the memo keeps its text), and a longer text the program sets is cut.
+// Keeps what the operator puts into a memo within `limit` characters: a key typed at the
+// limit is dropped, a longer paste, drop or input-method commit is refused with the message of
+// the memo's caption (the memo keeps its text); a longer text the program sets stays whole.
 void limitMemo(QPlainTextEdit *memo, int limit);
 
 // Gives a line edit its own refusal message in place of the one of its caption, and limits it

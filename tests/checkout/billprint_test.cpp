@@ -228,6 +228,26 @@ TEST_F(BillPrintTest, CustomReceiptGetsPhoneAndAddressAloneAndCopiesRepeatThePri
     EXPECT_TRUE(previewed.isEmpty());
 }
 
+// A stored count the print settings would not take (an older or hand-made file) never starts
+// a run of previews without end: beyond 99, or no whole number, it prints one copy.
+TEST_F(BillPrintTest, AStoredCountBeyondTheBoundPrintsOneCopy)
+{
+    const struct {
+        const char *stored;
+        int copies;
+    } cases[] = {{"999999999", 1}, {"9999999999999", 1}, {"100", 1}, {"abc", 1}, {"2.5", 1},
+                 {"99", 99},       {" 2 ", 2},            {"-3", 0},  {"0", 0}};
+    for (const auto &c : cases) {
+        set("Sys", "topdysl", c.stored);
+        EXPECT_EQ(printCopies(IniFile()), c.copies) << c.stored;
+    }
+    recordPreviews();
+    set("Sys", "topdyfs", CustomStyle);
+    set("Sys", "topdysl", "999999999");
+    PrintBill(reprint("202612120001A"));
+    EXPECT_EQ(previewed, QStringList{"HYSJDJ.chm"});
+}
+
 TEST_F(BillPrintTest, MissingTemplatePrintsNothingAndSaysWhichOnce)
 {
     recordPreviews();

@@ -13,6 +13,7 @@
 #include "ui_UYZMM.h"
 #include "ui_Uhyczkxf.h"
 #include "ui_huiyuanxf.h"
+#include "support/paste.h"
 #include "widgets/listgrid.h"
 
 #include <QLabel>
@@ -308,7 +309,13 @@ TEST_F(ConsumptionWindowTest, TheMemoTabShowsAndSavesTheMembersMemo)
         EXPECT_EQ(messages(), QStringList{"请先选择会员，再查看备注！"});
         enterCard(w, "001");
         EXPECT_EQ(f.mmo1->toPlainText(), "爱喝绿茶");
-        f.mmo1->setPlainText(QString(210, QChar(0x8336))); // at most 200 characters
+        // At most 200 characters: a longer paste is refused, the memo keeps its text.
+        f.mmo1->selectAll();
+        pasteInto(f.mmo1, QString(210, QChar(0x8336)));
+        EXPECT_EQ(f.mmo1->toPlainText(), "爱喝绿茶");
+        EXPECT_EQ(messages().last(), "会员备注不能超过200个字！");
+        f.mmo1->selectAll();
+        pasteInto(f.mmo1, QString(200, QChar(0x8336)));
         f.btnsavememo->click();
         EXPECT_EQ(f.lblbz->text().size(), 200);
     });

@@ -4,6 +4,7 @@
 #include "ui_Udysz.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
+#include "support/paste.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -161,4 +162,67 @@ TEST_F(PrintSettingsTest, ShopInformationWritesItsThreeKeys)
         g.form().spSkinButton11->click();
     });
     EXPECT_EQ(sysKeys().value(QStringLiteral("top1")), QStringLiteral("小铺"));
+}
+
+// The copies are what a printer sensibly prints, 1 to 99: a paste beyond two digits is
+// refused at once and anything else outside the bound at the save, with the field's message;
+// a count stored beyond the bound is shown as stored and must be mended before a save.
+TEST_F(PrintSettingsTest, TheCopiesAreAWholeNumberFromOneTo99)
+{
+    const QString refusal = QStringLiteral("打印份数请输入1至99之间的整数！");
+    TFrmDysz &d = FrmDysz();
+    show<TFrmDysz>(d, [](TFrmDysz &d) { d.form().SBOK->click(); });
+
+    const struct {
+        const char *pasted;
+        bool taken;   // the box takes the paste
+        bool saved;   // the save writes it
+    } cases[] = {
+        {"9999999999999", false, false}, {"999999999", false, false}, {"100", false, false},
+        {"0", true, false},              {"00", true, false},         {"", true, false},
+        {"10", true, true},              {"99", true, true},          {"7", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        ui->clear();
+        const QString before = sysKeys().value(QStringLiteral("topdysl"));
+        show<TFrmDysz>(d, [&](TFrmDysz &d) {
+            QLineEdit *copies = d.form().eddysl;
+            if (*c.pasted)
+                pasteInto(copies, QString::fromLatin1(c.pasted));
+            else
+                copies->clear();
+            EXPECT_EQ(copies->text(), c.taken ? QString::fromLatin1(c.pasted) : before);
+            EXPECT_EQ(ui->messages(), c.taken ? QStringList() : QStringList{refusal});
+            ui->clear();
+            d.form().SBOK->click();
+            EXPECT_EQ(ui->messages(), c.taken && !c.saved ? QStringList{refusal} : QStringList());
+            if (c.taken && !c.saved) {
+                EXPECT_EQ(d.focusWidget(), copies);
+                QTest::keyClick(d.form().edtop1, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(sysKeys().value(QStringLiteral("topdysl")), c.saved ? QString::fromLatin1(c.pasted) : before);
+    }
+
+    // A count stored beyond the bound (an older file) is shown whole; the save names the field
+    // and writes nothing until the count is mended.
+    {
+        QSettings s(file(QStringLiteral("filename.ini")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Sys/topdysl"), QStringLiteral("999999999"));
+        s.setValue(QStringLiteral("Sys/topdj1"), QString());
+    }
+    ui->clear();
+    show<TFrmDysz>(d, [&](TFrmDysz &d) {
+        EXPECT_EQ(d.form().eddysl->text(), QStringLiteral("999999999"));
+        d.form().edtop1->setText(QStringLiteral("欢迎光临"));
+        d.form().SBOK->click();
+        EXPECT_EQ(ui->messages(), QStringList{refusal});
+        EXPECT_EQ(sysKeys().value(QStringLiteral("topdj1")), QString());
+        d.form().eddysl->selectAll();
+        QTest::keyClick(d.form().eddysl, Qt::Key_3);
+        d.form().SBOK->click();
+    });
+    EXPECT_EQ(sysKeys().value(QStringLiteral("topdysl")), QStringLiteral("3"));
+    EXPECT_EQ(sysKeys().value(QStringLiteral("topdj1")), QStringLiteral("欢迎光临"));
 }

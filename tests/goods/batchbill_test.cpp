@@ -635,3 +635,106 @@ TEST_F(BatchBillTest, ABarCodeInAMoneyBoxAndALongSupplierAreRefusedAndNothingIsS
     EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM KhGHS WHERE length(Peocode) > 20"), 0);
 }
+
+namespace {
+
+// The editor of the grid's current cell, opened (editors closed before are gone first).
+QLineEdit *openCell(ListGrid *grid)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->edit(grid->currentIndex());
+    return grid->viewport()->findChild<QLineEdit *>();
+}
+
+}
+
+// Editing a stored bill shows its remark and amounts whole, however long for their boxes:
+// saving it unchanged writes every line back as stored, never a remark cut to its box. A
+// number cell opened and left as it was changes nothing; a cell takes what its box above
+// takes and refuses a longer paste with that box's message, as does the goods code.
+TEST_F(BatchBillTest, AStoredBillIsShownWholeAndSavedUnchangedAsStored)
+{
+    const QString remark = QString(69, QChar(u'旧')); // the column holds 50
+    const QString bill = "202612010001A";
+    for (const auto &[price, quantity] : {std::pair{1234567.891, 1.0}, std::pair{3.14159265358, 2.0}})
+        db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库单价, 入库数量, 合计, 已付金额, 欠款金额, 供货商, "
+                 "入库人, 入库日期, 单据号, 备注) VALUES ('饮料', '清心绿茶', '500ML', ?, ?, ?, ?, ?, 0, '华润', '超级用户', "
+                 "'2026-12-01', ?, ?)",
+                 {Tea, price, quantity, price * quantity, price * quantity, bill, remark});
+    const auto snapshot = [] {
+        QStringList rows;
+        QSqlQuery q = db::exec("SELECT 商品编码, 入库单价, 入库数量, 合计, 已付金额, 欠款金额, 供货商, 单据号, 备注 FROM ypRk ORDER BY 入库单价");
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 9; ++i)
+                row << (q.value(i).typeId() == QMetaType::Double ? QString::number(q.value(i).toDouble(), 'g', 17) : q.value(i).toString());
+            rows << row.join('|');
+        }
+        return rows;
+    };
+    const QStringList before = snapshot();
+    PurchasePage &page = openPage();
+    page.list().reloadList();
+    list(page).DBGridEh1->setCurrentIndex(list(page).DBGridEh1->model()->index(0, 1));
+    onForm([&](TFpljh &form) {
+        EXPECT_EQ(f(form).memo_ck->text(), remark);
+        ListGrid *grid = f(form).DBGridEh2;
+        const int row = grid->rowOf("进货单价", 1234567.891);
+        if (row < 0) {
+            ADD_FAILURE() << "no line";
+            return int(QDialog::Rejected);
+        }
+        grid->rowClicked(row);
+        EXPECT_EQ(f(form).CEdit_productmoney->text(), "1234567.891");
+        EXPECT_EQ(f(form).cEdit_sum->text(), "1234567.891");
+
+        // The price cell opened and left: no message, the line as staged.
+        const QString staged = db::scalar("SELECT group_concat(合计 || '/' || 已付金额) FROM ypRktemp").toString();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, 7));
+        auto *editor = openCell(grid);
+        if (!editor) {
+            ADD_FAILURE() << "no editor";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(editor->text(), "1234567.891");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages().isEmpty()) << qPrintable(messages().join('|'));
+        EXPECT_EQ(db::scalar("SELECT group_concat(合计 || '/' || 已付金额) FROM ypRktemp").toString(), staged);
+
+        // Pastes longer than the boxes above the cells take are refused with their messages.
+        const struct {
+            int column;
+            QString pasted, refusal;
+        } cells[] = {{6, "12345678901", "进货数量输入有误,应为数字！"},
+                     {7, "9876543.219", "进货单价输入有误,应为数字！"},
+                     {8, QString(21, QChar(u'1')), "合计输入有误,应为数字！"}};
+        for (const auto &c : cells) {
+            ui->clear();
+            grid->setCurrentIndex(grid->model()->index(row, c.column));
+            QLineEdit *cell = openCell(grid);
+            if (!cell) {
+                ADD_FAILURE() << "no editor for " << c.column;
+                continue;
+            }
+            const QString shown = cell->text();
+            pasteInto(cell, c.pasted);
+            EXPECT_EQ(cell->text(), shown) << c.column;
+            EXPECT_EQ(messages(), QStringList{c.refusal}) << c.column;
+            QTest::keyClick(cell, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        ui->clear();
+        pasteInto(f(form).Com_number, QString(31, QChar(u'6')));
+        EXPECT_EQ(f(form).Com_number->currentText(), Tea);
+        EXPECT_EQ(messages(), QStringList{"商品编码不能超过30个字！"});
+        EXPECT_EQ(db::scalar("SELECT group_concat(合计 || '/' || 已付金额) FROM ypRktemp").toString(), staged);
+
+        ui->clear();
+        f(form).SBSure->click();
+        return form.result();
+    });
+    window->trigger("CGEDITPLMenuClick");
+    EXPECT_EQ(snapshot(), before);
+}

@@ -455,3 +455,96 @@ TEST_F(GoodsTest, APasteBeyondABoxIsRefusedAndAPriceIsAMoneyAmountOfZeroOrAbove)
     EXPECT_EQ(q.value(1).toDouble(), 9999999.99);
     EXPECT_EQ(q.value(2).toDouble(), 3.5);
 }
+
+// What the editor shows of a stored goods row is the row whole, however long for its box, and
+// a save that leaves a box as it was writes its value back exactly as stored: the prices also
+// when only the note changed, a price in a hidden box, a note longer than the column.
+TEST_F(GoodsTest, AStoredRowIsShownWholeAndSavedBackAsStored)
+{
+    const qint64 tea = db::scalar("SELECT ID FROM spxx WHERE 商品名称 = '清心绿茶'").toLongLong();
+    const QString longNote = QString(69, QChar(u'旧'));
+    const struct {
+        double price;
+        const char *shown;
+        QString note;
+        const char *typedIntoNote; // typed at the end of the note before the save
+        bool hidePurchasePrice;
+        QString storedNote;
+    } cases[] = {
+        {99999999.99, "99999999.99", "老客户", "", false, "老客户"},
+        {99999999.99, "99999999.99", "老客户", "d", false, "老客户d"}, // a note-only change
+        {3.14159265358, "3.14159265358", "", "", false, ""},
+        {1234567.891, "1234567.891", "", "", true, ""},
+        {0.1 + 0.2, "0.3", "", "x", false, "x"}, // more digits than a box shows
+        {5, "5", longNote, "", false, longNote},
+        {5, "5", longNote, "x", false, longNote}, // nothing is added to a note beyond the column
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(QString::fromUtf8(c.shown) + " " + c.note.left(3) + " " + QString::fromUtf8(c.typedIntoNote)).toStdString());
+        db::exec("UPDATE spxx SET 采购单价 = ?, 销售单价 = ?, 备注 = ? WHERE ID = ?", {c.price, c.price, c.note, tea});
+        ui->clear();
+        runEditor(
+            [&](TFrmSPXXXX &e) {
+                const Ui::FrmSPXXXX &f = e.form();
+                EXPECT_EQ(f.Edcgdj->text(), c.shown);
+                EXPECT_EQ(f.Edxsdj->text(), c.shown);
+                EXPECT_EQ(f.memo_rk->toPlainText(), c.note);
+                f.memo_rk->setFocus();
+                f.memo_rk->moveCursor(QTextCursor::End);
+                QTest::keyClicks(f.memo_rk, c.typedIntoNote);
+                QTest::keyClick(f.memo_rk, Qt::Key_F5);
+            },
+            [&](TFrmSPXXXX &e) { return e.openForEdit(tea, c.hidePurchasePrice); });
+        EXPECT_EQ(messages(), QStringList{"商品修改成功！"});
+        QSqlQuery q = db::exec("SELECT 采购单价, 销售单价, 备注 FROM spxx WHERE ID = ?", {tea});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toDouble(), c.price);
+        EXPECT_EQ(q.value(1).toDouble(), c.price);
+        EXPECT_EQ(q.value(2).toString(), c.storedNote);
+    }
+
+    // A changed price is the one typed.
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            e.form().Edxsdj->selectAll();
+            QTest::keyClicks(e.form().Edxsdj, "2.5");
+            QTest::keyClick(e.form().Edxsdj, Qt::Key_F5);
+        },
+        [&](TFrmSPXXXX &e) { return e.openForEdit(tea, false); });
+    EXPECT_EQ(db::scalar("SELECT 销售单价 FROM spxx WHERE ID = ?", {tea}).toDouble(), 2.5);
+    EXPECT_EQ(db::scalar("SELECT 采购单价 FROM spxx WHERE ID = ?", {tea}).toDouble(), 5.0);
+}
+
+// The note takes what spxx.备注 holds: a longer paste is refused with the field's message and
+// nothing of it is stored. A goods code standing in for an empty internal code must fit the
+// internal code's column: it is never cut to fit.
+TEST_F(GoodsTest, ANoteOrAnInternalCodeLongerThanItsColumnIsRefused)
+{
+    const QString longCode = QString(25, QChar(u'7'));
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            fillNew(e);
+            e.form().Com_number->setText(longCode);
+            e.form().Com_numbernbbm->clear();
+            e.form().SBSAVE->click();
+            EXPECT_EQ(messages(), QStringList{"商品内部编码不能超过20个字！"});
+            EXPECT_EQ(e.focusWidget(), e.form().Com_numbernbbm);
+            e.form().sbexit->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+    EXPECT_EQ(count("SELECT count(*) FROM spxx WHERE 商品编码 = ?", {longCode}), 0);
+    ui->clear();
+
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            const Ui::FrmSPXXXX &f = e.form();
+            fillNew(e);
+            pasteInto(f.memo_rk, QString(10000, QChar(u'注')));
+            EXPECT_EQ(f.memo_rk->toPlainText(), QString());
+            EXPECT_EQ(messages(), QStringList{"备注不能超过50个字！"});
+            pasteInto(f.memo_rk, QString(50, QChar(u'注')));
+            f.SBSAVE->click();
+        },
+        [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
+    EXPECT_EQ(db::scalar("SELECT 备注 FROM spxx WHERE 商品编码 = '690000000001'").toString(), QString(50, QChar(u'注')));
+}

@@ -11,6 +11,7 @@
 #include "ui_peoplepage.h"
 #include "widgets/listgrid.h"
 #include "widgets/staffcombo.h"
+#include "support/paste.h"
 
 #include "core/staffpage.h"
 
@@ -274,4 +275,46 @@ TEST_F(PartnersTest, OpenersCheckTheirRightsAndShowTheirHintsEvenWhenRefused)
     window->trigger("SBSPglClick");
     EXPECT_EQ(ui->texts(), QStringList{"FrmSPXX"});
     EXPECT_EQ(window->activePage(), window->TabJMDH);
+}
+
+// The address and the note take what PeoAddr and PeoMemo hold: a longer paste is refused with
+// the field's message, in the party dialog as on the people page. An address stored longer
+// by an older file is shown whole, and a change of another field keeps it as stored.
+TEST_F(PartnersTest, TheAddressAndTheNoteTakeWhatTheirColumnsHold)
+{
+    open();
+    ui->dialogs["FrmWLDW"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmWLDW &>(d);
+        const Ui::PartnerForm &f = w.form().partner->form();
+        f.EdPeoName->setText("甲商行");
+        pasteInto(f.MemoPeoAddr, QString(10000, QChar(u'址')));
+        pasteInto(f.MemoPeoMemo, QString(201, QChar(u'注')));
+        EXPECT_EQ(f.MemoPeoAddr->toPlainText(), QString());
+        EXPECT_EQ(f.MemoPeoMemo->toPlainText(), QString());
+        EXPECT_EQ(ui->messages(), (QStringList{"通讯地址不能超过60个字！", "备注不能超过200个字！"}));
+        pasteInto(f.MemoPeoAddr, QString(60, QChar(u'址')));
+        pasteInto(f.MemoPeoMemo, QString(200, QChar(u'注')));
+        QTest::keyClick(f.EdPeoName, Qt::Key_Return);
+        return w.result();
+    };
+    EXPECT_EQ(TFrmWLDW::addPartner(partners::Supplier, "超级用户"), std::optional<QString>("甲商行"));
+    EXPECT_EQ(db::scalar("SELECT length(PeoAddr) || '/' || length(PeoMemo) FROM KhGHS WHERE Peocode = '甲商行'").toString(), "60/200");
+
+    const QString oldAddress = QString(80, QChar(u'旧'));
+    db::exec("UPDATE KhGHS SET PeoAddr = ? WHERE Peocode = '甲商行'", {oldAddress});
+    window->trigger("MenuItem6Click");
+    PeoplePage &p = people();
+    ui->clear();
+    p.form().SBKHGLAll->click();
+    p.form().DBGridEh5->selectRow(0, false);
+    p.DBGridEh5CellClick(0);
+    const Ui::PartnerForm &f = p.form().partner->form();
+    EXPECT_EQ(f.MemoPeoAddr->toPlainText(), oldAddress);
+    pasteInto(f.MemoPeoAddr, "12");
+    EXPECT_EQ(f.MemoPeoAddr->toPlainText(), oldAddress);
+    f.EdPeoContPeoname->setText("王经理");
+    p.form().SBKHGLEdit->click();
+    EXPECT_EQ(ui->texts(), (QStringList{"通讯地址不能超过60个字！", "供货商修改成功！"}));
+    EXPECT_EQ(db::scalar("SELECT PeoAddr FROM KhGHS WHERE Peocode = '甲商行'").toString(), oldAddress);
+    EXPECT_EQ(db::scalar("SELECT PeoContPeoname FROM KhGHS WHERE Peocode = '甲商行'").toString(), "王经理");
 }

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSqlRecord>
 
 namespace {
 
@@ -575,4 +576,75 @@ TEST_F(PurchaseTest, APasteLongerThanItsBoxIsRefusedWithTheBoxsMessageNotCut)
     pasteInto(entry(p).Edit_sumYF, QString(21, QChar(u'9')));
     EXPECT_EQ(messages(), QStringList{"供货商退还金额输入有误,应为数字！"});
     EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 0);
+}
+
+namespace {
+
+// Every column of a purchase line, as stored.
+QVariantList storedRow(qint64 id)
+{
+    QSqlQuery q = db::exec("SELECT * FROM ypRk WHERE ID = ?", {id});
+    QVariantList out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out << q.value(i);
+    return out;
+}
+
+}
+
+// A line clicked into the entry shows its stored amounts and note whole, however long for
+// their boxes; F6 with nothing changed stores the line exactly as it was.
+TEST_F(PurchaseTest, AStoredLineIsShownWholeAndAnEditThatChangesNothingKeepsItAsItWas)
+{
+    const QString longNote = QString(69, QChar(u'旧')); // the column holds 50
+    const struct {
+        double price, quantity;
+        const char *shownPrice, *shownTotal;
+        QString note;
+    } cases[] = {
+        {1234567.891, 1, "1234567.891", "1234567.891", ""},
+        {99999999.99, 1, "99999999.99", "99999999.99", "老客户"},
+        {3.14159265358, 3, "3.14159265358", "9.42477796074", ""},
+        {1.1, 3, "1.1", "3.3", longNote}, // a total with more digits than a box shows
+        {1234567.891, -1, "1234567.891", "1234567.891", longNote}, // a return line
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shownPrice);
+        db::exec("DELETE FROM ypRk");
+        const double total = c.price * c.quantity;
+        const qint64 id = db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库单价, 入库数量, 合计, 已付金额, 欠款金额, "
+                                   "供货商, 入库人, 入库日期, 备注) VALUES ('饮料', '清心绿茶', '500ML', ?, ?, ?, ?, ?, 0, '华润', "
+                                   "'超级用户', '2026-12-01', ?)",
+                                   {Tea, c.price, c.quantity, total, total, c.note})
+                              .lastInsertId()
+                              .toLongLong();
+        const QVariantList before = storedRow(id);
+        PurchasePage &p = c.quantity < 0 ? openReturns() : openPage();
+        p.list().reloadList();
+        ui->clear();
+        const int row = list(p).DBGridEh1->rowOf("id", id);
+        ASSERT_GE(row, 0);
+        p.DBGridEh1CellClick(row);
+        EXPECT_EQ(entry(p).Edit_productmoney->text(), c.shownPrice);
+        EXPECT_EQ(entry(p).Edit_sum->text(), c.shownTotal);
+        EXPECT_EQ(entry(p).Edit_sumYF->text(), c.shownTotal);
+        EXPECT_EQ(entry(p).memo_rk->toPlainText(), c.note);
+        QTest::keyClick(list(p).DBGridEh1, Qt::Key_F6);
+        EXPECT_EQ(messages(), QStringList{"修改成功！"});
+        EXPECT_EQ(storedRow(id), before);
+    }
+}
+
+// The note takes what ypRk.备注 holds: a longer paste is refused with the field's message.
+TEST_F(PurchaseTest, ANoteLongerThanItsColumnIsRefused)
+{
+    PurchasePage &p = openPage();
+    enter(p, Tea, "2", "1.8", "华润");
+    pasteInto(entry(p).memo_rk, QString(10000, QChar(u'注')));
+    EXPECT_EQ(entry(p).memo_rk->toPlainText(), QString());
+    EXPECT_EQ(messages(), QStringList{"备注不能超过50个字！"});
+    pasteInto(entry(p).memo_rk, QString(50, QChar(u'注')));
+    commands(p).Button_in->click();
+    EXPECT_EQ(db::scalar("SELECT 备注 FROM ypRk").toString(), QString(50, QChar(u'注')));
 }

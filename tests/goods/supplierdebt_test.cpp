@@ -382,3 +382,21 @@ TEST_F(SupplierRepaymentTest, AnAmountBeyondWhatAMoneyBoxTakesIsRefusedAndNothin
     }
     EXPECT_EQ(repaymentLog().size(), 1);
 }
+
+// The repayment's note takes what hkjl.bz holds: a longer paste is refused with the field's
+// message, a note that fits is logged with each line paid.
+TEST_F(SupplierRepaymentTest, ANoteLongerThanTheLogKeepsIsRefused)
+{
+    line("华润", 10, 100, 0);
+    PurchasePage &p = openPage();
+    repay(p, [&](TFrmcgHK &d) {
+        d.form().hykh->setEditText("华润");
+        d.DBqkhkCellClick(0, false);
+        pasteInto(d.form().BZ, QString(10000, QChar(u'注')));
+        EXPECT_EQ(d.form().BZ->toPlainText(), QString());
+        EXPECT_EQ(messages(), QStringList{"还款备注不能超过50个字！"});
+        pasteInto(d.form().BZ, QString(50, QChar(u'注')));
+        d.form().btnbc->click();
+    });
+    EXPECT_EQ(db::scalar("SELECT bz FROM hkjl").toString(), QString(50, QChar(u'注')));
+}

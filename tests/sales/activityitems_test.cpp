@@ -8,6 +8,7 @@
 #include "widgets/textlimit.h"
 #include "ui_Uhdlx.h"
 #include "ui_Uhdmc.h"
+#include "support/paste.h"
 #include "widgets/listgrid.h"
 
 #include <QPlainTextEdit>
@@ -109,8 +110,10 @@ TEST_F(ActivityItemsTest, TextsLongerThanTheTableHoldsAreRefused)
     const TFrmHdmc &e = TFrmHdlx::editor();
     EXPECT_EQ(textlimit::limitOf(w.form().Edbh), 10);
     EXPECT_EQ(textlimit::limitOf(e.form().Com_product), 20);
-    e.form().memo_rk->setPlainText(QString(60, QChar(0x5b57)));
-    EXPECT_EQ(e.form().memo_rk->toPlainText().size(), 50);
+    e.form().memo_rk->clear();
+    pasteInto(e.form().memo_rk, QString(60, QChar(0x5b57)));
+    EXPECT_EQ(e.form().memo_rk->toPlainText(), QString());
+    EXPECT_EQ(ui->lastText(), QStringLiteral("备注不能超过50个字！"));
     // The rule checks anyway.
     for (const auto &[name, note] : {std::pair{QString(21, QChar(0x5b57)), QString()}, std::pair{QStringLiteral("广告费"), QString(51, QChar(0x5b57))}}) {
         try {

@@ -161,12 +161,22 @@ TEST_F(ProgramFolderTest, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOf
     EXPECT_EQ(edit.text(), "axb");
     EXPECT_EQ(edit.cursorPosition(), 2);
 
-    // A text set from elsewhere loses its end, never half a character.
-    edit.setText("abc" + Emoji + "d");
-    EXPECT_EQ(edit.text(), "abc" + Emoji);
-    edit.setText("abcd" + Emoji);
-    EXPECT_EQ(edit.text(), "abcd");
+    // A text the program sets stays whole beyond the limit (a stored value is shown as it is);
+    // the operator may take characters out of it but puts nothing in.
+    edit.setText("abc" + Emoji + "d" + RareHan);
+    EXPECT_EQ(edit.text(), "abc" + Emoji + "d" + RareHan);
+    edit.setCursorPosition(2);
+    typeText(&edit, "x");
+    EXPECT_EQ(edit.text(), "abc" + Emoji + "d" + RareHan);
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), "abc" + Emoji + "d");
     EXPECT_TRUE(whole(edit.text()));
+    typeText(&edit, Emoji);
+    EXPECT_EQ(edit.text(), "abc" + Emoji + "d");
+    // A control character the program sets stays too: only what the operator puts in loses it.
+    edit.setText(QStringLiteral("a\tb"));
+    EXPECT_EQ(edit.text(), QStringLiteral("a\tb"));
 }
 
 TEST(TextLimit, AnEditsOwnValidatorStillHasItsSay)
@@ -181,11 +191,19 @@ TEST(TextLimit, AnEditsOwnValidatorStillHasItsSay)
     EXPECT_EQ(edit.text(), "123");
 }
 
-TEST(TextLimit, AMemoKeepsWholeCharacters)
+TEST(TextLimit, AMemoShowsATextTheProgramSetsWholeAndTheOperatorMayOnlyShortenIt)
 {
     QPlainTextEdit memo;
     textlimit::limitMemo(&memo, 3);
     memo.setPlainText("a" + Emoji + RareHan + Emoji);
+    EXPECT_EQ(memo.toPlainText(), "a" + Emoji + RareHan + Emoji);
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "b");
+    EXPECT_EQ(memo.toPlainText(), "a" + Emoji + RareHan + Emoji);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo.toPlainText(), "a" + Emoji + RareHan);
+    EXPECT_TRUE(whole(memo.toPlainText()));
+    QTest::keyClicks(&memo, "b");
     EXPECT_EQ(memo.toPlainText(), "a" + Emoji + RareHan);
 }
 
@@ -238,7 +256,8 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     EXPECT_EQ(ui->messages(), (QStringList{"退货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"}));
 
     // What fits is taken; a key typed at the limit is dropped without a word; a text the
-    // program sets is cut as before.
+    // program sets is shown whole, and a paste into it that leaves it beyond the limit is
+    // refused, also one that replaces it with as many characters.
     ui->clear();
     edit.clear();
     paste(QStringLiteral("1234567890"));
@@ -246,9 +265,16 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     typeText(&edit, "1");
     QCoreApplication::processEvents();
     EXPECT_EQ(edit.text(), "1234567890");
-    edit.setText(QStringLiteral("12345678901234"));
-    EXPECT_EQ(edit.text(), "1234567890");
+    edit.setText(QStringLiteral("1234567.891"));
+    EXPECT_EQ(edit.text(), "1234567.891");
     EXPECT_TRUE(ui->messages().isEmpty());
+    paste(QStringLiteral("12"));
+    EXPECT_EQ(edit.text(), "1234567.891");
+    edit.selectAll();
+    paste(QStringLiteral("9876543.219"));
+    EXPECT_EQ(edit.text(), "1234567.891");
+    EXPECT_EQ(ui->messages(), (QStringList{"退货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"}));
+    ui->clear();
 
     // A text box tells its limit.
     QLineEdit supplier;
@@ -322,11 +348,18 @@ TEST_F(ProgramFolderTest, EveryLimitedBoxRefusesALongPasteAndNamesItsField)
         QCoreApplication::processEvents();
         EXPECT_EQ(textOf(c.box), QString(c.limit - 2, QChar(u'1')));
         EXPECT_EQ(ui->messages(), QStringList{c.refusal});
-        // A text the program sets is cut after its last whole character that fits.
+        // A text the program sets is shown whole; the operator may take characters out of it,
+        // a paste that puts any in is refused.
         ui->clear();
         setText(c.box, QString(c.limit + 3, QChar(u'2')));
         QCoreApplication::processEvents();
-        EXPECT_EQ(textOf(c.box), QString(c.limit, QChar(u'2')));
+        EXPECT_EQ(textOf(c.box), QString(c.limit + 3, QChar(u'2')));
         EXPECT_TRUE(ui->messages().isEmpty());
+        QTest::keyClicks(c.box, "9");
+        QTest::keyClick(c.box, Qt::Key_Backspace);
+        EXPECT_EQ(textOf(c.box), QString(c.limit + 2, QChar(u'2')));
+        paste(c.box, QStringLiteral("99"));
+        EXPECT_EQ(textOf(c.box), QString(c.limit + 2, QChar(u'2')));
+        EXPECT_EQ(ui->messages(), QStringList{c.refusal});
     }
 }

@@ -1,0 +1,47 @@
+#include "widgets/storednumber.h"
+
+#include "platform/numbers.h"
+
+#include <QLineEdit>
+#include <QVariant>
+
+namespace {
+
+constexpr const char *NumberProperty = "storedNumber";
+constexpr const char *TextProperty = "storedNumberText";
+constexpr const char *WatchedProperty = "storedNumberWatched";
+
+}
+
+void storednumber::show(QLineEdit *box, double value, const QString &text)
+{
+    if (!box)
+        return;
+    if (!box->property(WatchedProperty).toBool()) {
+        box->setProperty(WatchedProperty, true);
+        // Once the text is another, the number is no longer what the box shows, even if the
+        // same text comes back.
+        QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString &now) {
+            if (box->property(TextProperty).isValid() && now != box->property(TextProperty).toString()) {
+                box->setProperty(NumberProperty, QVariant());
+                box->setProperty(TextProperty, QVariant());
+            }
+        });
+    }
+    box->setProperty(NumberProperty, QVariant());
+    box->setProperty(TextProperty, QVariant());
+    box->setText(text);
+    box->setProperty(NumberProperty, value);
+    box->setProperty(TextProperty, box->text());
+}
+
+void storednumber::show(QLineEdit *box, double value) { show(box, value, Numbers::floatToText(value)); }
+
+std::optional<double> storednumber::unchanged(const QLineEdit *box)
+{
+    if (!box || !box->property(NumberProperty).isValid() || box->text() != box->property(TextProperty).toString())
+        return std::nullopt;
+    return box->property(NumberProperty).toDouble();
+}
+
+double storednumber::orTyped(const QLineEdit *box, double typed) { return unchanged(box).value_or(typed); }

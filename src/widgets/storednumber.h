@@ -1,0 +1,23 @@
+// A stored number shown in a box for the operator to change or keep. The box shows the number
+// as the program writes numbers and keeps the number with it: a save that finds the box as it
+// was shown writes back the number exactly as it is stored, never a re-read of its text (which
+// keeps only 15 significant digits).
+#pragma once
+#include <QString>
+#include <optional>
+
+class QLineEdit;
+
+namespace storednumber {
+
+// Shows `value` in `box` as `text` (by default its plain text, Numbers::floatToText) and keeps
+// it with the box until the box's text changes.
+void show(QLineEdit *box, double value, const QString &text);
+void show(QLineEdit *box, double value);
+// The stored number while the box still shows it; none once its text changed.
+std::optional<double> unchanged(const QLineEdit *box);
+// What a save writes for a value read and checked from the box: the stored number while the
+// box still shows it, else the value read.
+double orTyped(const QLineEdit *box, double typed);
+
+}
