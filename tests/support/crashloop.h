@@ -9,6 +9,7 @@
 #pragma once
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "support/events.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,9 +24,8 @@
 
 namespace crashloop {
 
-// How long the test waits for a helper to start, say its next word or end: far beyond what a
-// busy machine needs, so that only a helper that hangs runs into it.
-inline constexpr int PatienceMs = 120000;
+// How long the test waits for a helper to start, say its next word or end.
+using events::PatienceMs;
 
 // Where a helper stops to be killed: at a step of the engine, or at a step taken inside a
 // transaction, counted from its "ready" (0: not there).
