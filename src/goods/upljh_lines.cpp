@@ -6,6 +6,7 @@
 #include "goods/USPXXXX.h"
 #include "goods/stock.h"
 #include "goods/upljh.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/money.h"
 #include "platform/numbers.h"
@@ -335,7 +336,7 @@ void TFpljh::lineClicked(int row)
     storednumber::show(ui->CEdit_productcount, asStored ? l.quantity : std::fabs(l.quantity));
     storednumber::show(ui->cEdit_sum, asStored ? l.total : std::fabs(l.total));
     const QDate date = QDate::fromString(l.date, QStringLiteral("yyyy-MM-dd"));
-    ui->cEdit_Date->setDate(date.isValid() ? date : QDate::currentDate());
+    ui->cEdit_Date->setDate(date.isValid() ? date : Clock::today());
     ui->Com_jhr->setEditText(l.purchaser);
     ui->cButton_del->setEnabled(true);
     ui->BtnEditCK->setEnabled(true);

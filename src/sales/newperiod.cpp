@@ -19,18 +19,6 @@
 
 namespace newperiod {
 
-namespace {
-
-std::function<void(int)> &lineHook()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
-
-}
-
-void setLineHook(std::function<void(int)> hook) { lineHook() = std::move(hook); }
-
 std::vector<OpeningLine> openingStock()
 {
     // The catalogue price of each goods item's first catalogue row.
@@ -90,8 +78,6 @@ void replaceHistory(const std::vector<OpeningLine> &lines, const QDate &today, c
         ++done;
         if (progress)
             progress(done);
-        if (lineHook())
-            lineHook()(done);
     }
     db::exec(QStringLiteral("DELETE FROM ypck"));
     cardtotals::deleteEveryBill();

@@ -35,7 +35,4 @@ QString writeBackup();
 // goods item, in one transaction. `progress` is called with the number of lines written.
 void replaceHistory(const std::vector<OpeningLine> &lines, const QDate &today, const std::function<void(int)> &progress = {});
 
-// Called after each line written (tests cut a run there as a power cut would).
-void setLineHook(std::function<void(int)> hook);
-
 }

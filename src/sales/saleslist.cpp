@@ -33,6 +33,7 @@ SalesList::SalesList(QWidget *parent) : LineList(parent), ui(std::make_unique<Ui
 
     // A width the operator drags is kept in the mode's layout file.
     m_saveWidths = new QTimer(this);
+    m_saveWidths->setObjectName(QStringLiteral("saveWidths"));
     m_saveWidths->setSingleShot(true);
     m_saveWidths->setInterval(300);
     connect(m_saveWidths, &QTimer::timeout, this, guarded([this] {

@@ -159,10 +159,11 @@ TEST_F(BillEditCrashTest, AKilledEditLeavesEveryBillAsBeforeOrAsSaved)
     db::close();
 
     const int runs = qMax(100, qEnvironmentVariableIntValue("BILLEDIT_CRASH_RUNS"));
-    const crashloop::Runs r = crashloop::killRepeatedly("billeditloop", {folder.path()}, runs, 150000, 20261213, [this] { return check(); });
+    const crashloop::Runs r = crashloop::killRepeatedly("billeditloop", {folder.path()}, runs, 20261213, [this] { return check(); });
     EXPECT_EQ(r.kills, runs);
     // The kills fell inside edits as well as after saves.
     EXPECT_GT(interrupted, runs / 10);
-    EXPECT_GT(r.grew, runs / 4);
-    std::printf("%d runs: %d edits saved, %d put back at start\n", r.kills, saved, interrupted);
+    EXPECT_GT(r.inside, runs / 4);
+    EXPECT_GT(r.grew, runs / 2);
+    std::printf("%d runs, %d inside a transaction, %d after a save: %d edits saved, %d put back at start\n", r.kills, r.inside, r.grew, saved, interrupted);
 }

@@ -28,13 +28,15 @@ TEST_F(CardTotalsCrashTest, AfterEveryKillTheKeptTotalsAreTheBills)
         return db::scalar("SELECT ifnull((SELECT seq FROM sqlite_sequence WHERE name = 'ypckfb'), 0)").toInt() +
                db::scalar("SELECT count(*) FROM hkjl").toInt();
     };
-    const crashloop::Runs r = crashloop::killRepeatedly("cardbillsloop", {folder.path()}, runs, 100000, 20261214, [&] {
+    const crashloop::Runs r = crashloop::killRepeatedly("cardbillsloop", {folder.path()}, runs, 20261214, [&] {
         cards = std::max(cards, cardtotalscheck::expectKeptTotalsAgree());
         return written();
     });
     EXPECT_EQ(r.kills, runs);
-    // The kills fell while the helper was writing, and its bills reached every card.
+    // The kills fell inside the helper's writes as well as after them, and its bills reached
+    // every card.
+    EXPECT_GT(r.inside, runs / 4);
     EXPECT_GT(r.grew, runs / 2);
     EXPECT_EQ(cards, 3);
-    std::printf("%d runs: %d bills and repayments written\n", r.kills, r.saved);
+    std::printf("%d runs, %d inside a write, %d after a save: %d bills and repayments written\n", r.kills, r.inside, r.grew, r.saved);
 }

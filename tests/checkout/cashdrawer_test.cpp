@@ -55,7 +55,7 @@ TEST_F(DrawerTest, CheckoutDrawerGoesThroughThePrintersPortOrItsOwnLine)
     QByteArray beforePause;
     Clock::setSleeper([&](int ms) {
         pauses << ms;
-        beforePause = com2.readAll(20);
+        beforePause = com2.readAll();
         Clock::setNow(Clock::now().addMSecs(ms));
     });
     const QDateTime start = Clock::now();
@@ -87,8 +87,8 @@ TEST_F(DrawerTest, ConsumptionWindowDrawerFollowsTheConnectionSetting)
     writeSetting("Sys", "QXLJFS", "钱箱连接在USB口打印机上");
     writeSetting("Sys", "topdj11", "驱动打印");
     EXPECT_TRUE(cashdrawer::OpenCashDrawer(cashdrawer::Owner::ConsumptionWindow));
-    EXPECT_TRUE(com2.readAll(20).isEmpty());
-    EXPECT_TRUE(com3.readAll(20).isEmpty());
+    EXPECT_TRUE(com2.readAll().isEmpty());
+    EXPECT_TRUE(com3.readAll().isEmpty());
     EXPECT_TRUE(ui->shown.isEmpty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(DrawerTest, CustomerDisplayGetsTheLampAndTheAmountAndNothingElse)
 
     // The checkout's output: off unless topdj8, then to GXJK; a failure stops the caller.
     EXPECT_TRUE(customerdisplay::ShowOnDisplay("2", "99"));
-    EXPECT_TRUE(com2.readAll(20).isEmpty());
+    EXPECT_TRUE(com2.readAll().isEmpty());
     writeSetting("Sys", "topdj8", "1");
     writeSetting("Sys", "GXJK", "COM2");
     EXPECT_TRUE(customerdisplay::ShowOnDisplay("2", "99"));

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
+#include "support/events.h"
 #include "support/pty.h"
 #include "ui_UHYXX.h"
 #include "ui_UJMCSSZ.h"
@@ -520,7 +521,7 @@ TEST_F(MemberBillsTest, TheKeysWorkFromEveryControlAndRightAfterADeletion)
     counter([&](TFrmhyxfmain &w, MemberBillsPage &page) {
         enterCard(w, "001");
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(events::active(&w));
         const char *listed[] = {"poskh",     "DBGridEh1", "DBGridEh2", "DGSZ",     "DGYHK",   "btnhygl",   "BTNHYSZ",
                                 "BTNCXXF",   "BTNCXCZ",   "BTNQKHKCX", "BtnDYYJSZ", "btnclose", "Btnhyth",   "Btneditxf",
                                 "Btndelxf",  "btnhyhk",   "BTNFINDHY", "BTNADDHY",  "btnczkcz", "spSkinButton2", "mmo1"};

@@ -4,6 +4,7 @@
 #include "payment/UWxZfbSK.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
+#include "support/events.h"
 #include "support/fixture.h"
 #include "support/pty.h"
 #include "support/typing.h"
@@ -76,7 +77,7 @@ void pressEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
 void activate(QWidget &window)
 {
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(events::active(&window));
 }
 
 // A click on the radio button's circle.

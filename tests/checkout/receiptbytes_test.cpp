@@ -170,7 +170,7 @@ TEST_F(ReceiptBytesTest, SettledAndReprintedReceiptsFollowTheOldLayoutByteForByt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(file("lpt1"));
-        com1.readAll(50);
+        com1.readAll();
         IniFile ini;
         for (const QString key : {"topdj1", "topdj2", "topdj3", "topdj4", "topdj6", "topdj9", "topdj12"})
             ini.deleteKey("Sys", key);

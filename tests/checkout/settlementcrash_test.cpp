@@ -65,14 +65,15 @@ TEST_F(SettlementCrashTest, KilledAtRandomMomentsEveryBillIsSettledInFullOrStill
 
     const int runs = qMax(100, qEnvironmentVariableIntValue("SETTLE_CRASH_RUNS"));
     Books books;
-    // 0 to 60 ms of settling, then the power goes.
-    const crashloop::Runs r = crashloop::killRepeatedly("settleloop", {folder.path()}, runs, 60000, 20261212, [&] {
+    const crashloop::Runs r = crashloop::killRepeatedly("settleloop", {folder.path()}, runs, 20261212, [&] {
         books = checkBooks();
         return books.settled;
     });
     ASSERT_EQ(r.kills, runs);
-    // The kills fell while the helper was working, not only before it began.
-    EXPECT_GT(books.settled, runs);
+    // The kills fell inside settlements as well as after them, and left bills open.
+    EXPECT_GT(r.inside, runs / 4);
     EXPECT_GT(r.grew, runs / 2);
-    std::printf("%d runs: %d bills settled, %d left open\n", runs, books.settled, books.open);
+    EXPECT_GT(books.settled, runs / 2);
+    EXPECT_GT(books.open, 0);
+    std::printf("%d runs, %d inside a settlement, %d after a save: %d bills settled, %d left open\n", runs, r.inside, r.grew, books.settled, books.open);
 }

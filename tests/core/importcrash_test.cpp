@@ -16,7 +16,7 @@ TEST_F(ImportCrashTest, AKilledImportLeavesWholeImportsOnly)
     createDatabase();
     db::close();
     const int runs = qMax(60, qEnvironmentVariableIntValue("IMPORT_CRASH_RUNS"));
-    const crashloop::Runs r = crashloop::killRepeatedly("importloop", {folder.path()}, runs, 60000, 20261212, [] {
+    const crashloop::Runs r = crashloop::killRepeatedly("importloop", {folder.path()}, runs, 20261212, [] {
         const int reports = db::scalar("SELECT count(*) FROM DRBG").toInt();
         EXPECT_EQ(db::scalar("SELECT count(*) FROM DRBG WHERE 导入报告 LIKE '%文件,成功200条,失败0条.'").toInt(), reports);
         EXPECT_EQ(db::scalar("SELECT count(*) FROM ypRk").toInt(), 200 * reports);
@@ -24,6 +24,8 @@ TEST_F(ImportCrashTest, AKilledImportLeavesWholeImportsOnly)
         EXPECT_EQ(db::scalar("SELECT IFNULL(sum(合计), 0) FROM ypRk").toDouble(), 2000.0 * reports);
         return reports;
     });
-    EXPECT_GT(r.grew, runs / 4);
-    std::printf("%d runs: %d imports committed\n", r.kills, r.saved);
+    // The kills fell inside imports as well as after them.
+    EXPECT_GT(r.inside, runs / 4);
+    EXPECT_GT(r.grew, runs / 2);
+    std::printf("%d runs, %d inside an import, %d after a save: %d imports committed\n", r.kills, r.inside, r.grew, r.saved);
 }

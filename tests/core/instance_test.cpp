@@ -7,6 +7,7 @@
 #include "platform/dbfile.h"
 #include "platform/programfolder.h"
 #include "platform/singleinstance.h"
+#include "support/events.h"
 #include "support/fixture.h"
 
 #include <QComboBox>
@@ -71,13 +72,13 @@ protected:
             env.insert("TMPDIR", tmp);
         p.setProcessEnvironment(env);
         p.start(programPath(), {});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForStarted(events::PatienceMs));
     }
 
     // Lets this process answer the other one while waiting for it to end.
-    bool waitForEnd(QProcess &p, int ms = 20000)
+    bool waitForEnd(QProcess &p)
     {
-        QDeadlineTimer deadline(ms);
+        QDeadlineTimer deadline(events::PatienceMs);
         while (p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             p.waitForFinished(10);
@@ -160,13 +161,13 @@ TEST_F(InstanceTest, AKilledCopyLeavesDataThatTheNextStartOpens)
     QProcess first;
     start(first);
     // Wait until the running copy holds its database (header restored).
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(events::PatienceMs);
     while (fileStart(dbfile::databasePath()) != dbfile::databaseHeader() && !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_EQ(fileStart(dbfile::databasePath()), dbfile::databaseHeader());
     QThread::msleep(200);
     ::kill(pid_t(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(events::PatienceMs));
 
     // The lock of the killed copy is stale: this copy starts as the only one.
     SingleInstance instance(startup::programTitle());
@@ -192,13 +193,13 @@ TEST_F(InstanceTest, TheRealProgramEndsWithTheMagicAndNoTempFile)
 
     QProcess program;
     start(program);
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(events::PatienceMs);
     while (fileStart(dbfile::databasePath()) != dbfile::databaseHeader() && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_EQ(fileStart(dbfile::databasePath()), dbfile::databaseHeader());
     EXPECT_FALSE(QFile::exists(dbfile::tempPath()));
     program.terminate(); // closes the windows like a log-off would
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(events::PatienceMs));
     EXPECT_EQ(fileStart(dbfile::databasePath()), dbfile::fileMagic());
     EXPECT_FALSE(QFile::exists(dbfile::tempPath()));
 }
@@ -214,7 +215,7 @@ TEST_F(InstanceTest, AFirstStartKilledAtAnyMomentLeavesNoShopWithoutItsSeedRows)
         start(first, home);
         QThread::msleep(ms);
         ::kill(pid_t(first.processId()), SIGKILL);
-        ASSERT_TRUE(first.waitForFinished(10000));
+        ASSERT_TRUE(first.waitForFinished(events::PatienceMs));
 
         // Either no database yet, or a whole one.
         const QString left = home + QStringLiteral("/dbOffice.db");
@@ -250,7 +251,7 @@ TEST_F(InstanceTest, ANewDatabaseCutOffWhileItIsBuiltNeverAppearsHalfMade)
         ASSERT_TRUE(QDir().mkpath(home));
         QProcess cut;
         cut.start(peer, {home, QString::number(moment)});
-        ASSERT_TRUE(cut.waitForFinished(20000));
+        ASSERT_TRUE(cut.waitForFinished(events::PatienceMs));
         finished = cut.exitStatus() == QProcess::NormalExit;
         if (finished) {
             EXPECT_EQ(cut.exitCode(), 0);

@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, NoAddressNoAnswerOrNoCountLeavesTheStatusBarWithoutNews)
         QSignalSpy fetched(&w, &TFrm_shopmanage::newsFetched);
         w.FormShow(); // returns at once whatever the server does
         if (c.address && !c.silent) {
-            EXPECT_TRUE(fetched.wait(5000)) << c.name;
+            EXPECT_TRUE(fetched.wait(events::PatienceMs)) << c.name;
         }
         for (int tick = 0; tick < 5; ++tick)
             w.Timer1Timer();

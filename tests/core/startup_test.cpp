@@ -52,7 +52,6 @@ TEST_F(StartupTest, ALongStartShowsAMovingProgressWindowThatGoesBeforeTheLogin)
     StartProgress::setDefaultDelayMs(0);
     StartProgress::setPumpIntervalMs(0);
     const startup::StartResult start = startup::programStart();
-    StartProgress::setDefaultDelayMs(-1);
     StartProgress::setPumpIntervalMs(-1);
     watch.stop();
 

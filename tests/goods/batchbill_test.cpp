@@ -354,6 +354,23 @@ TEST_F(BatchBillTest, EditingABillReplacesItsLinesAndASingleLineGetsANumberOnlyW
     EXPECT_EQ(count("SELECT count(*) FROM ypRktemp"), 0);
 }
 
+// A stored line without a date is shown dated the program's today, never the machine's.
+TEST_F(BatchBillTest, ALineWithoutADateShowsTodaysDate)
+{
+    PurchasePage &page = openPage();
+    line("老供货商", 5, 50, 50, "");
+    page.list().reloadList();
+    list(page).DBGridEh1->setCurrentIndex(list(page).DBGridEh1->model()->index(0, 1));
+    QDate shown;
+    onForm([&](TFpljh &form) {
+        form.lineClicked(0);
+        shown = f(form).cEdit_Date->date();
+        return int(QDialog::Rejected);
+    });
+    window->trigger("CGEDITPLMenuClick");
+    EXPECT_EQ(shown, QDate(2026, 12, 5));
+}
+
 TEST_F(BatchBillTest, F5AndEscDoNothingAndTheStagedLinesOfACancelledBillStay)
 {
     openPage();

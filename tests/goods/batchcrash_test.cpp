@@ -40,7 +40,9 @@ TEST_F(BatchCommitCrashTest, KilledAtRandomMomentsEveryBillIsWholeOldOrNew)
     createDatabase();
     db::close();
     const int runs = qMax(100, qEnvironmentVariableIntValue("BATCH_CRASH_RUNS"));
-    const crashloop::Runs r = crashloop::killRepeatedly("batchloop", {folder.path()}, runs, 60000, 20261205, checkBooks);
-    EXPECT_GT(r.grew, runs / 3);
-    std::printf("%d runs: %d bills committed\n", r.kills, r.saved);
+    const crashloop::Runs r = crashloop::killRepeatedly("batchloop", {folder.path()}, runs, 20261205, checkBooks);
+    // The kills fell inside commits as well as after them.
+    EXPECT_GT(r.inside, runs / 4);
+    EXPECT_GT(r.grew, runs / 2);
+    std::printf("%d runs, %d inside a commit, %d after a save: %d bills committed\n", r.kills, r.inside, r.grew, r.saved);
 }

@@ -6,6 +6,7 @@
 #include "ui_Uwldw.h"
 #include "ui_partnerform.h"
 #include "widgets/listgrid.h"
+#include "support/events.h"
 #include "support/paste.h"
 
 #include <QAction>
@@ -384,7 +385,7 @@ TEST_F(PurchaseTest, TheSupplierBoxOffersTheSuppliersThatContainWhatIsTyped)
     // the list goes into the box.
     show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(events::active(window.get()));
     window->trigger("SBCgjhClick");
     auto type = [&](const QString &text) { QTest::sendKeyEvent(QTest::Click, entry(p).Com_Ghs, Qt::Key_unknown, text, Qt::NoModifier); };
     entry(p).Com_Ghs->setEditText("");

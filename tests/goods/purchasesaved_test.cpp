@@ -3,6 +3,7 @@
 // a list after a save; and what an edit keeps of a stored line.
 #include "purchasefixture.h"
 #include "platform/numbers.h"
+#include "support/events.h"
 #include "widgets/listgrid.h"
 
 #include <QApplication>
@@ -210,7 +211,7 @@ TEST_F(PurchaseSavedTest, KeystrokesThatChangeNothingRepaintOnlyTheCodeBox)
     type(Tea);
     ASSERT_EQ(entry(p).Com_product->text(), "清心绿茶");
     type("6");
-    QTest::qWait(100); // the page settles after the goods went
+    events::settle(); // the page settles after the goods went
     qApp->installEventFilter(&counter);
     for (const QString &text : {"69", "690", "6909"}) // no goods, as before
         type(text);

@@ -2,6 +2,7 @@
 #include "members/Uhyczkxf.h"
 #include "membersfixture.h"
 #include "payment/UWxZfbSK.h"
+#include "support/events.h"
 #include "ui_UWxZfbSK.h"
 #include "ui_Uhyczkxf.h"
 #include "widgets/listgrid.h"
@@ -186,7 +187,7 @@ TEST_F(RechargeTest, EnterOnAnArrowChosenMethodStoresAndEnterOnCancelCancels)
     const auto byArrow = [](Qt::Key arrow) {
         return [arrow](TFrmhyczkxf &d) {
             d.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(events::active(&d));
             d.form().rbCash->setFocus();
             QTest::keyClick(d.form().rbCash, arrow);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -12,14 +12,15 @@ constexpr double StartingBalance = 1000;
 // a power cut) at random moments; after every kill the file is sound and the books agree.
 class RechargeCrashTest : public ProgramFolderTest {
 protected:
-    // Runs the helper in `mode`, each run killed 0 to 80 ms after its first save, and checks
-    // the books after each kill; every run must have saved something.
+    // Runs the helper in `mode` and checks the books after each kill; the kills must fall
+    // inside saves as well as after them.
     void killRepeatedly(const QString &mode, const std::function<int()> &checkBooks)
     {
         const int runs = qMax(50, qEnvironmentVariableIntValue("RECHARGE_CRASH_RUNS"));
-        const crashloop::Runs r = crashloop::killRepeatedly("rechargeloop", {folder.path(), mode}, runs, 80000, 20261212, checkBooks, "saved");
-        EXPECT_EQ(r.grew, runs) << "every run saved before it was killed";
-        std::printf("%s: %d runs, %d saved\n", qPrintable(mode), r.kills, r.saved);
+        const crashloop::Runs r = crashloop::killRepeatedly("rechargeloop", {folder.path(), mode}, runs, 20261212, checkBooks);
+        EXPECT_GT(r.inside, runs / 4);
+        EXPECT_GT(r.grew, runs / 2);
+        std::printf("%s: %d runs, %d inside a save, %d after a save: %d saved\n", qPrintable(mode), r.kills, r.inside, r.grew, r.saved);
     }
 };
 

@@ -2,7 +2,7 @@
 // killed: each new bill's five lines of 100 are staged one by one as the batch form stages
 // them and committed with 300 paid; every other round the bill before is edited instead, its
 // lines raised to 120 each and committed again with 300 paid. Writes "ready" once the
-// database is open.
+// database is open and "saved" after each commit.
 #include "goods/batchbill.h"
 #include "platform/database.h"
 #include "shopstart.h"
@@ -50,5 +50,6 @@ int main(int argc, char **argv)
         bill.lines = batchbill::stagedLines(bill.number, false);
         bill.partlyPaid = true;
         batchbill::commit(bill);
+        shopstart::saved();
     }
 }

@@ -2,7 +2,8 @@
 // through the real member consumption window and checkout form (offscreen, "修改消费"), until
 // it is killed: each edit adds, changes and deletes a few lines at random, then is saved in
 // cash (its remark set to a text no other edit uses) or left.
-// Writes "ready" once the database is open and the windows are made.
+// Writes "ready" once the database is open and the windows are made, and "saved" after each
+// edit saved.
 #include "answering.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/hyxfglxx.h"
@@ -65,6 +66,7 @@ void workTheEdit(TFrmhyxfglxx &f, QRandomGenerator &random, int edit)
     if (random.bounded(4) > 0) {
         u.sxfbz->setText(QStringLiteral("e%1-%2").arg(::getpid()).arg(edit));
         u.SBSure->click();
+        shopstart::saved();
     }
     if (f.isVisible())
         u.But_cancel->click();

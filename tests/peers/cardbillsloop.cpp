@@ -2,7 +2,8 @@
 // operation after another, until it is killed: sales settled in cash (C01's part from stored
 // value) with part left owed, returns, stored bills paid anew as a saved edit pays them,
 // repayments of what is owed, and bills deleted, each as the program writes it, with amounts
-// binary fractions cannot hold exactly. Writes "ready" once the database is open.
+// binary fractions cannot hold exactly. Writes "ready" once the database is open and "saved" after each bill made and
+// each repayment.
 #include "checkout/memberbills.h"
 #include "checkout/salesrecords.h"
 #include "checkout/settlement.h"
@@ -65,8 +66,10 @@ int main(int argc, char **argv)
         const int what = random.bounded(8);
         if (what < 3) {
             newBill(random, false);
+            shopstart::saved();
         } else if (what == 3) {
             newBill(random, true);
+            shopstart::saved();
         } else if (what == 4) {
             QSqlQuery b = someBill();
             if (b.next()) {
@@ -85,6 +88,7 @@ int main(int argc, char **argv)
                 r.date = QDate(2026, 12, 12);
                 r.handler = QStringLiteral("小王");
                 memberrepayment::repay(r, {b.value(0).toLongLong()});
+                shopstart::saved();
             }
         } else {
             QSqlQuery b = someBill();

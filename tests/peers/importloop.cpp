@@ -1,6 +1,6 @@
 // Imports one purchase workbook (200 lines of 1 at 10) into the program folder given, over and
 // over until it is killed, each import as the import window runs it. Writes "ready" once the
-// workbook is made and the database is open.
+// workbook is made and the database is open, and "saved" after each import.
 #include "core/excelimport.h"
 #include "platform/database.h"
 #include "platform/dbfile.h"
@@ -54,5 +54,6 @@ int main(int argc, char **argv)
         excelimport::Import import(settings, *t, book, titles, path);
         if (import.run() != excelimport::Import::Result::Completed)
             return 5;
+        shopstart::saved();
     }
 }

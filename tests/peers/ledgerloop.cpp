@@ -1,6 +1,7 @@
 // Writes income and expense entries one after another, each naming a counterpart that is not a
 // partner yet (so each save adds the partner and the entry), in the program folder given, until
-// it is killed: ledgerloop <folder>. Writes "ready" once the database is open.
+// it is killed: ledgerloop <folder>. Writes "ready" once the database is open and
+// "saved" after each entry.
 #include "platform/database.h"
 #include "sales/ledger.h"
 #include "shopstart.h"
@@ -18,5 +19,6 @@ int main(int argc, char **argv)
         ++next;
         ledger::add({QStringLiteral("房租(经营支出)"), QStringLiteral("单位%1").arg(next), QStringLiteral("超级用户"),
                      QDate(2026, 12, 12), QStringLiteral("10"), QStringLiteral("第%1笔").arg(next)});
+        shopstart::saved();
     }
 }

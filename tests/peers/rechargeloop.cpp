@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cstdio>
 #include <functional>
 
 int main(int argc, char **argv)
@@ -60,7 +59,6 @@ int main(int argc, char **argv)
             p.amount = QStringLiteral("10");
             TFrmhyczkxf::open(p);
         }
-        std::printf("saved\n");
-        std::fflush(stdout);
+        shopstart::saved();
     }
 }

@@ -1,7 +1,8 @@
 // Enters sales lines as the sales page stores them until it is killed, in the program folder
 // given: salesloop <folder>. Lines come in groups of three under the note "组k" for the new
 // customer "客户k" (so the first line of a group adds the customer too); once group k is whole,
-// every earlier group is deleted in one multi-row delete. Writes "ready" once the database is open.
+// every earlier group is deleted in one multi-row delete. Writes "ready" once the database is open and "saved"
+// after each new customer.
 #include "platform/database.h"
 #include "sales/saleslines.h"
 #include "shopstart.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
             l.date = QDate(2026, 12, 12);
             l.note = QStringLiteral("组%1").arg(group);
             saleslines::addLine(l);
+            if (i == 0)
+                shopstart::saved(); // a new customer with its line
         }
         QList<qint64> ids;
         QSqlQuery q = db::exec(QStringLiteral("SELECT ID FROM ypck WHERE 备注 <> ?"), {QStringLiteral("组%1").arg(group)});

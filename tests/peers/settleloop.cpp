@@ -1,7 +1,7 @@
 // Settles checkout bills of the member "C01" in the program folder given, one after another,
 // until it is killed: each bill's three lines are stored pending one by one as the checkout
 // form stores them, then the bill is settled (part cash, part stored value, with points).
-// Writes "ready" once the database is open.
+// Writes "ready" once the database is open and "saved" after each bill settled.
 #include "checkout/salesrecords.h"
 #include "checkout/settlement.h"
 #include "platform/database.h"
@@ -38,5 +38,6 @@ int main(int argc, char **argv)
         payment.paid = Money::fromDouble(60);
         payment.tendered = Money::fromDouble(40);
         settlement::write(bill, payment);
+        shopstart::saved();
     }
 }

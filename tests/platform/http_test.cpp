@@ -1,9 +1,11 @@
 #include "platform/http.h"
+#include "support/events.h"
 #include "support/httpserver.h"
 
 #include <QObject>
 #include <QStringEncoder>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -61,12 +63,14 @@ TEST(HttpTest, TheAsyncCallAnswersOnTheMainThreadOnlyWhileItsReceiverLives)
     EXPECT_EQ(body, "hello");
     EXPECT_TRUE(onMainThread);
 
+    // The answer to a receiver gone meanwhile is handed over and dropped.
     bool called = false;
     auto gone = std::make_unique<QObject>();
     http::getAsync(server.url(), gone.get(), [&](const http::Response &) { called = true; });
     gone.reset();
-    waitFor([&] { return server.requests() >= 2; });
-    waitFor([] { return false; }, 200);
+    QThreadPool::globalInstance()->waitForDone();
+    events::settle();
+    EXPECT_EQ(server.requests(), 2);
     EXPECT_FALSE(called);
 }
 

@@ -6,11 +6,11 @@
 #include "sales/customerprofitpage.h"
 #include "sales/registration_profit.h"
 #include "support/accessiblewalk.h"
+#include "support/events.h"
 #include "ui_UYGTC.h"
 #include "widgets/listgrid.h"
 #include "widgets/rowdetail.h"
 
-#include <QTest>
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
     static void expectReached(QWidget *top, const QList<ListGrid *> &grids)
     {
         for (ListGrid *g : grids)
-            ASSERT_TRUE(QTest::qWaitFor([g] { return !g->listModel()->totalsPending(); }, 3000));
+            ASSERT_TRUE(events::until([g] { return !g->listModel()->totalsPending(); }));
         const QList<accessiblewalk::Footer> reached = accessiblewalk::footers(top);
         for (ListGrid *g : grids) {
             SCOPED_TRACE(g->objectName().toStdString());

@@ -12,7 +12,7 @@ TEST_F(LedgerCrashTest, AKilledEntryLeavesTheEntryWithItsNewCounterpartOrNeither
     createDatabase();
     db::close();
     const int runs = qMax(40, qEnvironmentVariableIntValue("LEDGER_CRASH_RUNS"));
-    const crashloop::Runs r = crashloop::killRepeatedly("ledgerloop", {folder.path()}, runs, 60000, 20261212, [] {
+    const crashloop::Runs r = crashloop::killRepeatedly("ledgerloop", {folder.path()}, runs, 20261212, [] {
         const int entries = db::scalar("SELECT count(*) FROM zjsz").toInt();
         EXPECT_EQ(db::scalar("SELECT count(*) FROM KhGHS WHERE Peotype = '3'").toInt(), entries);
         EXPECT_EQ(db::scalar("SELECT count(*) FROM zjsz z WHERE NOT EXISTS "
@@ -20,6 +20,8 @@ TEST_F(LedgerCrashTest, AKilledEntryLeavesTheEntryWithItsNewCounterpartOrNeither
         EXPECT_EQ(db::scalar("SELECT count(*) FROM zjsz WHERE 金额 <> -10").toInt(), 0);
         return entries;
     });
-    EXPECT_GT(r.grew, runs / 3) << "the kills fell while the helper was working";
-    std::printf("%d runs, %d entries saved\n", r.kills, r.saved);
+    // The kills fell inside saves as well as after them.
+    EXPECT_GT(r.inside, runs / 4);
+    EXPECT_GT(r.grew, runs / 2);
+    std::printf("%d runs, %d inside a save, %d after a save: %d entries saved\n", r.kills, r.inside, r.grew, r.saved);
 }

@@ -4,6 +4,7 @@
 #include "salesfixture.h"
 #include "platform/dbfile.h"
 #include "support/cardtotalscheck.h"
+#include "support/crashloop.h"
 #include "widgets/listgrid.h"
 #include "ui_Upassword.h"
 #include "ui_xjzt.h"
@@ -11,13 +12,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
-#include <csignal>
 
 namespace {
 
@@ -178,21 +178,47 @@ TEST_F(NewPeriodTest, KilledInTheMiddleTheHistoryIsAsBeforeOrWhollyReplaced)
     const auto before = stockByCode();
     const int lines = db::scalar("SELECT count(*) FROM ypck").toInt();
     db::close();
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("newperiodrun");
+
+    // The engine's steps and the time of a whole run, measured on a copy of the shop.
+    const QString whole = file("whole");
+    ASSERT_TRUE(QDir().mkpath(whole));
+    ASSERT_TRUE(QFile::copy(dbfile::databasePath(), QDir(whole).filePath(QFileInfo(dbfile::databasePath()).fileName())));
+    qint64 steps = 0, insideSteps = 0, micros = 0;
+    {
+        crashloop::Helper measured("newperiodrun", {whole});
+        ASSERT_TRUE(measured.waitFor("saved").startsWith("saved")) << measured.errors();
+        measured.end();
+        ASSERT_TRUE(measured.endedWell());
+        steps = measured.steps;
+        insideSteps = measured.insideSteps;
+        micros = measured.micros;
+    }
+
     QRandomGenerator random(20261212);
-    int replaced = 0, kept = 0;
+    int replaced = 0, kept = 0, inside = 0;
     for (int run = 0; run < 12 && replaced == 0; ++run) {
-        QProcess p;
-        p.start(helper, {folder.path()});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        ASSERT_TRUE(p.waitForReadyRead(10000));
-        ASSERT_EQ(p.readLine().trimmed(), "ready");
-        // Kills land within the run at first; the last runs are left to finish.
-        if (run < 8) {
-            QThread::usleep(random.bounded(20000, 100000));
-            ::kill(p.processId(), SIGKILL);
+        // Kills land within the run at first, at a step of the engine (anywhere, or inside the
+        // transaction) or at a moment of the measured time; the last runs are left to finish.
+        crashloop::Stop stop;
+        if (run < 8 && run % 4 == 0)
+            stop.atStep = 1 + random.bounded(steps);
+        else if (run < 8 && run % 4 == 2)
+            stop.atStepInside = 1 + random.bounded(insideSteps);
+        const bool atStep = stop.atStep > 0 || stop.atStepInside > 0;
+        crashloop::Helper p("newperiodrun", {folder.path()}, stop);
+        ASSERT_EQ(p.waitFor("ready"), "ready") << p.errors();
+        if (atStep) {
+            const QByteArray stop = p.waitFor("stopped");
+            ASSERT_FALSE(stop.isEmpty()) << p.errors();
+            inside += stop == "stopped inside";
+            p.kill();
+        } else if (run < 8) {
+            QThread::usleep(ulong(random.bounded(micros)));
+            p.kill();
+        } else {
+            p.end();
+            ASSERT_TRUE(p.endedWell()) << p.errors();
         }
-        ASSERT_TRUE(p.waitForFinished(30000));
         ASSERT_TRUE(db::open(dbfile::databasePath()));
         EXPECT_EQ(db::scalar("PRAGMA integrity_check").toString(), "ok");
         cardtotalscheck::expectKeptTotalsAgree();
@@ -212,5 +238,6 @@ TEST_F(NewPeriodTest, KilledInTheMiddleTheHistoryIsAsBeforeOrWhollyReplaced)
             FAIL() << "after run " << run;
     }
     EXPECT_GT(kept, 0);
+    EXPECT_GT(inside, 0);
     EXPECT_EQ(replaced, 1);
 }

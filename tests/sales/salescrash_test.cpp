@@ -14,7 +14,7 @@ TEST_F(SalesCrashTest, AKilledSaveLeavesLinesWithTheirCustomersAndDeletesWhole)
     createDatabase();
     db::close();
     const int runs = qMax(40, qEnvironmentVariableIntValue("SALES_CRASH_RUNS"));
-    const crashloop::Runs r = crashloop::killRepeatedly("salesloop", {folder.path()}, runs, 60000, 20261213, [] {
+    const crashloop::Runs r = crashloop::killRepeatedly("salesloop", {folder.path()}, runs, 20261213, [] {
         // Every line names a customer row of its own.
         EXPECT_EQ(db::scalar("SELECT count(*) FROM ypck c WHERE NOT EXISTS "
                              "(SELECT 1 FROM KhGHS k WHERE k.Peocode = c.客户 AND k.Peotype = '1')").toInt(), 0);
@@ -31,6 +31,8 @@ TEST_F(SalesCrashTest, AKilledSaveLeavesLinesWithTheirCustomersAndDeletesWhole)
         }
         return customers;
     });
-    EXPECT_GT(r.grew, runs / 3) << "the kills fell while the helper was working";
-    std::printf("%d runs, %d customers\n", r.kills, r.saved);
+    // The kills fell inside saves as well as after them.
+    EXPECT_GT(r.inside, runs / 4);
+    EXPECT_GT(r.grew, runs / 2);
+    std::printf("%d runs, %d inside a save, %d after a save: %d customers\n", r.kills, r.inside, r.grew, r.saved);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/programfolder.h"
+#include "support/events.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -277,7 +278,7 @@ TEST_F(SalesPageTest, TheLayoutFileIsWrittenOnceAndAWidthTheOperatorSetIsKept)
     ListGrid *g = list(p).DBGridEh2;
     EXPECT_GE(g->columnWidth(1), 120); // the default, or wider where its title or footer needs it
     g->horizontalHeader()->resizeSection(1, 200);
-    QTest::qWait(400);
+    ASSERT_TRUE(events::fire(window->findChild<QTimer *>("saveWidths"))); // the pause after the drag is over
     commands(p).But_findall->click();
     EXPECT_EQ(g->columnWidth(1), 200);
     window->trigger("MenuItem4Click");

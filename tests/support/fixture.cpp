@@ -6,14 +6,19 @@
 #include "platform/dbfile.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
+#include "widgets/startprogress.h"
 
 #include <QFile>
+#include <limits>
 
 void ProgramFolderTest::SetUp()
 {
     ASSERT_TRUE(folder.isValid());
     ProgramFolder::setPath(folder.path());
     Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 0)));
+    // A start is never long enough for its progress window, however busy the machine: the
+    // window would turn the event loop in the middle of the start (its own test asks for it).
+    StartProgress::setDefaultDelayMs(std::numeric_limits<int>::max());
     ui = std::make_unique<ScriptedUi>();
 }
 
@@ -23,6 +28,7 @@ void ProgramFolderTest::TearDown()
     ui.reset();
     Clock::setNow(QDateTime());
     Clock::setSleeper({});
+    StartProgress::setDefaultDelayMs(-1);
     Random::setSource({});
     ProgramFolder::setPath(QString());
 }

@@ -1,5 +1,5 @@
-// A temporary program folder with scripted UI services, frozen time and the shared
-// connection closed afterwards.
+// A temporary program folder with scripted UI services, frozen time, no progress window at
+// start and the shared connection closed afterwards.
 #pragma once
 #include "support/printers.h"
 #include "support/scriptedui.h"

@@ -2,6 +2,8 @@
 // calls from the test's thread reach it too. Every request gets the same answer. With TLS
 // it serves https under a certificate made for the run (trusted through certificateFile()).
 #pragma once
+#include "support/events.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -30,5 +32,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Runs the event loop until `done` holds or the time is up; returns whether it holds.
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
+// Runs the event loop until `done` holds or the time is up (by default only when it never
+// comes: what a server on its own thread or a worker thread does comes in its own time);
+// returns whether it holds.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = events::PatienceMs);

@@ -1,11 +1,13 @@
 // A pseudo-terminal standing in for a serial device (a receipt printer, a drawer, the
 // customer display): the program writes to its device path, the test reads the bytes back
 // from the other side. The test keeps the device side open itself, raw, so nothing is lost
-// or translated when the program closes it.
+// or translated when the program closes it. The terminal passes bytes on in the kernel's own
+// time, so the test reads up to a mark it writes itself behind what the program wrote.
 #pragma once
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -45,20 +47,25 @@ public:
     // The path the program opens (put into [Ports]).
     QString path() const { return m_path; }
 
-    // Everything written so far: reads until nothing more comes for a short while.
-    QByteArray readAll(int quietMs = 100)
+    // Everything written so far (and not read before): the bytes that come before the mark.
+    QByteArray readAll()
     {
+        static const QByteArray mark = QByteArrayLiteral("\x1f\x8b-end of what was written-\x1f\x8b");
+        if (::write(m_device, mark.constData(), size_t(mark.size())) != mark.size())
+            return QByteArrayLiteral("<mark not written>");
         QByteArray out;
         char buffer[4096];
-        for (;;) {
+        while (!out.endsWith(mark)) {
             pollfd pfd{m_master, POLLIN, 0};
-            if (::poll(&pfd, 1, quietMs) <= 0)
-                break;
+            if (::poll(&pfd, 1, 120000) <= 0)
+                return out + QByteArrayLiteral("<mark never came>");
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            out.append(buffer, n);
+            if (n <= 0 && errno != EAGAIN && errno != EINTR)
+                return out + QByteArrayLiteral("<mark never came>");
+            if (n > 0)
+                out.append(buffer, n);
         }
+        out.chop(mark.size());
         return out;
     }
 

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "platform/xlsx.h"
+#include "support/events.h"
 #include "support/fixture.h"
 #include "widgets/listgrid.h"
 #include "widgets/listquery.h"
@@ -169,7 +170,7 @@ protected:
 
     static bool counted(const ListGrid &grid)
     {
-        return QTest::qWaitFor([&] { return !grid.listModel()->totalsPending(); }, 3000);
+        return events::until([&] { return !grid.listModel()->totalsPending(); });
     }
 
     static QString footerRead(const ListGrid &grid)
@@ -464,7 +465,7 @@ TEST_F(ListGridRowsTest, TheFirstScreenShowsBeforeTheCountAndTheSums)
     ListGrid grid;
     grid.resize(600, 400);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(events::exposed(&grid));
     int paints = 0, paintsBeforeCount = -1;
     struct Paints : QObject {
         int *n;
@@ -561,7 +562,7 @@ TEST_F(ListGridRowsTest, ALoadBeforeTheCountDropsTheStalePass)
         closed->load(Lines, Floor);
         closed->whenCounted(closed, [&] { labels << QStringLiteral("closed"); });
         delete closed;
-        QTest::qWait(20);
+        events::settle();
     });
     EXPECT_EQ(counts, 0);
     EXPECT_EQ(labels.size(), 2);
