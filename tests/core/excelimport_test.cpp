@@ -310,13 +310,15 @@ TEST_F(ExcelImportTest, MembersTakeYesAndNoInChinese)
     EXPECT_EQ(rows("SELECT 未知详情 IS NULL, 失败详情 IS NULL, 未知详情 || 失败详情 FROM DRBG"), QStringList({"0|0|"}));
 }
 
+// The purchase window's import template.
+const QString PurchaseTemplate =
+    "select top 1   id,商品大类,商品名称,商品规格,商品编码,  入库日期 as 进货日期,入库数量 as 进货数量,入库单价 as 进货单价, 合计, "
+    "已付金额,欠款金额,供货商,入库人 as 进货人,备注 from yprk where 入库数量>=0";
+
 // A purchase workbook without a date column: the lines are dated today, so that they count
 // in the day's, the month's and the year's figures.
 TEST_F(ExcelImportTest, PurchaseLinesWithoutADateAreDatedToday)
 {
-    const QString PurchaseTemplate =
-        "select top 1   id,商品大类,商品名称,商品规格,商品编码,  入库日期 as 进货日期,入库数量 as 进货数量,入库单价 as 进货单价, 合计, "
-        "已付金额,欠款金额,供货商,入库人 as 进货人,备注 from yprk where 入库数量>=0";
     const QString path = workbook("nodate.xlsx", {
         {"商品大类", "商品名称", "商品规格", "商品编码", "进货数量", "进货单价"},
         {"饮料", "清心绿茶", "500ML", "6908221421234", 3.0, 2.0},
@@ -342,9 +344,8 @@ TEST_F(ExcelImportTest, PurchaseLinesWithoutADateAreDatedToday)
 // program) goes on.
 TEST_F(ExcelImportTest, CraftedWorkbooksAreRefusedAndNothingIsImported)
 {
-    const QByteArray titles = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c>)"
-                               R"(<c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)";
-    const QStringList shared = {"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"};
+    const QByteArray &titles = workbooks::GoodsTitlesRow;
+    const QStringList &shared = workbooks::GoodsTitles;
     const QString far = file("far.xlsx");
     ASSERT_TRUE(workbooks::writePackage(far, workbooks::sheetParts(titles + R"(<row r="2"><c r="ZZZZZZ2"><v>1</v></c></row>)", shared)));
     EXPECT_LT(QFileInfo(far).size(), 2048);
@@ -366,13 +367,8 @@ TEST_F(ExcelImportTest, CraftedWorkbooksAreRefusedAndNothingIsImported)
     cutFile.close();
 
     // 300 sound goods rows, then a row that no workbook may hold.
-    QByteArray rowsXml = titles;
-    for (int r = 2; r <= 301; ++r)
-        rowsXml += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>新类</t></is></c><c r="B%1" t="inlineStr"><is><t>水%1</t></is></c>)"
-                                  R"(<c r="D%1"><v>%2</v></c></row>)").arg(r).arg(6900000000000LL + r).toUtf8();
-    rowsXml += R"(<row r="302"><c r="A302"><v>1</v></c><c r="A302"><v>2</v></c></row>)";
     const QString below = file("below.xlsx");
-    ASSERT_TRUE(workbooks::writePackage(below, workbooks::sheetParts(rowsXml, shared)));
+    ASSERT_TRUE(workbooks::writeDamagedBelow(below, 300));
 
     for (const QString &path : {far, bomb, cut, below}) {
         ui->clear();
@@ -429,9 +425,6 @@ TEST_F(ExcelImportTest, AReportPrintThatFailsIsTold)
 // a price beyond it, makes a failed row in the report; the other rows are imported.
 TEST_F(ExcelImportTest, ANumberBeyondWhatAMoneyBoxTakesFailsItsRow)
 {
-    const QString PurchaseTemplate =
-        "select top 1   id,商品大类,商品名称,商品规格,商品编码,  入库日期 as 进货日期,入库数量 as 进货数量,入库单价 as 进货单价, 合计, "
-        "已付金额,欠款金额,供货商,入库人 as 进货人,备注 from yprk where 入库数量>=0";
     const QString path = workbook("beyond.xlsx", {
         {"商品大类", "商品名称", "商品规格", "商品编码", "进货数量", "进货单价"},
         {"饮料", "清心绿茶", "500ML", "6908221421234", 3.0, "6901234567892"},

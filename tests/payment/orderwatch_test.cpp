@@ -359,15 +359,8 @@ TEST_F(OrderWatchTest, AnOrderFoundPaidDuringAnImportStaysPaidWhenTheImportIsRef
     ASSERT_EQ(stateOf(order), State::Waiting);
 
     // Twenty sound goods rows, then one that no workbook may hold.
-    const QByteArray titles = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
-                              R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)";
-    QByteArray rows = titles;
-    for (int r = 2; r <= 21; ++r)
-        rows += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>新类</t></is></c><c r="B%1" t="inlineStr"><is><t>水%1</t></is></c>)"
-                               R"(<c r="D%1"><v>%2</v></c></row>)").arg(r).arg(6900000000000LL + r).toUtf8();
-    rows += R"(<row r="22"><c r="A22"><v>1</v></c><c r="A22"><v>2</v></c></row>)";
     const QString workbook = file("damaged.xlsx");
-    ASSERT_TRUE(workbooks::writePackage(workbook, workbooks::sheetParts(rows, {"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"})));
+    ASSERT_TRUE(workbooks::writeDamagedBelow(workbook, 20));
 
     // The customer confirms; the watch's check has its answer as the import starts.
     wx->setOrderState(order, "SUCCESS");

@@ -123,3 +123,21 @@ QList<std::pair<QString, QByteArray>> workbooks::sheetParts(const QByteArray &sh
         {"xl/worksheets/sheet1.xml", R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + sheetData + "</sheetData></worksheet>"},
     };
 }
+
+const QByteArray workbooks::GoodsTitlesRow =
+    R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c>)"
+    R"(<c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)";
+const QStringList workbooks::GoodsTitles = {"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"};
+
+bool workbooks::writeDamagedBelow(const QString &path, int sound)
+{
+    QByteArray rows = GoodsTitlesRow;
+    for (int r = 2; r <= sound + 1; ++r)
+        rows += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>新类</t></is></c><c r="B%1" t="inlineStr"><is><t>水%1</t></is></c>)"
+                               R"(<c r="D%1"><v>%2</v></c></row>)")
+                    .arg(r)
+                    .arg(6900000000000LL + r)
+                    .toUtf8();
+    rows += QStringLiteral(R"(<row r="%1"><c r="A%1"><v>1</v></c><c r="A%1"><v>2</v></c></row>)").arg(sound + 2).toUtf8();
+    return writePackage(path, sheetParts(rows, GoodsTitles));
+}

@@ -2,8 +2,10 @@
 // by hand from the package's XML parts (what libxlsxwriter never writes: the 1904 date
 // system, inline strings, cells without their reference).
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace workbooks {
@@ -24,5 +26,12 @@ bool writeBomb(const QString &path, const QList<std::pair<QString, QByteArray>> 
 // The parts of a workbook whose first sheet is `sheet` (the XML inside <sheetData>), with
 // the shared texts given.
 QList<std::pair<QString, QByteArray>> sheetParts(const QByteArray &sheetData, const QStringList &shared = {});
+
+// The titles row of a goods workbook, taken from the shared texts GoodsTitles.
+extern const QByteArray GoodsTitlesRow;
+extern const QStringList GoodsTitles;
+// A goods workbook whose first `sound` rows under its titles are whole, followed by a row that
+// no workbook may hold (one cell given twice): damage an import finds only part-way through.
+bool writeDamagedBelow(const QString &path, int sound);
 
 }
