@@ -2,6 +2,7 @@
 
 #include "members/gifts.h"
 #include "members/memberops.h"
+#include "members/pointsjournal.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -40,12 +41,6 @@ double costOf(const Exchange &x)
 // The walk-in customer never holds points: it takes only gifts that cost none, and no
 // change or deletion of its exchanges moves its points.
 bool walkIn(const QString &card) { return card == memberops::walkInCard(); }
-
-void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
-{
-    db::exec(QStringLiteral("INSERT INTO JFZC (会员卡号, 操作时间, 操作事件, 操作后会员积分, 操作员) VALUES (?, ?, ?, ?, ?)"),
-             {card, Clock::today().toString(DateFormat), event, Numbers::plainText(pointsAfter), operatorName});
-}
 
 void setPoints(const QString &card, double points)
 {
@@ -106,7 +101,7 @@ Booked add(const QString &card, const Exchange &exchange)
         throw AppError(notEnoughPointsText());
     const double after = walkIn(member) ? *balance : *balance - cost;
     setPoints(member, after);
-    journal(member, QStringLiteral("积分兑换赠品，消耗积分") + Numbers::plainText(cost), after, exchange.handler.trimmed());
+    pointsjournal::write(member, QStringLiteral("积分兑换赠品，消耗积分") + Numbers::plainText(cost), after, exchange.handler.trimmed());
     QSqlQuery q = db::exec(QStringLiteral("INSERT INTO hysdzpb (PeoHYcode, spmc, spgg, ZSSL, zsrq, DHJF, spDL, spbm, JBR, bz) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            QVariantList{member} + columnsOf(exchange, cost));
@@ -139,7 +134,7 @@ Booked change(qint64 id, const Exchange &exchange)
                             "WHERE ID = ?"),
              columnsOf(exchange, cost) + QVariantList{id});
     setPoints(member, after);
-    journal(member, QStringLiteral("修改积分兑换赠品，修改前后积分差") + Numbers::plainText(oldCost - cost), after,
+    pointsjournal::write(member, QStringLiteral("修改积分兑换赠品，修改前后积分差") + Numbers::plainText(oldCost - cost), after,
             exchange.handler.trimmed());
     t.commit();
     return {id, after};
@@ -162,7 +157,7 @@ int remove(const QList<qint64> &ids, const QString &operatorName)
         const double given = walkIn(member) ? 0 : r->cost;
         const double after = *balance + given;
         setPoints(member, after);
-        journal(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::plainText(given), after, operatorName);
+        pointsjournal::write(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::plainText(given), after, operatorName);
     }
     t.commit();
     return removed;

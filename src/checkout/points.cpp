@@ -1,5 +1,6 @@
 #include "checkout/points.h"
 
+#include "members/pointsjournal.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -47,13 +48,6 @@ void takeOut(points::BillPoints &bill, const points::PointsLine &line, const poi
     }
 }
 
-void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
-{
-    db::exec(QStringLiteral("INSERT INTO JFZC (会员卡号,操作时间,操作事件,操作后会员积分,操作员) VALUES (?,?,?,?,?)"),
-             {card, Clock::today().toString(QStringLiteral("yyyy-MM-dd")), event, Numbers::plainText(pointsAfter),
-              operatorName});
-}
-
 // Points in the journal's texts, as digits that read back as a number.
 QString num(double v) { return Numbers::plainText(v); }
 
@@ -88,7 +82,7 @@ void moveIntroducer(const MemberRow &introducer, const QString &introducerCard, 
 {
     const double now = introducer.points + delta;
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {now, introducer.id});
-    journal(introducerCard, event, now, operatorName);
+    pointsjournal::write(introducerCard, event, now, operatorName);
     if (introducer.autoLevel)
         setLevel(introducer.id, now, points::LevelOrder::Introducer);
 }
@@ -177,7 +171,7 @@ void points::PostMemberPoints(const Posting &p, const PointsRules &rules)
         break;
     }
     if (!event.isEmpty())
-        journal(p.card, event, p.pointsAfter, p.operatorName);
+        pointsjournal::write(p.card, event, p.pointsAfter, p.operatorName);
 
     // 2. The member's automatic level.
     const QList<MemberRow> members = membersOf(p.card);

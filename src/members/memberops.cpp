@@ -7,6 +7,7 @@
 #include "members/cardrename.h"
 #include "members/datafailure.h"
 #include "members/levels.h"
+#include "members/pointsjournal.h"
 #include "members/recharge.h"
 #include "members/pointsrules.h"
 #include "platform/clock.h"
@@ -96,12 +97,6 @@ MemberValues readEditor(const TFrmHYXX &e)
     v.addr = f.MemoPeoAddr->text().trimmed();
     v.memo = f.MemoPeoMemo->toPlainText().trimmed();
     return v;
-}
-
-void journal(const QString &card, const QString &event, double pointsAfter, const QString &operatorName)
-{
-    db::exec(QStringLiteral("INSERT INTO JFZC (会员卡号, 操作时间, 操作事件, 操作后会员积分, 操作员) VALUES (?, ?, ?, ?, ?)"),
-             {card, todayText(), event, Numbers::plainText(pointsAfter), operatorName});
 }
 
 void insertMember(const MemberValues &v, const QString &introducer, double stored)
@@ -267,7 +262,7 @@ std::optional<QString> memberops::AddMember(const AddPresets &presets, QWidget *
     // introducer's bonus and, when it starts with stored value, its first recharge.
     const auto writeMember = [&] {
         insertMember(v, introducer, 0);
-        journal(v.card, QStringLiteral("增加会员信息，初始会员积分为") + Numbers::plainText(v.points), v.points, v.salesman);
+        pointsjournal::write(v.card, QStringLiteral("增加会员信息，初始会员积分为") + Numbers::plainText(v.points), v.points, v.salesman);
         if (bonus)
             writeReferralBonus(typedIntroducer, v.card, v.salesman);
     };
@@ -337,7 +332,7 @@ bool memberops::writeReferralBonus(const QString &introducer, const QString &new
     const double bonus = pointsrules::bonusPoints(pointsrules::load());
     const double after = (Money::fromDouble(before) + Money::fromDouble(bonus)).toDouble();
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {after, id});
-    journal(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::plainText(bonus), after,
+    pointsjournal::write(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::plainText(bonus), after,
             operatorName);
     if (autoLevel)
         if (const auto level = levels::FirstLevelForPoints(after))
@@ -361,7 +356,7 @@ bool memberops::EditMember(qint64 memberId, QWidget *parent)
                 cardrename::renameCard(e.OldCard, v.card);
             updateMember(memberId, v);
             if (v.points != pointsShown)
-                journal(v.card, QStringLiteral("修改会员信息，重设会员积分为") + Numbers::plainText(v.points), v.points,
+                pointsjournal::write(v.card, QStringLiteral("修改会员信息，重设会员积分为") + Numbers::plainText(v.points), v.points,
                         v.salesman);
             tx.commit();
         },
