@@ -480,15 +480,14 @@ void TFpljh::cellEdited(int row, int column)
         return;
     }
     batchbill::Line l = lineAt(row);
-    // The grid holds the typed value already: a typed amount's old value is the staged one.
-    const double oldTotal = std::fabs(column == 8 ? db::scalar(QStringLiteral("SELECT 合计 FROM ypRktemp WHERE ID = ?"), {l.id}).toDouble()
-                                                  : l.total);
+    // The grid holds the typed value already: the cell's old value is the staged one.
+    const QString staged = column == 6 ? QStringLiteral("入库数量") : column == 7 ? QStringLiteral("入库单价") : QStringLiteral("合计");
+    const QVariant before = db::scalar(QStringLiteral("SELECT ") + staged + QStringLiteral(" FROM ypRktemp WHERE ID = ?"), {l.id});
+    const double oldTotal = std::fabs(column == 8 ? before.toDouble() : l.total);
     const QVariant typed = grid->listModel()->value(row, column);
     const std::optional<double> value = Numbers::parseMoney(typed.toString());
     const bool quantity = column == 6;
     // A cell left as it was changes nothing: the line keeps its stored amounts.
-    const QString staged = column == 6 ? QStringLiteral("入库数量") : column == 7 ? QStringLiteral("入库单价") : QStringLiteral("合计");
-    const QVariant before = db::scalar(QStringLiteral("SELECT ") + staged + QStringLiteral(" FROM ypRktemp WHERE ID = ?"), {l.id});
     if (!before.isNull() && (typed.toString() == before.toString() || (value && *value == std::fabs(before.toDouble())))) {
         reloadLines();
         return;

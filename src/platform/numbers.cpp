@@ -297,7 +297,7 @@ QString Numbers::shownStored(const QString &text)
     return v ? plainText(*v) : text;
 }
 
-QString Numbers::largestMoneyText() { return QStringLiteral("99999999.99"); }
+QString Numbers::largestMoneyText() { return formatFixed(LargestMoney, 2); }
 
 bool Numbers::isMoney(double value) { return std::isfinite(value) && std::fabs(value) <= LargestMoney; }
 
