@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/database.h"
 #include "support/fixture.h"
+#include "support/typing.h"
 #include "widgets/instances.h"
 
 #include <QApplication>
@@ -51,13 +52,7 @@ protected:
     static int count(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values).toInt(); }
 
     // Types text as the keyboard or an input method does, character by character.
-    static void type(QWidget *w, const QString &text)
-    {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(w, &press);
-        }
-    }
+    static void type(QWidget *w, const QString &text) { typeText(w, text); }
     static void retype(QLineEdit *e, const QString &text)
     {
         e->clear();

@@ -10,6 +10,7 @@
 #include "sales/salespage.h"
 #include "sales/stockprofitpage.h"
 #include "salesfixture.h"
+#include "support/events.h"
 #include "support/typing.h"
 #include "ui_customerprofitpage.h"
 #include "ui_purchaselist.h"
@@ -87,7 +88,7 @@ protected:
         QWidget *window = box->window();
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(events::active(window));
         box->lineEdit()->setFocus();
         ASSERT_TRUE(box->lineEdit()->hasFocus());
         box->lineEdit()->selectAll();
