@@ -14,6 +14,7 @@
 #include "platform/database.h"
 #include "platform/money.h"
 #include "platform/numbers.h"
+#include "widgets/storednumber.h"
 #include "widgets/uiservices.h"
 
 #include <QSqlQuery>
@@ -69,8 +70,9 @@ MemberValues readEditor(const TFrmHYXX &e)
     v.level = f.PeoHYdj->currentText().trimmed();
     v.password = f.PeoHYmm->text().trimmed();
     v.confirm = f.PeoHYqrmm->text().trimmed();
-    v.points = Numbers::parseMoney(f.PeoHYjf->text()).value_or(0);
-    v.stored = Numbers::parseMoney(f.PeoHYczjE->text()).value_or(0);
+    // A value shown as stored and left as it is goes back exactly as stored.
+    v.points = storednumber::orTyped(f.PeoHYjf, Numbers::parseMoney(f.PeoHYjf->text()).value_or(0));
+    v.stored = storednumber::orTyped(f.PeoHYczjE, Numbers::parseMoney(f.PeoHYczjE->text()).value_or(0));
     v.status = f.PeoHYzt->currentText().trimmed();
     v.autoLevel = f.PeoHYISSj->isChecked();
     v.joinDate = f.PeoHYJRRq->date().toString(DateFormat);
@@ -151,9 +153,11 @@ bool fillEditor(TFrmHYXX &e, qint64 id, double *pointsShown)
     f.PeoHYmm->setText(text("PeoHYmm"));
     f.PeoHYqrmm->setText(text("PeoHYqrmm"));
     *pointsShown = r.value(QStringLiteral("PeoHYjf")).toDouble();
-    // Plain digits, so that an unchanged value reads back as it was stored.
-    f.PeoHYjf->setText(Numbers::plainText(*pointsShown));
-    f.PeoHYczjE->setText(Numbers::plainText(r.value(QStringLiteral("PeoHYczje")).toDouble()));
+    // Plain digits, kept with the stored numbers, so that an unchanged value is saved back as
+    // it was stored.
+    storednumber::show(f.PeoHYjf, *pointsShown, Numbers::plainText(*pointsShown));
+    const double stored = r.value(QStringLiteral("PeoHYczje")).toDouble();
+    storednumber::show(f.PeoHYczjE, stored, Numbers::plainText(stored));
     e.OldStoredValue = f.PeoHYczjE->text();
     e.OldPoints = f.PeoHYjf->text();
     f.PeoHYzt->setCurrentText(text("PeoHYzt") == QStringLiteral("可用") ? QStringLiteral("可用") : QStringLiteral("不可用"));

@@ -12,6 +12,7 @@
 #include "sales/saleslines.h"
 #include "ui_salesentry.h"
 #include "widgets/guard.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -291,10 +292,11 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
     if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->CEdit_productcount);
-    e.rate = *rate;
-    e.discounted = *discounted;
+    // An amount shown as stored and left as it is goes back exactly as stored.
+    e.rate = storednumber::orTyped(ui->Edzk, *rate);
+    e.discounted = storednumber::orTyped(ui->Edzhdj, *discounted);
     e.price = *price;
-    e.quantity = *quantity;
+    e.quantity = storednumber::orTyped(ui->CEdit_productcount, *quantity);
     e.quantityText = ui->CEdit_productcount->text().trimmed();
 
     if (!filled(ui->CEdit_sum))
@@ -314,8 +316,8 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     const std::optional<double> paid = amountOf(ui->CEdit_sumhj);
     if (!paid || !Money::holds(*paid))
         return refuse(QStringLiteral("已付金额输入有误,应为数字！"), ui->CEdit_sumhj);
-    e.total = *total;
-    e.paid = *paid;
+    e.total = storednumber::orTyped(ui->CEdit_sum, *total);
+    e.paid = storednumber::orTyped(ui->CEdit_sumhj, *paid);
     e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);
     if (e.debt < Money())
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->CEdit_sumhj);

@@ -15,6 +15,7 @@
 #include "sales/saleslines.h"
 #include "ui_salesentry.h"
 #include "widgets/guard.h"
+#include "widgets/storednumber.h"
 #include "widgets/uiservices.h"
 
 #include <QSignalBlocker>
@@ -241,21 +242,29 @@ bool SalesEntry::loadRow(const std::function<QVariant(const QString &)> &value)
     // that it reads as one (and an edit in this mode is refused).
     const double quantity = field("出货数量", "退货数量").toDouble();
     const double total = field("合计", "退货合计").toDouble();
-    ui->CEdit_productcount->setText(text(ret ? qAbs(quantity) : quantity));
-    ui->CEdit_sum->setText(text(ret ? qAbs(total) : total));
+    // The amounts the line keeps are shown as stored and kept with their boxes: a save that
+    // leaves them writes them back exactly as stored.
+    storednumber::show(ui->CEdit_productcount, ret ? qAbs(quantity) : quantity);
+    storednumber::show(ui->CEdit_sum, ret ? qAbs(total) : total);
     const QDate date = QDate::fromString(field("出货日期", "退货日期").toString().left(10), QStringLiteral("yyyy-MM-dd"));
     ui->cEdit_Date->setDate(date.isValid() ? date : Clock::today());
     ui->Com_chr->setEditText(field("出货人", "退货人").toString());
     ui->memo_ck->setText(value(QStringLiteral("备注")).toString());
     ui->Com_Kh->setEditText(value(QStringLiteral("客户")).toString()); // the debt note follows
-    ui->Edzk->setText(rateValue.isNull() ? QStringLiteral("1") : text(rateValue.toDouble()));
+    if (rateValue.isNull())
+        ui->Edzk->setText(QStringLiteral("1"));
+    else
+        storednumber::show(ui->Edzk, rateValue.toDouble());
     const QVariant discounted = value(QStringLiteral("折后单价"));
-    ui->Edzhdj->setText(text(discounted.isNull() ? unit : discounted.toDouble()));
+    storednumber::show(ui->Edzhdj, discounted.isNull() ? unit : discounted.toDouble());
     const double debt = value(QStringLiteral("欠款金额")).toDouble();
     if (!ret) {
         ui->edqkje->setText(debt > 0 ? text(debt) : QStringLiteral("0"));
         const QVariant paid = value(QStringLiteral("已付金额"));
-        ui->CEdit_sumhj->setText(text(paid.isNull() ? total - debt : paid.toDouble()));
+        if (paid.isNull())
+            ui->CEdit_sumhj->setText(text(total - debt));
+        else
+            storednumber::show(ui->CEdit_sumhj, paid.toDouble());
     }
     RowLoading = false;
     EntryRowId = value(QStringLiteral("id")).toLongLong();

@@ -362,3 +362,34 @@ TEST_F(MemberOpsTest, TheEditorRefusesAPasteBeyondItsBoxesAndSavesWhatTheyKept)
     EXPECT_EQ(value("SELECT PeoHYname FROM HYXX WHERE PeoHYcode = 'n1'").toString(), "新会员");
     EXPECT_EQ(value("SELECT PeoMemo FROM HYXX WHERE PeoHYcode = 'n1'").toString(), "老顾客");
 }
+
+// Points and stored value are shown whole and, left as they are, saved back exactly as stored:
+// no journal row of a change nobody made, even where the stored number has more digits than
+// the box shows.
+TEST_F(MemberOpsTest, StoredPointsAndValueLeftAsShownAreSavedBackAsStored)
+{
+    const double points = 0.1 + 0.2, stored = 1234567.891 + 1e-9; // 17 digits stored, 15 shown
+    db::exec("UPDATE HYXX SET PeoHYjf = ?, PeoHYczje = ? WHERE PeoHYcode = '001'", {points, stored});
+    const qint64 id = value("SELECT PeoHYId FROM HYXX WHERE PeoHYcode = '001'").toLongLong();
+    const int journalRows = count("SELECT count(*) FROM JFZC");
+    whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+        EXPECT_EQ(e.form().PeoHYjf->text(), "0.3");
+        EXPECT_EQ(e.form().PeoHYczjE->text(), "1234567.891");
+        e.form().PeoHYname->setText("林小满二");
+        e.form().btnsave->click();
+    });
+    ASSERT_TRUE(memberops::EditMember(id, nullptr));
+    EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYId = ?", {id}).toDouble(), points);
+    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYId = ?", {id}).toDouble(), stored);
+    EXPECT_EQ(count("SELECT count(*) FROM JFZC"), journalRows);
+
+    // Typed over, even with the text it showed, the box takes what is typed.
+    whenShown<TFrmHYXX>("TFrmHYXX", [](TFrmHYXX &e) {
+        e.form().PeoHYjf->setText("1");
+        e.form().PeoHYjf->setText("0.3");
+        e.form().btnsave->click();
+    });
+    ASSERT_TRUE(memberops::EditMember(id, nullptr));
+    EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYId = ?", {id}).toDouble(), 0.3);
+    EXPECT_EQ(count("SELECT count(*) FROM JFZC"), journalRows + 1);
+}

@@ -1,5 +1,7 @@
 #include "salespagefixture.h"
 
+#include <QSqlRecord>
+
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 #include "support/events.h"
@@ -448,4 +450,31 @@ TEST_F(SalesPageTest, ABarCodeInAPriceOrAmountBoxIsRefusedAndNothingStored)
     QCoreApplication::processEvents();
     EXPECT_EQ(entry(p).Com_Kh->currentText(), "");
     EXPECT_EQ(messages(), QStringList{"会员不能超过20个字！"});
+}
+
+// A line clicked into the entry shows its amounts whole, and "修改" with nothing changed
+// stores it exactly as it was, amounts with more digits than a box shows included.
+TEST_F(SalesPageTest, AStoredLineLeftAsShownIsSavedBackAsStored)
+{
+    const double discounted = 3.14159265358 + 1e-12, quantity = 3, total = discounted * quantity, paid = total - 0.1 - 0.2;
+    const double rate = 0.1 + 0.7; // 0.7999999999999999
+    const qint64 id = line("老王", quantity, total, 0.3); // the debt as the program books it
+    db::exec("UPDATE ypck SET 出库单价 = ?, 折后单价 = ?, 折扣率 = ?, 已付金额 = ? WHERE ID = ?", {discounted, discounted, rate, paid, id});
+    const auto stored = [id] {
+        QSqlQuery q = db::exec("SELECT * FROM ypck WHERE ID = ?", {id});
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.record().fieldName(i) + "=" + q.value(i).toString();
+        return out;
+    };
+    const QStringList before = stored();
+    SalesPage &p = openSales();
+    p.DBGridEh2CellClick(list(p).DBGridEh2->rowOf("id", id));
+    EXPECT_EQ(entry(p).CEdit_productcount->text(), "3");
+    EXPECT_EQ(entry(p).Edzk->text(), "0.8");
+    EXPECT_EQ(entry(p).Edzhdj->text(), "3.141592653581");
+    commands(p).BtnEditCK->click();
+    EXPECT_EQ(messages().last(), "修改成功！");
+    EXPECT_EQ(stored(), before);
 }
