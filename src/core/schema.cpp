@@ -109,7 +109,8 @@ std::vector<Table> makeTables()
     t.push_back({"smzfdd", cols({{"ID", key}, {"订单号", "varchar(40)"}, {"收款方", "varchar(10)"}, {"金额分", "integer"},
                                  {"用途", "varchar(10)"}, {"会员卡号", "varchar(30)"}, {"单据号", "varchar(20)"},
                                  {"状态", "varchar(20)"}, {"对方状态", "varchar(40)"}, {"原订单号", "varchar(40)"},
-                                 {"创建时间", "datetime"}, {"更新时间", "datetime"}, {"已提示", "bit"}})});
+                                 {"创建时间", "datetime"}, {"更新时间", "datetime"}, {"已提示", "bit"},
+                                 {"已结束等待", "bit"}})});
     // The checkout's copies of bills whose edit is under way: the bill's lines as they were
     // when the edit began, stored with its first line change and dropped when it is saved or
     // left; a copy found at start puts its bill back. The line columns keep the types of ypck.

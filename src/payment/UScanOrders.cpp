@@ -18,15 +18,16 @@ using orderjournal::State;
 TFrmScanOrders::TFrmScanOrders(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmScanOrders>())
 {
     ui->setupUi(this);
-    ui->lblHint->setText(ui->lblHint->text().arg(orderjournal::WatchedHours));
+    ui->lblHint->setText(ui->lblHint->text().arg(orderjournal::WatchedHours).arg(orderjournal::PayCodeMinutes));
     const QStringList titles = {QStringLiteral("订单号"),   QStringLiteral("收款方"), QStringLiteral("金额"), QStringLiteral("用途"),
-                                QStringLiteral("会员卡号"), QStringLiteral("单据号"), QStringLiteral("状态"), QStringLiteral("时间"),
+                                QStringLiteral("会员卡号"), QStringLiteral("单据号"), QStringLiteral("状态"), QStringLiteral("下单时间"),
                                 QStringLiteral("对方状态")};
     ui->grdOrders->setColumnCount(int(titles.size()));
     ui->grdOrders->setHorizontalHeaderLabels(titles);
     ui->grdOrders->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(ui->btnRefund, &QPushButton::clicked, this, guarded([this] { btnRefundClick(); }));
     connect(ui->btnHandled, &QPushButton::clicked, this, guarded([this] { btnHandledClick(); }));
+    connect(ui->btnEndWait, &QPushButton::clicked, this, guarded([this] { btnEndWaitClick(); }));
     connect(ui->btnQuery, &QPushButton::clicked, this, guarded([this] { btnQueryClick(); }));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -54,6 +55,8 @@ void TFrmScanOrders::reload()
         QString state = orderjournal::stateWord(o.state);
         if (orderjournal::mayStillBePaid(o.state) && !o.watched())
             state += QStringLiteral("（已停止自动查询）");
+        else if (orderjournal::mayStillBePaid(o.state) && o.waitEnded)
+            state += QStringLiteral("（已结束等待）");
         const QStringList cells = {o.number,
                                    o.wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"),
                                    orderjournal::yuan(o.fen),
@@ -61,7 +64,7 @@ void TFrmScanOrders::reload()
                                    o.what.card,
                                    o.what.billNumber,
                                    state,
-                                   o.updated,
+                                   o.created, // the watched hours count from it
                                    o.providerState};
         for (int c = 0; c < int(cells.size()); ++c)
             ui->grdOrders->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -85,9 +88,11 @@ void TFrmScanOrders::btnHandledClick()
     // that, the operator settles it with the provider.
     const bool unsettled = o && orderjournal::mayStillBePaid(o->state) && !o->watched();
     if (o && orderjournal::mayStillBePaid(o->state) && !unsettled) {
-        ui::showMessage(QStringLiteral("订单%1的付款结果尚未确定，程序仍在自动查询（自下单起%2小时内），请等待查询结果")
-                            .arg(o->number, QString::number(orderjournal::WatchedHours)),
-                        QStringLiteral("提示"), this);
+        QString text = QStringLiteral("订单%1的付款结果尚未确定，程序仍在自动查询（自下单起%2小时内），请等待查询结果")
+                           .arg(o->number, QString::number(orderjournal::WatchedHours));
+        if (o->deniedByProvider() && o->holdsCounter())
+            text += QStringLiteral("；要让新的扫码收款不再受它阻止，请点“结束等待”");
+        ui::showMessage(text, QStringLiteral("提示"), this);
         return;
     }
     if (!o || (o->state != State::Paid && !unsettled)) {
@@ -102,6 +107,46 @@ void TFrmScanOrders::btnHandledClick()
     if (!ui::ask(question, QStringLiteral("提示"), this))
         return;
     orderjournal::setState(o->number, State::Handled);
+    reload();
+}
+
+namespace {
+QString providerOf(const Order &o) { return o.wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"); }
+QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+}
+
+void TFrmScanOrders::btnEndWaitClick()
+{
+    const Order *selectedOrder = selected();
+    if (!selectedOrder || !orderjournal::mayStillBePaid(selectedOrder->state)) {
+        ui::showMessage(QStringLiteral("请选择一笔付款结果未定的订单"), QStringLiteral("提示"), this);
+        return;
+    }
+    const Order o = *selectedOrder;
+    const QString provider = providerOf(o);
+    if (!o.holdsCounter()) {
+        ui::showMessage(QStringLiteral("订单%1已不再阻止新的扫码收款，无需结束等待").arg(o.number), QStringLiteral("提示"), this);
+        return;
+    }
+    // Only the provider's own word that it has no such order lets the counter go before the
+    // customer's code has lapsed.
+    if (!o.deniedByProvider()) {
+        const QString text =
+            o.state == State::Waiting
+                ? QStringLiteral("%1显示订单%2的顾客仍在确认付款（%3），不能结束等待，请等待%1给出最终结果").arg(provider, o.number, o.providerState)
+                : QStringLiteral("%1还没有答复是否有订单%2，不能结束等待；它在%3之后不再阻止新的扫码收款")
+                      .arg(provider, o.number, o.codeLapses().toString(QStringLiteral("HH:mm:ss")));
+        ui::showMessage(text, QStringLiteral("提示"), this);
+        return;
+    }
+    const QString question =
+        QStringLiteral("结束等待这笔订单吗？\n%1\n%2答复没有这笔订单（%3）。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
+                       "可以立即重新扫码收款（新的订单号）。\n风险：如果%2其实收到了这笔付款（例如付款请求迟到），顾客又为新订单付款，就付了两次款。"
+                       "程序仍会查询这笔订单到%4（下单后%5小时），查到已付款会提示，可以在这里退款。")
+            .arg(orderjournal::describe(o), provider, o.providerState, stamp(o.watchEnds()), QString::number(orderjournal::WatchedHours));
+    if (!ui::ask(question, QStringLiteral("提示"), this))
+        return;
+    orderjournal::endWait(o.number);
     reload();
 }
 

@@ -1,8 +1,10 @@
 // The window "扫码收款待处理订单": merchant-scan orders that were paid and never recorded, and
 // those whose fate is still open, each with its order number, amount, purpose, card and the
-// provider's last word on it. A paid order is refunded to the customer or marked handled by
-// the operator here; open ones can be asked about again, and one still open past the watched
-// time is marked handled once the operator has settled it with the provider.
+// provider's last word on it and the time it was made. A paid order is refunded to the
+// customer or marked handled by the operator here; open ones can be asked about again, one
+// the provider denies having can be let go of at the counter at once ("结束等待": it stays
+// watched), and one still open past the watched time is marked handled once the operator has
+// settled it with the provider.
 #pragma once
 #include "payment/orderjournal.h"
 #include "payment/scanpay.h"
@@ -30,6 +32,7 @@ public:
     void reload();
     void btnRefundClick();
     void btnHandledClick();
+    void btnEndWaitClick();
     void btnQueryClick();
 
 protected:

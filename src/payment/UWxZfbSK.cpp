@@ -432,12 +432,6 @@ bool TFrmsk::confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen,
     return false;
 }
 
-QString TFrmsk::notFoundText(const QString &orderNo, Wallet wallet, const QString &answer)
-{
-    return QStringLiteral("%1答复没有订单%2（%3），顾客仍可能付款：程序继续查询该订单，请勿让顾客重复付款")
-        .arg(wallet == Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝"), orderNo, answer);
-}
-
 // ---- refunds ---------------------------------------------------------------------------
 
 bool TFrmsk::RefundByCode(const QString &amount, const QString &orderNo)

@@ -103,20 +103,21 @@ private:
     // A pay request that may have reached the provider: the order's state decides.
     bool confirmUncertain(const QString &orderNo, Wallet wallet, qint64 fen, const QString &failure);
     // The memo line for a provider that shows no such order (`answer` its word): the order
-    // stays open.
-    static QString notFoundText(const QString &orderNo, Wallet wallet, const QString &answer);
+    // stays open, and holds back a new one for as long as the customer's code may pay it.
+    QString notFoundText(const QString &orderNo, Wallet wallet, const QString &answer);
     void StartObserve(const QString &orderNo, Wallet wallet, qint64 fen);
     void TradeStateNotify(Wallet wallet, const QString &orderNo, const QString &result);
-    // Before a new order: an open order of the same purpose and card is asked first. Go: a
-    // new order may be sent; Taken: that order is paid and is this payment; Blocked: it may
-    // still be paid, and no new order goes.
+    // Before a new order: an open order of the same purpose, card and bill that holds the
+    // counter (orderjournal::Order::holdsCounter) is asked first. Go: a new order may be sent;
+    // Taken: that order is paid and is this payment; Blocked: it may still be paid at the
+    // counter, and no new order goes.
     enum class Before { Go, Taken, Blocked };
     Before settleOpenOrder(qint64 fen);
     // Asks the operator to take a paid order without record as this payment (once).
     bool offerUnrecorded(qint64 fen);
     void takeOrder(const orderjournal::Order &order);
     // Queries the waiting order once more; true when it is paid, else it is cancelled (or
-    // named to the cashier when it cannot be).
+    // named to the cashier when it cannot be, with what it holds back and until when).
     bool settlePendingOrder();
     void stopObserving();
     // The moving bar and the seconds counted while a polling thread waits for the customer.
@@ -135,7 +136,10 @@ private:
     void refundUncertain(const QString &refundNo, const QString &failure);
     void journal(const QString &orderNo, orderjournal::State state, const QString &providerState = QString());
     scanpay::OrderProbe probe(const QString &orderNo, Wallet wallet, qint64 fen);
-    QString cancel(const QString &orderNo, Wallet wallet);
+    scanpay::Cancel cancel(const QString &orderNo, Wallet wallet);
+    // Writes what the provider said of an order that was not cancelled (its query, or its
+    // answer to the cancel) into the journal and into `order`.
+    void noteWord(orderjournal::Order &order, const scanpay::OrderProbe &p, const scanpay::Cancel &c);
 
     void setMemo(const QString &text);
     void addMemoLine(const QString &text);

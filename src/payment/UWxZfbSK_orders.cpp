@@ -6,6 +6,7 @@
 #include "payment/busycall.h"
 #include "payment/kivobserve.h"
 #include "payment/orderwatch.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "ui_UWxZfbSK.h"
 #include "widgets/guard.h"
@@ -113,16 +114,119 @@ scanpay::OrderProbe TFrmsk::probe(const QString &orderNo, Wallet wallet, qint64 
     return p;
 }
 
-QString TFrmsk::cancel(const QString &orderNo, Wallet wallet)
+scanpay::Cancel TFrmsk::cancel(const QString &orderNo, Wallet wallet)
 {
     const scanpay::Settings settings = m_settings;
     m_busy = true;
-    const QString why = busycall::value<QString>([&] {
+    const scanpay::Cancel c = busycall::value<scanpay::Cancel>([&] {
         return wallet == Wallet::Wx ? scanpay::cancelWxOrder(scanpay::wxApplication(settings, true), orderNo)
                                     : scanpay::cancelAlipayOrder(scanpay::alipayApplication(settings), orderNo);
     });
     m_busy = false;
-    return why;
+    return c;
+}
+
+void TFrmsk::noteWord(orderjournal::Order &order, const scanpay::OrderProbe &p, const scanpay::Cancel &c)
+{
+    State state;
+    QString word;
+    if (p.state == OrderState::Waiting) {
+        state = State::Waiting;
+        word = p.status;
+    } else if (p.state == OrderState::NotFound) {
+        state = State::Unknown;
+        word = p.status;
+    } else if (c.outcome == scanpay::Cancel::NoSuchOrder) {
+        state = State::Unknown;
+        word = c.word;
+    } else {
+        return; // no answer on it: the provider's last word stands
+    }
+    journal(order.number, state, word);
+    order.state = state;
+    order.providerState = word;
+}
+
+namespace {
+
+QString providerName(scanpay::Wallet wallet) { return wallet == scanpay::Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝"); }
+
+QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// The payment an order holds back: the same purpose, card and bill, whatever the amount.
+QString scopeOf(const orderjournal::For &what)
+{
+    switch (what.purpose) {
+    case orderjournal::Purpose::Checkout:
+        return what.billNumber.isEmpty() ? QStringLiteral("这笔结帐") : QStringLiteral("单据%1的结帐").arg(what.billNumber);
+    case orderjournal::Purpose::Recharge:
+        return what.card.isEmpty() ? QStringLiteral("这笔充值") : QStringLiteral("会员卡%1的充值").arg(what.card);
+    case orderjournal::Purpose::Repayment:
+        return what.card.isEmpty() ? QStringLiteral("这笔还款") : QStringLiteral("会员卡%1的还款").arg(what.card);
+    case orderjournal::Purpose::Refund:
+        break;
+    }
+    return QStringLiteral("同一笔款项");
+}
+
+// Why an order that could not be cancelled holds back a new scan, until when, and what
+// follows; as orderjournal::Order::holdsCounter decides.
+struct Hold {
+    QString reason; // what the provider says of it
+    QString until;  // "在…之前", "到…之前"; empty when it holds nothing
+    QString after;  // what the cashier may do then
+};
+
+Hold holdOf(const orderjournal::Order &o, scanpay::Wallet wallet)
+{
+    const QString provider = providerName(wallet);
+    const bool waiting = o.state == State::Waiting;
+    Hold h;
+    if (waiting)
+        h.reason = QStringLiteral("%1显示顾客仍在确认付款（%2）").arg(provider, o.providerState);
+    else if (o.deniedByProvider())
+        h.reason = QStringLiteral("%1答复没有这笔订单（%2）").arg(provider, o.providerState);
+    else
+        h.reason = QStringLiteral("%1暂时查不到这笔订单的结果").arg(provider);
+    if (o.waitEnded)
+        h.reason += QStringLiteral("，已在“待处理订单”中结束等待");
+    if (!o.holdsCounter())
+        return h;
+    if (waiting) {
+        h.until = QStringLiteral("在%1给出最终结果之前（最长到%2，即下单后%3小时）")
+                      .arg(provider, stamp(o.watchEnds()), QString::number(orderjournal::WatchedHours));
+        return h;
+    }
+    h.reason += QStringLiteral("，但顾客的付款码在下单后%1分钟内仍可能付款").arg(orderjournal::PayCodeMinutes);
+    h.until = QStringLiteral("到%1之前").arg(o.codeLapses().toString(QStringLiteral("HH:mm:ss")));
+    h.after = QStringLiteral("，此后可以重新扫码收款（新的订单号）");
+    if (o.deniedByProvider())
+        h.after += QStringLiteral("；也可以在“待处理订单”中立即结束等待");
+    return h;
+}
+
+// What the program goes on doing about an order left open.
+QString watchText(const orderjournal::Order &o, scanpay::Wallet wallet)
+{
+    return QStringLiteral("程序运行期间每%1秒查询一次这笔订单（下次启动时也会查询），直到%2给出最终结果，最长到%3；"
+                          "顾客如已为它付款，程序会提示，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
+                          "也可以在“待处理订单”中退款或标记已处理。")
+        .arg(QString::number(orderwatch::WatchSeconds), providerName(wallet), stamp(o.watchEnds()));
+}
+
+}
+
+QString TFrmsk::notFoundText(const QString &orderNo, Wallet wallet, const QString &answer)
+{
+    QDateTime lapses = Clock::now().addSecs(qint64(orderjournal::PayCodeMinutes) * 60);
+    try {
+        if (const std::optional<orderjournal::Order> o = orderjournal::find(orderNo))
+            lapses = o->codeLapses();
+    } catch (const AppError &e) {
+        std::fprintf(stderr, "scan order %s: %s\n", qPrintable(orderNo), e.what());
+    }
+    return QStringLiteral("%1答复没有订单%2（%3），顾客仍可能付款：程序继续查询该订单，%4之前不能为%5再次扫码收款")
+        .arg(providerName(wallet), orderNo, answer, lapses.toString(QStringLiteral("HH:mm:ss")), scopeOf(m_for));
 }
 
 TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
@@ -136,8 +240,16 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
         setMemo(QStringLiteral("数据处理失败！未发送收款请求。"));
         return Before::Blocked;
     }
-    if (!open)
+    if (!open) {
+        // An order this dialog still waits for that no longer holds the counter is the watch's
+        // from now on, and a confirmation of it is told as any other.
+        if (m_pending) {
+            stopObserving();
+            m_pending.reset();
+            orderwatch::setInHand(QString());
+        }
         return Before::Go;
+    }
     orderwatch::setInHand(open->number);
     stopObserving();
     m_pending.reset();
@@ -160,15 +272,22 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
     }
     // It may still be paid (also when the provider shows no such order yet): cancelled with
     // the provider, it no longer can be.
-    const QString why = cancel(open->number, wallet);
-    if (why.isEmpty()) {
+    const scanpay::Cancel c = cancel(open->number, wallet);
+    if (c.done()) {
         journal(open->number, State::Closed);
         addMemoLine(QStringLiteral("订单%1已撤销").arg(open->number));
         return Before::Go;
     }
-    // Neither paid nor closed: the customer may still pay it. No second order goes out;
-    // the order is watched, and a confirmation of it is this payment.
-    journal(open->number, p.state == OrderState::Waiting ? State::Waiting : State::Unknown, p.status);
+    noteWord(*open, p, c);
+    const Hold hold = holdOf(*open, wallet);
+    if (hold.until.isEmpty()) {
+        // Past the time it could be paid at the counter: it stays open and watched, and a
+        // payment of it is told; it no longer holds this one back.
+        orderwatch::setInHand(QString());
+        addMemoLine(QStringLiteral("订单%1未能撤销（%2），程序继续查询").arg(open->number, hold.reason));
+        return Before::Go;
+    }
+    // Neither paid nor closed: the customer may still pay it. No second order goes out.
     setTone(Tone::Failure);
     if (open->fen == fen) {
         // This dialog waits for it: a confirmation of it is this payment.
@@ -177,12 +296,11 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
         orderwatch::setInHand(QString());
         setMemo(QStringLiteral("订单%1的付款结果尚未确定，程序每%2秒查询一次").arg(open->number, QString::number(orderwatch::WatchSeconds)));
     }
-    if (p.state == OrderState::NotFound)
-        addMemoLine(notFoundText(open->number, wallet, p.status));
-    addMemoLine(QStringLiteral("未能撤销：") + why);
-    ui::showMessage(QStringLiteral("订单%1（%2元）的付款结果尚未确定，也未能撤销，不能再发起新的扫码收款，以免顾客重复付款。\n"
-                                   "请等待顾客确认，或关闭本窗口改用其他付款方式。")
-                        .arg(open->number, orderjournal::yuan(open->fen)),
+    addMemoLine(hold.reason);
+    addMemoLine(QStringLiteral("未能撤销：") + c.why);
+    ui::showMessage(QStringLiteral("订单%1（%2元）的付款结果尚未确定，也未能撤销，不能为%3再次扫码收款，以免顾客重复付款。\n"
+                                   "%4：%5都是如此%6。请等待，或关闭本窗口改用其他付款方式。")
+                        .arg(open->number, orderjournal::yuan(open->fen), scopeOf(m_for), hold.reason, hold.until, hold.after),
                     QStringLiteral("提示"), this);
     if (open->fen == fen)
         StartObserve(open->number, wallet, open->fen);
@@ -193,42 +311,56 @@ bool TFrmsk::settlePendingOrder()
 {
     if (!m_pending)
         return false;
-    const Pending order = *m_pending;
+    const Pending pending = *m_pending;
     stopObserving();
     m_pending.reset();
-    const scanpay::OrderProbe p = probe(order.orderNo, order.wallet, order.fen);
+    const scanpay::OrderProbe p = probe(pending.orderNo, pending.wallet, pending.fen);
     if (p.state == OrderState::Paid) {
-        journal(order.orderNo, State::Paid, p.status);
-        PayWallet = scanpay::walletWord(order.wallet);
-        ui->edtOutTradeNO->setText(order.orderNo);
+        journal(pending.orderNo, State::Paid, p.status);
+        PayWallet = scanpay::walletWord(pending.wallet);
+        ui->edtOutTradeNO->setText(pending.orderNo);
         setTone(Tone::Success);
         setMemo(paidText);
         return true;
     }
     if (p.state == OrderState::NotPaid) {
-        journal(order.orderNo, State::Closed, p.status);
+        journal(pending.orderNo, State::Closed, p.status);
         return false; // closed by the provider already
     }
     // Waiting, unknown, or not shown by the provider yet: it may still be paid.
-    const QString why = cancel(order.orderNo, order.wallet);
-    if (why.isEmpty()) {
-        journal(order.orderNo, State::Closed);
-        addMemoLine(QStringLiteral("订单%1已撤销").arg(order.orderNo));
+    const scanpay::Cancel c = cancel(pending.orderNo, pending.wallet);
+    if (c.done()) {
+        journal(pending.orderNo, State::Closed);
+        addMemoLine(QStringLiteral("订单%1已撤销").arg(pending.orderNo));
         return false;
     }
     // Still open: the journal keeps it; the watch asks about it while the program runs, and
-    // it is asked about before any new order for the same payment and at the next start.
-    journal(order.orderNo, p.state == OrderState::Waiting ? State::Waiting : State::Unknown, p.status);
-    if (p.state == OrderState::NotFound)
-        addMemoLine(notFoundText(order.orderNo, order.wallet, p.status));
-    ui::showMessage(QStringLiteral("订单%1未能撤销：%2。\n顾客仍可能确认付款。程序运行期间每%3秒查询一次该订单（下次启动时也会查询），"
-                                   "直到%4给出最终结果，自下单起最长%5小时；在此之前不能为同一笔款项再次扫码收款。"
-                                   "顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
-                                   "也可以在“待处理订单”中退款或标记已处理。")
-                        .arg(order.orderNo, why, QString::number(orderwatch::WatchSeconds),
-                             order.wallet == Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝"),
-                             QString::number(orderjournal::WatchedHours)),
+    // it is asked about at the next start. It holds back a new order of the same payment only
+    // while it may be paid at the counter.
+    std::optional<orderjournal::Order> order;
+    try {
+        order = orderjournal::find(pending.orderNo);
+    } catch (const AppError &e) {
+        std::fprintf(stderr, "scan order %s: %s\n", qPrintable(pending.orderNo), e.what());
+    }
+    if (!order) { // as it was kept, moments ago at the earliest
+        order.emplace();
+        order->number = pending.orderNo;
+        order->wallet = scanpay::walletWord(pending.wallet);
+        order->fen = pending.fen;
+        order->what = m_for;
+        order->state = State::Unknown;
+        order->created = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    noteWord(*order, p, c);
+    const Hold hold = holdOf(*order, pending.wallet);
+    const QString scope = scopeOf(m_for);
+    const QString held = hold.until.isEmpty()
+                             ? QStringLiteral("%1，它不再阻止新的扫码收款：现在可以为%2重新扫码收款（新的订单号）。").arg(hold.reason, scope)
+                             : QStringLiteral("%1：%2不能为%3再次扫码收款%4。").arg(hold.reason, hold.until, scope, hold.after);
+    addMemoLine(held);
+    ui::showMessage(QStringLiteral("订单%1（%2元）未能撤销：%3。\n%4\n%5")
+                        .arg(pending.orderNo, orderjournal::yuan(pending.fen), c.why, held, watchText(*order, pending.wallet)),
                     QStringLiteral("提示"), this);
     return false;
 }
-

@@ -10,7 +10,8 @@ namespace orderjournal {
 
 namespace {
 
-const QString columns = QStringLiteral("ID, 订单号, 收款方, 金额分, 用途, 会员卡号, 单据号, 状态, 对方状态, 原订单号, 创建时间, 更新时间, 已提示");
+const QString columns =
+    QStringLiteral("ID, 订单号, 收款方, 金额分, 用途, 会员卡号, 单据号, 状态, 对方状态, 原订单号, 创建时间, 更新时间, 已提示, 已结束等待");
 
 const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -48,6 +49,7 @@ Order read(const QSqlQuery &q)
     o.created = q.value(10).toString();
     o.updated = q.value(11).toString();
     o.offered = q.value(12).toBool();
+    o.waitEnded = q.value(13).toBool(); // NULL in a row older than the column: not ended
     return o;
 }
 
@@ -119,8 +121,8 @@ bool mayStillBePaid(State state) { return state == State::Sent || state == State
 void keep(const Order &o)
 {
     const QString t = now();
-    db::exec(QStringLiteral("INSERT INTO %1 (订单号, 收款方, 金额分, 用途, 会员卡号, 单据号, 状态, 对方状态, 原订单号, 创建时间, 更新时间, 已提示) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, 0)")
+    db::exec(QStringLiteral("INSERT INTO %1 (订单号, 收款方, 金额分, 用途, 会员卡号, 单据号, 状态, 对方状态, 原订单号, 创建时间, 更新时间, 已提示, 已结束等待) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, 0, 0)")
                  .arg(table()),
              {o.number, o.wallet, o.fen, purposeWord(o.what.purpose), text(o.what.card), text(o.what.billNumber),
               stateWord(State::Sent), text(o.refundOf), t, t});
@@ -165,6 +167,29 @@ std::optional<Order> find(const QString &number)
 
 bool Order::watched() const { return created >= watchedSince(); }
 
+bool Order::deniedByProvider() const
+{
+    return providerState == QLatin1String("ORDERNOTEXIST") ||
+           providerState.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+QDateTime made(const Order &o) { return QDateTime::fromString(o.created, stampFormat); }
+}
+
+QDateTime Order::codeLapses() const { return made(*this).addSecs(qint64(PayCodeMinutes) * 60); }
+
+QDateTime Order::watchEnds() const { return made(*this).addSecs(qint64(WatchedHours) * 3600); }
+
+bool Order::holdsCounter() const
+{
+    if (!mayStillBePaid(state) || !watched() || waitEnded)
+        return false;
+    // An unreadable making time holds no longer than the watch.
+    const QDateTime lapses = codeLapses();
+    return state == State::Waiting || !lapses.isValid() || Clock::now() < lapses;
+}
+
 std::vector<Order> openOrders()
 {
     QVariantList values = openWords();
@@ -184,11 +209,17 @@ std::optional<Order> openFor(const For &what)
     QVariantList values = openWords();
     values << purposeWord(what.purpose) << text(what.card) << text(what.billNumber) << watchedSince();
     const auto found = select(QStringLiteral("状态 IN (?, ?, ?) AND 用途 = ? AND 会员卡号 = ? AND 单据号 = ? AND 创建时间 >= ? "
-                                             "ORDER BY ID DESC LIMIT 1"),
+                                             "ORDER BY ID DESC"),
                               values);
-    if (found.empty())
-        return std::nullopt;
-    return found.front();
+    for (const Order &o : found)
+        if (o.holdsCounter())
+            return o;
+    return std::nullopt;
+}
+
+void endWait(const QString &number)
+{
+    db::exec(QStringLiteral("UPDATE %1 SET 已结束等待 = 1, 更新时间 = ? WHERE 订单号 = ?").arg(table()), {now(), number});
 }
 
 std::optional<Order> openRefund(const QString &orderNumber, qint64 fen)

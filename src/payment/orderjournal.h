@@ -3,6 +3,7 @@
 // is marked recorded in the same transaction as the bill, recharge or repayment it pays, so
 // it is never recorded twice and never forgotten. Only the main thread uses it.
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -36,12 +37,18 @@ bool mayStillBePaid(State state);
 
 // An order whose fate stays open is asked about by the program itself (as the scan-to-pay
 // dialog opens and on the watch's timer) for this long after it was made, on the program's
-// clock, and holds back a new order of the same payment for as long: a day, long past the
-// time a customer can still confirm a merchant-scan payment (the program asks Alipay to close
-// an unpaid trade after 30 minutes). Past it the order stays in the list of orders to settle
-// ("待处理订单"): asked about at each start and when the operator asks, and marked handled
-// by the operator once settled with the provider.
+// clock: a day, long past the time a customer can still confirm a merchant-scan payment (the
+// program asks Alipay to close an unpaid trade after 30 minutes), so that a payment made after
+// all is found and told. Past it the order stays in the list of orders to settle
+// ("待处理订单"): asked about at each start and when the operator asks, and marked handled by
+// the operator once settled with the provider.
 inline constexpr int WatchedHours = 24;
+
+// How long after it was made an order can be paid at the counter when the provider does not
+// report it waiting for the customer: the customer's payment code is good for about a minute,
+// and a request that was late to reach the provider is refused once the code has lapsed. This
+// leaves room to spare.
+inline constexpr int PayCodeMinutes = 3;
 
 // What a payment is for.
 struct For {
@@ -61,9 +68,20 @@ struct Order {
     QString refundOf;      // the order a refund pays back
     QString created, updated;
     bool offered = false; // offered once to a payment of the same purpose, card and amount
+    bool waitEnded = false; // the operator ended the counter's wait for it
 
     // Made within WatchedHours of now.
     bool watched() const;
+    // The provider's last word on it is that it has no such order.
+    bool deniedByProvider() const;
+    // Holds back a new order for the same purpose, card and bill, since it may still be paid
+    // at the counter: it may still be paid, is watched, the operator has not ended the wait
+    // for it, and either the provider reports it waiting for the customer or it was made
+    // within PayCodeMinutes.
+    bool holdsCounter() const;
+    // The moments its hold without the provider's "waiting" ends, and its watch ends.
+    QDateTime codeLapses() const;
+    QDateTime watchEnds() const;
 };
 
 // Writes a new order (state Sent) before its request is sent. Throws DbError.
@@ -82,9 +100,11 @@ std::optional<Order> find(const QString &number);
 std::vector<Order> openOrders();
 // Those of them made within WatchedHours of now.
 std::vector<Order> watchedOrders();
-// The newest payment order for the same purpose and card (and bill), made within
-// WatchedHours, that may still be paid.
+// The newest payment order for the same purpose and card (and bill) that holds the counter.
 std::optional<Order> openFor(const For &what);
+// The operator ends the counter's wait for an order: it no longer holds back a new one, and
+// stays open and watched.
+void endWait(const QString &number);
 // The newest refund of this order and amount whose outcome is open (sent, or its answer lost).
 std::optional<Order> openRefund(const QString &orderNumber, qint64 fen);
 // Paid orders that nothing recorded, oldest first.

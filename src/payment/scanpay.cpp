@@ -348,37 +348,54 @@ OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &
 
 namespace {
 
+// The provider's own word that it has no such order, from a failed call.
+QString noSuchOrderWord(const std::exception &e)
+{
+    if (const auto *wx = dynamic_cast<const EKivWXResultException *>(&e); wx && wx->err_code == QLatin1String("ORDERNOTEXIST"))
+        return wx->err_code;
+    if (const auto *ali = dynamic_cast<const EKivAlipayException *>(&e);
+        ali && ali->sub_code.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0)
+        return ali->sub_code;
+    return QString();
+}
+
 // Asks `once` to cancel an order while the provider asks to try again (at most three times,
 // and never for longer than one call's time-out). `once` gives an empty text when the order is
 // gone, or why it must be asked again; a failure it throws ends the asking unless the provider
-// may not have heard it. Gives what stood in the way at the end, or an empty text.
-QString cancelWhileAsked(const std::function<QString()> &once)
+// may not have heard it.
+Cancel cancelWhileAsked(const std::function<QString()> &once)
 {
-    QString why;
+    Cancel c;
     QElapsedTimer spent;
     spent.start();
     for (int attempt = 0; attempt < 3 && (attempt == 0 || spent.elapsed() < TKivRequest::defaultTimeoutMs()); ++attempt) {
         try {
-            why = once();
-            if (why.isEmpty())
-                return why;
+            c.why = once();
+            if (c.why.isEmpty()) {
+                c.outcome = Cancel::Done;
+                return c;
+            }
         } catch (const std::exception &e) {
-            why = failureText(e);
+            c.why = failureText(e);
+            c.word = noSuchOrderWord(e);
+            if (!c.word.isEmpty()) {
+                c.outcome = Cancel::NoSuchOrder;
+                return c;
+            }
             if (!isUncertain(e))
                 break;
         }
     }
-    return why;
+    return c;
 }
 
 }
 
-QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
+Cancel cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
 {
     if (app.Permission().CertFile.isEmpty())
-        return QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，本机没有这两个文件，撤销请求没有发送");
-    // An answer that there is no such order (ORDERNOTEXIST) cancels nothing: it comes through
-    // as the reason, and the order stays open.
+        return {Cancel::Failed, QStringLiteral("撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，本机没有这两个文件，撤销请求没有发送"),
+                QString()};
     return cancelWhileAsked([&] {
         TKivWXOrderReverseRequest request;
         request.out_trade_no = outTradeNo;
@@ -388,9 +405,8 @@ QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo)
     });
 }
 
-QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
+Cancel cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo)
 {
-    // Nor does ACQ.TRADE_NOT_EXIST.
     return cancelWhileAsked([&] {
         TKivTradeCancelRequest request;
         request.out_trade_no = outTradeNo;

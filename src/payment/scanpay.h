@@ -92,10 +92,18 @@ struct OrderProbe {
 OrderProbe probeWxOrder(const TKivWXApplication &app, const QString &outTradeNo, qint64 fen);
 OrderProbe probeAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo, qint64 fen);
 
-// Cancels an order with the provider (an unpaid one is closed, a paid one paid back);
-// empty when done, else why not. A provider that answers it has no such order has not
-// cancelled it: the order may still come to it.
-QString cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo);
-QString cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo);
+// What asking the provider to cancel an order (an unpaid one is closed, a paid one paid back)
+// came to. NoSuchOrder: the provider answers it has no such order. That cancels nothing (a
+// request late to reach it may still make the order), but it is the provider's word that it
+// holds none now, as a query's NotFound is.
+struct Cancel {
+    enum Outcome { Done, NoSuchOrder, Failed };
+    Outcome outcome = Failed;
+    QString why;  // unless Done: the provider's answer or the failure
+    QString word; // NoSuchOrder: the provider's code for it
+    bool done() const { return outcome == Done; }
+};
+Cancel cancelWxOrder(const TKivWXApplication &app, const QString &outTradeNo);
+Cancel cancelAlipayOrder(const TKivAlipayPayApplication &app, const QString &outTradeNo);
 
 }

@@ -412,8 +412,9 @@ TEST_F(PayClientTest, ASilentServerEndsInTheReadTimeOut)
 }
 
 // A cancel is asked again while the provider says so (three times at most); an answer that
-// the order is not there cancels nothing (the order may still come), and neither does a
-// refusal: both end the asking; an unreadable answer does not.
+// the order is not there cancels nothing (the order may still come) but is told apart as the
+// provider's word, and a refusal cancels nothing either: both end the asking; an unreadable
+// answer does not.
 TEST_F(PayClientTest, AlipayCancelAsksAgainWhileTheProviderSaysSo)
 {
     const QByteArray again = FakeAlipay::json("alipay.trade.cancel", {{"code", "10000"}, {"msg", "Success"}, {"retry_flag", "Y"}});
@@ -423,16 +424,18 @@ TEST_F(PayClientTest, AlipayCancelAsksAgainWhileTheProviderSaysSo)
     const QByteArray refused = FakeAlipay::json(
         "alipay.trade.cancel", {{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.REASON_TRADE_BEEN_FREEZEN"}, {"sub_msg", "交易已冻结"}});
     const QByteArray unreadable = "<html>502 Bad Gateway</html>";
+    using C = scanpay::Cancel;
     const struct {
         QList<QByteArray> answers;
         int calls;
+        C::Outcome outcome;
         QString why;
     } cases[] = {
-        {{again, again, done}, 3, ""},
-        {{again, again, again, done}, 3, "支付宝要求稍后再撤销"},
-        {{missing, done}, 1, "code:40004,subCode:ACQ.TRADE_NOT_EXIST, msg:Business Failed, Detail:"},
-        {{refused, done}, 1, "code:40004,subCode:ACQ.REASON_TRADE_BEEN_FREEZEN, msg:Business Failed, Detail:交易已冻结\r\n"},
-        {{unreadable, done}, 2, ""},
+        {{again, again, done}, 3, C::Done, ""},
+        {{again, again, again, done}, 3, C::Failed, "支付宝要求稍后再撤销"},
+        {{missing, done}, 1, C::NoSuchOrder, "code:40004,subCode:ACQ.TRADE_NOT_EXIST, msg:Business Failed, Detail:"},
+        {{refused, done}, 1, C::Failed, "code:40004,subCode:ACQ.REASON_TRADE_BEEN_FREEZEN, msg:Business Failed, Detail:交易已冻结\r\n"},
+        {{unreadable, done}, 2, C::Done, ""},
     };
     const TKivAlipayPayApplication app = scanpay::alipayApplication(settings());
     for (const auto &c : cases) {
@@ -443,7 +446,10 @@ TEST_F(PayClientTest, AlipayCancelAsksAgainWhileTheProviderSaysSo)
             a.body = answers.takeFirst();
             return std::optional<FakeAnswer>(a);
         });
-        EXPECT_EQ(scanpay::cancelAlipayOrder(app, "ZFB_1"), c.why) << c.answers.first().constData();
+        const C cancelled = scanpay::cancelAlipayOrder(app, "ZFB_1");
+        EXPECT_EQ(cancelled.outcome, c.outcome) << c.answers.first().constData();
+        EXPECT_EQ(cancelled.why, c.why) << c.answers.first().constData();
+        EXPECT_EQ(cancelled.word, c.outcome == C::NoSuchOrder ? "ACQ.TRADE_NOT_EXIST" : "") << c.answers.first().constData();
         EXPECT_EQ(ali->calls("alipay.trade.cancel").size() - before, c.calls) << c.answers.first().constData();
     }
 }

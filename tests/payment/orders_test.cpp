@@ -214,8 +214,10 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
     EXPECT_EQ(TFrmsk::instance().orderNumber(), first);
     EXPECT_EQ(wx->calls("/pay/micropay").size(), 1); // charged once
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages()[0], "订单" + first + "（5.00元）的付款结果尚未确定，也未能撤销，不能再发起新的扫码收款，以免顾客重复付款。\n"
-                                             "请等待顾客确认，或关闭本窗口改用其他付款方式。");
+    EXPECT_EQ(messages()[0], "订单" + first + "（5.00元）的付款结果尚未确定，也未能撤销，不能为单据XS20261212001的结帐再次扫码收款，以免顾客重复付款。\n"
+                                             "微信显示顾客仍在确认付款（USERPAYING）：在微信给出最终结果之前（最长到" +
+                                 orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss") +
+                                 "，即下单后24小时）都是如此。请等待，或关闭本窗口改用其他付款方式。");
 
     // Closed while waiting, then opened again for the same payment: still no second order.
     ui->clear();
@@ -226,7 +228,7 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
         QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Escape);
     });
     const QString waiting = TFrmsk::instance().orderNumber();
-    EXPECT_TRUE(messages().value(0).startsWith("订单" + waiting + "未能撤销")) << messages().value(0).toStdString();
+    EXPECT_TRUE(messages().value(0).startsWith("订单" + waiting + "（8.00元）未能撤销")) << messages().value(0).toStdString();
     EXPECT_EQ(stateOf(waiting), State::Waiting);
     result = pay("8", recharge, [&](TFrmsk &f) { scan(f, wxCode); });
     EXPECT_EQ(result, QDialog::Rejected); // the cashier takes cash instead

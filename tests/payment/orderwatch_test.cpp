@@ -96,10 +96,13 @@ TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaym
     });
     const QString first = TFrmsk::instance().orderNumber();
     EXPECT_TRUE(wx->calls("/secapi/pay/reverse").isEmpty());
-    EXPECT_EQ(messages(), QStringList({"订单" + first + "未能撤销：撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，"
+    const QString watchEnds = orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(messages(), QStringList({"订单" + first + "（8.00元）未能撤销：撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，"
                                        "本机没有这两个文件，撤销请求没有发送。\n"
-                                       "顾客仍可能确认付款。程序运行期间每30秒查询一次该订单（下次启动时也会查询），直到微信给出最终结果，"
-                                       "自下单起最长24小时；在此之前不能为同一笔款项再次扫码收款。顾客付款后，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
+                                       "微信显示顾客仍在确认付款（USERPAYING）：在微信给出最终结果之前（最长到" + watchEnds +
+                                       "，即下单后24小时）不能为会员卡001的充值再次扫码收款。\n"
+                                       "程序运行期间每30秒查询一次这笔订单（下次启动时也会查询），直到微信给出最终结果，最长到" + watchEnds +
+                                       "；顾客如已为它付款，程序会提示，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                                        "也可以在“待处理订单”中退款或标记已处理。"}));
     EXPECT_EQ(stateOf(first), State::Waiting);
 
@@ -236,7 +239,7 @@ TEST_F(OrderWatchTest, AnOrderTheProviderSaysItDoesNotHaveStaysOpenAndItsLatePay
         EXPECT_EQ(stateOf(order), State::Unknown) << c.what;
         EXPECT_EQ(wordOf(order), c.word) << c.what;
         ASSERT_EQ(messages().size(), 1) << c.what;
-        EXPECT_TRUE(messages()[0].startsWith("订单" + order + "未能撤销：")) << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].startsWith("订单" + order + "（8.00元）未能撤销：")) << messages()[0].toStdString();
         if (c.certificate) // the reverse or cancel was sent, and answered so
             EXPECT_TRUE(messages()[0].contains(c.word)) << messages()[0].toStdString();
 
@@ -268,6 +271,326 @@ TEST_F(OrderWatchTest, AnOrderTheProviderSaysItDoesNotHaveStaysOpenAndItsLatePay
     }
     EXPECT_EQ(micropays(), 2); // each charged once
     EXPECT_EQ(ali->calls("alipay.trade.pay").size(), 1);
+}
+
+// The first order of a recharge is lost on its way (the provider never makes it), waits for
+// the customer (who never confirms), or is paid though the provider shows no such order at
+// first; the cashier closes the dialog and the reverse or cancel is answered success, "no
+// such order" or a failure. A new scan for the same card (at another amount) is refused only
+// while the first may still be paid at the counter: while the provider reports it waiting,
+// else until its payment code has lapsed, and then it goes through at once under a new
+// number. The watch asks the first all the same: paid after all, it is told once and offered
+// once. Every payment is charged once and booked once.
+TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsWatchedForItsDay)
+{
+    // The day before the other tests' day, so the hours that pass here stay before it.
+    Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
+    orderwatch::startWatching(&program, false);
+    installClientCert();
+    enum First { Lost, Waiting, PaidLate };
+    enum Cancel { Success, NoSuchOrder, Failed };
+    // How the providers answer beyond their own fakes, set per case from here and read by
+    // their threads.
+    std::atomic<bool> hidden{false};       // the provider shows no such order to a query
+    std::atomic<int> cancel{Success};      // how a reverse or cancel is answered
+    std::atomic<bool> cancelItself{false}; // a WeChat reverse answered success by the test (the fake knows no such order)
+    const QByteArray wxNoOrder =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "ORDERNOTEXIST"}, {"err_code_des", "此交易订单号不存在"}});
+    const QByteArray wxRefused =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "TRADE_ERROR"}, {"err_code_des", "交易错误"}});
+    const QByteArray wxReversed = wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"recall", "N"}});
+    wx->setOverride([&](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        FakeAnswer a;
+        if (r.path == "/pay/orderquery" && hidden)
+            a.body = wxNoOrder;
+        else if (r.path == "/secapi/pay/reverse" && cancel == NoSuchOrder)
+            a.body = wxNoOrder;
+        else if (r.path == "/secapi/pay/reverse" && cancel == Failed)
+            a.body = wxRefused;
+        else if (r.path == "/secapi/pay/reverse" && cancelItself)
+            a.body = wxReversed;
+        else
+            return std::nullopt;
+        return a;
+    });
+    ali->setOverride([&](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        const auto answer = [](const char *method, const char *subCode) {
+            FakeAnswer a;
+            a.body = FakeAlipay::json(method, {{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", subCode}});
+            return a;
+        };
+        if (r.query.contains("method=alipay.trade.query") && hidden)
+            return answer("alipay.trade.query", "ACQ.TRADE_NOT_EXIST");
+        if (r.query.contains("method=alipay.trade.cancel") && cancel == NoSuchOrder)
+            return answer("alipay.trade.cancel", "ACQ.TRADE_NOT_EXIST");
+        if (r.query.contains("method=alipay.trade.cancel") && cancel == Failed)
+            return answer("alipay.trade.cancel", "ACQ.REASON_TRADE_STATUS_INVALID");
+        return std::nullopt; // the fake cancels a trade it has, and answers success for one it has not
+    });
+    const auto reset = [](const QString &) {
+        FakeAnswer a;
+        a.mode = FakeAnswer::Reset;
+        return a;
+    };
+    const auto book = [](const QString &order, const QString &card, const QString &amount) {
+        db::Transaction tx;
+        db::exec("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 付款方式) VALUES ('2026-12-12', ?, ?, '商家扫码')", {card, amount});
+        orderjournal::markRecorded(tx, order);
+        tx.commit();
+    };
+    const auto charged = [&](const QString &order) {
+        return order.startsWith("WX_") ? wx->orderState(order) == "SUCCESS" : ali->tradeStatus(order) == "TRADE_SUCCESS";
+    };
+    const auto sent = [&] { return wx->calls("/pay/micropay").size() + ali->calls("alipay.trade.pay").size(); };
+
+    const struct {
+        First first;
+        Cancel cancel;
+        bool atOnce, afterBound; // whether a new scan goes through
+        State watched;           // the first order once the watch has asked
+    } cases[] = {
+        {Lost, Success, true, true, State::Closed},
+        {Lost, NoSuchOrder, false, true, State::Unknown},
+        {Lost, Failed, false, true, State::Unknown},
+        {Waiting, Success, true, true, State::Closed},
+        {Waiting, NoSuchOrder, false, false, State::Waiting},
+        {Waiting, Failed, false, false, State::Waiting},
+        {PaidLate, Success, true, true, State::Closed}, // the provider reversed the payment
+        {PaidLate, NoSuchOrder, false, true, State::Paid},
+        {PaidLate, Failed, false, true, State::Paid},
+    };
+    int n = 0;
+    for (const bool wechat : {true, false})
+        for (const auto &c : cases) {
+            const QString card = QStringLiteral("C%1").arg(++n);
+            SCOPED_TRACE(QStringLiteral("%1, first %2, cancel %3").arg(wechat ? "WeChat" : "Alipay").arg(c.first).arg(c.cancel).toStdString());
+            const QString code = wechat ? wxCode : aliCode;
+            const QString provider = wechat ? "微信" : "支付宝";
+            const orderjournal::For recharge{Purpose::Recharge, card, QString()};
+            const qsizetype sentBefore = sent();
+            switch (c.first) {
+            case Lost:
+                wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::NoOrder, 0, reset) : ali->nextPay(FakeAlipay::Pay::NoTrade, 0, reset);
+                break;
+            case Waiting:
+                wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000) : ali->nextPay(FakeAlipay::Pay::WaitBuyer, 1000000);
+                break;
+            case PaidLate:
+                wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::ResetAfterPaying) : ali->nextPay(FakeAlipay::Pay::ResetAfterPaying);
+                break;
+            }
+            hidden = c.first == PaidLate;
+            cancel = c.cancel;
+            cancelItself = wechat && c.first == Lost && c.cancel == Success;
+            QStringList paid; // the orders the provider took money for
+
+            // The first order: the cashier gives up on it and closes the dialog.
+            ui->clear();
+            EXPECT_EQ(pay("20", recharge, [&](TFrmsk &f) {
+                          scan(f, code);
+                          EXPECT_TRUE(f.isVisible());
+                          close(f);
+                      }),
+                      QDialog::Rejected);
+            const QString first = TFrmsk::instance().orderNumber();
+            const orderjournal::Order kept = orderjournal::find(first).value_or(orderjournal::Order{});
+            ASSERT_EQ(kept.number, first);
+            const QString lapses = kept.codeLapses().toString("HH:mm:ss");
+            const QString watchEnds = kept.watchEnds().toString("yyyy-MM-dd HH:mm:ss");
+            const QString waitWord = wechat ? "USERPAYING" : "WAIT_BUYER_PAY";
+            const QString noWord = wechat ? "ORDERNOTEXIST" : "ACQ.TRADE_NOT_EXIST";
+            // What holds a new scan back, and until when.
+            const QString until =
+                c.first == Waiting ? QString(provider + "显示顾客仍在确认付款（" + waitWord + "）：在" + provider + "给出最终结果之前（最长到" +
+                                             watchEnds + "，即下单后24小时）")
+                                   : QString(provider + "答复没有这笔订单（" + noWord + "），但顾客的付款码在下单后3分钟内仍可能付款：到" + lapses + "之前");
+            const QString then = c.first == Waiting ? QString() : QStringLiteral("，此后可以重新扫码收款（新的订单号）；也可以在“待处理订单”中立即结束等待");
+            if (c.cancel == Success) {
+                EXPECT_TRUE(messages().isEmpty());
+                EXPECT_EQ(stateOf(first), State::Closed);
+            } else {
+                ASSERT_EQ(messages().size(), 1);
+                const QString told = messages()[0];
+                EXPECT_TRUE(told.startsWith("订单" + first + "（20.00元）未能撤销：")) << told.toStdString();
+                EXPECT_TRUE(told.contains("\n" + until + "不能为会员卡" + card + "的充值再次扫码收款" + then + "。\n")) << told.toStdString();
+                EXPECT_TRUE(told.contains("直到" + provider + "给出最终结果，最长到" + watchEnds + "；")) << told.toStdString();
+            }
+
+            // At once, for another amount.
+            ui->clear();
+            const int atOnce = pay("35", recharge, [&](TFrmsk &f) {
+                scan(f, code);
+                if (f.isVisible())
+                    close(f);
+            });
+            EXPECT_EQ(atOnce == QDialog::Accepted, c.atOnce);
+            if (atOnce == QDialog::Accepted) {
+                EXPECT_NE(TFrmsk::instance().orderNumber(), first);
+                paid << TFrmsk::instance().orderNumber();
+                book(paid.last(), card, "35");
+            } else {
+                ASSERT_FALSE(messages().isEmpty());
+                EXPECT_EQ(messages()[0], "订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销，不能为会员卡" + card +
+                                             "的充值再次扫码收款，以免顾客重复付款。\n" + until + "都是如此" + then +
+                                             "。请等待，或关闭本窗口改用其他付款方式。");
+            }
+            EXPECT_EQ(sent() - sentBefore, 1 + paid.size());
+
+            // Once the payment code has lapsed, for the first order's amount.
+            Clock::setNow(kept.codeLapses());
+            ui->clear();
+            const int afterBound = pay("20", recharge, [&](TFrmsk &f) {
+                scan(f, code);
+                if (f.isVisible())
+                    close(f);
+            });
+            EXPECT_EQ(afterBound == QDialog::Accepted, c.afterBound);
+            if (afterBound == QDialog::Accepted) {
+                EXPECT_NE(TFrmsk::instance().orderNumber(), first);
+                paid << TFrmsk::instance().orderNumber();
+                book(paid.last(), card, "20");
+            } else {
+                EXPECT_TRUE(messages().value(0).startsWith("订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销")) << messages().value(0).toStdString();
+            }
+            EXPECT_EQ(sent() - sentBefore, 1 + paid.size());
+
+            // The watch asks about the first: a payment it finds is told once, then offered once
+            // to a recharge of that card and amount.
+            hidden = false;
+            ui->clear();
+            beatAfter(orderwatch::WatchSeconds);
+            beatAfter(orderwatch::WatchSeconds);
+            EXPECT_EQ(stateOf(first), c.watched);
+            const QStringList told = messages().filter(first);
+            if (c.watched == State::Paid) {
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_TRUE(told[0].startsWith("顾客已为下面的扫码订单付款")) << told[0].toStdString();
+                ui->clear();
+                ui->answers.enqueue(true);
+                EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "20", recharge), QDialog::Accepted);
+                EXPECT_EQ(TFrmsk::instance().orderNumber(), first);
+                ASSERT_EQ(ui->shown.size(), 1);
+                EXPECT_EQ(ui->shown[0].kind, "question");
+                paid << first;
+                book(first, card, "20");
+            } else {
+                EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+            }
+
+            // Each payment charged once and booked once; nothing else charged.
+            EXPECT_EQ(sent() - sentBefore, 1 + paid.size() - (c.watched == State::Paid ? 1 : 0));
+            for (const QString &order : paid) {
+                EXPECT_TRUE(charged(order)) << order.toStdString();
+                EXPECT_EQ(stateOf(order), State::Recorded) << order.toStdString();
+            }
+            if (!paid.contains(first))
+                EXPECT_FALSE(charged(first));
+            EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = ?", {card}).toInt(), paid.size());
+            // What this case left open is no longer asked about in the next ones.
+            if (orderjournal::mayStillBePaid(stateOf(first)))
+                orderjournal::setState(first, State::Closed);
+        }
+}
+
+// "待处理订单" lists each order with the time it was made, from which its watch counts. The
+// operator ends the wait for an order the provider denies having, after a question that names
+// it and what it risks; a new scan for the same card then goes through at once, and the
+// order's later payment is still found and told. An order the provider reports waiting for
+// the customer cannot be let go so.
+TEST_F(OrderWatchTest, TheOperatorEndsTheWaitForAnOrderTheProviderDeniesAndItsLatePaymentIsStillTold)
+{
+    Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(6, 0)));
+    orderwatch::startWatching(&program, false);
+    const QByteArray noOrder =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "ORDERNOTEXIST"}, {"err_code_des", "此交易订单号不存在"}});
+    // A sale whose customer still confirms, left open (no certificate: no reverse).
+    const orderjournal::For sale{Purpose::Checkout, "002", "XS20261212001"};
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000);
+    pay("3", sale, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        close(f);
+    });
+    const QString waiting = TFrmsk::instance().orderNumber();
+    std::atomic<bool> hidden{false}; // the provider shows no order but that sale's, to a query or a reverse
+    wx->setOverride([&hidden, noOrder, waiting](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (!hidden || (r.path != "/pay/orderquery" && r.path != "/secapi/pay/reverse") || r.body.contains(waiting.toUtf8()))
+            return std::nullopt;
+        FakeAnswer a;
+        a.body = noOrder;
+        return a;
+    });
+    // A recharge the provider took, though it shows no such order.
+    installClientCert();
+    const orderjournal::For recharge{Purpose::Recharge, "001", QString()};
+    wx->nextMicropay(FakeWeChatPay::Micropay::ResetAfterPaying);
+    hidden = true;
+    pay("20", recharge, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        close(f);
+    });
+    const QString denied = TFrmsk::instance().orderNumber();
+    ASSERT_EQ(stateOf(denied), State::Unknown);
+    ASSERT_EQ(wordOf(denied), "ORDERNOTEXIST");
+    EXPECT_EQ(pay("35", recharge, [&](TFrmsk &f) {
+                  scan(f, wxCode);
+                  close(f);
+              }),
+              QDialog::Rejected);
+
+    // Asked again a minute later: the list shows when each order was made, not its last answer.
+    beatAfter(60);
+    const orderjournal::Order made[] = {*orderjournal::find(waiting), *orderjournal::find(denied)};
+    ASSERT_NE(made[1].updated, made[1].created);
+    bool listed = false;
+    ui->clear();
+    ui->answers.enqueue(true);
+    ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+        listed = true;
+        auto &w = static_cast<TFrmScanOrders &>(d);
+        QTableWidget *grid = w.form().grdOrders;
+        EXPECT_EQ(grid->horizontalHeaderItem(7)->text(), "下单时间");
+        EXPECT_EQ(grid->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(grid->item(row, 0)->text(), made[row].number);
+            EXPECT_EQ(grid->item(row, 7)->text(), made[row].created);
+        }
+        // The customer may still confirm the sale: its wait is the provider's to end.
+        grid->selectRow(0);
+        w.form().btnEndWait->click();
+        EXPECT_EQ(grid->item(0, 6)->text(), "等待付款");
+        grid->selectRow(1);
+        w.form().btnEndWait->click();
+        EXPECT_EQ(grid->item(1, 0)->text(), denied);
+        EXPECT_EQ(grid->item(1, 6)->text(), "结果未知（已结束等待）");
+        return 0;
+    };
+    ui::runModal(TFrmScanOrders::instance());
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(ui->shown.size(), 3); // the list, a refusal, a question
+    EXPECT_EQ(ui->shown[1].text, "微信显示订单" + waiting + "的顾客仍在确认付款（USERPAYING），不能结束等待，请等待微信给出最终结果");
+    EXPECT_EQ(ui->shown[2].kind, "question");
+    EXPECT_EQ(ui->shown[2].text, "结束等待这笔订单吗？\n订单号" + denied + "，金额20.00元，用途充值，会员卡号001\n"
+                                 "微信答复没有这笔订单（ORDERNOTEXIST）。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
+                                 "可以立即重新扫码收款（新的订单号）。\n风险：如果微信其实收到了这笔付款（例如付款请求迟到），顾客又为新订单付款，就付了两次款。"
+                                 "程序仍会查询这笔订单到" + made[1].watchEnds().toString("yyyy-MM-dd HH:mm:ss") +
+                                 "（下单后24小时），查到已付款会提示，可以在这里退款。");
+    EXPECT_EQ(stateOf(denied), State::Unknown); // still open, still watched
+    EXPECT_EQ(stateOf(waiting), State::Waiting);
+
+    // Within the minutes the customer's code lives, a new recharge goes through at once.
+    ASSERT_LT(Clock::now(), made[1].codeLapses());
+    EXPECT_EQ(pay("35", recharge, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+    EXPECT_NE(TFrmsk::instance().orderNumber(), denied);
+    EXPECT_EQ(micropays(), 3);
+
+    // The provider shows the first one paid after all: found and told once, as any other.
+    hidden = false;
+    ui->clear();
+    beatAfter(orderwatch::WatchSeconds);
+    beatAfter(orderwatch::WatchSeconds);
+    EXPECT_EQ(stateOf(denied), State::Paid);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains("订单号" + denied + "，金额20.00元，用途充值，会员卡号001")) << messages()[0].toStdString();
 }
 
 // An order whose fate stays open is asked about for WatchedHours after it was made; the

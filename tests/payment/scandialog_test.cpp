@@ -4,6 +4,7 @@
 #include "payment/UWxZfbSK.h"
 #include "payment/Uskpz.h"
 #include "payment/kivobserve.h"
+#include "payment/orderjournal.h"
 #include "platform/clock.h"
 #include "ui_UWxZfbSK.h"
 
@@ -168,7 +169,9 @@ TEST_F(ScanDialogTest, ATransportFailureAfterSendingIsSettledByQueryingTheOrder)
     EXPECT_EQ(pay("8.8", [&](TFrmsk &f) {
                   scan(f, wxCode);
                   EXPECT_EQ(memo(f), "ResultCode:FAIL,ErrorCode:SYSTEMERROR, ErrorMsg：系统超时\n微信答复没有订单" + f.orderNumber() +
-                                         "（ORDERNOTEXIST），顾客仍可能付款：程序继续查询该订单，请勿让顾客重复付款");
+                                         "（ORDERNOTEXIST），顾客仍可能付款：程序继续查询该订单，" +
+                                         orderjournal::find(f.orderNumber())->codeLapses().toString("HH:mm:ss") +
+                                         "之前不能为这笔结帐再次扫码收款");
               }),
               QDialog::Rejected);
 }
@@ -230,7 +233,7 @@ TEST_F(ScanDialogTest, AnOrderThatCannotBeCancelledIsNamedForTheCashier)
     });
     const QString order = TFrmsk::instance().orderNumber();
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("订单" + order + "未能撤销")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].startsWith("订单" + order + "（5.00元）未能撤销")) << messages()[0].toStdString();
     EXPECT_EQ(wx->orderState(order), "USERPAYING");
 }
 
