@@ -118,6 +118,7 @@ void TFrmcgHK::clearAmount()
 
 void TFrmcgHK::FormShow()
 {
+    m_repaid = false;
     // Ticks that a crash left behind are no one's choice.
     purchasing::clearTicks();
     ui->btnqbhq->setText(PayAll);
@@ -186,6 +187,8 @@ void TFrmcgHK::afterLoad(Match match)
 
 void TFrmcgHK::hykhChange(bool chosen)
 {
+    if (m_repaid)
+        return;
     m_match = Match::Exact;
     clearAmount();
     const QString text = supplierText();
@@ -364,6 +367,10 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("数据处理失败！"), QString(), this);
         return;
     }
+    // The supplier's edit losing the focus to the message box counts as a choice of the
+    // supplier from its list, who may owe nothing now: no message after this one may say
+    // otherwise, and the dialog closes on it.
+    m_repaid = true;
     ui::showMessage(QStringLiteral("还款成功"), QString(), this);
     accept();
 }

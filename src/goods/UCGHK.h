@@ -54,4 +54,7 @@ private:
 
     std::unique_ptr<Ui::FrmcgHK> ui;
     Match m_match = Match::Exact;
+    // Set once a repayment is booked, until the dialog is shown again: the supplier box then
+    // reloads nothing and says nothing.
+    bool m_repaid = false;
 };

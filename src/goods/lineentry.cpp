@@ -2,6 +2,8 @@
 
 #include "core/tillwick.h"
 #include "goods/USPXX.h"
+#include "platform/numbers.h"
+#include "widgets/storednumber.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
@@ -9,6 +11,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 LineEntry::LineEntry(QWidget *parent) : QWidget(parent) {}
@@ -86,4 +89,37 @@ std::nullopt_t LineEntry::refuse(const QString &text, QWidget *focus)
     if (focus)
         focus->setFocus();
     return std::nullopt;
+}
+
+QString LineEntry::quantityRangeText(const QString &caption)
+{
+    return caption + QStringLiteral("输入有误,应为大于0且不超过") + Numbers::floatToText(Numbers::LargestQuantity) + QStringLiteral("的数字！");
+}
+
+std::optional<double> LineEntry::checkedQuantity(QLineEdit *box, const QString &caption)
+{
+    // A stored quantity left as shown goes back as stored, whatever a typed one may be.
+    if (const std::optional<double> stored = storednumber::unchanged(box))
+        return stored;
+    const std::optional<double> typed = Numbers::parse(box->text());
+    if (!typed)
+        return refuse(caption + QStringLiteral("输入有误,应为数字！"), box);
+    if (!Numbers::isQuantity(*typed))
+        return refuse(quantityRangeText(caption), box);
+    return typed;
+}
+
+bool LineEntry::checkTyped(QLineEdit *box, const std::function<bool(const QString &)> &read, const QString &message)
+{
+    const QString text = box->text();
+    if (read(text)) {
+        m_toldText.remove(box);
+        return true;
+    }
+    if (!m_toldText.contains(box) || m_toldText.value(box) != text) {
+        m_toldText.insert(box, text);
+        ui::showMessage(message);
+        box->setFocus();
+    }
+    return false;
 }

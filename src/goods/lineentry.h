@@ -4,6 +4,7 @@
 #pragma once
 #include "goods/stock.h"
 
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class TFrm_shopmanage;
 
 class LineEntry : public QWidget {
@@ -77,8 +79,24 @@ protected:
     // to the empty result of the check.
     static std::nullopt_t refuse(const QString &text, QWidget *focus = nullptr);
 
+    // The quantity a line saves from its box (`caption` names it: "进货数量"): the stored
+    // number while the box still shows it, else the typed number when it is a quantity a line
+    // takes. Refused otherwise, with the caption's message: not a number, or not above 0 and
+    // at most the largest quantity.
+    std::optional<double> checkedQuantity(QLineEdit *box, const QString &caption);
+    // The message of a typed number that is not a quantity a line takes.
+    static QString quantityRangeText(const QString &caption);
+
+    // A check of an amount box as it is typed or left: true when the text is a number for
+    // `read` (or still being typed). A refused text is told with `message` and the focus goes
+    // back to the box, once: the same text refused again (the box left after its change was
+    // refused) is not told twice.
+    bool checkTyped(QLineEdit *box, const std::function<bool(const QString &)> &read, const QString &message);
+
 private:
     TFrm_shopmanage *m_main = nullptr;
     GoodsBoxes m_goods;
     bool m_inFocusHandler = false;
+    // The text each amount box was last refused for as it was typed or left.
+    QHash<const QLineEdit *, QString> m_toldText;
 };

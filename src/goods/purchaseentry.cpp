@@ -212,19 +212,19 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
         return refuse(kind + QStringLiteral("单价不能为空！"), ui->Edit_productmoney);
 
     Entry e;
-    const std::optional<double> price = amountOf(ui->Edit_productmoney);
+    // An amount shown as stored and left as it is goes back exactly as stored.
+    const std::optional<double> price = storednumber::orRead(ui->Edit_productmoney, amountOf(ui->Edit_productmoney));
     if (!price)
         return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->Edit_productmoney);
-    const std::optional<double> quantity = Numbers::parseQuantity(ui->Edit_productcount->text());
+    const std::optional<double> quantity = checkedQuantity(ui->Edit_productcount, kind + QStringLiteral("数量"));
     if (!quantity)
-        return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->Edit_productcount);
-    // An amount shown as stored and left as it is goes back exactly as stored.
-    e.price = storednumber::orTyped(ui->Edit_productmoney, *price);
-    e.quantity = storednumber::orTyped(ui->Edit_productcount, *quantity);
+        return {};
+    e.price = *price;
+    e.quantity = *quantity;
     e.quantityText = ui->Edit_productcount->text().trimmed();
 
     if (ui->Edit_sum->text().trimmed().isEmpty())
-        ui->Edit_sum->setText(Numbers::floatToText(e.price * e.quantity));
+        ui->Edit_sum->setText(Numbers::plainText(e.price * e.quantity));
     const QString paidCaption = ret ? QStringLiteral("供货商退还金额") : QStringLiteral("已付金额");
     if (ui->Edit_sumYF->text().trimmed().isEmpty()) {
         const QString debt = ui->cgqkje->text().trimmed();
@@ -233,14 +233,14 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
         else
             return refuse(paidCaption + QStringLiteral("不能为空！"), ui->Edit_sumYF);
     }
-    const std::optional<double> total = amountOf(ui->Edit_sum);
+    const std::optional<double> total = storednumber::orRead(ui->Edit_sum, amountOf(ui->Edit_sum));
     if (!total)
         return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->Edit_sum);
-    const std::optional<double> paid = amountOf(ui->Edit_sumYF);
+    const std::optional<double> paid = storednumber::orRead(ui->Edit_sumYF, amountOf(ui->Edit_sumYF));
     if (!paid)
         return refuse(paidCaption + QStringLiteral("输入有误,应为数字！"), ui->Edit_sumYF);
-    e.total = storednumber::orTyped(ui->Edit_sum, *total);
-    e.paid = storednumber::orTyped(ui->Edit_sumYF, *paid);
+    e.total = *total;
+    e.paid = *paid;
     // Total less paid, rounded once: paid and debt add up to the total, also where an offset
     // left the refund with more decimals than the money type keeps.
     e.debt = Money::fromDouble(Numbers::roundTo(e.total - e.paid, 6));
@@ -381,30 +381,32 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
 
 // ---- amounts -------------------------------------------------------------------------------
 
+namespace {
+
+// A text the amount handlers take: a number, or one still being typed.
+bool typedAmount(const QString &text) { return purchasing::stillTyping(text) || purchasing::enteredAmount(text); }
+
+}
+
 bool PurchaseEntry::checkPrice()
 {
-    if (purchasing::stillTyping(ui->Edit_productmoney->text()) || amountOf(ui->Edit_productmoney))
-        return true;
-    ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值") : QStringLiteral("进货单价输入有误,应为合法的数字值"));
-    ui->Edit_productmoney->setFocus();
-    return false;
+    return checkTyped(ui->Edit_productmoney, typedAmount,
+                      returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值") : QStringLiteral("进货单价输入有误,应为合法的数字值"));
 }
 
 bool PurchaseEntry::checkQuantity()
 {
-    if (purchasing::stillTyping(ui->Edit_productcount->text()) || amountOf(ui->Edit_productcount))
-        return true;
-    ui::showMessage(returnMode() ? QStringLiteral("退货数量输入有误,应为合法的数字值") : QStringLiteral("进货数量输入有误,应为合法的数字值"));
-    ui->Edit_productcount->setFocus();
-    return false;
+    return checkTyped(ui->Edit_productcount, typedAmount,
+                      returnMode() ? QStringLiteral("退货数量输入有误,应为合法的数字值") : QStringLiteral("进货数量输入有误,应为合法的数字值"));
 }
 
 void PurchaseEntry::priceTimesQuantity()
 {
     const std::optional<double> price = amountOf(ui->Edit_productmoney);
     const std::optional<double> quantity = amountOf(ui->Edit_productcount);
+    // In plain digits, as the total box takes a typed number: 0.00001, never 1E-5.
     if (price && quantity)
-        ui->Edit_sum->setText(Numbers::floatToText(*price * *quantity));
+        ui->Edit_sum->setText(Numbers::plainText(*price * *quantity));
 }
 
 void PurchaseEntry::Edit_productmoneyExit()

@@ -40,8 +40,8 @@ void showText(QLabel *label, const QString &text)
         label->setText(text);
 }
 
-QString numberText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(v.toDouble()); }
-QString absText(const QVariant &v) { return v.isNull() ? QString() : Numbers::floatToText(qAbs(v.toDouble())); }
+QString numberText(const QVariant &v) { return v.isNull() ? QString() : Numbers::plainText(v.toDouble()); }
+QString absText(const QVariant &v) { return v.isNull() ? QString() : Numbers::plainText(qAbs(v.toDouble())); }
 
 // A stored amount of a list line into its box (its magnitude when `magnitude`), kept with the
 // box so that a save that leaves it writes it back as stored.
@@ -322,7 +322,7 @@ void PurchaseEntry::lastPurchasePrice()
     const std::optional<double> price = purchasing::lastPurchasePrice(ui->Com_number->currentText().trimmed(), ui->Com_model->currentText(),
                                                                       ui->Com_Ghs->currentText().trimmed());
     if (price)
-        ui->Edit_productmoney->setText(Numbers::floatToText(*price));
+        ui->Edit_productmoney->setText(Numbers::plainText(*price));
 }
 
 void PurchaseEntry::Com_GhsChange()

@@ -135,6 +135,7 @@ void SalesEntry::reset()
         e->clear();
     ui->CEdit_productcount->setText(QStringLiteral("1"));
     ui->cEdit_Date->setDate(Clock::today());
+    m_storedDate.clear();
     ui->memo_ck->clear();
     ui->edqkje->setText(QStringLiteral("0"));
     RowLoading = false;
@@ -169,7 +170,7 @@ void SalesEntry::discountedFromRate()
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
     const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
     if (price && rate)
-        setField(ui->Edzhdj, Numbers::floatToText(*price * *rate)); // the amount follows
+        setField(ui->Edzhdj, Numbers::plainText(*price * *rate)); // the amount follows
 }
 
 void SalesEntry::amountFromDiscounted()
@@ -177,7 +178,7 @@ void SalesEntry::amountFromDiscounted()
     const std::optional<double> discounted = amountOf(ui->Edzhdj);
     const std::optional<double> quantity = amountOf(ui->CEdit_productcount);
     if (discounted && quantity)
-        setField(ui->CEdit_sum, Numbers::floatToText(*discounted * *quantity));
+        setField(ui->CEdit_sum, Numbers::plainText(*discounted * *quantity));
 }
 
 void SalesEntry::CEdit_productmoneyChange()
@@ -272,12 +273,14 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     if (ui->Edit_productClass->text().trimmed().isEmpty())
         return refuse(QStringLiteral("您输入的商品编码不存在，请重新输入"), ui->Edit_productNumber);
     Entry e;
-    const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
+    // A number shown as stored and left as it is goes back exactly as stored: the rules below
+    // are for what the operator types.
+    const std::optional<double> rate = storednumber::orRead(ui->Edzk, Numbers::parseMoney(ui->Edzk->text()));
     if (!rate)
         return refuse(QStringLiteral("折扣率输入有误,应为数字！"), ui->Edzk);
-    if (checkRateRange && !rateInRange(*rate))
+    if (checkRateRange && !storednumber::unchanged(ui->Edzk) && !rateInRange(*rate))
         return refuse(QStringLiteral("折扣率请输入0至1之间的小数 如0.6，0.85等"), ui->Edzk);
-    const std::optional<double> discounted = amountOf(ui->Edzhdj);
+    const std::optional<double> discounted = storednumber::orRead(ui->Edzhdj, amountOf(ui->Edzhdj));
     if (!discounted)
         return refuse(QStringLiteral("折后单价输入有误,应为数字！"), ui->Edzhdj);
     if (!ui->cEdit_Date->date().isValid())
@@ -289,18 +292,17 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
     if (!price)
         return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->CEdit_productmoney);
-    const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
+    const std::optional<double> quantity = checkedQuantity(ui->CEdit_productcount, kind + QStringLiteral("数量"));
     if (!quantity)
-        return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->CEdit_productcount);
-    // An amount shown as stored and left as it is goes back exactly as stored.
-    e.rate = storednumber::orTyped(ui->Edzk, *rate);
-    e.discounted = storednumber::orTyped(ui->Edzhdj, *discounted);
+        return {};
+    e.rate = *rate;
+    e.discounted = *discounted;
     e.price = *price;
-    e.quantity = storednumber::orTyped(ui->CEdit_productcount, *quantity);
+    e.quantity = *quantity;
     e.quantityText = ui->CEdit_productcount->text().trimmed();
 
     if (!filled(ui->CEdit_sum))
-        ui->CEdit_sum->setText(Numbers::floatToText(e.discounted * e.quantity));
+        ui->CEdit_sum->setText(Numbers::plainText(e.discounted * e.quantity));
     if (ret) {
         // A return refunds its amount: the hidden paid box counts for nothing.
         ui->CEdit_sumhj->setText(ui->CEdit_sum->text().trimmed());
@@ -310,14 +312,14 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
             return refuse(QStringLiteral("已付金额不能为空！"), ui->CEdit_sumhj);
         ui->CEdit_sumhj->setText(ui->CEdit_sum->text().trimmed());
     }
-    const std::optional<double> total = amountOf(ui->CEdit_sum);
+    const std::optional<double> total = storednumber::orRead(ui->CEdit_sum, amountOf(ui->CEdit_sum));
     if (!total || !Money::holds(*total))
         return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->CEdit_sum);
-    const std::optional<double> paid = amountOf(ui->CEdit_sumhj);
+    const std::optional<double> paid = storednumber::orRead(ui->CEdit_sumhj, amountOf(ui->CEdit_sumhj));
     if (!paid || !Money::holds(*paid))
         return refuse(QStringLiteral("已付金额输入有误,应为数字！"), ui->CEdit_sumhj);
-    e.total = storednumber::orTyped(ui->CEdit_sum, *total);
-    e.paid = storednumber::orTyped(ui->CEdit_sumhj, *paid);
+    e.total = *total;
+    e.paid = *paid;
     e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);
     if (e.debt < Money())
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->CEdit_sumhj);
@@ -325,7 +327,7 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     return e;
 }
 
-saleslines::Line SalesEntry::lineOf(const Entry &e) const
+saleslines::Line SalesEntry::lineOf(const Entry &e, bool rewrite) const
 {
     saleslines::Line l;
     stock::GoodsKey &goods = l;
@@ -340,6 +342,8 @@ saleslines::Line SalesEntry::lineOf(const Entry &e) const
     l.customer = ui->Com_Kh->currentText().trimmed();
     l.shipper = ui->Com_chr->handler();
     l.date = ui->cEdit_Date->date();
+    if (rewrite && !m_storedDate.isEmpty() && l.date == m_storedDay)
+        l.storedDate = m_storedDate;
     l.note = ui->memo_ck->text();
     return l;
 }
@@ -417,7 +421,7 @@ SalesEntry::Outcome SalesEntry::edit()
     }
     main().PartyType = 1;
     try {
-        saleslines::updateLine(EntryRowId, lineOf(*e));
+        saleslines::updateLine(EntryRowId, lineOf(*e, true));
     } catch (const AppError &) {
         ui::showMessage(Failed);
         return {};

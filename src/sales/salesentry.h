@@ -5,6 +5,7 @@
 #pragma once
 #include "goods/lineentry.h"
 
+#include <QDate>
 #include <memory>
 
 namespace Ui {
@@ -68,7 +69,9 @@ private:
     struct Entry;
     bool returnMode() const;
     std::optional<Entry> checkEntry(bool checkRateRange);
-    saleslines::Line lineOf(const Entry &e) const;
+    // The line an entry saves; `rewrite` for the line copied in: its date goes back as
+    // stored while the date box still shows it.
+    saleslines::Line lineOf(const Entry &e, bool rewrite = false) const;
     void clearGoods();
     void selectSpec(const QString &spec) override;
     void applyPrice(bool withCategory);
@@ -85,4 +88,8 @@ private:
 
     std::unique_ptr<Ui::SalesEntry> ui;
     bool m_busy = false;
+    // The date of the line copied in as it is stored (a time with it, or another form of it)
+    // and the day the date box showed for it.
+    QString m_storedDate;
+    QDate m_storedDay;
 };

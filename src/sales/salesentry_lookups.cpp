@@ -25,7 +25,7 @@ namespace {
 const QString NewGoodsItem = QStringLiteral("-----新添商品----");
 const QString PickGoodsItem = QStringLiteral("---选择已登记商品--");
 
-QString text(double v) { return Numbers::floatToText(v); }
+QString text(double v) { return Numbers::plainText(v); }
 
 }
 
@@ -246,8 +246,13 @@ bool SalesEntry::loadRow(const std::function<QVariant(const QString &)> &value)
     // leaves them writes them back exactly as stored.
     storednumber::show(ui->CEdit_productcount, ret ? qAbs(quantity) : quantity);
     storednumber::show(ui->CEdit_sum, ret ? qAbs(total) : total);
-    const QDate date = QDate::fromString(field("出货日期", "退货日期").toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString storedDate = field("出货日期", "退货日期").toString();
+    const QDate date = QDate::fromString(storedDate.left(10), QStringLiteral("yyyy-MM-dd"));
     ui->cEdit_Date->setDate(date.isValid() ? date : Clock::today());
+    // The date box shows the day; the line keeps its stored date (and time) unless the
+    // operator changes the day.
+    m_storedDate = date.isValid() ? storedDate : QString();
+    m_storedDay = date;
     ui->Com_chr->setEditText(field("出货人", "退货人").toString());
     ui->memo_ck->setText(value(QStringLiteral("备注")).toString());
     ui->Com_Kh->setEditText(value(QStringLiteral("客户")).toString()); // the debt note follows

@@ -27,7 +27,8 @@ std::optional<double> numberOf(const QVariant &v)
 QVariantList lineValues(const saleslines::Line &l)
 {
     return {l.category, l.name, l.spec, l.code, l.unitPrice, l.quantity, l.total, l.paid, l.debt,
-            l.shipper, l.date.toString(QStringLiteral("yyyy-MM-dd")), l.customer, l.note, l.rate, l.unitPrice};
+            l.shipper, l.storedDate.isEmpty() ? l.date.toString(QStringLiteral("yyyy-MM-dd")) : l.storedDate, l.customer, l.note, l.rate,
+            l.unitPrice};
 }
 
 void refuseCheckoutLines(const QList<qint64> &ids)

@@ -68,6 +68,9 @@ struct Line : stock::GoodsKey {
     QString customer;
     QString shipper;
     QDate date;
+    // The date as a stored line holds it, written in place of `date` when not empty: a line
+    // rewritten with its date unchanged keeps it as it was stored.
+    QString storedDate;
     QString note;
 };
 

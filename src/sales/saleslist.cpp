@@ -30,6 +30,9 @@ SalesList::SalesList(QWidget *parent) : LineList(parent), ui(std::make_unique<Ui
            .dateColumn = QStringLiteral("出库日期"),
            .handlerColumn = QStringLiteral("出库人"),
            .lastWidths = {120}});
+    // A chosen spec lists its codes and leaves the code box empty, so the search finds every
+    // code of the spec.
+    ui->goodsFilter->cascade()->setSelectFirstCode(false);
 
     // A width the operator drags is kept in the mode's layout file.
     m_saveWidths = new QTimer(this);

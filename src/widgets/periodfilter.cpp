@@ -142,6 +142,7 @@ void PeriodFilter::build(const Names &names)
     m_monthOrYear = new QComboBox(this);
     m_monthOrYear->setObjectName(names.monthOrYear);
     m_monthOrYear->setEditable(true);
+    m_monthOrYear->setInsertPolicy(QComboBox::NoInsert); // Enter takes the text, it adds no entry
     m_monthOrYear->setMinimumContentsLength(5);
     inputs->addWidget(m_monthOrYear);
 
@@ -153,6 +154,7 @@ void PeriodFilter::build(const Names &names)
     m_year = new QComboBox(m_yearPanel);
     m_year->setObjectName(names.year);
     m_year->setEditable(true);
+    m_year->setInsertPolicy(QComboBox::NoInsert); // Enter takes the text, it adds no entry
     m_year->setMinimumContentsLength(5);
     yearRow->addWidget(m_year);
     yearRow->addWidget(new QLabel(QStringLiteral("年"), m_yearPanel));

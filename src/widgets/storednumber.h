@@ -10,8 +10,8 @@ class QLineEdit;
 
 namespace storednumber {
 
-// Shows `value` in `box` as `text` (by default its plain text, Numbers::floatToText) and keeps
-// it with the box until the box's text changes.
+// Shows `value` in `box` as `text` (by default in plain digits, Numbers::plainText, as the
+// operator types numbers) and keeps it with the box until the box's text changes.
 void show(QLineEdit *box, double value, const QString &text);
 void show(QLineEdit *box, double value);
 // The stored number while the box still shows it; none once its text changed.
@@ -19,5 +19,9 @@ std::optional<double> unchanged(const QLineEdit *box);
 // What a save writes for a value read and checked from the box: the stored number while the
 // box still shows it, else the value read.
 double orTyped(const QLineEdit *box, double typed);
+// The number a box stands for: the stored number while the box still shows it (it goes back
+// as stored, whatever rule a typed number keeps), else `read`, what the box's text reads as
+// (none when it is refused).
+std::optional<double> orRead(const QLineEdit *box, std::optional<double> read);
 
 }

@@ -283,9 +283,10 @@ TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritt
         {false, "Edit_productmoney", "abc", "进货单价"},
         {true, "Edit_productmoney", "1..2", "退货单价"},
         {false, "Edit_productcount", "两件", "进货数量"},
-        // A quantity is above 0 and at most 99,999: a bar code scanned into the box is none.
-        {false, "Edit_productcount", "0", "进货数量"},
-        {true, "Edit_productcount", "6901263792834", "退货数量"},
+        // A quantity is above 0 and at most 99,999: a bar code scanned into the box is none,
+        // and the message says so.
+        {false, "Edit_productcount", "0", "进货数量输入有误,应为大于0且不超过99999的数字！"},
+        {true, "Edit_productcount", "6901263792834", "退货数量输入有误,应为大于0且不超过99999的数字！"},
         {false, "Edit_sum", "x", "合计"},
         {false, "Edit_sumYF", "-5", "已付金额"},
         {true, "Edit_sumYF", "四十", "供货商退还金额"},
@@ -302,7 +303,8 @@ TEST_F(PurchaseTest, AmountsThatAreNoNumbersGetTheFieldsMessageAndNothingIsWritt
         ui->clear();
         p.findChild<QLineEdit *>(c.field)->setText(c.text); // pasted: the keys would not let it in
         commands(p).Button_in->click();
-        EXPECT_EQ(messages().last(), QString::fromUtf8(c.message) + NotNumber) << c.field << c.text;
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(messages().last(), message.contains("输入有误") ? message : message + NotNumber) << c.field << c.text;
         EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
     }
     // While typing, the price field names itself as it goes.
@@ -648,4 +650,43 @@ TEST_F(PurchaseTest, ANoteLongerThanItsColumnIsRefused)
     pasteInto(entry(p).memo_rk, QString(50, QChar(u'注')));
     commands(p).Button_in->click();
     EXPECT_EQ(db::scalar("SELECT 备注 FROM ypRk").toString(), QString(50, QChar(u'注')));
+}
+
+// A refusal names the box that is wrong, once, however the operator goes on: a paste the box's
+// own check refuses is told as it comes, and "增加(F5)" clicked with the mouse afterwards (the
+// box losing the focus to it) tells the add's refusal alone. A price of 0.00001 is a price like
+// any other: its total shows in plain digits and the line is booked as typed.
+TEST_F(PurchaseTest, EachRefusalNamesTheBoxThatIsWrongOnce)
+{
+    const struct {
+        const char *field, *pasted;
+        QStringList onPaste, onAdd;
+    } cases[] = {
+        {"Edit_productmoney", "0.00001", {}, {"进货登记成功！"}},
+        {"Edit_productmoney", "1a", {"进货单价输入有误,应为合法的数字值"}, {"进货单价输入有误,应为数字！"}},
+        {"Edit_productcount", "1..", {"进货数量输入有误,应为合法的数字值"}, {"进货数量输入有误,应为数字！"}},
+        {"Edit_productcount", "-1", {"进货数量输入有误,应为合法的数字值"}, {"进货数量输入有误,应为大于0且不超过99999的数字！"}},
+        {"Edit_productcount", "100000", {}, {"进货数量输入有误,应为大于0且不超过99999的数字！"}},
+        {"Edit_sum", "1a", {}, {"合计输入有误,应为数字！"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.pasted);
+        PurchasePage &p = openPage();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(events::active(window.get()));
+        enter(p, Tea, "1", "1.8", "华润");
+        ui->clear();
+        QLineEdit *box = p.findChild<QLineEdit *>(c.field);
+        pasteInto(box, c.pasted);
+        EXPECT_EQ(box->text(), c.pasted);
+        EXPECT_EQ(messages(), c.onPaste);
+        ASSERT_TRUE(box->hasFocus());
+        ui->clear();
+        QTest::mouseClick(commands(p).Button_in, Qt::LeftButton);
+        EXPECT_EQ(messages(), c.onAdd);
+    }
+    // The one line booked: the price and total as typed.
+    EXPECT_EQ(count("SELECT count(*) FROM ypRk"), 1);
+    EXPECT_EQ(stored(lastLineId()), QVariantList({1.0, 0.00001, 0.00001, 0.00001, 0.0, QString("华润")}));
 }

@@ -7,15 +7,20 @@
 #include "widgets/listgrid.h"
 #include "platform/dbcursor.h"
 #include "widgets/rowdetail.h"
+#include "support/events.h"
 #include "support/paste.h"
 #include "support/statementtrace.h"
+#include "support/typing.h"
+#include "widgets/uiservices.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <sqlite3.h>
 
@@ -399,4 +404,100 @@ TEST_F(SupplierRepaymentTest, ANoteLongerThanTheLogKeepsIsRefused)
         d.form().btnbc->click();
     });
     EXPECT_EQ(db::scalar("SELECT bz FROM hkjl").toString(), QString(50, QChar(u'注')));
+}
+
+namespace {
+
+// Message boxes that take the focus as the program's own do: a window of their own comes over
+// the dialog and becomes the active one while the text is shown, then goes and gives the
+// focus back. Everything is recorded by the test's scripted services.
+class FocusTakingMessages : public ui::Services {
+public:
+    explicit FocusTakingMessages(ScriptedUi &scripted) : m_scripted(scripted) { ui::setServices(this); }
+    ~FocusTakingMessages() override { ui::setServices(&m_scripted); }
+
+    // The widget that had the focus when each message came, and whether the message's window
+    // took it.
+    QList<QWidget *> focusBefore;
+    QList<bool> focusTaken;
+
+    void message(QWidget *parent, const QString &text, const QString &caption) override
+    {
+        QWidget *before = QApplication::focusWidget();
+        focusBefore << before;
+        if (m_showing) { // a message over a message: the first one has the focus
+            focusTaken << false;
+            m_scripted.message(parent, text, caption);
+            return;
+        }
+        const QScopedValueRollback showing(m_showing, true);
+        QWidget box;
+        box.setWindowTitle(caption);
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        box.activateWindow();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        focusTaken << (events::active(&box) && QApplication::focusWidget() != before);
+        m_scripted.message(parent, text, caption);
+        box.hide();
+        if (before && before->window()->isVisible()) {
+            QApplication::setActiveWindow(before->window());
+            before->setFocus();
+        }
+    }
+    void errorMessage(QWidget *parent, const QString &text, const QString &caption) override { message(parent, text, caption); }
+    bool question(QWidget *parent, const QString &text, const QString &caption) override
+    {
+        return m_scripted.question(parent, text, caption);
+    }
+    int runModal(QDialog &dialog) override { return m_scripted.runModal(dialog); }
+    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_scripted.openFile(parent, caption, dir, filter);
+    }
+    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_scripted.saveFile(parent, caption, dir, filter);
+    }
+    bool choosePrinter(QWidget *parent, QPrinter &printer) override { return m_scripted.choosePrinter(parent, printer); }
+
+private:
+    ScriptedUi &m_scripted;
+    bool m_showing = false;
+};
+
+}
+
+// The supplier typed into its box, which keeps the focus while the lines are paid in full: the
+// box's edit losing the focus to "还款成功" counts as a choice of the supplier, who now owes
+// nothing, and yet no message says so on top of the repayment that was booked.
+TEST_F(SupplierRepaymentTest, NoMessageContradictsARepaymentThatWasBooked)
+{
+    line("华润", 10, 100, 0);
+    line("华润", 5, 50, 20);
+    PurchasePage &p = openPage();
+    FocusTakingMessages boxes(*ui);
+    QComboBox *supplierBox = nullptr;
+    const int result = repay(p, [&](TFrmcgHK &d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(events::active(&d));
+        supplierBox = d.form().hykh;
+        supplierBox->setFocus();
+        typeText(supplierBox->lineEdit(), "华润");
+        ASSERT_EQ(d.form().DBqkhk->rowCount(), 2);
+        // The buttons pressed as an assistive tool or a touch screen presses them: the focus
+        // stays in the supplier box.
+        d.form().btnqbhq->click();
+        EXPECT_EQ(d.form().hkje->text(), "130");
+        ASSERT_TRUE(supplierBox->hasFocus());
+        d.form().btnbc->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(messages(), QStringList{"还款成功"});
+    ASSERT_EQ(boxes.focusBefore.size(), 1);
+    EXPECT_EQ(boxes.focusBefore.first(), supplierBox);
+    EXPECT_TRUE(boxes.focusTaken.first()); // the message box took the focus from the supplier box
+    EXPECT_EQ(purchasing::supplierDebt("华润"), 0.0);
+    EXPECT_EQ(repaymentLog().size(), 2);
 }

@@ -1,6 +1,7 @@
 // Every window the program registers, opened offscreen on the counter's 1366 x 768 screen as
 // a cashier opens them: a command button that Tab reaches takes Enter (unless its form marks
-// it not to), and every list shows its titles, its first screenful and its footers whole.
+// it not to), every list shows its titles, its first screenful and its footers whole, and no
+// box the operator types into adds what is typed to its list.
 #include "app/windows.h"
 #include "checkout/huiyuanxf.h"
 #include "checkout/uhyfukuan.h"
@@ -17,11 +18,13 @@
 #include "widgets/textlimit.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -119,6 +122,11 @@ protected:
         for (QLineEdit *e : window.findChildren<QLineEdit *>())
             if (!e->isReadOnly() && e->maxLength() < 32767 && textlimit::limitOf(e) == 0)
                 problems << where + ": " + e->objectName() + " not limited";
+        // Enter in a box the operator types into takes the text typed: it never adds it to the
+        // box's list.
+        for (QComboBox *c : window.findChildren<QComboBox *>())
+            if (c->isEditable() && c->insertPolicy() != QComboBox::NoInsert)
+                addingBoxes.insert(where.section(QRegularExpression("[./:]"), 0, 0) + "." + c->objectName());
     }
 
     void checkGrid(ListGrid &grid, const QString &where)
@@ -154,6 +162,7 @@ protected:
     QStringList problems;
     QStringList inspected;
     QSet<QString> marked; // buttons whose form keeps Enter off them
+    QSet<QString> addingBoxes; // editable boxes whose Enter adds the text typed to their list
 };
 
 }
@@ -205,6 +214,7 @@ TEST_F(EveryWindowTest, EveryWindowTakesEnterOnItsButtonsAndShowsItsListsWhole)
     for (const char *name : {"TFrmhyxfmain", "TFrmhyxfglxx", "TFrmhyfukuan", "TFrmsk", "TFrmHYGL", "TFrmhyczkxf", "TFrmHK", "TFrmhysz"})
         EXPECT_TRUE(inspected.contains(QString::fromLatin1(name))) << name << " " << inspected.join(",").toStdString();
     EXPECT_EQ(problems, QStringList());
+    EXPECT_EQ(addingBoxes, QSet<QString>());
     // A button refuses Enter only when its form marks it so, and each marked one is meant.
     QStringList refusing(marked.begin(), marked.end());
     refusing.sort();

@@ -108,8 +108,10 @@ TEST_F(SalesPageTest, TheChecksOfAnAddAndAnEditEachRefuseWithTheirMessage)
         {TeaCode, "10", "1", "0", "折扣率请输入0至1之间的小数 如0.6，0.85等"},
         {TeaCode, "", "1", "1", "出货单价不能为空！"},
         {TeaCode, "10", "", "1", "出货数量不能为空！"},
-        {TeaCode, "10", "0", "1", "出货数量输入有误,应为数字！"},
-        {TeaCode, "10", "6901263792834", "1", "出货数量输入有误,应为数字！"},
+        {TeaCode, "10", "1..", "1", "出货数量输入有误,应为数字！"},
+        // A number that is no quantity a line takes is told so.
+        {TeaCode, "10", "0", "1", "出货数量输入有误,应为大于0且不超过99999的数字！"},
+        {TeaCode, "10", "6901263792834", "1", "出货数量输入有误,应为大于0且不超过99999的数字！"},
     };
     for (const Case &c : cases) {
         ui->clear();
@@ -477,4 +479,74 @@ TEST_F(SalesPageTest, AStoredLineLeftAsShownIsSavedBackAsStored)
     commands(p).BtnEditCK->click();
     EXPECT_EQ(messages().last(), "修改成功！");
     EXPECT_EQ(stored(), before);
+}
+
+// A line clicked in the list and saved with "修改" as it was shown goes back as it is stored: a
+// date with its time, a quantity beyond what a typed one may be. What the operator changes
+// keeps the rules: a quantity typed beyond them is refused saying so, a date changed is the day
+// chosen.
+TEST_F(SalesPageTest, AnUnchangedEditStoresTheStoredDateAndQuantityAsTheyWere)
+{
+    const auto row = [](qint64 id) {
+        QSqlQuery q = db::exec("SELECT * FROM ypck WHERE ID = ?", {id});
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.record().fieldName(i) + "=" + q.value(i).toString();
+        return out;
+    };
+    const struct {
+        const char *date;
+        double quantity;
+        const char *shownQuantity;
+    } cases[] = {
+        {"2026-11-03 10:00:00", 2, "2"},
+        {"2026-11-03", 150000, "150000"},
+        {"2026-11-03 10:00:00", 123456.5, "123456.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.shownQuantity);
+        db::exec("DELETE FROM ypck");
+        const qint64 id = line("老王", c.quantity, 3 * c.quantity, 0, {}, "超级用户", c.date);
+        db::exec("UPDATE ypck SET 已付金额 = 合计 WHERE ID = ?", {id});
+        const QStringList before = row(id);
+        SalesPage &p = openSales();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(events::active(window.get()));
+        commands(p).But_findall->click();
+        ListGrid *g = list(p).DBGridEh2;
+        const auto clickLine = [&] {
+            const QRect cell = g->visualRect(g->model()->index(g->rowOf("id", id), g->column("客户")));
+            ASSERT_TRUE(cell.isValid());
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            ASSERT_TRUE(commands(p).BtnEditCK->isEnabled());
+        };
+        clickLine();
+        EXPECT_EQ(entry(p).CEdit_productcount->text(), c.shownQuantity);
+        EXPECT_EQ(entry(p).cEdit_Date->date(), QDate(2026, 11, 3));
+        ui->clear();
+        QTest::mouseClick(commands(p).BtnEditCK, Qt::LeftButton);
+        EXPECT_EQ(messages(), QStringList{"修改成功！"});
+        EXPECT_EQ(row(id), before);
+
+        // A quantity typed is one a line takes, or refused naming the rule.
+        clickLine();
+        entry(p).CEdit_productcount->setFocus();
+        entry(p).CEdit_productcount->selectAll();
+        QTest::keyClicks(entry(p).CEdit_productcount, "150001");
+        ui->clear();
+        QTest::mouseClick(commands(p).BtnEditCK, Qt::LeftButton);
+        EXPECT_EQ(messages(), QStringList{"出货数量输入有误,应为大于0且不超过99999的数字！"});
+        EXPECT_EQ(row(id), before);
+
+        // The day changed is the day stored.
+        clickLine();
+        entry(p).cEdit_Date->setDate(QDate(2026, 11, 5));
+        ui->clear();
+        QTest::mouseClick(commands(p).BtnEditCK, Qt::LeftButton);
+        EXPECT_EQ(messages(), QStringList{"修改成功！"});
+        EXPECT_EQ(db::scalar("SELECT 出库日期 FROM ypck WHERE ID = ?", {id}).toString(), "2026-11-05");
+        EXPECT_EQ(db::scalar("SELECT 出库数量 FROM ypck WHERE ID = ?", {id}).toDouble(), c.quantity);
+    }
 }

@@ -140,9 +140,9 @@ TEST_F(CascadeTest, AChoiceSelectsTheFirstItemBelowItOnlyWhereThePanelAsks)
         QString afterCategory, afterName, afterSpec; // name, spec, code shown after each choice
         QStringList codesOfEmptySpec;                // codes listed for 绿茶 with the spec box emptied
     } cases[] = {
-        {"query panels (stock, purchases, sales list)", false, true, false, "", "", "001", {}},
+        {"query panels (stock, purchases)", false, true, false, "", "", "001", {}},
         {"gift records", true, true, false, "可乐", "1L", "001", {}},
-        {"member consumption", false, false, false, "", "", "", {}},
+        {"member consumption and the sales search", false, false, false, "", "", "", {}},
         {"profit reports (purchase lines)", false, true, true, "", "", "001", {"001", "009"}},
     };
     for (const auto &c : cases) {
