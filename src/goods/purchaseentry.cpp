@@ -25,7 +25,21 @@ namespace {
 const QString Failed = QStringLiteral("数据处理失败！");
 const QString ReturnQuantity = QStringLiteral("退货数量");
 
-std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::enteredAmount(edit->text()); }
+// A typed amount, to the six decimals the purchase side keeps; the stored one while the box
+// still shows it, whatever its decimals.
+std::optional<double> amountOf(const QLineEdit *edit)
+{
+    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
+        return kept;
+    return purchasing::enteredAmount(edit->text(), Numbers::PurchaseDecimals);
+}
+QString amountRefusal(const QLineEdit *edit, const QString &wrong)
+{
+    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
+    return refusal.isEmpty() ? wrong : refusal; // a number below 0
+}
+// A price times a quantity, as the page proposes it: to the six decimals it keeps.
+QString productText(double price, double quantity) { return Numbers::fixedTrimmed(price * quantity, Numbers::PurchaseDecimals); }
 
 }
 
@@ -214,7 +228,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     Entry e;
     const std::optional<double> price = amountOf(ui->Edit_productmoney);
     if (!price)
-        return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->Edit_productmoney);
+        return refuse(amountRefusal(ui->Edit_productmoney, kind + QStringLiteral("单价输入有误,应为数字！")), ui->Edit_productmoney);
     const std::optional<double> quantity = Numbers::parseQuantity(ui->Edit_productcount->text());
     if (!quantity)
         return refuse(kind + QStringLiteral("数量输入有误,应为数字！"), ui->Edit_productcount);
@@ -224,7 +238,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     e.quantityText = ui->Edit_productcount->text().trimmed();
 
     if (ui->Edit_sum->text().trimmed().isEmpty())
-        ui->Edit_sum->setText(Numbers::floatToText(e.price * e.quantity));
+        ui->Edit_sum->setText(productText(e.price, e.quantity));
     const QString paidCaption = ret ? QStringLiteral("供货商退还金额") : QStringLiteral("已付金额");
     if (ui->Edit_sumYF->text().trimmed().isEmpty()) {
         const QString debt = ui->cgqkje->text().trimmed();
@@ -235,10 +249,10 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     }
     const std::optional<double> total = amountOf(ui->Edit_sum);
     if (!total)
-        return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->Edit_sum);
+        return refuse(amountRefusal(ui->Edit_sum, QStringLiteral("合计输入有误,应为数字！")), ui->Edit_sum);
     const std::optional<double> paid = amountOf(ui->Edit_sumYF);
     if (!paid)
-        return refuse(paidCaption + QStringLiteral("输入有误,应为数字！"), ui->Edit_sumYF);
+        return refuse(amountRefusal(ui->Edit_sumYF, paidCaption + QStringLiteral("输入有误,应为数字！")), ui->Edit_sumYF);
     e.total = storednumber::orTyped(ui->Edit_sum, *total);
     e.paid = storednumber::orTyped(ui->Edit_sumYF, *paid);
     // Total less paid, rounded once: paid and debt add up to the total, also where an offset
@@ -385,14 +399,15 @@ bool PurchaseEntry::checkPrice()
 {
     if (purchasing::stillTyping(ui->Edit_productmoney->text()) || amountOf(ui->Edit_productmoney))
         return true;
-    ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值") : QStringLiteral("进货单价输入有误,应为合法的数字值"));
+    ui::showMessage(amountRefusal(ui->Edit_productmoney, returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值")
+                                                                      : QStringLiteral("进货单价输入有误,应为合法的数字值")));
     ui->Edit_productmoney->setFocus();
     return false;
 }
 
 bool PurchaseEntry::checkQuantity()
 {
-    if (purchasing::stillTyping(ui->Edit_productcount->text()) || amountOf(ui->Edit_productcount))
+    if (purchasing::stillTyping(ui->Edit_productcount->text()) || purchasing::enteredCount(ui->Edit_productcount->text()))
         return true;
     ui::showMessage(returnMode() ? QStringLiteral("退货数量输入有误,应为合法的数字值") : QStringLiteral("进货数量输入有误,应为合法的数字值"));
     ui->Edit_productcount->setFocus();
@@ -402,9 +417,9 @@ bool PurchaseEntry::checkQuantity()
 void PurchaseEntry::priceTimesQuantity()
 {
     const std::optional<double> price = amountOf(ui->Edit_productmoney);
-    const std::optional<double> quantity = amountOf(ui->Edit_productcount);
+    const std::optional<double> quantity = purchasing::enteredCount(ui->Edit_productcount->text());
     if (price && quantity)
-        ui->Edit_sum->setText(Numbers::floatToText(*price * *quantity));
+        ui->Edit_sum->setText(productText(*price, *quantity));
 }
 
 void PurchaseEntry::Edit_productmoneyExit()

@@ -35,7 +35,7 @@ void storednumber::show(QLineEdit *box, double value, const QString &text)
     box->setProperty(TextProperty, box->text());
 }
 
-void storednumber::show(QLineEdit *box, double value) { show(box, value, Numbers::floatToText(value)); }
+void storednumber::show(QLineEdit *box, double value) { show(box, value, Numbers::plainText(value)); }
 
 std::optional<double> storednumber::unchanged(const QLineEdit *box)
 {
@@ -45,3 +45,11 @@ std::optional<double> storednumber::unchanged(const QLineEdit *box)
 }
 
 double storednumber::orTyped(const QLineEdit *box, double typed) { return unchanged(box).value_or(typed); }
+
+void storednumber::forget(QLineEdit *box)
+{
+    if (!box)
+        return;
+    box->setProperty(NumberProperty, QVariant());
+    box->setProperty(TextProperty, QVariant());
+}

@@ -10,7 +10,7 @@ class QLineEdit;
 
 namespace storednumber {
 
-// Shows `value` in `box` as `text` (by default its plain text, Numbers::floatToText) and keeps
+// Shows `value` in `box` as `text` (by default its plain digits, Numbers::plainText) and keeps
 // it with the box until the box's text changes.
 void show(QLineEdit *box, double value, const QString &text);
 void show(QLineEdit *box, double value);
@@ -19,5 +19,7 @@ std::optional<double> unchanged(const QLineEdit *box);
 // What a save writes for a value read and checked from the box: the stored number while the
 // box still shows it, else the value read.
 double orTyped(const QLineEdit *box, double typed);
+// Lets the box's text count as typed from now on, as when the box is used for a new value.
+void forget(QLineEdit *box);
 
 }
