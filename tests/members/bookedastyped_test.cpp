@@ -61,12 +61,15 @@ protected:
         o.canMemberSettings = true;
         o.operatorName = "小王";
         TFrmHYGL::openManagement(o);
+        ui->dialogs.remove("TFrmHYGL"); // its script lives no longer than this call
         ASSERT_EQ(ran, 1);
     }
 
     // The member editor as member management opens it (增加会员, or 修改会员 on `card`), the
-    // value pasted into `box` and saved with F5 from there; left if it stays open.
-    void editor(const QString &card, QLineEdit *(*box)(const Ui::TFrmHYXX &), const QString &typed)
+    // value pasted into `box` and saved with F5 from there; left if it stays open. `saved` runs
+    // when the editor took it, before its opener goes on.
+    void editor(const QString &card, QLineEdit *(*box)(const Ui::TFrmHYXX &), const QString &typed,
+                const std::function<void()> &saved = {})
     {
         int ran = 0;
         whenShown<TFrmHYXX>("TFrmHYXX", [&](TFrmHYXX &e) {
@@ -80,6 +83,8 @@ protected:
             QTest::keyClick(field, Qt::Key_F5);
             if (e.isVisible())
                 e.reject();
+            else if (saved)
+                saved();
         });
         manage([&](TFrmHYGL &w) {
             ListGrid *grid = w.form().DBGridEh5;
@@ -94,6 +99,7 @@ protected:
                 }
             w.form().btnEDITHY->click();
         });
+        ui->dialogs.remove("TFrmHYXX");
         EXPECT_EQ(ran, 1);
     }
 
@@ -113,12 +119,14 @@ public:
 
     Outcome newMemberStoredValue(const QString &typed)
     {
+        // The first recharge is answered once the editor took the stored value.
         int confirmed = 0;
-        whenShown<TFrmhyczkxf>("TFrmhyczkxf", [&confirmed](TFrmhyczkxf &d) {
-            ++confirmed;
-            QTest::keyClick(d.form().Edczje, Qt::Key_Return);
+        editor(QString(), [](const Ui::TFrmHYXX &f) { return f.PeoHYczjE; }, typed, [this, &confirmed] {
+            whenShown<TFrmhyczkxf>("TFrmhyczkxf", [&confirmed](TFrmhyczkxf &d) {
+                ++confirmed;
+                QTest::keyClick(d.form().Edczje, Qt::Key_Return);
+            });
         });
-        editor(QString(), [](const Ui::TFrmHYXX &f) { return f.PeoHYczjE; }, typed);
         ui->dialogs.remove("TFrmhyczkxf");
         const QString recorded = digits(value("SELECT 充值金额 FROM hycz WHERE 会员卡号 = 'N1'"));
         const QString booked = digits(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'N1'"));
@@ -141,6 +149,7 @@ public:
         p.card = "8001";
         p.operatorName = "小王";
         TFrmhyczkxf::open(p);
+        ui->dialogs.remove("TFrmhyczkxf");
         EXPECT_EQ(ran, 1);
         const QString recorded = digits(value("SELECT 充值金额 FROM hycz WHERE 会员卡号 = '8001' ORDER BY ID DESC LIMIT 1"));
         const QString balance = digits(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '8001'"));
@@ -162,6 +171,7 @@ public:
                 w.reject();
         });
         TFrmhysz::openSettings(true, true);
+        ui->dialogs.remove("TFrmhysz");
         EXPECT_EQ(ran, 1);
         const QStringList told = messages();
         const QString stored = IniFile().readString("hyjf", "edjsrjf", "-");
@@ -183,6 +193,7 @@ protected:
             QTest::keyClick(e.form().PeoHYname, Qt::Key_F5);
         });
         manage([](TFrmHYGL &w) { w.form().BTNADDHY->click(); });
+        ui->dialogs.remove("TFrmHYXX");
         EXPECT_EQ(ran, 1);
     }
 };
