@@ -160,12 +160,12 @@ void TFrmfukuan::SBSureClick()
     // Both amounts are checked here too: a paste gets past the key filter.
     const auto due = Numbers::parseMoney(ui->Edsfje->text());
     if (!due) {
-        ui::showMessage(NotNumberDue, QString(), this);
+        ui::showMessage(Numbers::moneyRefusal(ui->Edsfje->text(), NotNumberDue), QString(), this);
         return;
     }
     const auto paid = Numbers::parseMoney(ui->edfkje->text());
     if (!paid) {
-        ui::showMessage(NotNumberPaid, QString(), this);
+        ui::showMessage(Numbers::moneyRefusal(ui->edfkje->text(), NotNumberPaid), QString(), this);
         return;
     }
     if (*paid < *due - 0.000001) {

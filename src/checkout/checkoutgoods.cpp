@@ -131,6 +131,8 @@ checkoutgoods::Price checkoutgoods::discountedPrice(const QString &listPrice, co
         p.refusal = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
         return p;
     }
-    p.discounted = Numbers::floatToText(*list * *rate);
+    // Proposed in the ten-thousandths the books keep, so that the line is booked at the price
+    // it shows.
+    p.discounted = Money::fromDouble(*list * *rate).toText();
     return p;
 }

@@ -77,9 +77,14 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
         return saleOrReturn(mode, "出货日期不能为空！", "退货日期不能为空！");
     if (const auto refused = quantityRefusal(entry.quantity, mode))
         return refused;
+    // The price the line is booked at: a money box's number, with no more decimals than the
+    // books keep.
     const QString priceRefusal = QStringLiteral("折后单价输入有误,应为数字！");
-    const std::optional<double> discounted = numberOr(entry.discounted, 0.0);
-    if (!discounted || *discounted < 0 || !Numbers::isMoney(*discounted))
+    const std::optional<double> discounted =
+        entry.discounted.trimmed().isEmpty() ? std::optional<double>(0.0) : Numbers::parseMoney(entry.discounted);
+    if (!discounted)
+        return Numbers::moneyRefusal(entry.discounted, priceRefusal);
+    if (*discounted < 0)
         return priceRefusal;
     // A line is never stored half written: its list price and discount are numbers too, and
     // a list price is given (the discount is reckoned from it).

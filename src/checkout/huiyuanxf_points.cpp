@@ -64,6 +64,7 @@ void PointsJournalTab::spSkinTabSheet4Show()
                               "FROM JFZC j JOIN HYXX h ON h.PeoHYcode = j.会员卡号 WHERE j.会员卡号 = ? ORDER BY j.ID DESC"),
                {card});
     grid->setColumnHidden(QStringLiteral("ID"), true);
+    grid->setDisplayFormat(grid->column(QStringLiteral("操作后会员积分")), ListModel::plainDigits());
     grid->setDefaultWidths({{1, 80}, {2, 80}, {3, 80}, {4, 200}, {5, 80}, {6, 80}});
     grid->applyDefaultWidths();
 }

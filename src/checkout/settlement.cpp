@@ -128,11 +128,11 @@ std::optional<QString> refusal(const Bill &bill)
     const QString total = bill.totalText.trimmed();
     const std::optional<Money> t = total.isEmpty() ? std::optional<Money>(Money()) : amountFromText(total);
     if (!t)
-        return QStringLiteral("总金额输入有误,应为数字！");
+        return Numbers::moneyRefusal(total, QStringLiteral("总金额输入有误,应为数字！"));
     const std::optional<Money> p = amountFromText(paid);
     // A pasted minus gets past the key filter: nothing is paid below 0.
     if (!p || *p < Money())
-        return QStringLiteral("已付金额输入有误,应为数字！");
+        return p ? QStringLiteral("已付金额输入有误,应为数字！") : Numbers::moneyRefusal(paid, QStringLiteral("已付金额输入有误,应为数字！"));
     if (*t - *p < Money())
         return QStringLiteral("已付金额不能大于总金额，请重新输入");
     if (lineCount(bill.billNumber.trimmed()) == 0)

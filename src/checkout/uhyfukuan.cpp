@@ -4,6 +4,7 @@
 #include "checkout/cashdrawer.h"
 #include "goods/amountkeys.h"
 #include "payment/UWxZfbSK.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 #include "ui_uhyfukuan.h"
 #include "widgets/guard.h"
@@ -315,7 +316,7 @@ std::optional<Money> TFrmhyfukuan::amountOf(QLineEdit *field, const QString &ref
 {
     const std::optional<Money> v = amountFromText(field->text());
     if (!v)
-        ui::showMessage(refusal, QString(), this);
+        ui::showMessage(Numbers::moneyRefusal(field->text(), refusal), QString(), this);
     return v;
 }
 

@@ -267,9 +267,9 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
     }
     double amount = 0;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
+        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
         if (!typed) {
-            ui::showMessage(AmountNotNumber, QString(), this);
+            ui::showMessage(Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals), QString(), this);
             return;
         }
         amount = *typed;
@@ -325,13 +325,14 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("请输入还款金额"), QString(), this);
         return;
     }
-    const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
+    const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
     // The amount is weighed against what is owed to six decimals, so 100.00005 is more than
     // a debt of 100; what is written is in ten-thousandths.
     const double weighed = typed ? Numbers::roundTo(*typed, 6) : 0;
     // Nothing is repaid with nothing: an amount of 0 or below is no amount.
     if (!typed || weighed <= 0 || Money::fromDouble(weighed) <= Money()) {
-        ui::showMessage(AmountNotNumber, QString(), this);
+        ui::showMessage(typed ? AmountNotNumber : Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals),
+                        QString(), this);
         ui->hkje->setFocus();
         return;
     }

@@ -399,15 +399,27 @@ void TFrmSPXXXX::SBSAVEClick()
         ui->Edcgdj->setText(QStringLiteral("0"));
     if (ui->Edxsdj->text().trimmed().isEmpty())
         ui->Edxsdj->setText(QStringLiteral("0"));
-    // A price is a money amount of 0 or above: a scanned code or a pasted "-5" is no price.
-    const std::optional<double> purchasePrice = Numbers::parseMoney(ui->Edcgdj->text());
+    // A price is a money amount of 0 or above: a scanned code or a pasted "-5" is no price. A
+    // typed one takes the decimals its side keeps: six for purchases, four for sales, which the
+    // checkout books in ten-thousandths; a stored one left as shown stays as it is stored.
+    const auto priceOf = [](const QLineEdit *box, int decimals) {
+        const std::optional<double> kept = storednumber::unchanged(box);
+        return kept && Numbers::isMoney(*kept) ? kept : Numbers::parseMoney(box->text(), decimals);
+    };
+    const auto refusal = [](const QLineEdit *box, const QString &wrong, int decimals) {
+        const QString told = Numbers::moneyRefusal(box->text(), wrong, decimals);
+        return told.isEmpty() ? wrong : told;
+    };
+    const QString purchaseWrong = QStringLiteral("采购单价输入有误,应为合法的数字值");
+    const std::optional<double> purchasePrice = priceOf(ui->Edcgdj, Numbers::PurchaseDecimals);
     if (!purchasePrice || *purchasePrice < 0) {
-        refuse(QStringLiteral("采购单价输入有误,应为合法的数字值"), ui->Edcgdj);
+        refuse(refusal(ui->Edcgdj, purchaseWrong, Numbers::PurchaseDecimals), ui->Edcgdj);
         return;
     }
-    const std::optional<double> salePrice = Numbers::parseMoney(ui->Edxsdj->text());
+    const QString saleWrong = QStringLiteral("销售单价输入有误,应为合法的数字值");
+    const std::optional<double> salePrice = priceOf(ui->Edxsdj, Numbers::MoneyDecimals);
     if (!salePrice || *salePrice < 0) {
-        refuse(QStringLiteral("销售单价输入有误,应为合法的数字值"), ui->Edxsdj);
+        refuse(refusal(ui->Edxsdj, saleWrong, Numbers::MoneyDecimals), ui->Edxsdj);
         return;
     }
     // A price shown as it is stored and left as it is goes back exactly as stored.

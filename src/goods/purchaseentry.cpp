@@ -25,7 +25,21 @@ namespace {
 const QString Failed = QStringLiteral("数据处理失败！");
 const QString ReturnQuantity = QStringLiteral("退货数量");
 
-std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::enteredAmount(edit->text()); }
+// A typed amount, to the six decimals the purchase side keeps; the stored one while the box
+// still shows it, whatever its decimals.
+std::optional<double> amountOf(const QLineEdit *edit)
+{
+    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
+        return kept;
+    return purchasing::enteredAmount(edit->text(), Numbers::PurchaseDecimals);
+}
+QString amountRefusal(const QLineEdit *edit, const QString &wrong)
+{
+    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
+    return refusal.isEmpty() ? wrong : refusal; // a number below 0
+}
+// A price times a quantity, as the page proposes it: to the six decimals it keeps.
+QString productText(double price, double quantity) { return Numbers::fixedTrimmed(price * quantity, Numbers::PurchaseDecimals); }
 
 }
 
@@ -215,7 +229,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     // An amount shown as stored and left as it is goes back exactly as stored.
     const std::optional<double> price = storednumber::orRead(ui->Edit_productmoney, amountOf(ui->Edit_productmoney));
     if (!price)
-        return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->Edit_productmoney);
+        return refuse(amountRefusal(ui->Edit_productmoney, kind + QStringLiteral("单价输入有误,应为数字！")), ui->Edit_productmoney);
     const std::optional<double> quantity = checkedQuantity(ui->Edit_productcount, kind + QStringLiteral("数量"));
     if (!quantity)
         return {};
@@ -224,7 +238,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     e.quantityText = ui->Edit_productcount->text().trimmed();
 
     if (ui->Edit_sum->text().trimmed().isEmpty())
-        ui->Edit_sum->setText(Numbers::plainText(e.price * e.quantity));
+        ui->Edit_sum->setText(productText(e.price, e.quantity));
     const QString paidCaption = ret ? QStringLiteral("供货商退还金额") : QStringLiteral("已付金额");
     if (ui->Edit_sumYF->text().trimmed().isEmpty()) {
         const QString debt = ui->cgqkje->text().trimmed();
@@ -235,10 +249,10 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
     }
     const std::optional<double> total = storednumber::orRead(ui->Edit_sum, amountOf(ui->Edit_sum));
     if (!total)
-        return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->Edit_sum);
+        return refuse(amountRefusal(ui->Edit_sum, QStringLiteral("合计输入有误,应为数字！")), ui->Edit_sum);
     const std::optional<double> paid = storednumber::orRead(ui->Edit_sumYF, amountOf(ui->Edit_sumYF));
     if (!paid)
-        return refuse(paidCaption + QStringLiteral("输入有误,应为数字！"), ui->Edit_sumYF);
+        return refuse(amountRefusal(ui->Edit_sumYF, paidCaption + QStringLiteral("输入有误,应为数字！")), ui->Edit_sumYF);
     e.total = *total;
     e.paid = *paid;
     // Total less paid, rounded once: paid and debt add up to the total, also where an offset
@@ -381,32 +395,28 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
 
 // ---- amounts -------------------------------------------------------------------------------
 
-namespace {
-
-// A text the amount handlers take: a number, or one still being typed.
-bool typedAmount(const QString &text) { return purchasing::stillTyping(text) || purchasing::enteredAmount(text); }
-
-}
-
 bool PurchaseEntry::checkPrice()
 {
-    return checkTyped(ui->Edit_productmoney, typedAmount,
-                      returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值") : QStringLiteral("进货单价输入有误,应为合法的数字值"));
+    QLineEdit *box = ui->Edit_productmoney;
+    return checkTyped(box, [box](const QString &text) { return purchasing::stillTyping(text) || amountOf(box); },
+                      amountRefusal(box, returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值")
+                                                      : QStringLiteral("进货单价输入有误,应为合法的数字值")));
 }
 
 bool PurchaseEntry::checkQuantity()
 {
-    return checkTyped(ui->Edit_productcount, typedAmount,
+    return checkTyped(ui->Edit_productcount,
+                      [](const QString &text) { return purchasing::stillTyping(text) || purchasing::enteredCount(text); },
                       returnMode() ? QStringLiteral("退货数量输入有误,应为合法的数字值") : QStringLiteral("进货数量输入有误,应为合法的数字值"));
 }
 
 void PurchaseEntry::priceTimesQuantity()
 {
     const std::optional<double> price = amountOf(ui->Edit_productmoney);
-    const std::optional<double> quantity = amountOf(ui->Edit_productcount);
+    const std::optional<double> quantity = purchasing::enteredCount(ui->Edit_productcount->text());
     // In plain digits, as the total box takes a typed number: 0.00001, never 1E-5.
     if (price && quantity)
-        ui->Edit_sum->setText(Numbers::plainText(*price * *quantity));
+        ui->Edit_sum->setText(productText(*price, *quantity));
 }
 
 void PurchaseEntry::Edit_productmoneyExit()

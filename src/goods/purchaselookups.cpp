@@ -125,8 +125,8 @@ void PurchaseEntry::Edit_sumYFChange()
     if (RowLoading)
         return;
     if (!ui->Edit_sum->text().isEmpty() && !ui->Edit_sumYF->text().isEmpty()) {
-        const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text());
-        const std::optional<double> paid = Numbers::parseMoney(ui->Edit_sumYF->text());
+        const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text(), Numbers::PurchaseDecimals);
+        const std::optional<double> paid = Numbers::parseMoney(ui->Edit_sumYF->text(), Numbers::PurchaseDecimals);
         if (!total || !paid)
             return; // the add names the field that is wrong
         const Money d = Money::fromDouble(*total) - Money::fromDouble(*paid);
@@ -142,7 +142,7 @@ void PurchaseEntry::ApplyReturnOffset(double debt)
 {
     if (ui->Edit_sum->text().trimmed().isEmpty())
         ui->Edit_sum->setText(QStringLiteral("0"));
-    const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text());
+    const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text(), Numbers::PurchaseDecimals);
     if (!total)
         return;
     // Six decimals here, not the ten-thousandths of the money type: 3 × 10.12345 against a
@@ -151,7 +151,7 @@ void PurchaseEntry::ApplyReturnOffset(double debt)
         ui->Edit_sumYF->setText(Numbers::fixedTrimmed(purchasing::refundAfterOffset(*total, debt), 6));
     else
         ui->Edit_sumYF->setText(ui->Edit_sum->text()); // nothing owed: all of it refunded
-    const std::optional<double> refund = Numbers::parseMoney(ui->Edit_sumYF->text());
+    const std::optional<double> refund = Numbers::parseMoney(ui->Edit_sumYF->text(), Numbers::PurchaseDecimals);
     if (refund)
         ui->cgqkje->setText(Numbers::fixedTrimmed(*total - *refund, 6));
 }
@@ -181,7 +181,7 @@ void PurchaseEntry::ShowRowDebt()
         ui->cgqkje->setText(QStringLiteral("0"));
     DebtBase = Numbers::roundTo(DebtBase, 6);
     const QString line = ui->cgqkje->text().trimmed();
-    const Money x = Money::fromDouble(Numbers::parseMoney(line).value_or(0));
+    const Money x = Money::fromDouble(Numbers::parseMoney(line, Numbers::PurchaseDecimals).value_or(0));
     const Money base = Money::fromDouble(DebtBase);
     if (returnMode()) {
         SupplierDebt = (base - x).toDouble();

@@ -155,10 +155,18 @@ std::optional<purchasing::Stored> purchasing::storedLine(qint64 id)
                   q.value(4).toString()};
 }
 
-std::optional<double> purchasing::enteredAmount(const QString &text)
+std::optional<double> purchasing::enteredAmount(const QString &text, int decimals)
 {
-    const std::optional<double> v = Numbers::parseMoney(text);
+    const std::optional<double> v = Numbers::parseMoney(text, decimals);
     if (!v || *v < 0)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> purchasing::enteredCount(const QString &text)
+{
+    const std::optional<double> v = Numbers::parse(text);
+    if (!v || *v < 0 || !Numbers::isMoney(*v))
         return std::nullopt;
     return v;
 }

@@ -5,6 +5,7 @@
 #include "goods/linelists.h"
 #include "goods/stock.h"
 #include "platform/money.h"
+#include "platform/numbers.h"
 #include "widgets/sqlcondition.h"
 
 #include <QDate>
@@ -79,9 +80,13 @@ std::optional<Stored> storedLine(qint64 id);
 // ---- entering a line -------------------------------------------------------------------
 
 // An amount typed into the purchase or sales entry: a number as the counter staff type it
-// (full-width stops and digits count), never below 0 and within what a money box takes
-// (Numbers::parseMoney). None for anything else.
-std::optional<double> enteredAmount(const QString &text);
+// (full-width stops and digits count), never below 0, within what a money box takes and with
+// no more than `decimals` decimals (Numbers::parseMoney; the purchase side keeps six). None
+// for anything else.
+std::optional<double> enteredAmount(const QString &text, int decimals = Numbers::MoneyDecimals);
+// A quantity while it is typed into the purchase or sales entry: a number of 0 or more within
+// what a money box takes, with the decimals it is typed with (the save checks its range).
+std::optional<double> enteredCount(const QString &text);
 // Whether a typed amount is only begun ("" or a lone stop): no number yet, not a wrong one.
 bool stillTyping(const QString &text);
 // A debt as the page shows it: rounded to 6 decimals, in its shortest text.

@@ -13,6 +13,7 @@
 #include "ui_upljh.h"
 #include "widgets/guard.h"
 #include "widgets/listgrid.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -249,10 +250,20 @@ void TFpljh::FormShow()
 
 std::optional<double> TFpljh::typedAmount(const QLineEdit *edit) const
 {
-    const std::optional<double> v = Numbers::parseMoney(edit->text());
+    // The purchase side keeps its amounts to six decimals; a stored one left as shown stays as
+    // it is stored, whatever its decimals.
+    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
+        return kept;
+    const std::optional<double> v = Numbers::parseMoney(edit->text(), Numbers::PurchaseDecimals);
     if (!v || *v < 0)
         return std::nullopt;
     return v;
+}
+
+QString TFpljh::amountRefusal(const QLineEdit *edit, const QString &wrong) const
+{
+    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
+    return refusal.isEmpty() ? wrong : refusal; // a number below 0
 }
 
 void TFpljh::setAmount(QLineEdit *edit, double value) { edit->setText(Numbers::floatToText(Numbers::roundTo(value, 4))); }
@@ -366,13 +377,13 @@ void TFpljh::SBSureClick()
     }
     const std::optional<double> total = typedAmount(ui->EDZJE);
     if (!total) {
-        ui::showMessage(QStringLiteral("总金额输入有误,应为数字！"), QString(), this);
+        ui::showMessage(amountRefusal(ui->EDZJE, QStringLiteral("总金额输入有误,应为数字！")), QString(), this);
         ui->EDZJE->setFocus();
         return;
     }
     const std::optional<double> paid = typedAmount(ui->Edhjje);
     if (!paid) {
-        ui::showMessage(word("已付金额输入有误,应为数字！", "供货商退还金额输入有误,应为数字！"), QString(), this);
+        ui::showMessage(amountRefusal(ui->Edhjje, word("已付金额输入有误,应为数字！", "供货商退还金额输入有误,应为数字！")), QString(), this);
         ui->Edhjje->setFocus();
         return;
     }

@@ -90,6 +90,9 @@ private:
     void setModeTexts();
     void reloadSuppliers();
     std::optional<double> typedAmount(const class QLineEdit *edit) const;
+    // What the form says of a typed amount typedAmount does not take: `wrong`, or the
+    // decimals the box takes.
+    QString amountRefusal(const class QLineEdit *edit, const QString &wrong) const;
     void setAmount(class QLineEdit *edit, double value);
     // upljh_lines.cpp
     void reloadLines(bool withPaidFooters = false);

@@ -13,6 +13,7 @@
 #include "ui_upljh.h"
 #include "goods/goodscolumns.h"
 #include "goods/purchasecontrols.h"
+#include "goods/purchasing.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/storednumber.h"
@@ -175,15 +176,24 @@ void TFpljh::amountChanged()
 {
     const QString quantity = ui->CEdit_productcount->text().trimmed();
     const QString price = ui->CEdit_productmoney->text().trimmed();
-    const std::optional<double> q = Numbers::parseMoney(quantity), p = Numbers::parseMoney(price);
-    if ((!quantity.isEmpty() && !q) || (!price.isEmpty() && !p)) {
+    const std::optional<double> q = purchasing::enteredCount(quantity);
+    const std::optional<double> p = Numbers::parseMoney(price, Numbers::PurchaseDecimals);
+    if (!quantity.isEmpty() && !q) {
         ui::showMessage(word("进货数量输入有误,应为合法的数字值", "退货数量输入有误,应为合法的数字值"), QString(), this);
         ui->CEdit_productcount->setFocus();
         return;
     }
-    // A product beyond what a money box takes leaves no amount behind (Add then refuses it).
+    if (!price.isEmpty() && !p) {
+        ui::showMessage(Numbers::moneyRefusal(price, word("进货单价输入有误,应为合法的数字值", "退货单价输入有误,应为合法的数字值"),
+                                              Numbers::PurchaseDecimals),
+                        QString(), this);
+        ui->CEdit_productmoney->setFocus();
+        return;
+    }
+    // A product beyond what a money box takes leaves no amount behind (Add then refuses it);
+    // one within it is proposed to the six decimals the form keeps.
     if (q && p)
-        ui->cEdit_sum->setText(Numbers::isMoney(*q * *p) ? Numbers::floatToText(*q * *p) : QString());
+        ui->cEdit_sum->setText(Numbers::isMoney(*q * *p) ? Numbers::fixedTrimmed(*q * *p, Numbers::PurchaseDecimals) : QString());
 }
 
 void TFpljh::selectSpec(const QString &spec)
@@ -241,9 +251,10 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     if (ui->CEdit_productmoney->text().trimmed().isEmpty())
         return refuse(word("进货单价不能为空！", "退货单价不能为空！"), ui->CEdit_productmoney);
     Typed t;
-    const std::optional<double> price = Numbers::parseMoney(ui->CEdit_productmoney->text());
-    if (!price || *price < 0)
-        return refuse(word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"), ui->CEdit_productmoney);
+    const std::optional<double> price = typedAmount(ui->CEdit_productmoney);
+    if (!price)
+        return refuse(amountRefusal(ui->CEdit_productmoney, word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！")),
+                      ui->CEdit_productmoney);
     // A return's sign is the form's, never typed.
     const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
     if (!quantity)
@@ -251,10 +262,10 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     t.price = storednumber::orTyped(ui->CEdit_productmoney, *price);
     t.quantity = storednumber::orTyped(ui->CEdit_productcount, *quantity);
     if (ui->cEdit_sum->text().trimmed().isEmpty() && Numbers::isMoney(t.price * t.quantity))
-        ui->cEdit_sum->setText(Numbers::floatToText(t.price * t.quantity));
-    const std::optional<double> total = Numbers::parseMoney(ui->cEdit_sum->text());
-    if (!total || *total < 0)
-        return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->cEdit_sum);
+        ui->cEdit_sum->setText(Numbers::fixedTrimmed(t.price * t.quantity, Numbers::PurchaseDecimals));
+    const std::optional<double> total = typedAmount(ui->cEdit_sum);
+    if (!total)
+        return refuse(amountRefusal(ui->cEdit_sum, QStringLiteral("合计输入有误,应为数字！")), ui->cEdit_sum);
     t.total = storednumber::orTyped(ui->cEdit_sum, *total);
     return t;
 }
@@ -485,8 +496,10 @@ void TFpljh::cellEdited(int row, int column)
     const QVariant before = db::scalar(QStringLiteral("SELECT ") + staged + QStringLiteral(" FROM ypRktemp WHERE ID = ?"), {l.id});
     const double oldTotal = std::fabs(column == 8 ? before.toDouble() : l.total);
     const QVariant typed = grid->listModel()->value(row, column);
-    const std::optional<double> value = Numbers::parseMoney(typed.toString());
     const bool quantity = column == 6;
+    // Amounts to the six decimals the purchase side keeps; a quantity with the decimals it has.
+    const std::optional<double> value =
+        quantity ? purchasing::enteredCount(typed.toString()) : Numbers::parseMoney(typed.toString(), Numbers::PurchaseDecimals);
     // A cell left as it was changes nothing: the line keeps its stored amounts.
     if (!before.isNull() && (typed.toString() == before.toString() || (value && *value == std::fabs(before.toDouble())))) {
         reloadLines();
@@ -495,10 +508,11 @@ void TFpljh::cellEdited(int row, int column)
     // The line's amount stays one a money box takes, also when reckoned from the other cell.
     const double otherFactor = quantity ? l.price : std::fabs(l.quantity);
     if (!value || *value < 0 || (quantity && !Numbers::isQuantity(*value)) || (column != 8 && !Numbers::isMoney(*value * otherFactor))) {
-        ui::showMessage(column == 8 ? QStringLiteral("合计输入有误,应为数字！")
-                        : quantity  ? word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！")
-                                    : word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！"),
-                        QString(), this);
+        const QString wrong = column == 8 ? QStringLiteral("合计输入有误,应为数字！")
+                              : quantity  ? word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！")
+                                          : word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！");
+        const QString refusal = quantity || value ? QString() : Numbers::moneyRefusal(typed.toString(), wrong, Numbers::PurchaseDecimals);
+        ui::showMessage(refusal.isEmpty() ? wrong : refusal, QString(), this);
         reloadLines();
         return;
     }

@@ -240,7 +240,7 @@ void TFrmHK::DBqkhkCellClick(int row, bool onTick)
     if (!ui->hkje->text().trimmed().isEmpty()) {
         const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
         if (!typed) {
-            ui::showMessage(AmountNotNumber, QString(), this);
+            ui::showMessage(Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber), QString(), this);
             return;
         }
         amount = Money::fromDouble(*typed);
@@ -309,7 +309,7 @@ void TFrmHK::btnbcClick()
         const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
         // Nothing is repaid with nothing: an amount of 0 or below is no amount.
         if (!typed || Money::fromDouble(*typed) <= Money()) {
-            ui::showMessage(AmountNotNumber, QString(), this);
+            ui::showMessage(typed ? AmountNotNumber : Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber), QString(), this);
             ui->hkje->setFocus();
             return;
         }

@@ -12,6 +12,7 @@
 // points rules were saved); nothing else is read back.
 #pragma once
 #include "goods/goodsrules.h"
+#include "members/pointsrules.h"
 
 #include <QDialog>
 #include <QVariantList>
@@ -97,4 +98,6 @@ private:
     std::unique_ptr<Ui::TFrmhysz> ui;
     // The level row last clicked (its ID), kept while the window lives.
     std::optional<qint64> m_levelId;
+    // The points rules as the window showed them: a rule left as shown is saved as it stands.
+    pointsrules::Rules m_shownRules;
 };

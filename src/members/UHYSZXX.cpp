@@ -102,28 +102,30 @@ void TFrmHYDJSZXX::sbokClick()
         return;
     }
     // Each number field: empty takes its default, anything else must be a number a money box
-    // takes (a bar code scanned or pasted into it is none); a bound also 0 or more (a paste
-    // gets a minus past the keys; the multiplier has its range below). A bound beyond the
-    // rule that an edit shows as stored (an older file) is named as such, to be mended in its
-    // box.
+    // takes (a bar code scanned or pasted into it is none) with no more decimals than the books
+    // keep; a bound also 0 or more (a paste gets a minus past the keys). A bound an edit shows
+    // as stored and finds unchanged stays as stored, whatever its decimals; one beyond the rule
+    // (an older file) is named as such, to be mended in its box.
     const auto numberOf = [this](QLineEdit *edit, const char *empty, const QString &wrong, const QString &shown = QString(),
                                  const QString &field = QString()) -> std::optional<double> {
         if (edit->text().trimmed().isEmpty())
             edit->setText(QString::fromLatin1(empty));
-        auto v = Numbers::parseMoney(edit->text());
-        if (v && *v < 0 && edit != ui->Edzkl)
-            v.reset();
-        if (!v) {
-            const QString typed = edit->text().trimmed();
-            const std::optional<double> number = Numbers::parse(typed);
-            const bool storedBeyond = EditMode == 1 && !field.isEmpty() && typed == shown && number && !Numbers::isMoney(*number);
-            ui::showMessage(storedBeyond ? QStringLiteral("该会员等级的") + field + typed + QStringLiteral("超过") +
-                                               Numbers::largestMoneyText() + QStringLiteral("，请改正后再保存！")
-                                         : wrong,
-                            QString(), this);
-            edit->setFocus();
-        }
-        return v;
+        const QString typed = edit->text().trimmed();
+        const bool kept = EditMode == 1 && !field.isEmpty() && typed == shown;
+        const std::optional<double> number = Numbers::parse(typed);
+        std::optional<double> v = kept && number && Numbers::isMoney(*number) ? number : Numbers::parseMoney(typed);
+        QString refusal;
+        if (kept && number && !Numbers::isMoney(*number))
+            refusal = Numbers::storedBeyondText(QStringLiteral("该会员等级的"), field, typed);
+        else if (!v)
+            refusal = Numbers::moneyRefusal(typed, wrong);
+        else if (*v < 0)
+            refusal = wrong;
+        if (refusal.isEmpty())
+            return v;
+        ui::showMessage(refusal, QString(), this);
+        edit->setFocus();
+        return std::nullopt;
     };
     const auto low = numberOf(ui->edjfqjx, "0", LowWrong, m_shownLow, QStringLiteral("积分下限"));
     if (!low)
@@ -131,9 +133,15 @@ void TFrmHYDJSZXX::sbokClick()
     const auto high = numberOf(ui->Edjfqjs, "0", HighWrong, m_shownHigh, QStringLiteral("积分上限"));
     if (!high)
         return;
-    const auto rate = numberOf(ui->Edzkl, "1", QStringLiteral("折扣率输入有误,应为数字！"));
-    if (!rate)
+    // The multiplier is no amount: it takes the decimals it is typed with, within its range.
+    if (ui->Edzkl->text().trimmed().isEmpty())
+        ui->Edzkl->setText(QStringLiteral("1"));
+    const auto rate = Numbers::parse(ui->Edzkl->text());
+    if (!rate) {
+        ui::showMessage(QStringLiteral("折扣率输入有误,应为数字！"), QString(), this);
+        ui->Edzkl->setFocus();
         return;
+    }
     // A multiplier outside 0..1 would raise prices or give goods away: never stored.
     if (!rateInRange(*rate)) {
         ui::showMessage(RateRange, QString(), this);

@@ -30,6 +30,7 @@ void TFrmhysz::spskntbsht3Show()
         return;
     }
     grid->setColumnHidden(QStringLiteral("ID"), true);
+    grid->setDisplayFormat(grid->column(QStringLiteral("赠品所需积分")), ListModel::plainDigits());
     grid->setDefaultWidths({{1, 100}, {2, 160}, {3, 120}, {4, 140}, {5, 100}});
     grid->applyDefaultWidths();
     ui->btnzpedit->setEnabled(false);

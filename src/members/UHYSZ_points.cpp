@@ -50,6 +50,7 @@ void TFrmhysz::loadRules()
     defaults.bonus = ui->edjsrjf->text();
     defaults.sharePer = ui->edhyjsr->text();
     const pointsrules::Rules r = pointsrules::load(defaults);
+    m_shownRules = r;
     ui->ckmxfjf->setChecked(r.byAmount);
     ui->edmxfjf->setEnabled(r.byAmount);
     ui->edmxfjf->setText(r.yuanPerPoint);
@@ -68,7 +69,7 @@ void TFrmhysz::btnbcClick()
     r.bonus = ui->edjsrjf->text();
     r.introducerShare = ui->ckhyjsr->isChecked();
     r.sharePer = ui->edhyjsr->text();
-    const QString wrong = pointsrules::check(r);
+    const QString wrong = pointsrules::check(r, m_shownRules);
     if (!wrong.isEmpty()) {
         ui::showMessage(wrong, QString(), this);
         return;
@@ -121,7 +122,7 @@ void TFrmhysz::btnaddClick()
     if (!ui->btnadd->isEnabled() || row < 0)
         return; // no goods listed: nothing to mark
     const qint64 id = grid->value(row, QStringLiteral("ID")).toLongLong();
-    if (const auto points = TFrmxfspjf::askPoints(goodsOf(grid, row), QString()))
+    if (const auto points = TFrmxfspjf::askPoints(goodsOf(grid, row), std::nullopt))
         if (!datafailure::run([&] { specialgoods::setPointsPerPiece(id, *points); }, this))
             return;
     loadPointsGoods();
@@ -134,7 +135,7 @@ void TFrmhysz::btneditClick()
     if (!ui->btnedit->isEnabled() || row < 0)
         return;
     const qint64 id = grid->value(row, QStringLiteral("ID")).toLongLong();
-    const QString current = Numbers::plainText(grid->value(row, QStringLiteral("每件积分")).toDouble());
+    const double current = grid->value(row, QStringLiteral("每件积分")).toDouble();
     if (const auto points = TFrmxfspjf::askPoints(goodsOf(grid, row), current))
         if (!datafailure::run([&] { specialgoods::setPointsPerPiece(id, *points); }, this))
             return;

@@ -221,26 +221,27 @@ void TFrmHYXX::btnsaveClick()
     if (ui->PeoHYczjE->text().trimmed().isEmpty())
         ui->PeoHYczjE->setText(QStringLiteral("0"));
     // Why a number field cannot be saved: no number, beyond what a money box takes (a bar
-    // code scanned or pasted) or below 0 (a pasted minus gets past the key filter), unless an
-    // edit keeps a value below 0 the member already had. A value beyond the rule that an edit
-    // shows as stored (an older file) is named as such, to be mended in its box.
-    const auto refusal = [this](QLineEdit *field, const QString &shown, const QString &wrong, const QString &what) -> QString {
+    // code scanned or pasted into it), more decimals than the books keep, or, for the stored
+    // value, below 0 (a pasted minus gets past the key filter). Points may be below 0: a gift
+    // edit or a return can take a member there, and the operator sets them right here. A value
+    // an edit shows as stored and finds unchanged is saved back as stored, whatever its
+    // decimals; one beyond the rule (an older file) is named as such, to be mended in its box.
+    const auto refusal = [this](QLineEdit *field, const QString &shown, const QString &wrong, const QString &what,
+                                bool belowZero) -> QString {
         const QString typed = field->text().trimmed();
-        const bool keptAsShown = EditMode == 1 && typed == shown.trimmed();
+        if (EditMode == 1 && typed == shown.trimmed())
+            if (const std::optional<double> stored = Numbers::parse(typed))
+                return Numbers::isMoney(*stored) ? QString() : Numbers::storedBeyondText(QStringLiteral("该会员的"), what, typed);
         if (const std::optional<double> value = Numbers::parseMoney(typed))
-            return *value < 0 && !keptAsShown ? wrong : QString();
-        const std::optional<double> stored = Numbers::parse(typed);
-        if (keptAsShown && stored)
-            return QStringLiteral("该会员的") + what + typed + QStringLiteral("超过") + Numbers::largestMoneyText() +
-                   QStringLiteral("，请改正后再保存！");
-        return wrong;
+            return *value < 0 && !belowZero ? wrong : QString();
+        return Numbers::moneyRefusal(typed, wrong);
     };
-    QString wrong = refusal(ui->PeoHYczjE, OldStoredValue, QStringLiteral("会员储值金额输入有误,应为数字！"), QStringLiteral("储值卡金额"));
+    QString wrong = refusal(ui->PeoHYczjE, OldStoredValue, QStringLiteral("会员储值金额输入有误,应为数字！"), QStringLiteral("储值卡金额"), false);
     if (!wrong.isEmpty())
         return refuse(wrong, ui->PeoHYczjE);
     if (ui->PeoHYjf->text().trimmed().isEmpty())
         ui->PeoHYjf->setText(QStringLiteral("0"));
-    wrong = refusal(ui->PeoHYjf, OldPoints, QStringLiteral("会员积分输入有误,应为数字！"), QStringLiteral("会员积分"));
+    wrong = refusal(ui->PeoHYjf, OldPoints, QStringLiteral("会员积分输入有误,应为数字！"), QStringLiteral("会员积分"), true);
     if (!wrong.isEmpty())
         return refuse(wrong, ui->PeoHYjf);
     // Cards compare without regard to letter case everywhere, so "a01" cannot introduce "A01".

@@ -104,6 +104,7 @@ void Tfrmzpxx::list()
         return;
     }
     grid->setColumnHidden(QStringLiteral("ID"), true);
+    grid->setDisplayFormat(grid->column(QStringLiteral("赠品所需积分")), ListModel::plainDigits());
     grid->setDefaultWidths({{1, 110}, {2, 200}, {3, 140}, {4, 160}, {5, 110}});
     grid->applyDefaultWidths();
     if (grid->hasRows()) {

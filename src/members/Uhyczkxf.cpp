@@ -221,7 +221,7 @@ void TFrmhyczkxf::SBSureClick()
         // bar code scanned or pasted into the box is no amount.
         const std::optional<Money> amount = recharge::amountOf(ui->Edczje->text());
         if (!amount)
-            return refuse(NotAnAmount, ui->Edczje);
+            return refuse(recharge::amountRefusal(ui->Edczje->text()), ui->Edczje);
         if (*amount <= Money())
             return refuse(QStringLiteral("充值金额请输入大于0的数值"), ui->Edczje);
         // The balance it makes must stay an amount too; one that already is not (an older

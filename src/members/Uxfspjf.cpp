@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 #include "members/datafailure.h"
 #include "widgets/instances.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -54,19 +55,33 @@ void TFrmxfspjf::Button_inClick()
 {
     const bool points = ui->PLJF->isVisibleTo(this);
     QLineEdit *field = points ? ui->edxfjf : ui->EDXSJG;
-    // A bar code scanned or pasted into the box is no number of points and no price: the
-    // box keeps it, to be mended.
-    const auto v = Numbers::parseMoney(field->text());
-    if (!v || *v < 0) {
-        ui::showMessage(points ? PointsWrong : PriceWrong, QString(), this);
+    const QString &wrong = points ? PointsWrong : PriceWrong;
+    const auto refuse = [this, field](const QString &text) {
+        ui::showMessage(text, QString(), this);
         field->setFocus();
+    };
+    // The goods' own number, left as shown, goes back as it is stored; one beyond the rule (an
+    // older file) is named as such, to be mended in the box.
+    if (const std::optional<double> kept = storednumber::unchanged(field)) {
+        if (!Numbers::isMoney(*kept))
+            return refuse(Numbers::storedBeyondText(QStringLiteral("该商品的"), points ? QStringLiteral("每件积分") : QStringLiteral("销售单价"),
+                                                    field->text().trimmed()));
+        if (*kept < 0)
+            return refuse(wrong);
+        m_value = *kept;
+        accept();
         return;
     }
+    // A bar code scanned or pasted into the box is no number of points and no price, and a
+    // fifth decimal is none the books keep: the box keeps it, to be mended.
+    const auto v = Numbers::parseMoney(field->text());
+    if (!v || *v < 0)
+        return refuse(v ? wrong : Numbers::moneyRefusal(field->text(), wrong));
     m_value = *v;
     accept();
 }
 
-std::optional<double> TFrmxfspjf::askPoints(const goodsrules::GoodsKey &goods, const QString &points)
+std::optional<double> TFrmxfspjf::askPoints(const goodsrules::GoodsKey &goods, std::optional<double> points)
 {
     TFrmxfspjf &d = instance();
     d.ui->PLJG->hide();
@@ -74,8 +89,10 @@ std::optional<double> TFrmxfspjf::askPoints(const goodsrules::GoodsKey &goods, c
     d.showGoods(goods);
     d.setWindowTitle(QStringLiteral("特殊商品积分设置"));
     d.ui->lbl1->setText(QStringLiteral("消费该商品一次积"));
-    if (!points.isEmpty())
-        d.ui->edxfjf->setText(points);
+    if (points)
+        storednumber::show(d.ui->edxfjf, *points, Numbers::plainText(*points));
+    else
+        storednumber::forget(d.ui->edxfjf); // what the last use left counts as typed
     d.m_value.reset();
     if (ui::runModal(d) != QDialog::Accepted)
         return std::nullopt;
@@ -89,7 +106,7 @@ std::optional<double> TFrmxfspjf::askPrice(const goodsrules::GoodsKey &goods, do
     d.ui->PLJG->show();
     d.showGoods(goods);
     d.setWindowTitle(QStringLiteral("固定价格商品设置"));
-    d.ui->EDXSJG->setText(Numbers::plainText(price));
+    storednumber::show(d.ui->EDXSJG, price, Numbers::plainText(price));
     d.m_value.reset();
     if (ui::runModal(d) != QDialog::Accepted)
         return std::nullopt;

@@ -26,8 +26,10 @@ public:
     // The one goods dialog, made on first use.
     static TFrmxfspjf &instance();
 
-    // `points` empty: the points field keeps the value of the last use (at first "1").
-    static std::optional<double> askPoints(const goodsrules::GoodsKey &goods, const QString &points);
+    // The goods' stored points, shown to be changed or kept; none: the points field keeps the
+    // value of the last use (at first "1"). A stored number left as shown is given back as it
+    // is stored; so is the price.
+    static std::optional<double> askPoints(const goodsrules::GoodsKey &goods, std::optional<double> points);
     static std::optional<double> askPrice(const goodsrules::GoodsKey &goods, double price);
 
     const Ui::TFrmxfspjf &form() const { return *ui; }

@@ -221,7 +221,7 @@ void TFrmzpxf::Button_inClick()
             reject();
             return;
         }
-        (refusal == gifts::wrongPointsText() ? static_cast<QWidget *>(ui->edxfjf) : ui->Com_model)->setFocus();
+        (duplicate ? static_cast<QWidget *>(ui->Com_model) : ui->edxfjf)->setFocus();
         return;
     }
     const bool saved = datafailure::run(

@@ -85,6 +85,34 @@ std::optional<QString> gifts::pointsText(const QString &typed)
     return text;
 }
 
+namespace {
+
+// The points of a change, checked: the stored ones while the box still shows them as the edit
+// showed them, else the typed ones. The refusal when there are none.
+struct Points {
+    std::optional<QString> text;
+    QString refusal;
+};
+
+Points checkedPoints(const QString &typed, const std::optional<gifts::Gift> &before)
+{
+    if (before && typed.trimmed() == Numbers::shownStored(before->points).trimmed())
+        if (const std::optional<double> stored = Numbers::parseStored(before->points)) {
+            if (!Numbers::isMoney(*stored))
+                return {std::nullopt, Numbers::storedBeyondText(QStringLiteral("该赠品的"), QStringLiteral("所需积分"), typed.trimmed())};
+            if (*stored >= 0)
+                return {before->points, QString()};
+        }
+    if (const std::optional<QString> text = gifts::pointsText(typed))
+        return {text, QString()};
+    // Below 0 is a number but no points; beyond the rule or with a fifth decimal, the box says
+    // which.
+    const QString refusal = Numbers::moneyRefusal(typed, gifts::wrongPointsText());
+    return {std::nullopt, refusal.isEmpty() ? gifts::wrongPointsText() : refusal};
+}
+
+}
+
 QList<gifts::Registered> gifts::giftsWithCode(const QString &code)
 {
     QList<Registered> out;
@@ -115,10 +143,10 @@ QString gifts::refusal(Gift &gift, const QString &typedPoints, std::optional<qin
     const bool keyChanged = !editedId || !before || before->code.trimmed() != code || before->spec.trimmed() != spec;
     if (keyChanged && isRegistered(code, spec, editedId))
         return duplicateText();
-    const std::optional<QString> points = pointsText(typedPoints);
-    if (!points)
-        return wrongPointsText();
-    gift.points = *points;
+    const Points points = checkedPoints(typedPoints, before);
+    if (!points.text)
+        return points.refusal;
+    gift.points = *points.text;
     return QString();
 }
 
@@ -135,15 +163,15 @@ QString gifts::listEditRefusal(Gift &gift, const QString &typedPoints, const Gif
     for (const Registered &r : giftsWithCode(gift.code.trimmed()))
         if (r.gift.spec.trimmed().compare(spec, Qt::CaseInsensitive) == 0)
             same << r;
-    const std::optional<QString> points = pointsText(typedPoints);
+    const Points points = checkedPoints(typedPoints, before);
     if (!same.isEmpty()) {
-        const bool pointsChange = !points || *points != same.first().gift.points;
+        const bool pointsChange = !points.text || *points.text != same.first().gift.points;
         if (!pointsChange || !sameKey(gift, before))
             return duplicateText();
     }
-    if (!points)
-        return wrongPointsText();
-    gift.points = *points;
+    if (!points.text)
+        return points.refusal;
+    gift.points = *points.text;
     return QString();
 }
 

@@ -47,8 +47,8 @@ std::optional<Goods> findGoods(const QString &typed);
 double stockShown(const Gift &gift);
 
 // Typed points as they are stored: the plain digits of a number of 0 or more that a money
-// box takes (full-width digits and stops count), never in the scientific form; nothing for
-// anything else.
+// box takes (Numbers::parseMoney: full-width digits and stops count, at most four decimals),
+// never in the scientific form; nothing for anything else.
 std::optional<QString> pointsText(const QString &typed);
 // Stored points are read with Numbers::parseStored and shown with Numbers::shownStored: an
 // older version wrote very small ones in the scientific form ("1E-5").
@@ -62,7 +62,9 @@ bool isRegistered(const QString &code, const QString &spec, std::optional<qint64
 // Why the gift cannot be saved as a new one, or as the change of the row `editedId` whose
 // stored values are `before` (the duplicate check runs only when the code or the spec
 // changed, and never counts the row itself); empty when it can. `typedPoints` is checked,
-// and on success the gift's points are set from it.
+// and on success the gift's points are set from it: points left as the edit showed them
+// stay as stored, whatever their decimals; stored ones beyond the rule (an older file) are
+// named as such, to be mended.
 QString refusal(Gift &gift, const QString &typedPoints, std::optional<qint64> editedId = std::nullopt,
                 const std::optional<Gift> &before = std::nullopt);
 

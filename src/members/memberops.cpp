@@ -70,9 +70,10 @@ MemberValues readEditor(const TFrmHYXX &e)
     v.level = f.PeoHYdj->currentText().trimmed();
     v.password = f.PeoHYmm->text().trimmed();
     v.confirm = f.PeoHYqrmm->text().trimmed();
-    // A value shown as stored and left as it is goes back exactly as stored.
-    v.points = storednumber::orTyped(f.PeoHYjf, Numbers::parseMoney(f.PeoHYjf->text()).value_or(0));
-    v.stored = storednumber::orTyped(f.PeoHYczjE, Numbers::parseMoney(f.PeoHYczjE->text()).value_or(0));
+    // A value shown as stored and left as it is goes back exactly as stored; the save check
+    // took every other one as the number typed.
+    v.points = storednumber::orTyped(f.PeoHYjf, Numbers::parse(f.PeoHYjf->text()).value_or(0));
+    v.stored = storednumber::orTyped(f.PeoHYczjE, Numbers::parse(f.PeoHYczjE->text()).value_or(0));
     v.status = f.PeoHYzt->currentText().trimmed();
     v.autoLevel = f.PeoHYISSj->isChecked();
     v.joinDate = f.PeoHYJRRq->date().toString(DateFormat);
@@ -333,8 +334,11 @@ bool memberops::writeReferralBonus(const QString &introducer, const QString &new
     const bool autoLevel = q.value(3).toInt() != 0;
     if (q.next())
         return false; // several members share the card: nobody gets the bonus
+    // Points are added as they stand, as every other change of points adds them: the bonus
+    // the journal states is the bonus booked, whatever its decimals, and the introducer's own
+    // points are never rounded on the way.
     const double bonus = pointsrules::bonusPoints(pointsrules::load());
-    const double after = (Money::fromDouble(before) + Money::fromDouble(bonus)).toDouble();
+    const double after = before + bonus;
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {after, id});
     pointsjournal::write(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::plainText(bonus), after,
             operatorName);

@@ -14,19 +14,24 @@ double valueOf(const QString &text)
     return v ? *v : 0.0;
 }
 
-// A number of points or yuan typed into a rule's field: not negative, and no more than a
-// money box takes (a bar code scanned into it is none). Stored as plain digits, so that it
-// reads back as the same number.
-bool checkField(QString &text, bool emptyIsZero)
+// A number of points or yuan typed into a rule's field: not negative, within what a money box
+// takes (a bar code scanned into it is none) and with no more decimals than the books keep,
+// unless the field shows a stored number as it was loaded. Stored as plain digits, so that it
+// reads back as the same number. Returns the field's refusal, or an empty text.
+QString checkField(QString &text, const QString &shown, bool emptyIsZero, const QString &wrong)
 {
     QString t = Numbers::normaliseTyped(text);
     if (t.isEmpty() && emptyIsZero)
         t = QStringLiteral("0");
-    const auto v = Numbers::parseMoney(t);
-    if (!v || *v < 0)
-        return false;
+    std::optional<double> v = Numbers::parseMoney(t);
+    if (!v && t == shown.trimmed() && Numbers::parse(t) && Numbers::isMoney(*Numbers::parse(t)))
+        v = Numbers::parse(t);
+    if (!v)
+        return Numbers::moneyRefusal(t, wrong);
+    if (*v < 0)
+        return wrong;
     text = Numbers::plainText(*v);
-    return true;
+    return QString();
 }
 
 }
@@ -45,21 +50,24 @@ pointsrules::Rules pointsrules::load(const Rules &defaults)
     return r;
 }
 
-QString pointsrules::check(Rules &rules)
+QString pointsrules::check(Rules &rules, const Rules &shown)
 {
+    QString wrong;
     if (rules.byAmount) {
-        if (!checkField(rules.yuanPerPoint, false))
-            return QStringLiteral("每消费金额输入有误,应为数字！");
+        // The checkout divides amounts in ten-thousandths by it: a stored one with more
+        // decimals would be taken for another, so it is mended before the rules are saved.
+        wrong = checkField(rules.yuanPerPoint, QString(), false, QStringLiteral("每消费金额输入有误,应为数字！"));
+        if (!wrong.isEmpty())
+            return wrong;
         if (valueOf(rules.yuanPerPoint) <= 0)
             return QStringLiteral("每消费金额请输入大于0的数值");
     } else {
         rules.yuanPerPoint = rules.yuanPerPoint.trimmed();
     }
-    if (!checkField(rules.bonus, true))
-        return QStringLiteral("介绍人奖励积分输入有误,应为数字！");
-    if (!checkField(rules.sharePer, true))
-        return QStringLiteral("介绍人奖励积分所需积分输入有误,应为数字！");
-    return QString();
+    wrong = checkField(rules.bonus, shown.bonus, true, QStringLiteral("介绍人奖励积分输入有误,应为数字！"));
+    if (wrong.isEmpty())
+        wrong = checkField(rules.sharePer, shown.sharePer, true, QStringLiteral("介绍人奖励积分所需积分输入有误,应为数字！"));
+    return wrong;
 }
 
 void pointsrules::save(const Rules &rules)

@@ -20,8 +20,11 @@ Rules load(const Rules &defaults = Rules());
 
 // Checks the typed numbers and puts them in their stored form (a plain number; an empty
 // bonus or share becomes "0"). Returns the message of the first field that is wrong, or an
-// empty text. The yuan per point is checked only while points by amount are on.
-QString check(Rules &rules);
+// empty text. The yuan per point is checked only while points by amount are on. Typed
+// numbers take at most Numbers::MoneyDecimals; the bonus and the share, still as `shown`
+// (the rules as the window loaded them), keep a stored number with more, which they book
+// exactly. The yuan per point never does: the checkout reckons it in ten-thousandths.
+QString check(Rules &rules, const Rules &shown = Rules());
 
 // Writes all six keys.
 void save(const Rules &rules);

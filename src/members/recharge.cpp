@@ -14,6 +14,11 @@ std::optional<Money> recharge::amountOf(const QString &typed)
     return Money::fromDouble(*value);
 }
 
+QString recharge::amountRefusal(const QString &typed)
+{
+    return Numbers::moneyRefusal(typed, QStringLiteral("充值金额输入有误,应为数字！"));
+}
+
 double recharge::storedBalance(const QString &card)
 {
     return db::scalar(QStringLiteral("SELECT IFNULL(PeoHYczje, 0) FROM HYXX WHERE PeoHYcode = ?"), {card}).toDouble();

@@ -33,9 +33,12 @@ struct Saved {
     Money balance;
 };
 
-// The amount typed, to four decimals with ties to even; nothing when the text is no number
-// or beyond what a money box takes (Numbers::parseMoney).
+// The amount typed, exactly: nothing when the text is no number, beyond what a money box
+// takes or has more decimals than the books keep (Numbers::parseMoney).
 std::optional<Money> amountOf(const QString &typed);
+// Why the dialog refuses a typed amount amountOf does not take: the amount's message, or
+// the decimals it takes (Numbers::moneyRefusal).
+QString amountRefusal(const QString &typed);
 
 // The card's stored balance; 0 for a card without a member row.
 double storedBalance(const QString &card);

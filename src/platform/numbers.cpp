@@ -301,10 +301,48 @@ QString Numbers::largestMoneyText() { return formatFixed(LargestMoney, 2); }
 
 bool Numbers::isMoney(double value) { return std::isfinite(value) && std::fabs(value) <= LargestMoney; }
 
-std::optional<double> Numbers::parseMoney(const QString &text)
+int Numbers::decimalsOf(const QString &typed)
+{
+    const QString t = normaliseTyped(typed);
+    const qsizetype stop = t.indexOf(QLatin1Char('.'));
+    if (stop < 0)
+        return 0;
+    qsizetype end = t.size();
+    while (end > stop + 1 && t.at(end - 1) == QLatin1Char('0'))
+        --end;
+    return int(end - stop - 1);
+}
+
+std::optional<double> Numbers::parseMoney(const QString &text, int decimals)
+{
+    const std::optional<double> value = parse(text);
+    if (!value || !isMoney(*value) || decimalsOf(text) > decimals)
+        return std::nullopt;
+    return value;
+}
+
+QString Numbers::decimalsText(const QString &field, int decimals)
+{
+    return field + QStringLiteral("最多只能有") + QString::number(decimals) + QStringLiteral("位小数！");
+}
+
+QString Numbers::moneyRefusal(const QString &text, const QString &wrong, int decimals)
 {
     const std::optional<double> value = parse(text);
     if (!value || !isMoney(*value))
-        return std::nullopt;
-    return value;
+        return wrong;
+    if (decimalsOf(text) <= decimals)
+        return QString();
+    // The box's name is what its own message says before "输入有误" (or "有误").
+    qsizetype end = wrong.indexOf(QStringLiteral("有误"));
+    if (end < 0)
+        return wrong;
+    if (wrong.left(end).endsWith(QStringLiteral("输入")))
+        end -= 2;
+    return decimalsText(wrong.left(end), decimals);
+}
+
+QString Numbers::storedBeyondText(const QString &owner, const QString &field, const QString &shown)
+{
+    return owner + field + shown + QStringLiteral("超过") + largestMoneyText() + QStringLiteral("，请改正后再保存！");
 }

@@ -55,9 +55,29 @@ constexpr double LargestMoney = 99999999.99;
 // Whether a price or an amount (typed and read, or reckoned from typed ones) is one a money
 // box takes: finite and at most LargestMoney either way. Its sign is for the caller to check.
 bool isMoney(double value);
-// A typed price, amount or number of points: a number as parse reads it that isMoney accepts;
-// nothing otherwise, which every money box refuses with its own message.
-std::optional<double> parseMoney(const QString &text);
+// The decimals a money or points box takes: the books keep amounts and points in
+// ten-thousandths, so a fifth decimal could not be booked as it was typed.
+constexpr int MoneyDecimals = 4;
+// The decimals the purchase side takes: it reckons and keeps the amounts of its suppliers to six.
+constexpr int PurchaseDecimals = 6;
+// The decimals of a typed number: the digits after its stop, trailing zeros not counted
+// ("10.12345" 5, "2.50" 1, "3" 0).
+int decimalsOf(const QString &typed);
+// A typed price, amount or number of points: a number as parse reads it that isMoney accepts,
+// with no more than `decimals` decimals; nothing otherwise, which every money box refuses
+// with its own message (moneyRefusal).
+std::optional<double> parseMoney(const QString &text, int decimals = MoneyDecimals);
+// What a box says of a text parseMoney does not take. `wrong` is the box's own message for a
+// text that is no number or beyond the rule, which names the box before its "有误"
+// ("充值金额输入有误,应为数字！"); a number with too many decimals is told with that name and
+// the decimals it takes ("充值金额最多只能有4位小数！"). Empty when parseMoney takes the text.
+QString moneyRefusal(const QString &text, const QString &wrong, int decimals = MoneyDecimals);
+// The refusal of a number with more decimals than its box takes: "<field>最多只能有4位小数！".
+QString decimalsText(const QString &field, int decimals = MoneyDecimals);
+// The refusal of a stored number beyond the rule that a window shows to be changed and finds
+// unchanged at its save: `owner` + `field` + the number + "超过99999999.99，请改正后再保存！"
+// ("该会员的会员积分100000000超过…"). The window puts the focus in its box, where it is mended.
+QString storedBeyondText(const QString &owner, const QString &field, const QString &shown);
 // LargestMoney as the operator reads it in a message: "99999999.99".
 QString largestMoneyText();
 

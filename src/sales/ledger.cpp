@@ -62,9 +62,12 @@ double ledger::checkEntry(const Entry &e)
         throw AppError(QStringLiteral("活动名称不能为空！"));
     if (!e.date.isValid())
         throw AppError(QStringLiteral("日期不能为空！"));
+    const QString wrong = QStringLiteral("金额有误,应为数字！");
     const std::optional<double> amount = Numbers::parseMoney(e.amount);
-    if (!amount || *amount < 0)
-        throw AppError(QStringLiteral("金额有误,应为数字！"));
+    if (!amount)
+        throw AppError(Numbers::moneyRefusal(e.amount, wrong));
+    if (*amount < 0)
+        throw AppError(wrong);
     return *amount;
 }
 

@@ -26,7 +26,28 @@ const QString Failed = QStringLiteral("数据处理失败！");
 const QString ReturnQuantity = QStringLiteral("退货数量");
 const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
 
-std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::enteredAmount(edit->text()); }
+// A typed amount (purchasing::enteredAmount: at most the four decimals the books keep), or
+// the stored one while the box still shows it, whatever its decimals.
+std::optional<double> amountOf(const QLineEdit *edit)
+{
+    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
+        return kept;
+    return purchasing::enteredAmount(edit->text());
+}
+// What the page says of an amount amountOf does not take: `wrong`, or the decimals it takes.
+QString amountRefusal(const QLineEdit *edit, const QString &wrong)
+{
+    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong);
+    return refusal.isEmpty() ? wrong : refusal; // a number below 0
+}
+// A rate is no amount: it takes the decimals it is typed with (its range is checked apart).
+std::optional<double> rateOf(const QLineEdit *edit)
+{
+    const std::optional<double> v = Numbers::parse(edit->text());
+    return v && Numbers::isMoney(*v) ? v : std::nullopt;
+}
+// A product of amounts as the page proposes it: in the ten-thousandths the books keep.
+QString productText(double a, double b) { return Money::fromDouble(a * b).toText(); }
 bool filled(const QLineEdit *edit) { return !edit->text().trimmed().isEmpty(); }
 bool rateInRange(double rate) { return rate > 0 && rate <= 1; }
 
@@ -168,17 +189,17 @@ void SalesEntry::setField(QLineEdit *edit, const QString &text)
 void SalesEntry::discountedFromRate()
 {
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
-    const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
-    if (price && rate)
-        setField(ui->Edzhdj, Numbers::plainText(*price * *rate)); // the amount follows
+    const std::optional<double> rate = rateOf(ui->Edzk);
+    if (price && rate && Numbers::isMoney(*price * *rate))
+        setField(ui->Edzhdj, productText(*price, *rate)); // the amount follows
 }
 
 void SalesEntry::amountFromDiscounted()
 {
     const std::optional<double> discounted = amountOf(ui->Edzhdj);
-    const std::optional<double> quantity = amountOf(ui->CEdit_productcount);
-    if (discounted && quantity)
-        setField(ui->CEdit_sum, Numbers::plainText(*discounted * *quantity));
+    const std::optional<double> quantity = purchasing::enteredCount(ui->CEdit_productcount->text());
+    if (discounted && quantity && Numbers::isMoney(*discounted * *quantity))
+        setField(ui->CEdit_sum, productText(*discounted, *quantity));
 }
 
 void SalesEntry::CEdit_productmoneyChange()
@@ -186,7 +207,8 @@ void SalesEntry::CEdit_productmoneyChange()
     if (RowLoading)
         return;
     if (wrongAmount(ui->CEdit_productmoney)) {
-        ui::showMessage(returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值") : QStringLiteral("出货单价输入有误,应为合法的数字值"));
+        ui::showMessage(amountRefusal(ui->CEdit_productmoney, returnMode() ? QStringLiteral("退货单价输入有误,应为合法的数字值")
+                                                                          : QStringLiteral("出货单价输入有误,应为合法的数字值")));
         ui->CEdit_productmoney->setFocus();
         return;
     }
@@ -198,7 +220,7 @@ void SalesEntry::CEdit_productcountChange()
 {
     if (RowLoading)
         return;
-    if (wrongAmount(ui->CEdit_productcount)) {
+    if (!purchasing::stillTyping(ui->CEdit_productcount->text()) && !purchasing::enteredCount(ui->CEdit_productcount->text())) {
         ui::showMessage(returnMode() ? QStringLiteral("退货数量输入有误,应为合法的数字值") : QStringLiteral("出货数量输入有误,应为合法的数字值"));
         ui->CEdit_productcount->setFocus();
         return;
@@ -210,7 +232,7 @@ void SalesEntry::EdzkChange()
 {
     if (RowLoading || !filled(ui->Edzk))
         return;
-    if (!purchasing::stillTyping(ui->Edzk->text()) && !Numbers::parseMoney(ui->Edzk->text())) {
+    if (!purchasing::stillTyping(ui->Edzk->text()) && !rateOf(ui->Edzk)) {
         ui::showMessage(RateRange);
         return;
     }
@@ -221,7 +243,7 @@ void SalesEntry::EdzkExit()
 {
     if (!filled(ui->Edzk))
         return;
-    const std::optional<double> rate = Numbers::parseMoney(ui->Edzk->text());
+    const std::optional<double> rate = rateOf(ui->Edzk);
     if (!rate) {
         ui::showMessage(QStringLiteral("折扣输入有误,应为合法的数字值"));
         ui->Edzk->setFocus();
@@ -239,7 +261,7 @@ void SalesEntry::EdzhdjChange()
     if (RowLoading || !filled(ui->Edzhdj))
         return;
     if (wrongAmount(ui->Edzhdj)) {
-        ui::showMessage(QStringLiteral("折后单价输入有误,应为合法的数字值"));
+        ui::showMessage(amountRefusal(ui->Edzhdj, QStringLiteral("折后单价输入有误,应为合法的数字值")));
         ui->Edzhdj->setFocus();
         return;
     }
@@ -275,14 +297,14 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     Entry e;
     // A number shown as stored and left as it is goes back exactly as stored: the rules below
     // are for what the operator types.
-    const std::optional<double> rate = storednumber::orRead(ui->Edzk, Numbers::parseMoney(ui->Edzk->text()));
+    const std::optional<double> rate = storednumber::orRead(ui->Edzk, rateOf(ui->Edzk));
     if (!rate)
         return refuse(QStringLiteral("折扣率输入有误,应为数字！"), ui->Edzk);
     if (checkRateRange && !storednumber::unchanged(ui->Edzk) && !rateInRange(*rate))
         return refuse(QStringLiteral("折扣率请输入0至1之间的小数 如0.6，0.85等"), ui->Edzk);
     const std::optional<double> discounted = storednumber::orRead(ui->Edzhdj, amountOf(ui->Edzhdj));
     if (!discounted)
-        return refuse(QStringLiteral("折后单价输入有误,应为数字！"), ui->Edzhdj);
+        return refuse(amountRefusal(ui->Edzhdj, QStringLiteral("折后单价输入有误,应为数字！")), ui->Edzhdj);
     if (!ui->cEdit_Date->date().isValid())
         return refuse(kind + QStringLiteral("日期不能为空！"), ui->cEdit_Date);
     if (!filled(ui->CEdit_productcount))
@@ -291,7 +313,7 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
         return refuse(kind + QStringLiteral("单价不能为空！"), ui->CEdit_productmoney);
     const std::optional<double> price = amountOf(ui->CEdit_productmoney);
     if (!price)
-        return refuse(kind + QStringLiteral("单价输入有误,应为数字！"), ui->CEdit_productmoney);
+        return refuse(amountRefusal(ui->CEdit_productmoney, kind + QStringLiteral("单价输入有误,应为数字！")), ui->CEdit_productmoney);
     const std::optional<double> quantity = checkedQuantity(ui->CEdit_productcount, kind + QStringLiteral("数量"));
     if (!quantity)
         return {};
@@ -302,7 +324,7 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     e.quantityText = ui->CEdit_productcount->text().trimmed();
 
     if (!filled(ui->CEdit_sum))
-        ui->CEdit_sum->setText(Numbers::plainText(e.discounted * e.quantity));
+        ui->CEdit_sum->setText(productText(e.discounted, e.quantity));
     if (ret) {
         // A return refunds its amount: the hidden paid box counts for nothing.
         ui->CEdit_sumhj->setText(ui->CEdit_sum->text().trimmed());
@@ -314,10 +336,10 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
     }
     const std::optional<double> total = storednumber::orRead(ui->CEdit_sum, amountOf(ui->CEdit_sum));
     if (!total || !Money::holds(*total))
-        return refuse(QStringLiteral("合计输入有误,应为数字！"), ui->CEdit_sum);
+        return refuse(amountRefusal(ui->CEdit_sum, QStringLiteral("合计输入有误,应为数字！")), ui->CEdit_sum);
     const std::optional<double> paid = storednumber::orRead(ui->CEdit_sumhj, amountOf(ui->CEdit_sumhj));
     if (!paid || !Money::holds(*paid))
-        return refuse(QStringLiteral("已付金额输入有误,应为数字！"), ui->CEdit_sumhj);
+        return refuse(amountRefusal(ui->CEdit_sumhj, QStringLiteral("已付金额输入有误,应为数字！")), ui->CEdit_sumhj);
     e.total = *total;
     e.paid = *paid;
     e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);

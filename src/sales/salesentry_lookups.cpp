@@ -237,7 +237,8 @@ bool SalesEntry::loadRow(const std::function<QVariant(const QString &)> &value)
             price = unit / rateValue.toDouble(); // the price before the discount
         }
     }
-    ui->CEdit_productmoney->setText(text(price));
+    // Kept with its box too: a price of more decimals than a box takes goes back as it stands.
+    storednumber::show(ui->CEdit_productmoney, price, text(price));
     // Return mode lists its lines without sign; a return among the sales shows as stored, so
     // that it reads as one (and an edit in this mode is refused).
     const double quantity = field("出货数量", "退货数量").toDouble();

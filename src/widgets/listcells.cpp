@@ -135,8 +135,9 @@ void ListModel::setTextColour(Colouring colouring)
 
 QString ListModel::formatNumber(const QString &format, double value)
 {
+    // Plain digits, as the boxes show numbers: 0.00001, never 1E-5.
     if (format.isEmpty())
-        return Numbers::floatToText(value);
+        return Numbers::plainText(value);
     QString f = format;
     const bool percent = f.endsWith(QLatin1Char('%'));
     if (percent) {
@@ -171,6 +172,8 @@ QString ListModel::formatNumber(const QString &format, double value)
     return percent ? text + QLatin1Char('%') : text;
 }
 
+QString ListModel::plainDigits() { return QStringLiteral("0.###############"); }
+
 QString ListModel::displayText(int row, int column) const { return displayText(value(row, column), column); }
 
 QString ListModel::displayText(const QVariant &v, int column) const
@@ -186,7 +189,7 @@ QString ListModel::displayText(const QVariant &v, int column) const
         return formatNumber(format, v.toDouble());
     }
     if (!format.isEmpty() && v.typeId() == QMetaType::QString)
-        if (const auto n = Numbers::parse(v.toString()))
+        if (const auto n = Numbers::parseStored(v.toString()))
             return formatNumber(format, *n);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");

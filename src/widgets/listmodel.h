@@ -200,8 +200,12 @@ public:
     // first (see listquery.h for ties); descending is the other way round.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Numbers in a display format: "0.00" always two decimals, "#0.##" up to two.
+    // Numbers in a display format: "0.00" always two decimals, "#0.##" up to two; without one,
+    // plain digits (Numbers::plainText).
     static QString formatNumber(const QString &format, double value);
+    // The display format of a column of numbers kept as text, which an older version wrote in
+    // the scientific form for very small ones ("1E-5"): plain digits, as the boxes show them.
+    static QString plainDigits();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

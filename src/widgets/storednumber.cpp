@@ -52,3 +52,11 @@ std::optional<double> storednumber::orRead(const QLineEdit *box, std::optional<d
         return stored;
     return read;
 }
+
+void storednumber::forget(QLineEdit *box)
+{
+    if (!box)
+        return;
+    box->setProperty(NumberProperty, QVariant());
+    box->setProperty(TextProperty, QVariant());
+}

@@ -23,5 +23,7 @@ double orTyped(const QLineEdit *box, double typed);
 // as stored, whatever rule a typed number keeps), else `read`, what the box's text reads as
 // (none when it is refused).
 std::optional<double> orRead(const QLineEdit *box, std::optional<double> read);
+// Lets the box's text count as typed from now on, as when the box is used for a new value.
+void forget(QLineEdit *box);
 
 }

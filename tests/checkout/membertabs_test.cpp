@@ -14,6 +14,7 @@
 #include "members/membersfixture.h"
 #include "platform/errors.h"
 #include "platform/xlsx.h"
+#include "ui_UHYSZ.h"
 #include "ui_UZP.h"
 #include "ui_huiyuanxf.h"
 #include "ui_huiyuanxf_cash.h"
@@ -486,4 +487,48 @@ TEST_F(MemberTabsTest, F5AndF11OpenTheDebtRecordsAndTheRepayment)
         QTest::keyClick(w.form().poskh, Qt::Key_F11);
     });
     EXPECT_EQ(opened, QStringList({"qkhk|001|小王", "hk|001|小王"}));
+}
+
+// Small points stand in every list as the boxes show them, in plain digits: the exchange list
+// and its sum, the points journal, and the gift list of a gift an older version stored as "1E-5".
+TEST_F(MemberTabsTest, ListsShowSmallPointsInPlainDigits)
+{
+    db::exec("INSERT INTO zpxx (赠品大类, 赠品名称, 赠品规格, 赠品编码, 赠品所需积分) VALUES ('衣服', '手套', '灰', 'G2', '1E-5')");
+    const auto shown = [](const ListGrid *grid, int row, const QString &field) {
+        return grid->model()->index(row, grid->column(field)).data().toString();
+    };
+    int settingsShown = 0;
+    whenShown<TFrmhysz>("TFrmhysz", [&](TFrmhysz &s) {
+        ++settingsShown;
+        const ListGrid *list = s.form().DBGridEh4;
+        ASSERT_EQ(list->rowCount(), 2);
+        const int g2 = list->value(0, "赠品编码").toString() == "G2" ? 0 : 1;
+        EXPECT_EQ(shown(list, g2, "赠品所需积分"), "0.00001");
+    });
+    counter([&](TFrmhyxfmain &w) {
+        enterCard(w, "001");
+        auto &gifts = tab<GiftExchangeTab>(w, w.form().spSkinTabSheet2);
+        whenShown<TFrmZP>("TFrmZP", [](TFrmZP &d) {
+            d.form().com_number->setText("G2");
+            d.form().SLZS->setText("2");
+            d.form().SBOK->click();
+        });
+        gifts.form().btnzpadd->click();
+        const ListGrid *exchanges = gifts.form().DBGridEh4;
+        ASSERT_EQ(exchanges->rowCount(), 1);
+        EXPECT_EQ(shown(exchanges, 0, "兑换积分"), "0.00002");
+        EXPECT_EQ(exchanges->footerText(exchanges->column("兑换积分")), "0.00002");
+        EXPECT_EQ(w.form().Lhyjf->text(), "499.99998");
+
+        w.form().spSkinButton2->click();
+        const ListGrid *journal = w.form().spSkinTabSheet4->findChild<PointsJournalTab *>()->form().Dgjfzc;
+        ASSERT_EQ(journal->rowCount(), 1);
+        EXPECT_EQ(shown(journal, 0, "操作事件"), "积分兑换赠品，消耗积分0.00002");
+        EXPECT_EQ(shown(journal, 0, "操作后会员积分"), "499.99998");
+
+        w.form().pageconxf->setCurrentWidget(w.form().spSkinTabSheet2);
+        gifts.form().spSkinButton1->click(); // the gift settings, gifts only
+    });
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_EQ(points("001"), 499.99998);
 }

@@ -78,7 +78,8 @@ TEST_F(RechargeSaveTest, ARechargeIsBookedOnTheCardItRecordsWithTheAmountItRecor
     const Case cases[] = {
         {"the card shown", "", "50", false, {"A01|50"}, 150, 100, "150", {"充值成功！"}},
         {"another card typed", "B02", "100", false, {"B02|100"}, 100, 200, "100", {"充值成功！"}},
-        {"a fifth decimal", "", "10.12345", false, {"A01|10.1234"}, 110.1234, 100, "110.1234", {"充值成功！"}},
+        {"a fifth decimal", "", "10.12345", false, {}, 100, 100, "100", {"充值金额最多只能有4位小数！"}},
+        {"four decimals", "", "10.1234", false, {"A01|10.1234"}, 110.1234, 100, "110.1234", {"充值成功！"}},
         {"a full disk", "", "50", true, {}, 100, 100, "100", {"数据处理失败！"}},
     };
     for (const Case &c : cases) {

@@ -124,10 +124,12 @@ protected:
 TEST_F(SupplierRepaymentAmountTest, TheTypedAmountIsWeighedAgainstTheDebtToSixDecimals)
 {
     const qint64 owed = line("华润", 10, 100, 0);
-    repay({"100.00005", "100.000001", "900000000000001", "0.00004", "100.0000004"});
+    // A seventh decimal is none the dialog weighs: refused, never rounded away.
+    repay({"100.00005", "100.000001", "900000000000001", "0.00004", "100.0000004", "100.000000"});
     EXPECT_EQ(messages(), QStringList({"您输入的还款金额大于该客户的累计欠款金额100,请重新输入还款金额",
                                        "您输入的还款金额大于该客户的累计欠款金额100,请重新输入还款金额",
-                                       "还款金额输入有误,应为数字！", "还款金额输入有误,应为数字！", "还款成功"}));
+                                       "还款金额输入有误,应为数字！", "还款金额输入有误,应为数字！", "还款金额最多只能有6位小数！",
+                                       "还款成功"}));
     EXPECT_EQ(stored(owed)[3].toDouble(), 100.0);
     EXPECT_EQ(stored(owed)[4].toDouble(), 0.0);
 }

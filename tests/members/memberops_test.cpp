@@ -2,7 +2,9 @@
 #include "members/Uhyczkxf.h"
 #include "members/memberops.h"
 #include "members/pointsrules.h"
+#include "members/recharge.h"
 #include "membersfixture.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 #include "ui_UHYXX.h"
 
@@ -232,8 +234,10 @@ TEST_F(MemberOpsTest, ARechargeSavesItsRecordAndTheBalanceOfTheSameCardTogether)
     const recharge::Record r{QDate(2026, 12, 12), "001", *recharge::amountOf("50.2"), "小王", "现金", ""};
     EXPECT_EQ(recharge::save(r).balance, *recharge::amountOf("150.3"));
     EXPECT_DOUBLE_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 150.3);
-    // The amount is read once, to four decimals with ties to even.
-    EXPECT_EQ(recharge::amountOf("10.12345")->toText(), "10.1234");
+    // The amount is read once and exactly: a fifth decimal is one the books do not keep.
+    EXPECT_EQ(recharge::amountOf("10.1234")->toText(), "10.1234");
+    EXPECT_FALSE(recharge::amountOf("10.12345").has_value());
+    EXPECT_EQ(recharge::amountRefusal("10.12345"), "充值金额最多只能有4位小数！");
     // A card no member has, or a statement of the same save that fails, leaves nothing.
     EXPECT_THROW(recharge::save({QDate(2026, 12, 12), "404", *recharge::amountOf("1"), "", "现金", ""}), AppError);
     EXPECT_THROW(recharge::save(r, [](const recharge::Saved &) { db::exec("INSERT INTO nowhere VALUES (1)"); }), DbError);
@@ -284,9 +288,9 @@ TEST_F(MemberOpsTest, TheEditorRefusesANegativeStoredValueAndTheWalkInCardAsIntr
     }
 }
 
-// Points take the stored value's rule: a pasted minus or a number beyond the money type is
-// refused, an edit may keep the points the member already had below 0.
-TEST_F(MemberOpsTest, TheEditorRefusesPastedPointsBelowZeroOrTooLarge)
+// Points may be below 0 (a gift edit or a return can take a member there, and the operator
+// sets them right in the editor); a number beyond the money type is refused.
+TEST_F(MemberOpsTest, TheEditorTakesPointsBelowZeroAndRefusesPointsTooLarge)
 {
     struct Case {
         const char *name;
@@ -295,11 +299,11 @@ TEST_F(MemberOpsTest, TheEditorRefusesPastedPointsBelowZeroOrTooLarge)
         QString refusal; // empty: saved
     };
     const Case cases[] = {
-        {"a new member at -10", false, "-10", "会员积分输入有误,应为数字！"},
+        {"a new member at -10", false, "-10", ""},
         {"a new member beyond the money type", false, "999999999999999", "会员积分输入有误,应为数字！"}, // the box's 15 characters
         {"a new member at full-width 12.5", false, "１２。5", ""},
         {"an edit keeping -5", true, "", ""},
-        {"an edit lowering to -8", true, "-8", "会员积分输入有误,应为数字！"},
+        {"an edit lowering to -8", true, "-8", ""},
         {"an edit raising to 30", true, "30", ""},
     };
     db::exec("UPDATE HYXX SET PeoHYjf = -5 WHERE PeoHYcode = '001'");
@@ -328,7 +332,8 @@ TEST_F(MemberOpsTest, TheEditorRefusesPastedPointsBelowZeroOrTooLarge)
             EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble(),
                       saved && !c.points.isEmpty() ? c.points.toDouble() : before);
         else
-            EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'n1'"), saved ? QVariant(12.5) : QVariant());
+            EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'n1'"),
+                      saved ? QVariant(*Numbers::parse(c.points)) : QVariant());
         // A refusal writes nothing, not even a journal row.
         EXPECT_EQ(count("SELECT count(*) FROM JFZC") > journalRows, saved && !(c.edit && c.points.isEmpty()));
     }

@@ -339,20 +339,28 @@ TEST_F(MoneyBoxesTest, AnOlderAmountBeyondTheRuleIsToldWhereItIsMended)
     EXPECT_EQ(value("SELECT 积分上限 || '|' || 折扣率 FROM hydjsz WHERE 会员等级 = '贵宾会员'").toString(), "99999999.0|0.7");
 }
 
-// Points are numbers, stored as digits that read back as the same number: a gift of 0.00001
-// points is exchanged for them, and a rule of 0.00001 is shown and saved again as it was.
+// Points are numbers, stored as digits that read back as the same number: a gift takes the
+// four decimals the books keep, one of 0.00001 points an older version stored is exchanged for
+// them, and rules of 0.00001 stored so are shown and saved again as they were.
 TEST_F(MoneyBoxesTest, SmallPointsAreStoredAsDigitsAndReadBackTheSame)
 {
+    int gifts = 0;
     settings([](const Ui::TFrmhysz &f) -> QWidget * { return f.spskntbsht3; },
-             [this](TFrmhysz &w) {
-                 whenShown<TFrmzpxf>("TFrmzpxf", [](TFrmzpxf &d) {
+             [this, &gifts](TFrmhysz &w) {
+                 whenShown<TFrmzpxf>("TFrmzpxf", [this, &gifts](TFrmzpxf &d) {
+                     ++gifts;
                      d.form().Com_number->setEditText("G9");
                      retype(d.form().edxfjf, "0.00001");
+                     d.form().Button_in->click();
+                     EXPECT_EQ(messages(), QStringList{"赠品所需积分最多只能有4位小数！"});
+                     EXPECT_TRUE(d.form().edxfjf->hasFocus());
+                     retype(d.form().edxfjf, "0.0001");
                      d.form().Button_in->click();
                  });
                  w.form().btnzpadd->click();
              });
-    EXPECT_EQ(value("SELECT 赠品所需积分 FROM zpxx WHERE 赠品编码 = 'G9'").toString(), "0.00001");
+    EXPECT_EQ(gifts, 1);
+    EXPECT_EQ(value("SELECT 赠品所需积分 FROM zpxx WHERE 赠品编码 = 'G9'").toString(), "0.0001");
     // One stored as an older version wrote it is read as the same number.
     db::exec("INSERT INTO zpxx (赠品大类, 赠品名称, 赠品规格, 赠品编码, 赠品所需积分) VALUES ('礼品', '保温杯', '1L', 'G9', '1E-5')");
     db::exec("UPDATE HYXX SET PeoHYjf = 1 WHERE PeoHYcode = '001'");
@@ -366,8 +374,8 @@ TEST_F(MoneyBoxesTest, SmallPointsAreStoredAsDigitsAndReadBackTheSame)
         x.date = QDate(2026, 12, 12);
         EXPECT_NO_THROW(giftexchange::add("001", x)) << spec;
     }
-    EXPECT_DOUBLE_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 0.99996);
-    EXPECT_EQ(value("SELECT 操作后会员积分 FROM JFZC WHERE 会员卡号 = '001' ORDER BY ID DESC LIMIT 1").toString(), "0.99996");
+    EXPECT_DOUBLE_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 0.99978);
+    EXPECT_EQ(value("SELECT 操作后会员积分 FROM JFZC WHERE 会员卡号 = '001' ORDER BY ID DESC LIMIT 1").toString(), "0.99978");
     // The exchange dialog takes it at its points too.
     whenShown<TFrmZP>("TFrmZP", [](TFrmZP &d) {
         d.form().com_number->setText("G9");
@@ -390,11 +398,7 @@ TEST_F(MoneyBoxesTest, SmallPointsAreStoredAsDigitsAndReadBackTheSame)
     const auto rules = [this](const std::function<void(TFrmhysz &)> &script) {
         settings([](const Ui::TFrmhysz &f) -> QWidget * { return f.spskntbsht2; }, script);
     };
-    rules([](TFrmhysz &w) {
-        retype(w.form().edjsrjf, "0.00001");
-        w.form().btnbc->click();
-    });
-    EXPECT_EQ(IniFile().readString("hyjf", "edjsrjf"), "0.00001");
+    IniFile().writeString("hyjf", "edjsrjf", "0.00001");
     IniFile().writeString("hyjf", "edhyjsr", "1E-5"); // as an older version wrote it
     ui->clear();
     rules([](TFrmhysz &w) {

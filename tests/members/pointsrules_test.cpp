@@ -215,8 +215,10 @@ TEST_F(PointsRulesTest, TheGoodsDialogRefusesAPastedPointsOrPriceBelowZeroOrBlan
         {false, "-5", "每件积分输入有误,应为数字！"},
         {false, " ", "每件积分输入有误,应为数字！"},
         {false, "５", ""},
+        {false, "0.00001", "每件积分最多只能有4位小数！"}, // no points the books keep
         {true, "-2.5", "销售单价输入有误,应为数字！"},
         {true, "", "销售单价输入有误,应为数字！"},
+        {true, "12.34567", "销售单价最多只能有4位小数！"},
         {true, "0", ""},
     };
     for (const Case &c : cases) {
@@ -228,10 +230,53 @@ TEST_F(PointsRulesTest, TheGoodsDialogRefusesAPastedPointsOrPriceBelowZeroOrBlan
             if (d.isVisible())
                 d.reject();
         });
-        const std::optional<double> taken = c.price ? TFrmxfspjf::askPrice(tea, 3) : TFrmxfspjf::askPoints(tea, "1");
+        const std::optional<double> taken = c.price ? TFrmxfspjf::askPrice(tea, 3) : TFrmxfspjf::askPoints(tea, 1.0);
         EXPECT_EQ(taken.has_value(), c.refusal.isEmpty());
         EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
         if (taken)
             EXPECT_EQ(*taken, c.price ? 0.0 : 5.0);
     }
+}
+
+// The points a special goods item holds are shown in plain digits, in the list and in the box,
+// and go back as stored when 修改 leaves them as shown; points beyond what a box takes (an older
+// file) are named with where they are mended, and are taken once mended.
+TEST_F(PointsRulesTest, StoredPointsPerPieceAreSavedBackAsStoredOrToldWhereToMendThem)
+{
+    db::exec("UPDATE spxx SET 每件积分 = 0.00001 WHERE 商品名称 = '运动上衣'");
+    db::exec("UPDATE spxx SET 每件积分 = 100000000 WHERE 商品名称 = '青山老窖'");
+    int edits = 0;
+    settings([&](TFrmhysz &w) {
+        ListGrid *special = w.form().DBGridEh3;
+        const auto shown = [special](const QString &name) {
+            return special->model()->index(rowOf(special, name), special->column("每件积分")).data().toString();
+        };
+        EXPECT_EQ(shown("运动上衣"), "0.00001");
+        EXPECT_EQ(shown("青山老窖"), "100000000");
+
+        clickRow(special, rowOf(special, "运动上衣"));
+        whenShown<TFrmxfspjf>("TFrmxfspjf", [&edits](TFrmxfspjf &d) {
+            ++edits;
+            EXPECT_EQ(d.form().edxfjf->text(), "0.00001");
+            QTest::mouseClick(d.form().Button_in, Qt::LeftButton);
+        });
+        w.form().btnedit->click();
+
+        clickRow(special, rowOf(special, "青山老窖"));
+        whenShown<TFrmxfspjf>("TFrmxfspjf", [&edits](TFrmxfspjf &d) {
+            ++edits;
+            EXPECT_EQ(d.form().edxfjf->text(), "100000000");
+            d.form().Button_in->click();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(d.form().edxfjf->hasFocus());
+            EXPECT_EQ(goodsValue("每件积分", "青山老窖").toDouble(), 100000000.0);
+            retype(d.form().edxfjf, "99999999");
+            d.form().Button_in->click();
+        });
+        w.form().btnedit->click();
+    });
+    EXPECT_EQ(edits, 2);
+    EXPECT_EQ(messages(), QStringList{"该商品的每件积分100000000超过99999999.99，请改正后再保存！"});
+    EXPECT_EQ(goodsValue("每件积分", "运动上衣").toDouble(), 0.00001);
+    EXPECT_EQ(goodsValue("每件积分", "青山老窖").toDouble(), 99999999.0);
 }

@@ -86,6 +86,37 @@ TEST(Numbers, AMoneyBoxTakesUpTo99999999Point99AndNoBarCode)
     EXPECT_FALSE(Numbers::isMoney(99999999.99 * 2));
 }
 
+// A money box takes the four decimals the books keep (the purchase side six): a number with
+// more is refused, told with the box's name and the decimals it takes, never rounded.
+TEST(Numbers, AMoneyBoxTakesTheDecimalsTheBooksKeepAndSaysHowMany)
+{
+    const struct {
+        const char *typed;
+        int decimals;
+        bool taken;
+        const char *refusal; // of a box whose own message is "充值金额输入有误,应为数字！"
+    } cases[] = {{"10.1234", 4, true, ""},
+                 {"10.12340", 4, true, ""}, // the same number
+                 {"10.12345", 4, false, "充值金额最多只能有4位小数！"},
+                 {"0.00001", 4, false, "充值金额最多只能有4位小数！"},
+                 {"-1.23456789", 4, false, "充值金额最多只能有4位小数！"},
+                 {"１０。１２３４５", 4, false, "充值金额最多只能有4位小数！"},
+                 {"10.123456", 6, true, ""},
+                 {"10.1234567", 6, false, "充值金额最多只能有6位小数！"},
+                 {"100000000.5", 4, false, "充值金额输入有误,应为数字！"},
+                 {"12a", 4, false, "充值金额输入有误,应为数字！"}};
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(Numbers::parseMoney(typed, c.decimals).has_value(), c.taken) << c.typed;
+        EXPECT_EQ(Numbers::moneyRefusal(typed, QStringLiteral("充值金额输入有误,应为数字！"), c.decimals), QString::fromUtf8(c.refusal))
+            << c.typed;
+    }
+    // The box's name is what its message says before "有误".
+    EXPECT_EQ(Numbers::moneyRefusal(QStringLiteral("1.00001"), QStringLiteral("实付金额有误,应为数字！")), "实付金额最多只能有4位小数！");
+    EXPECT_EQ(Numbers::moneyRefusal(QStringLiteral("1.00001"), QStringLiteral("销售单价输入有误,应为合法的数字值")),
+              "销售单价最多只能有4位小数！");
+}
+
 TEST(Money, ArithmeticIsExactAndRoundsTiesToEven)
 {
     const Money a = Money::fromDouble(0.1), b = Money::fromDouble(0.2);

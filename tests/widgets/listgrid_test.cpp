@@ -154,9 +154,20 @@ TEST_F(ListGridTest, NumberFormats)
         {"", 66.67, "66.67"},         {"", 0.1 + 0.2, "0.3"},    {"0.00", 2.675, "2.68"},  {"0.00", -3, "-3.00"},
         {"#0.##", 61.72835, "61.73"}, {"#0.##", 3.0, "3"},      {"#0.##", 2.5, "2.5"},    {"#0.##", -0.001, "0"},
         {"0.000000", 1.5, "1.500000"}, {"###0.00%", 0.1234, "12.34%"},
+        // Without a format, plain digits as the boxes show them, never the scientific form.
+        {"", 0.00001, "0.00001"},     {"", -0.00002, "-0.00002"}, {"", 1e20, "100000000000000000000"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ListModel::formatNumber(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format << " " << c.value;
+
+    // Numbers kept as text, as an older version wrote them, in plain digits too.
+    ListGrid grid;
+    grid.setRows({QStringLiteral("积分")}, {{QStringLiteral("1E-5")}, {QStringLiteral("12.5")}, {QStringLiteral("无")}});
+    grid.setDisplayFormat(0, ListModel::plainDigits());
+    const auto shown = [&grid](int row) { return grid.model()->index(row, 0).data().toString(); };
+    EXPECT_EQ(shown(0), "0.00001");
+    EXPECT_EQ(shown(1), "12.5");
+    EXPECT_EQ(shown(2), "无");
 }
 
 TEST_F(ListGridTest, CheckColumnsShowYesNoFieldsAndReportTicks)
