@@ -377,14 +377,14 @@ void TFrmhyxfglxx::EDITJLClick()
 {
     if (m_settlement.keptPayment())
         return; // the money taken is for the bill as it stands
+    // A line must be chosen (the list may have lost its last line since one was clicked).
     const ListGrid &grid = *ui->DBGridEh2;
     const int row = grid.currentRow();
-    if (row < 0)
-        return;
-    const qint64 id = grid.value(row, QStringLiteral("id")).toLongLong();
-    const std::optional<checkoutlines::StoredLine> before = checkoutlines::storedLine(id);
+    const std::optional<checkoutlines::StoredLine> before =
+        row < 0 ? std::nullopt : checkoutlines::storedLine(grid.value(row, QStringLiteral("id")).toLongLong());
     if (!before)
-        return;
+        return refuse(QStringLiteral("尚未指定要修改的记录，请选中记录！"));
+    const qint64 id = before->id;
     if (NoNegativeStock && mode() == checkoutlines::Mode::Sale)
         if (const auto refused = checkoutlines::editStockRefusal(StockText, ui->possl->text().trimmed(), before->quantity))
             return refuse(*refused);
