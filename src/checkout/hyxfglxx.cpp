@@ -501,9 +501,12 @@ bool TFrmhyxfglxx::HandleHotKey(int key)
 
 bool TFrmhyxfglxx::filterNumberKey(QLineEdit *edit, QEvent *event)
 {
-    const QString text = static_cast<QKeyEvent *>(event)->text();
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false; // copy, paste, select all: what a paste puts in is checked where it is used
+    const QString text = key->text();
     if (text.size() != 1 || !text.at(0).isPrint())
-        return false; // Delete, Backspace, Enter, arrows and shortcuts pass
+        return false; // Delete, Backspace, Enter, arrows pass
     const QChar first = text.at(0);
     QChar c = first;
     if (first.unicode() >= 0xFF10 && first.unicode() <= 0xFF19) // full-width digits

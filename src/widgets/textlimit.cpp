@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <optional>
+
 namespace {
 
 constexpr const char *LimitProperty = "characterLimit";
@@ -250,18 +252,30 @@ std::pair<int, int> replaced(const QLineEdit *edit)
     return {edit->cursorPosition(), edit->cursorPosition()};
 }
 
-void pasteIntoLine(QLineEdit *edit, QClipboard::Mode mode)
+// Judges a paste into a line edit: what it puts in, or none when it is refused (and told).
+std::optional<QString> linePaste(QLineEdit *edit, CharacterLimit *rule, QClipboard::Mode mode)
 {
-    CharacterLimit *rule = characterLimitOf(edit);
-    if (!rule || edit->isReadOnly())
-        return;
     const QString text = lineText(clipboardText(mode));
-    if (text.isEmpty() && !edit->hasSelectedText())
-        return;
     const auto [from, to] = replaced(edit);
-    if (const Verdict v = judge(edit, rule, text, from, to); v != Verdict::Take)
-        return rule->refuse(v == Verdict::TooLong);
-    edit->insert(text);
+    if (const Verdict v = judge(edit, rule, text, from, to); v != Verdict::Take) {
+        rule->refuse(v == Verdict::TooLong);
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A paste by a key or the middle button: refused, or made as the edit makes it (the window's
+// key filters see the key as before), or made here when the clipboard holds characters a line
+// leaves out. True when the event is done with.
+bool pasteByEvent(QLineEdit *edit, CharacterLimit *rule, QClipboard::Mode mode)
+{
+    const std::optional<QString> text = linePaste(edit, rule, mode);
+    if (!text)
+        return true;
+    if (*text == clipboardText(mode))
+        return false;
+    edit->insert(*text);
+    return true;
 }
 
 bool commitIntoLine(QLineEdit *edit, CharacterLimit *rule, QInputMethodEvent *commit)
@@ -291,8 +305,8 @@ bool dropIntoLine(QLineEdit *edit, CharacterLimit *rule, QDropEvent *drop)
     const QMimeData *data = drop->mimeData();
     if (!data || !data->hasText())
         return false;
-    // The edit puts a drop in where it falls, the selection kept (text moved within the edit
-    // leaves its place once it is in: the edit holds it twice in between).
+    // A drop goes in where it falls, replacing nothing; text moved within the edit is judged
+    // as a copy, so that the edit never holds more than its limit on the way.
     const bool own = drop->source() == edit;
     const QString text = own ? data->text() : lineText(data->text());
     const int at = edit->cursorPositionAt(drop->position().toPoint());
@@ -317,10 +331,7 @@ bool lineEvent(QLineEdit *edit, CharacterLimit *rule, QWidget *receiver, QEvent 
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
-            return false;
-        pasteIntoLine(edit, QClipboard::Clipboard);
-        return true;
+        return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteByEvent(edit, rule, QClipboard::Clipboard);
     case QEvent::InputMethod:
         return commitIntoLine(edit, rule, static_cast<QInputMethodEvent *>(event));
     case QEvent::ContextMenu: {
@@ -330,8 +341,11 @@ bool lineEvent(QLineEdit *edit, CharacterLimit *rule, QWidget *receiver, QEvent 
         showMenu(edit->createStandardContextMenu(), [&](const QAction *a) { return a->text().section(QLatin1Char('\t'), 0, 0) == pasteText; },
                  static_cast<QContextMenuEvent *>(event)->globalPos(),
                  [box = QPointer<QLineEdit>(edit)] {
-                     if (box)
-                         pasteIntoLine(box, QClipboard::Clipboard);
+                     CharacterLimit *own = characterLimitOf(box);
+                     if (!own || box->isReadOnly())
+                         return;
+                     if (const std::optional<QString> text = linePaste(box, own, QClipboard::Clipboard))
+                         box->insert(*text);
                  });
         return true;
     }
@@ -343,8 +357,7 @@ bool lineEvent(QLineEdit *edit, CharacterLimit *rule, QWidget *receiver, QEvent 
             !QGuiApplication::clipboard()->supportsSelection())
             return false;
         edit->deselect();
-        pasteIntoLine(edit, QClipboard::Selection);
-        return true;
+        return pasteByEvent(edit, rule, QClipboard::Selection);
     default:
         return false;
     }
@@ -362,14 +375,13 @@ bool memoTakes(const QPlainTextEdit *memo, const MemoLimit *rule, QString insert
     return inserted.isEmpty() || textlimit::characters(memo->toPlainText()) - removed + textlimit::characters(inserted) <= rule->limit();
 }
 
-void pasteIntoMemo(QPlainTextEdit *memo)
+// Judges a paste into a memo; a refusal is told.
+bool memoPaste(QPlainTextEdit *memo, MemoLimit *rule)
 {
-    MemoLimit *rule = memoLimitOf(memo);
-    if (!rule || memo->isReadOnly())
-        return;
-    if (!memoTakes(memo, rule, clipboardText(QClipboard::Clipboard), selectedCharacters(memo)))
-        return rule->refuse();
-    memo->paste();
+    if (memoTakes(memo, rule, clipboardText(QClipboard::Clipboard), selectedCharacters(memo)))
+        return true;
+    rule->refuse();
+    return false;
 }
 
 bool memoEvent(QPlainTextEdit *memo, MemoLimit *rule, QWidget *receiver, QEvent *event)
@@ -378,10 +390,8 @@ bool memoEvent(QPlainTextEdit *memo, MemoLimit *rule, QWidget *receiver, QEvent 
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (receiver != memo || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
-            return false;
-        pasteIntoMemo(memo);
-        return true;
+        // A paste the memo takes is made by the memo, as ever.
+        return receiver == memo && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && !memoPaste(memo, rule);
     case QEvent::InputMethod: {
         auto *commit = static_cast<QInputMethodEvent *>(event);
         const int removed = memo->textCursor().hasSelection() ? selectedCharacters(memo) : commit->replacementLength();
@@ -399,8 +409,9 @@ bool memoEvent(QPlainTextEdit *memo, MemoLimit *rule, QWidget *receiver, QEvent 
         showMenu(memo->createStandardContextMenu(request->pos()),
                  [](const QAction *a) { return a->objectName() == QLatin1String("edit-paste"); }, request->globalPos(),
                  [box = QPointer<QPlainTextEdit>(memo)] {
-                     if (box)
-                         pasteIntoMemo(box);
+                     MemoLimit *own = box ? memoLimitOf(box) : nullptr;
+                     if (own && !box->isReadOnly() && memoPaste(box, own))
+                         box->paste();
                  });
         return true;
     }
@@ -432,8 +443,9 @@ bool memoEvent(QPlainTextEdit *memo, MemoLimit *rule, QWidget *receiver, QEvent 
 // Judges, for every limited box of the program, what the operator puts in at one go (a paste
 // from the keyboard, the context menu or the middle button, a drop, an input method's text)
 // before the box takes it, so that a paste is told from a key by what the operator did, never
-// guessed from the text it leaves. Watching from the application, it sees these before any key
-// filter of a window, and an editable combo box's keys, which the box hands to its edit itself.
+// guessed from the text it leaves. Watching from the application, it sees these before any
+// filter of a window (which still sees a paste that is taken), and an editable combo box's
+// keys, which the box hands to its edit itself.
 class PasteWatch : public QObject {
 public:
     using QObject::QObject;

@@ -583,6 +583,7 @@ TEST_F(CheckoutFormTest, ABlankPriceIsRefusedNamingItsBox)
             ui->clear();
             paste(u.Edzhdj, "   ");
             QCoreApplication::processEvents();
+            EXPECT_EQ(u.Edzhdj->text(), "   ");
             EXPECT_TRUE(messages().isEmpty());
             QTest::keyClick(u.Edzhdj, k);
             EXPECT_EQ(messages(), QStringList{"折后单价输入有误,应为数字！"});
