@@ -44,6 +44,8 @@ bool FukuanNumberKeys::eventFilter(QObject *, QEvent *event)
     default:
         break;
     }
+    if (key->matches(QKeySequence::Paste))
+        return false; // a paste goes in past the key filter: the amount is checked where it is used
     const QString text = key->text();
     if (text == QStringLiteral("。") || text == QStringLiteral("．")) {
         m_edit->insert(QStringLiteral("."));

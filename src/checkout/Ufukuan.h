@@ -13,7 +13,7 @@ class TFrmfukuan;
 
 // The keys a number field of these dialogs takes: digits, the stop (a full-width stop
 // becomes "."), Backspace, Delete and Enter (which confirms through `confirm`), Esc (which
-// cancels through `cancel`, when given).
+// cancels through `cancel`, when given), and the paste keys.
 class FukuanNumberKeys : public QObject {
 public:
     FukuanNumberKeys(QLineEdit *edit, std::function<void()> confirm, std::function<void()> cancel = {});

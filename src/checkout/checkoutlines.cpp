@@ -28,10 +28,10 @@ std::optional<QString> quantityRefusal(const QString &quantity, checkoutlines::M
     return std::nullopt;
 }
 
-// A text that is no number reads as none; an empty one as `empty`.
+// A text that is no number reads as none, blanks too; an empty one as `empty`.
 std::optional<double> numberOr(const QString &text, std::optional<double> empty)
 {
-    if (text.trimmed().isEmpty())
+    if (text.isEmpty())
         return empty;
     return Numbers::parse(text);
 }
@@ -81,7 +81,7 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
     // books keep.
     const QString priceRefusal = QStringLiteral("折后单价输入有误,应为数字！");
     const std::optional<double> discounted =
-        entry.discounted.trimmed().isEmpty() ? std::optional<double>(0.0) : Numbers::parseMoney(entry.discounted);
+        entry.discounted.isEmpty() ? std::optional<double>(0.0) : Numbers::parseMoney(entry.discounted);
     if (!discounted)
         return Numbers::moneyRefusal(entry.discounted, priceRefusal);
     if (*discounted < 0)

@@ -377,14 +377,14 @@ void TFrmhyxfglxx::EDITJLClick()
 {
     if (m_settlement.keptPayment())
         return; // the money taken is for the bill as it stands
+    // A line must be chosen (the list may have lost its last line since one was clicked).
     const ListGrid &grid = *ui->DBGridEh2;
     const int row = grid.currentRow();
-    if (row < 0)
-        return;
-    const qint64 id = grid.value(row, QStringLiteral("id")).toLongLong();
-    const std::optional<checkoutlines::StoredLine> before = checkoutlines::storedLine(id);
+    const std::optional<checkoutlines::StoredLine> before =
+        row < 0 ? std::nullopt : checkoutlines::storedLine(grid.value(row, QStringLiteral("id")).toLongLong());
     if (!before)
-        return;
+        return refuse(QStringLiteral("尚未指定要修改的记录，请选中记录！"));
+    const qint64 id = before->id;
     if (NoNegativeStock && mode() == checkoutlines::Mode::Sale)
         if (const auto refused = checkoutlines::editStockRefusal(StockText, ui->possl->text().trimmed(), before->quantity))
             return refuse(*refused);
@@ -501,9 +501,12 @@ bool TFrmhyxfglxx::HandleHotKey(int key)
 
 bool TFrmhyxfglxx::filterNumberKey(QLineEdit *edit, QEvent *event)
 {
-    const QString text = static_cast<QKeyEvent *>(event)->text();
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false; // copy, paste, select all: what a paste puts in is checked where it is used
+    const QString text = key->text();
     if (text.size() != 1 || !text.at(0).isPrint())
-        return false; // Delete, Backspace, Enter, arrows and shortcuts pass
+        return false; // Delete, Backspace, Enter, arrows pass
     const QChar first = text.at(0);
     QChar c = first;
     if (first.unicode() >= 0xFF10 && first.unicode() <= 0xFF19) // full-width digits

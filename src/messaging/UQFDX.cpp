@@ -40,6 +40,7 @@ TFrmQFDX::TFrmQFDX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     textlimit::limitMemo(ui->Edt_Sms_Cont, 500);
     ui->lstxmonth->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,6}")), this));
+    textlimit::refusePastes(ui->lstxmonth->lineEdit(), QStringLiteral("请输入正确的月数！"));
     // The phone list gives no copy of the numbers (typing into it still works).
     ui->Edt_Sms_Phone->installEventFilter(this);
     ui->Edt_Sms_Phone->viewport()->installEventFilter(this);

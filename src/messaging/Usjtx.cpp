@@ -24,6 +24,7 @@ TFrmsjtx::TFrmsjtx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     textlimit::limitLineEdits(this);
     ui->commy->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), this));
+    textlimit::refusePastes(ui->commy->lineEdit(), QStringLiteral("请输入1至31之间的日期！"));
     const QList<QRadioButton *> kinds{ui->RGTXNX0, ui->RGTXNX1, ui->RGTXNX2, ui->RGTXNX3, ui->RGTXNX4};
     for (int i = 0; i < kinds.size(); ++i)
         connect(kinds[i], &QRadioButton::toggled, this, [this, i](bool on) {

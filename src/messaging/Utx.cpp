@@ -8,6 +8,7 @@
 #include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ TFrmTX::TFrmTX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmT
     ui->setupUi(this);
     // The box takes digits and a stop only; what it holds is checked again where it is used.
     ui->lstxmonth->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,6}")), this));
+    textlimit::refusePastes(ui->lstxmonth->lineEdit(), QStringLiteral("月数应为0至%1之间的整数！").arg(MaxMonths));
     for (QObject *o : {static_cast<QObject *>(ui->DBHY), static_cast<QObject *>(ui->DBtx),
                        static_cast<QObject *>(ui->DBLS), static_cast<QObject *>(ui->BISQdxs)})
         o->installEventFilter(this);

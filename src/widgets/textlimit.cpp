@@ -2,7 +2,17 @@
 
 #include "widgets/uiservices.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -10,86 +20,59 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <optional>
+
 namespace {
 
 constexpr const char *LimitProperty = "characterLimit";
 constexpr int Unlimited = 32767; // QLineEdit's own "no limit"
 
-// Where the character before `pos` begins (a pair counts as one character).
-qsizetype characterBefore(const QString &text, qsizetype pos)
+// Whether a change from `before` to `now` put anything in. A text left as it was, or one with
+// characters taken out of one place, puts nothing in.
+bool putsIn(const QString &before, const QString &now)
 {
-    if (pos >= 2 && text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate())
-        return pos - 2;
-    return pos - 1;
-}
-
-// Where a change was made: the lengths of the beginning and of the end that the text before it
-// and the text now have in common.
-struct Change {
+    if (now.size() >= before.size())
+        return now != before;
     qsizetype head = 0;
-    qsizetype tail = 0;
-};
-
-Change changeBetween(const QString &before, const QString &now)
-{
-    const qsizetype shorter = qMin(now.size(), before.size());
-    Change c;
-    while (c.head < shorter && now.at(c.head) == before.at(c.head))
-        ++c.head;
-    while (c.tail < shorter - c.head && now.at(now.size() - 1 - c.tail) == before.at(before.size() - 1 - c.tail))
-        ++c.tail;
-    return c;
+    while (head < now.size() && now.at(head) == before.at(head))
+        ++head;
+    return QStringView(now).sliced(head) != QStringView(before).last(now.size() - head);
 }
 
-// How many characters a change put in: what differs between the text before it and the text
-// now, after their common beginning and end.
-int insertedCharacters(const QString &before, const QString &now)
+// What a line takes of a text put in at one go: a line holds no control characters, so a
+// pasted tab or line break is left out (the goods key joins its fields with one).
+QString lineText(QString text)
 {
-    const Change c = changeBetween(before, now);
-    return textlimit::characters(now.mid(c.head, now.size() - c.head - c.tail));
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text;
 }
 
-// Whether a change the operator made is refused by a limit: it puts something in and leaves
-// the text beyond the limit. A text the program set beyond the limit (a stored value shown
-// whole) may have characters taken out, nothing put in.
-bool beyondLimit(const QString &before, const QString &now, int limit)
-{
-    return textlimit::characters(now) > limit && insertedCharacters(before, now) > 0;
-}
-
-// Tells a refusal once the change that was refused is over: a message box shown from inside
-// the box's own change would take the focus while the change is half done. One refusal is
-// told once, however often the box checks the same change.
+// Tells a refusal once the paste or drop that was refused is over: a message box shown while
+// the box still handles it would take the focus in the middle of it. A refusal repeated before
+// its message shows is told once.
 class Refusal {
 public:
-    void set(std::function<QString()> message) { m_message = std::move(message); }
-    bool isSet() const { return bool(m_message); }
-
-    void tell(QWidget *box, const QObject *owner) const
+    void tell(QObject *owner, QWidget *box, std::function<QString()> message)
     {
-        if (m_telling || !m_message)
+        if (m_telling)
             return;
         m_telling = true;
-        QTimer::singleShot(0, box, [box, self = QPointer<const QObject>(owner), this] {
-            if (!self)
-                return;
+        QTimer::singleShot(0, owner, [this, box, message = std::move(message)] {
             m_telling = false;
-            if (m_message)
-                ui::showMessage(m_message(), QString(), box);
+            ui::showMessage(message(), QString(), box);
         });
     }
 
 private:
-    std::function<QString()> m_message;
-    mutable bool m_telling = false;
+    bool m_telling = false;
 };
 
-// Keeps what the operator puts into a line edit within its limit in characters, and free of
-// control characters. What the operator put in at one go beyond the limit (a paste, a drop,
-// an input method's text) is refused whole and the refusal told; a single key typed at the
-// limit is dropped. A text the program sets is taken whole (a stored value is shown as it is
-// stored); beyond the limit the operator may take characters out of it, put nothing in. A
-// validator the edit had before still has its say afterwards.
+// The rule of a line edit: what the operator types stays within its limit in characters, and
+// a refused paste is told with the box's message. A key typed beyond the limit is not taken,
+// as a box with a maximum length takes none; a text the program sets is taken whole (a stored
+// value is shown as it is stored), and beyond the limit the operator may take characters out
+// of it, put none in. A validator the edit had before still has its say afterwards. What the
+// operator puts in at one go is judged before the edit takes it (PasteWatch below).
 class CharacterLimit : public QValidator {
 public:
     CharacterLimit(int limit, QValidator *inner, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_inner(inner), m_edit(edit)
@@ -98,43 +81,32 @@ public:
         connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
     }
 
+    int limit() const { return m_limit; }
     void setLimit(int limit) { m_limit = limit; }
-    Refusal &refusal() { return m_refusal; }
+    QValidator *inner() const { return m_inner; }
+    void setMessage(std::function<QString()> message) { m_message = std::move(message); }
+    void setField(const QString &field) { m_field = field; }
+
+    // Tells why what the operator put in was refused: the box's own message, else one that
+    // names its field (read when it is told, so that it follows a caption the window changes
+    // with its mode).
+    void refuse(bool tooLong)
+    {
+        m_refusal.tell(this, m_edit, [this, tooLong] {
+            if (m_message)
+                return m_message();
+            const QString field = m_field.isEmpty() ? textlimit::captionOf(m_edit) : m_field;
+            if (tooLong)
+                return field.isEmpty() ? textlimit::pasteTooLong(m_limit) : textlimit::tooLong(field, m_limit);
+            return field.isEmpty() ? QStringLiteral("粘贴的内容不符合要求，未粘贴！") : field + QStringLiteral("输入有误！");
+        });
+    }
 
     State validate(QString &input, int &pos) const override
     {
         // A text the program sets leaves the edit unmodified: it stands as it is.
-        if (m_edit && m_edit->isModified()) {
-            // A line holds no control characters: a pasted tab or separator is dropped where
-            // it stands (the goods key joins its fields with one).
-            const Change change = changeBetween(m_before, input);
-            for (qsizetype i = input.size() - change.tail; i-- > change.head;)
-                if (input.at(i).category() == QChar::Other_Control) {
-                    input.remove(i, 1);
-                    if (i < pos)
-                        --pos;
-                }
-            if (beyondLimit(m_before, input, m_limit)) {
-                if (insertedCharacters(m_before, input) > 1) {
-                    // Pasted, dropped or committed in one go: the edit keeps what it had.
-                    m_refusal.tell(m_edit.data(), this);
-                    return Invalid;
-                }
-                // A key typed into a text beyond the limit: the edit keeps what it had.
-                if (textlimit::characters(m_before) > m_limit)
-                    return Invalid;
-                // A key typed at the limit: what was just put in stands before the cursor.
-                int excess = textlimit::characters(input) - m_limit;
-                qsizetype from = qBound(qsizetype(0), qsizetype(pos), input.size());
-                const qsizetype to = from;
-                while (excess > 0 && from > 0) {
-                    from = characterBefore(input, from);
-                    --excess;
-                }
-                input.remove(from, to - from);
-                pos = int(from);
-            }
-        }
+        if (m_limit > 0 && m_edit && m_edit->isModified() && textlimit::characters(input) > m_limit && putsIn(m_before, input))
+            return Invalid;
         return m_inner ? m_inner->validate(input, pos) : Acceptable;
     }
 
@@ -145,34 +117,41 @@ public:
     }
 
 private:
-    int m_limit;
+    int m_limit; // 0: none
     QPointer<QValidator> m_inner;
     QPointer<QLineEdit> m_edit;
     QString m_before; // the edit's text before the change being checked
+    std::function<QString()> m_message;
+    QString m_field;
     Refusal m_refusal;
 };
 
-CharacterLimit *characterLimitOf(QLineEdit *edit)
+CharacterLimit *characterLimitOf(const QLineEdit *edit)
 {
-    return dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator()));
+    return edit ? dynamic_cast<CharacterLimit *>(const_cast<QValidator *>(edit->validator())) : nullptr;
 }
 
-// Keeps what the operator puts into a memo within its limit in characters. A memo has no
-// validator to ask before a change, so a change beyond the limit is taken back once it is
-// made: what the operator put in at one go is refused whole and the refusal told, a key typed
-// at the limit is taken back without a word. A text the program sets (setPlainText, which
-// leaves nothing to undo) is taken whole; beyond the limit the operator may take characters
-// out of it, put nothing in.
+// The rule of a memo. A memo has no validator to ask before a change, so a key typed beyond
+// the limit is taken back once it is made, without a word. A text the program sets
+// (setPlainText, which leaves nothing to undo) is taken whole; beyond the limit the operator
+// may take characters out of it, put none in. What the operator puts in at one go is judged
+// before the memo takes it (PasteWatch below).
 class MemoLimit : public QObject {
 public:
     MemoLimit(QPlainTextEdit *memo, int limit) : QObject(memo), m_memo(memo), m_limit(limit)
     {
-        m_refusal.set([memo, limit] { return textlimit::refusalFor(memo, limit); });
         m_before = memo->toPlainText();
         remember();
         connect(memo, &QPlainTextEdit::textChanged, this, [this] { changed(); });
         connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this] { remember(); });
         connect(memo, &QPlainTextEdit::selectionChanged, this, [this] { remember(); });
+    }
+
+    int limit() const { return m_limit; }
+    void setLimit(int limit) { m_limit = limit; }
+    void refuse()
+    {
+        m_refusal.tell(this, m_memo, [memo = m_memo, limit = m_limit] { return textlimit::refusalFor(memo, limit); });
     }
 
 private:
@@ -192,15 +171,12 @@ private:
         if (m_busy)
             return;
         const QString now = m_memo->toPlainText();
-        // A text the program sets, or the operator's change within the limit.
-        if (!m_memo->document()->isUndoRedoEnabled() || !beyondLimit(m_before, now, m_limit)) {
+        if (!m_memo->document()->isUndoRedoEnabled() || textlimit::characters(now) <= m_limit || !putsIn(m_before, now)) {
             m_before = now;
             remember();
             return;
         }
         const QScopedValueRollback busy(m_busy, true);
-        if (insertedCharacters(m_before, now) > 1)
-            m_refusal.tell(m_memo, this);
         m_memo->setPlainText(m_before);
         QTextCursor c = m_memo->textCursor();
         c.setPosition(qBound(0, m_anchor, int(m_before.size())));
@@ -216,6 +192,301 @@ private:
     bool m_busy = false;
     Refusal m_refusal;
 };
+
+MemoLimit *memoLimitOf(const QPlainTextEdit *memo)
+{
+    for (QObject *child : memo->children())
+        if (auto *rule = dynamic_cast<MemoLimit *>(child))
+            return rule;
+    return nullptr;
+}
+
+// Takes the drop indicator out of a box whose drop was refused or made for it.
+void leaveDrag(QWidget *box)
+{
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(box, &leave);
+}
+
+// Shows a box's own context menu, its paste going through `paste`.
+void showMenu(QMenu *menu, const std::function<bool(const QAction *)> &isPaste, const QPoint &at, const std::function<void()> &paste)
+{
+    if (!menu)
+        return;
+    for (QAction *action : menu->actions())
+        if (isPaste(action)) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, menu, paste);
+        }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+QString clipboardText(QClipboard::Mode mode) { return QGuiApplication::clipboard()->text(mode); }
+
+// ---- line edits -------------------------------------------------------------------------
+
+enum class Verdict { Take, TooLong, NotTaken };
+
+// What a line edit makes of `inserted` put in place of its text from `from` to `to`.
+Verdict judge(const QLineEdit *edit, const CharacterLimit *rule, const QString &inserted, int from, int to)
+{
+    if (inserted.isEmpty())
+        return Verdict::Take; // takes characters out, puts none in
+    QString after = edit->text();
+    after.replace(from, to - from, inserted);
+    if (rule->limit() > 0 && textlimit::characters(after) > rule->limit())
+        return Verdict::TooLong;
+    int pos = from + int(inserted.size());
+    if (QValidator *inner = rule->inner(); inner && inner->validate(after, pos) == QValidator::Invalid)
+        return Verdict::NotTaken;
+    return Verdict::Take;
+}
+
+// The part of a line edit's text that what is put in replaces: the selection, else none at
+// the cursor.
+std::pair<int, int> replaced(const QLineEdit *edit)
+{
+    if (edit->hasSelectedText())
+        return {edit->selectionStart(), edit->selectionEnd()};
+    return {edit->cursorPosition(), edit->cursorPosition()};
+}
+
+// Judges a paste into a line edit: what it puts in, or none when it is refused (and told).
+std::optional<QString> linePaste(QLineEdit *edit, CharacterLimit *rule, QClipboard::Mode mode)
+{
+    const QString text = lineText(clipboardText(mode));
+    const auto [from, to] = replaced(edit);
+    if (const Verdict v = judge(edit, rule, text, from, to); v != Verdict::Take) {
+        rule->refuse(v == Verdict::TooLong);
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A paste by a key or the middle button: refused, or made as the edit makes it (the window's
+// key filters see the key as before), or made here when the clipboard holds characters a line
+// leaves out. True when the event is done with.
+bool pasteByEvent(QLineEdit *edit, CharacterLimit *rule, QClipboard::Mode mode)
+{
+    const std::optional<QString> text = linePaste(edit, rule, mode);
+    if (!text)
+        return true;
+    if (*text == clipboardText(mode))
+        return false;
+    edit->insert(*text);
+    return true;
+}
+
+bool commitIntoLine(QLineEdit *edit, CharacterLimit *rule, QInputMethodEvent *commit)
+{
+    if (commit->commitString().isEmpty())
+        return false; // text still being composed
+    const QString text = lineText(commit->commitString());
+    auto [from, to] = replaced(edit);
+    if (!edit->hasSelectedText() && commit->replacementLength() > 0) {
+        const int size = int(edit->text().size());
+        from = qBound(0, from + commit->replacementStart(), size);
+        to = qBound(from, from + commit->replacementLength(), size);
+    }
+    if (const Verdict v = judge(edit, rule, text, from, to); v != Verdict::Take) {
+        // One character is a key: beyond the limit it is not taken, without a word.
+        if (textlimit::characters(text) > 1)
+            rule->refuse(v == Verdict::TooLong);
+        commit->setCommitString(QString());
+    } else if (text != commit->commitString()) {
+        commit->setCommitString(text, commit->replacementStart(), commit->replacementLength());
+    }
+    return false;
+}
+
+bool dropIntoLine(QLineEdit *edit, CharacterLimit *rule, QDropEvent *drop)
+{
+    const QMimeData *data = drop->mimeData();
+    if (!data || !data->hasText())
+        return false;
+    // A drop goes in where it falls, replacing nothing; text moved within the edit is judged
+    // as a copy, so that the edit never holds more than its limit on the way.
+    const bool own = drop->source() == edit;
+    const QString text = own ? data->text() : lineText(data->text());
+    const int at = edit->cursorPositionAt(drop->position().toPoint());
+    if (const Verdict v = judge(edit, rule, text, at, at); v != Verdict::Take) {
+        rule->refuse(v == Verdict::TooLong);
+        drop->ignore();
+        leaveDrag(edit);
+        return true;
+    }
+    if (own || text == data->text())
+        return false;
+    edit->setCursorPosition(at);
+    edit->insert(text);
+    drop->acceptProposedAction();
+    leaveDrag(edit);
+    return true;
+}
+
+bool lineEvent(QLineEdit *edit, CharacterLimit *rule, QWidget *receiver, QEvent *event)
+{
+    if (edit->isReadOnly())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteByEvent(edit, rule, QClipboard::Clipboard);
+    case QEvent::InputMethod:
+        return commitIntoLine(edit, rule, static_cast<QInputMethodEvent *>(event));
+    case QEvent::ContextMenu: {
+        if (receiver != edit || edit->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        const QString pasteText = QLineEdit::tr("&Paste");
+        showMenu(edit->createStandardContextMenu(), [&](const QAction *a) { return a->text().section(QLatin1Char('\t'), 0, 0) == pasteText; },
+                 static_cast<QContextMenuEvent *>(event)->globalPos(),
+                 [box = QPointer<QLineEdit>(edit)] {
+                     CharacterLimit *own = characterLimitOf(box);
+                     if (!own || box->isReadOnly())
+                         return;
+                     if (const std::optional<QString> text = linePaste(box, own, QClipboard::Clipboard))
+                         box->insert(*text);
+                 });
+        return true;
+    }
+    case QEvent::Drop:
+        return receiver == edit && dropIntoLine(edit, rule, static_cast<QDropEvent *>(event));
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection where the mouse put the cursor.
+        if (receiver != edit || static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        edit->deselect();
+        return pasteByEvent(edit, rule, QClipboard::Selection);
+    default:
+        return false;
+    }
+}
+
+// ---- memos ------------------------------------------------------------------------------
+
+int selectedCharacters(const QPlainTextEdit *memo) { return textlimit::characters(memo->textCursor().selectedText()); }
+
+// Whether a memo takes `inserted` in place of `removed` of its characters. A memo makes one
+// line break of a carriage return and line feed.
+bool memoTakes(const QPlainTextEdit *memo, const MemoLimit *rule, QString inserted, int removed)
+{
+    inserted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return inserted.isEmpty() || textlimit::characters(memo->toPlainText()) - removed + textlimit::characters(inserted) <= rule->limit();
+}
+
+// Judges a paste into a memo; a refusal is told.
+bool memoPaste(QPlainTextEdit *memo, MemoLimit *rule)
+{
+    if (memoTakes(memo, rule, clipboardText(QClipboard::Clipboard), selectedCharacters(memo)))
+        return true;
+    rule->refuse();
+    return false;
+}
+
+bool memoEvent(QPlainTextEdit *memo, MemoLimit *rule, QWidget *receiver, QEvent *event)
+{
+    if (memo->isReadOnly())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // A paste the memo takes is made by the memo, as ever.
+        return receiver == memo && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && !memoPaste(memo, rule);
+    case QEvent::InputMethod: {
+        auto *commit = static_cast<QInputMethodEvent *>(event);
+        const int removed = memo->textCursor().hasSelection() ? selectedCharacters(memo) : commit->replacementLength();
+        if (commit->commitString().isEmpty() || memoTakes(memo, rule, commit->commitString(), removed))
+            return false;
+        if (textlimit::characters(commit->commitString()) > 1)
+            rule->refuse();
+        commit->setCommitString(QString());
+        return false;
+    }
+    case QEvent::ContextMenu: {
+        if (memo->contextMenuPolicy() != Qt::DefaultContextMenu || receiver->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        auto *request = static_cast<QContextMenuEvent *>(event);
+        showMenu(memo->createStandardContextMenu(request->pos()),
+                 [](const QAction *a) { return a->objectName() == QLatin1String("edit-paste"); }, request->globalPos(),
+                 [box = QPointer<QPlainTextEdit>(memo)] {
+                     MemoLimit *own = box ? memoLimitOf(box) : nullptr;
+                     if (own && !box->isReadOnly() && memoPaste(box, own))
+                         box->paste();
+                 });
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (receiver != memo->viewport() || !drop->mimeData() || !drop->mimeData()->hasText())
+            return false;
+        // Text moved within the memo leaves its place before it goes in.
+        const bool moved = (drop->source() == memo->viewport() || drop->source() == memo) && drop->dropAction() == Qt::MoveAction;
+        if (memoTakes(memo, rule, drop->mimeData()->text(), moved ? selectedCharacters(memo) : 0))
+            return false;
+        rule->refuse();
+        drop->ignore();
+        leaveDrag(receiver);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection where it is clicked.
+        if (receiver != memo->viewport() || static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection() || memoTakes(memo, rule, clipboardText(QClipboard::Selection), 0))
+            return false;
+        rule->refuse();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Judges, for every limited box of the program, what the operator puts in at one go (a paste
+// from the keyboard, the context menu or the middle button, a drop, an input method's text)
+// before the box takes it, so that a paste is told from a key by what the operator did, never
+// guessed from the text it leaves. Watching from the application, it sees these before any
+// filter of a window (which still sees a paste that is taken), and an editable combo box's
+// keys, which the box hands to its edit itself.
+class PasteWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::InputMethod && type != QEvent::ContextMenu && type != QEvent::Drop &&
+             type != QEvent::MouseButtonRelease) ||
+            !receiver->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(receiver);
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        if (!edit && (type == QEvent::KeyPress || type == QEvent::InputMethod))
+            if (auto *combo = qobject_cast<QComboBox *>(widget))
+                edit = combo->lineEdit();
+        if (edit) {
+            CharacterLimit *rule = characterLimitOf(edit);
+            return rule && lineEvent(edit, rule, widget, event);
+        }
+        // A memo takes the keys itself, the mouse and drops on its viewport.
+        auto *memo = qobject_cast<QPlainTextEdit *>(widget);
+        if (!memo)
+            if (auto *owner = qobject_cast<QPlainTextEdit *>(widget->parentWidget()); owner && owner->viewport() == widget)
+                memo = owner;
+        if (!memo)
+            return false;
+        MemoLimit *rule = memoLimitOf(memo);
+        return rule && memoEvent(memo, rule, widget, event);
+    }
+};
+
+void watchPastes()
+{
+    static QPointer<PasteWatch> watch;
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new PasteWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
 
 }
 
@@ -241,18 +512,14 @@ void textlimit::limitLineEdit(QLineEdit *edit, int limit)
     if (!edit || limit <= 0)
         return;
     edit->setProperty(LimitProperty, limit);
-    CharacterLimit *own = characterLimitOf(edit);
-    if (own)
+    if (CharacterLimit *own = characterLimitOf(edit))
         own->setLimit(limit);
     else
-        edit->setValidator(own = new CharacterLimit(limit, const_cast<QValidator *>(edit->validator()), edit));
-    // A box the window gives no message of its own names its caption (read when it is told,
-    // so that it follows a caption the window changes with its mode).
-    if (!own->refusal().isSet())
-        own->refusal().set([edit] { return refusalFor(edit, limitOf(edit)); });
+        edit->setValidator(new CharacterLimit(limit, const_cast<QValidator *>(edit->validator()), edit));
     // The edit's own cut, which counts UTF-16 units and cuts a text the program sets too,
     // never applies.
     edit->setMaxLength(Unlimited);
+    watchPastes();
 }
 
 int textlimit::limitOf(const QLineEdit *edit) { return edit ? edit->property(LimitProperty).toInt() : 0; }
@@ -271,8 +538,29 @@ void textlimit::limitLineEdits(QWidget *root)
 
 void textlimit::limitMemo(QPlainTextEdit *memo, int limit)
 {
-    if (memo && limit > 0)
+    if (!memo || limit <= 0)
+        return;
+    if (MemoLimit *own = memoLimitOf(memo))
+        own->setLimit(limit);
+    else
         new MemoLimit(memo, limit);
+    watchPastes();
+}
+
+void textlimit::refusePastes(QLineEdit *edit, std::function<QString()> message)
+{
+    if (!edit)
+        return;
+    CharacterLimit *own = characterLimitOf(edit);
+    if (!own)
+        edit->setValidator(own = new CharacterLimit(limitOf(edit), const_cast<QValidator *>(edit->validator()), edit));
+    own->setMessage(std::move(message));
+    watchPastes();
+}
+
+void textlimit::refusePastes(QLineEdit *edit, const QString &message)
+{
+    refusePastes(edit, std::function<QString()>([message] { return message; }));
 }
 
 void textlimit::refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit)
@@ -281,11 +569,8 @@ void textlimit::refuseLongPastes(QLineEdit *edit, std::function<QString()> messa
         return;
     if (limit <= 0)
         limit = limitOf(edit) > 0 ? limitOf(edit) : (edit->maxLength() < Unlimited ? edit->maxLength() : 0);
-    if (limit <= 0)
-        return;
     limitLineEdit(edit, limit);
-    if (CharacterLimit *own = characterLimitOf(edit))
-        own->refusal().set(std::move(message));
+    refusePastes(edit, std::move(message));
 }
 
 void textlimit::refuseLongPastes(QLineEdit *edit, const QString &message, int limit)
@@ -295,7 +580,11 @@ void textlimit::refuseLongPastes(QLineEdit *edit, const QString &message, int li
 
 void textlimit::nameField(QLineEdit *edit, const QString &field)
 {
-    refuseLongPastes(edit, [edit, field] { return tooLong(field, limitOf(edit)); });
+    if (!edit)
+        return;
+    refuseLongPastes(edit, std::function<QString()>());
+    if (CharacterLimit *own = characterLimitOf(edit))
+        own->setField(field);
 }
 
 QString textlimit::tooLong(const QString &field, int limit)

@@ -8,13 +8,19 @@
 // made through the instance registry gets this when it is made; windows and pages made
 // otherwise call it after their form is set up.
 //
-// What the operator pastes, drops or commits through an input method in one go is never cut:
-// beyond the limit it is refused whole, the box keeps the text it had and, once the paste is
-// over, the operator is told why: the box's own message where the window gives one
-// (refuseLongPastes), else "<caption>不能超过N个字！" with the caption of the field. A single key
-// typed at the limit (a scanner types key by key) is dropped without a word. The limit is the
-// operator's: a text the program sets (a stored value) is shown whole, never cut, and the
-// operator may take characters out of such a text beyond the limit but put nothing in.
+// The rule of a limited box (line edit or memo):
+// - What the operator puts in at one go (a paste by the keyboard, the context menu or the
+//   middle button, a drop, an input method's text of several characters) is judged before the
+//   box takes it, by what it would leave in the box: beyond the limit it is refused whole,
+//   whatever it shares with the text already there, and so is a paste into a line edit that
+//   the edit's validator does not take. The box keeps its text and, once the paste is over,
+//   the operator is told why, once: the box's own message where the window gives one
+//   (refuseLongPastes, refusePastes), else one naming its field ("<caption>不能超过N个字！").
+// - A key typed beyond the limit is not taken, without a word, as a box with a maximum
+//   length takes none (a scanner types key by key).
+// - The limit is the operator's: a text the program sets (a stored value) is shown whole,
+//   never cut; the operator may take characters out of such a text beyond the limit, put
+//   nothing in.
 #pragma once
 #include <QString>
 #include <functional>
@@ -32,24 +38,27 @@ QString leftCharacters(const QString &text, int limit);
 // Whether a text has no more than `limit` characters.
 inline bool fits(const QString &text, int limit) { return characters(text) <= limit; }
 
-// Limits what the operator puts into a line edit to `limit` characters: a key typed at the
-// limit is dropped, a longer paste, drop or input-method commit is refused with the box's
-// message (its own, else the one of its caption); a longer text set by the program stays
-// whole. Control characters the operator puts in (a pasted tab or separator) are dropped.
+// Limits what the operator puts into a line edit to `limit` characters, by the rule above.
+// Control characters in what the operator pastes or drops (a tab, a line break) are left out.
 void limitLineEdit(QLineEdit *edit, int limit);
 // The character limit of a line edit; 0 when it has none.
 int limitOf(const QLineEdit *edit);
 // Takes over the maxLength of every line edit under `root` (root included) as a character
 // limit. Edits already taken over and edits without a limit are left as they are.
 void limitLineEdits(QWidget *root);
-// Keeps what the operator puts into a memo within `limit` characters: a key typed at the
-// limit is dropped, a longer paste, drop or input-method commit is refused with the message of
-// the memo's caption (the memo keeps its text); a longer text the program sets stays whole.
+// Keeps what the operator puts into a memo within `limit` characters, by the rule above; a
+// refusal names the memo's caption.
 void limitMemo(QPlainTextEdit *memo, int limit);
 
-// Gives a line edit its own refusal message in place of the one of its caption, and limits it
-// (`limit`, or 0 for the edit's own: its character limit, else the maxLength its form gives).
-// `message()` is read when it is shown, so that it follows the window's mode.
+// Gives a line edit its own message for every paste, drop or input method's text it refuses,
+// beyond its limit or not taken by its validator, in place of the one of its caption (a box
+// without a limit whose validator takes only some texts gets it too). `message()` is read
+// when it is shown, so that it follows the window's mode.
+void refusePastes(QLineEdit *edit, std::function<QString()> message);
+// The same with a fixed message.
+void refusePastes(QLineEdit *edit, const QString &message);
+// Limits a line edit (`limit`, or 0 for the edit's own: its character limit, else the
+// maxLength its form gives) and gives it its own refusal message (refusePastes).
 void refuseLongPastes(QLineEdit *edit, std::function<QString()> message, int limit = 0);
 // The same with a fixed message.
 void refuseLongPastes(QLineEdit *edit, const QString &message, int limit = 0);

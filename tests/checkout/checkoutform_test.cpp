@@ -563,3 +563,57 @@ TEST_F(CheckoutFormTest, GoodsStoredAtAPriceBeyondTheRuleAreToldWhereThePriceIsM
     });
     EXPECT_EQ(value("SELECT group_concat(商品编码 || ':' || 出库单价) FROM ypck").toString(), "T901:88.0");
 }
+
+// A price of blanks is no price: adding or changing a line with it is refused once, naming the
+// price box, and nothing is stored.
+TEST_F(CheckoutFormTest, ABlankPriceIsRefusedNamingItsBox)
+{
+    for (const Qt::Key k : {Qt::Key_F6, Qt::Key_F8}) {
+        SCOPED_TRACE(k == Qt::Key_F6 ? "增加(F6)" : "修改(F8)");
+        db::exec("DELETE FROM ypck");
+        bool shown = false;
+        checkout("001", Qt::Key_F8, [&](TFrmhyxfglxx &f) {
+            shown = true;
+            const auto &u = f.form();
+            scan(f, "J001");
+            if (k == Qt::Key_F8)
+                clickRow(f, 0);
+            else
+                retype(codeBox(f), "J001");
+            ui->clear();
+            paste(u.Edzhdj, "   ");
+            QCoreApplication::processEvents();
+            EXPECT_EQ(u.Edzhdj->text(), "   ");
+            EXPECT_TRUE(messages().isEmpty());
+            QTest::keyClick(u.Edzhdj, k);
+            EXPECT_EQ(messages(), QStringList{"折后单价输入有误,应为数字！"});
+            EXPECT_EQ(u.EDZJE->text(), "10");
+            const QList<Row> stored = lines();
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored[0].price, 10);
+            EXPECT_EQ(stored[0].total, 10);
+        });
+        EXPECT_TRUE(shown);
+    }
+}
+
+// 修改(F8) stays enabled once a line was clicked; with the last line deleted there is none to
+// change, and it says so.
+TEST_F(CheckoutFormTest, ChangingALineWhenNoneIsLeftIsTold)
+{
+    bool shown = false;
+    checkout("001", Qt::Key_F8, [&](TFrmhyxfglxx &f) {
+        shown = true;
+        scan(f, "J001");
+        clickRow(f, 0);
+        key(f, Qt::Key_F7);
+        ASSERT_EQ(count("SELECT count(*) FROM ypck"), 0);
+        ASSERT_TRUE(f.form().EDITJL->isEnabled());
+        retype(codeBox(f), "J001");
+        ui->clear();
+        key(f, Qt::Key_F8);
+        EXPECT_EQ(messages(), QStringList{"尚未指定要修改的记录，请选中记录！"});
+        EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+    });
+    EXPECT_TRUE(shown);
+}

@@ -438,7 +438,7 @@ TEST_F(PaymentDialogTest, ABarCodePastedIntoAnAmountBoxIsNoAmountAndALongerPaste
         const auto paste = [box](const QString &text) {
             QApplication::clipboard()->setText(text);
             box->selectAll();
-            box->paste();
+            QTest::keySequence(box, QKeySequence::Paste);
             QCoreApplication::processEvents(); // a refusal's message follows the paste
         };
         ui->clear();

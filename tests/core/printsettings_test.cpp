@@ -179,6 +179,7 @@ TEST_F(PrintSettingsTest, TheCopiesAreAWholeNumberFromOneTo99)
         bool saved;   // the save writes it
     } cases[] = {
         {"9999999999999", false, false}, {"999999999", false, false}, {"100", false, false},
+        {"12a", false, false},           {"-1", false, false},        {"1a", false, false},
         {"0", true, false},              {"00", true, false},         {"", true, false},
         {"10", true, true},              {"99", true, true},          {"7", true, true},
     };
@@ -186,7 +187,9 @@ TEST_F(PrintSettingsTest, TheCopiesAreAWholeNumberFromOneTo99)
         SCOPED_TRACE(c.pasted);
         ui->clear();
         const QString before = sysKeys().value(QStringLiteral("topdysl"));
+        bool shown = false;
         show<TFrmDysz>(d, [&](TFrmDysz &d) {
+            shown = true;
             QLineEdit *copies = d.form().eddysl;
             if (*c.pasted)
                 pasteInto(copies, QString::fromLatin1(c.pasted));
@@ -202,8 +205,32 @@ TEST_F(PrintSettingsTest, TheCopiesAreAWholeNumberFromOneTo99)
                 QTest::keyClick(d.form().edtop1, Qt::Key_Escape);
             }
         });
+        EXPECT_TRUE(shown);
         EXPECT_EQ(sysKeys().value(QStringLiteral("topdysl")), c.saved ? QString::fromLatin1(c.pasted) : before);
     }
+
+    // A paste over a count stored beyond the box is refused and told like any other; Enter
+    // then refuses the stored count and writes nothing.
+    {
+        QSettings s(file(QStringLiteral("filename.ini")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Sys/topdysl"), QStringLiteral("150"));
+    }
+    const QByteArray settings = fileBytes(QStringLiteral("filename.ini"));
+    ui->clear();
+    bool shown = false;
+    show<TFrmDysz>(d, [&](TFrmDysz &d) {
+        shown = true;
+        QLineEdit *copies = d.form().eddysl;
+        EXPECT_EQ(copies->text(), QStringLiteral("150"));
+        pasteInto(copies, QStringLiteral("100"));
+        EXPECT_EQ(copies->text(), QStringLiteral("150"));
+        EXPECT_EQ(ui->messages(), QStringList{refusal});
+        QTest::keyClick(copies, Qt::Key_Return);
+        EXPECT_EQ(ui->messages(), (QStringList{refusal, refusal}));
+        QTest::keyClick(copies, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(fileBytes(QStringLiteral("filename.ini")), settings);
 
     // A count stored beyond the bound (an older file) is shown whole; the save names the field
     // and writes nothing until the count is mended.

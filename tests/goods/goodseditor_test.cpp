@@ -547,4 +547,28 @@ TEST_F(GoodsTest, ANoteOrAnInternalCodeLongerThanItsColumnIsRefused)
         },
         [](TFrmSPXXXX &e) { return e.openForAdd("", "00004", false); });
     EXPECT_EQ(db::scalar("SELECT 备注 FROM spxx WHERE 商品编码 = '690000000001'").toString(), QString(50, QChar(u'注')));
+
+    // A full note replaced whole by one a character longer that begins and ends as it does:
+    // the paste is refused and told, and the save keeps the note as it was.
+    const qint64 tea = db::scalar("SELECT ID FROM spxx WHERE 商品名称 = '清心绿茶'").toLongLong();
+    const QString note = QString(25, QChar(u'A')) + QString(25, QChar(u'B'));
+    db::exec("UPDATE spxx SET 备注 = ? WHERE ID = ?", {note, tea});
+    ui->clear();
+    bool shown = false;
+    runEditor(
+        [&](TFrmSPXXXX &e) {
+            shown = true;
+            QPlainTextEdit *memo = e.form().memo_rk;
+            EXPECT_EQ(memo->toPlainText(), note);
+            memo->setFocus();
+            memo->selectAll();
+            pasteInto(memo, QString(25, QChar(u'A')) + "X" + QString(25, QChar(u'B')));
+            EXPECT_EQ(memo->toPlainText(), note);
+            EXPECT_EQ(messages(), QStringList{"备注不能超过50个字！"});
+            QTest::keyClick(memo, Qt::Key_F5);
+        },
+        [&](TFrmSPXXXX &e) { return e.openForEdit(tea, false); });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(messages(), (QStringList{"备注不能超过50个字！", "商品修改成功！"}));
+    EXPECT_EQ(db::scalar("SELECT 备注 FROM spxx WHERE ID = ?", {tea}).toString(), note);
 }

@@ -58,14 +58,14 @@ protected:
         e->clear();
         type(e, text);
     }
-    // Replaces the field's text as a paste from the clipboard does (the context menu's
-    // "粘贴"), past any key filter of the field.
+    // Replaces the field's text as a paste from the clipboard does (Ctrl+V), past any key
+    // filter of the field.
     static void paste(QLineEdit *e, const QString &text)
     {
         QApplication::clipboard()->setText(text);
         e->setFocus();
         e->selectAll();
-        e->paste();
+        QTest::keySequence(e, QKeySequence::Paste);
     }
 
     static void addMember(const QString &card, const QString &name, const QString &level = QStringLiteral("普通会员"),

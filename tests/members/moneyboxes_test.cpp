@@ -38,7 +38,7 @@ void enter(QLineEdit *box, const QString &text, Entry how)
         QApplication::clipboard()->setText(text);
         box->setFocus();
         box->selectAll();
-        box->paste();
+        QTest::keySequence(box, QKeySequence::Paste);
         QCoreApplication::processEvents(); // a refused paste tells once the paste is over
         return;
     }

@@ -16,7 +16,11 @@
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -126,6 +130,35 @@ TEST_F(RemindersWindowTest, TheMonthBoxReloadsTheLapsedListAndRefusesWhatIsNoNum
     IniFile().writeString("Sys", "lstxmonth", "3");
     w.showLapsed();
     EXPECT_EQ(IniFile().readString("Sys", "lstxmonth"), "6");
+}
+
+// The month box takes digits only: a paste it cannot take is told, and the box keeps its
+// months.
+TEST_F(RemindersWindowTest, APasteTheMonthBoxCannotTakeIsTold)
+{
+    TFrmTX &w = instances::get<TFrmTX>();
+    bool shown = false;
+    ui->dialogs["FrmTX"] = [&](QDialog &d) {
+        shown = true;
+        QComboBox *months = w.form().lstxmonth;
+        for (const char *pasted : {"abc", "-1", "1234567"}) {
+            SCOPED_TRACE(pasted);
+            ui->clear();
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            months->setFocus();
+            months->lineEdit()->selectAll();
+            QTest::keySequence(months, QKeySequence::Paste);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(months->currentText(), "3");
+            EXPECT_EQ(ui->messages(), QStringList{"月数应为0至1200之间的整数！"});
+        }
+        d.reject();
+        return d.result();
+    };
+    IniFile().writeString("Sys", "lstxmonth", "3");
+    w.showLapsed();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(IniFile().readString("Sys", "lstxmonth"), "3");
 }
 
 TEST_F(RemindersWindowTest, TheFirstOkWithoutASettingsFileKeepsTheOperatorsChoices)

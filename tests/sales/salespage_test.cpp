@@ -430,7 +430,7 @@ TEST_F(SalesPageTest, ABarCodeInAPriceOrAmountBoxIsRefusedAndNothingStored)
         enter(p, TeaCode, "10", "1", "1", "老王");
         QApplication::clipboard()->setText("6901234567892");
         c.box->selectAll();
-        c.box->paste();
+        QTest::keySequence(c.box, QKeySequence::Paste);
         commands(p).cButton_in->click();
         EXPECT_EQ(messages().last(), c.refusal) << qPrintable(c.box->objectName());
         EXPECT_FALSE(messages().contains("出货登记成功！"));
@@ -448,7 +448,7 @@ TEST_F(SalesPageTest, ABarCodeInAPriceOrAmountBoxIsRefusedAndNothingStored)
     ui->clear();
     entry(p).Com_Kh->setEditText("");
     QApplication::clipboard()->setText(QString(30, QChar(u'客')));
-    entry(p).Com_Kh->lineEdit()->paste();
+    QTest::keySequence(entry(p).Com_Kh->lineEdit(), QKeySequence::Paste);
     QCoreApplication::processEvents();
     EXPECT_EQ(entry(p).Com_Kh->currentText(), "");
     EXPECT_EQ(messages(), QStringList{"会员不能超过20个字！"});

@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTest>
@@ -24,10 +28,10 @@ namespace {
 const QString Emoji = QString::fromUcs4(U"\U0001F600");    // 😀, two UTF-16 units
 const QString RareHan = QString::fromUcs4(U"\U00020000");  // 𠀀, two UTF-16 units
 
-void typeText(QLineEdit *edit, const QString &text)
+void typeText(QWidget *box, const QString &text)
 {
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(edit, &key);
+    QApplication::sendEvent(box, &key);
 }
 
 bool whole(const QString &text) { return QStringView(text).isValidUtf16(); }
@@ -38,6 +42,14 @@ void commitText(QWidget *box, const QString &text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(box, &commit);
+}
+
+// Pastes as the operator does, with Ctrl+V; the message of a refusal follows the paste.
+void pasteKey(QWidget *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(box, QKeySequence::Paste);
+    QCoreApplication::processEvents();
 }
 
 // A small form whose boxes are named in each way a form names them: a label whose buddy the
@@ -143,21 +155,18 @@ TEST_F(ProgramFolderTest, ALineEditTakesAsManyCharactersAsItsLimitAndNeverHalfOf
     // with the text around it.
     edit.setText("ab");
     edit.setCursorPosition(1);
-    QApplication::clipboard()->setText(Emoji + Emoji + Emoji);
-    edit.paste();
+    pasteKey(&edit, Emoji + Emoji + Emoji);
     EXPECT_EQ(edit.text(), "ab");
-    QApplication::clipboard()->setText(Emoji + Emoji);
-    edit.paste();
+    EXPECT_EQ(ui->messages(), QStringList{"粘贴的内容超过4个字，未粘贴！"});
+    pasteKey(&edit, Emoji + Emoji);
     EXPECT_EQ(edit.text(), "a" + Emoji + Emoji + "b");
     EXPECT_EQ(edit.cursorPosition(), 5);
-    QCoreApplication::processEvents();
     EXPECT_EQ(ui->messages(), QStringList{"粘贴的内容超过4个字，未粘贴！"});
 
     // Control characters pasted with a text are dropped; the cursor stays after what was pasted.
     edit.setText("ab");
     edit.setCursorPosition(1);
-    QApplication::clipboard()->setText(QString::fromUtf8("\x1f" "x\t"));
-    edit.paste();
+    pasteKey(&edit, QString::fromUtf8("\x1f" "x\t"));
     EXPECT_EQ(edit.text(), "axb");
     EXPECT_EQ(edit.cursorPosition(), 2);
 
@@ -230,11 +239,7 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     QString mode = QStringLiteral("进货");
     edit.setMaxLength(10); // as its form gives it
     textlimit::refuseLongPastes(&edit, [&]() -> QString { return mode + QStringLiteral("单价输入有误,应为数字！"); });
-    const auto paste = [&](const QString &text) {
-        QApplication::clipboard()->setText(text);
-        edit.paste();
-        QCoreApplication::processEvents(); // the message follows the paste
-    };
+    const auto paste = [&](const QString &text) { pasteKey(&edit, text); };
 
     // A bar code pasted into an empty box: nothing of it stays, the box's message is shown.
     paste(QStringLiteral("6901234567892"));
@@ -279,9 +284,7 @@ TEST_F(ProgramFolderTest, APasteLongerThanARefusingBoxIsRefusedWithTheFieldsMess
     // A text box tells its limit.
     QLineEdit supplier;
     textlimit::refuseLongPastes(&supplier, textlimit::tooLong(QStringLiteral("供货商"), 20), 20);
-    QApplication::clipboard()->setText(QString(30, QChar(u'供')));
-    supplier.paste();
-    QCoreApplication::processEvents();
+    pasteKey(&supplier, QString(30, QChar(u'供')));
     EXPECT_EQ(supplier.text(), QString());
     EXPECT_EQ(ui->messages(), QStringList{"供货商不能超过20个字！"});
 }
@@ -361,5 +364,189 @@ TEST_F(ProgramFolderTest, EveryLimitedBoxRefusesALongPasteAndNamesItsField)
         paste(c.box, QStringLiteral("99"));
         EXPECT_EQ(textOf(c.box), QString(c.limit + 2, QChar(u'2')));
         EXPECT_EQ(ui->messages(), QStringList{c.refusal});
+    }
+}
+
+namespace {
+
+// The three kinds of limited box as a window has them: a text box, a memo, and a number box
+// with a validator and a message of its own.
+class NoteForm : public QWidget {
+public:
+    NoteForm()
+    {
+        auto *form = new QFormLayout(this);
+        note = new QLineEdit(this);
+        form->addRow(QStringLiteral("备注："), note);
+        memo = new QPlainTextEdit(this);
+        form->addRow(QStringLiteral("说明："), memo);
+        copies = new QLineEdit(this);
+        copies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), copies));
+        form->addRow(QStringLiteral("份数："), copies);
+        textlimit::refuseLongPastes(copies, QStringLiteral("打印份数请输入1至99之间的整数！"), 2);
+    }
+    QLineEdit *note;
+    QPlainTextEdit *memo;
+    QLineEdit *copies;
+};
+
+enum class Box { Note, Memo, Copies };
+enum class How { PasteKey, MenuPaste, Drop, Key, Backspace, InputMethod };
+
+// Where the mouse puts text at the end of a box's text.
+QPoint endOf(QWidget *box)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(box)) {
+        QTextCursor c(memo->document());
+        c.movePosition(QTextCursor::End);
+        return memo->cursorRect(c).center();
+    }
+    auto *edit = static_cast<QLineEdit *>(box);
+    const int kept = edit->cursorPosition();
+    edit->setCursorPosition(int(edit->text().size()));
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    edit->setCursorPosition(kept);
+    return at;
+}
+
+// The widget that takes the mouse of a box: a memo's viewport.
+QWidget *mouseTarget(QWidget *box)
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(box);
+    return memo ? memo->viewport() : box;
+}
+
+// Drops a text at the end of a box's text, as a drag from another program does: it enters
+// the box, moves to the end and is dropped there.
+void dropAtEnd(QWidget *box, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWidget *target = mouseTarget(box);
+    const QPoint at = endOf(box);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// Pastes through the box's own context menu.
+void pasteFromMenu(QWidget *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QWidget *target = mouseTarget(box);
+    const QPoint at = target->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &request);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste") || a->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->isEnabled());
+    paste->trigger();
+    menu->close();
+}
+
+}
+
+// The rule of a limited box, row by row: what the operator puts in at one go (a paste by key
+// or menu, a drop, an input method's text) beyond the limit is refused whole with the field's
+// message, whatever it shares with the text already there; a key typed at the limit is not
+// taken, without a word; a text the program set beyond the limit stays whole, may lose
+// characters and takes none, except what leaves it within the limit.
+TEST_F(ProgramFolderTest, WhatIsPutInAtOneGoBeyondTheLimitIsRefusedWholeAndTold)
+{
+    NoteForm form;
+    form.show();
+    const QString a25(25, QChar(u'A')), b25(25, QChar(u'B'));
+    const QString ab = a25 + b25;
+    const QString shared = a25 + "X" + b25; // one character more, same start and end
+    const QString noteTooLong = QStringLiteral("备注不能超过50个字！");
+    const QString copiesRefused = QStringLiteral("打印份数请输入1至99之间的整数！");
+    const struct {
+        const char *name;
+        Box box;
+        QString shown; // set by the program
+        int limit;
+        int from, to;   // the selection; from == to: the cursor there; -1: at the end
+        How how;
+        QString put;
+        QString after;
+        QString message; // empty: none
+    } rows[] = {
+        {"paste sharing start and end over all", Box::Note, ab, 50, 0, 50, How::PasteKey, shared, ab, noteTooLong},
+        {"memo: paste sharing start and end over all", Box::Memo, ab, 50, 0, 50, How::PasteKey, shared, ab, "说明不能超过50个字！"},
+        {"one character pasted at the limit", Box::Note, ab, 50, 25, 25, How::PasteKey, "X", ab, noteTooLong},
+        {"memo: one character pasted at the limit", Box::Memo, ab, 50, 25, 25, How::PasteKey, "X", ab, "说明不能超过50个字！"},
+        {"a key typed at the limit", Box::Note, ab, 50, 25, 25, How::Key, "X", ab, ""},
+        {"memo: a key typed at the limit", Box::Memo, ab, 50, 25, 25, How::Key, "X", ab, ""},
+        {"a key typed within the limit", Box::Note, "AB", 50, 1, 1, How::Key, "X", "AXB", ""},
+        {"a paste that fits", Box::Note, ab, 51, 25, 25, How::PasteKey, "X", shared, ""},
+        {"over a stored text beyond the limit", Box::Copies, "150", 2, 0, 3, How::PasteKey, "100", "150", copiesRefused},
+        {"letters past the key filter", Box::Copies, "1", 2, 0, 1, How::PasteKey, "12a", "1", copiesRefused},
+        {"what the box's validator refuses", Box::Copies, "1", 2, 0, 1, How::PasteKey, "-1", "1", copiesRefused},
+        {"what the box takes", Box::Copies, "1", 2, 0, 1, How::PasteKey, "7", "7", ""},
+        {"a stored text shortened to fit", Box::Note, "1234567", 5, 3, 7, How::PasteKey, "9", "1239", ""},
+        {"a key into a stored text beyond the limit", Box::Note, "1234567", 5, -1, -1, How::Key, "8", "1234567", ""},
+        {"a key over part of a stored text beyond the limit", Box::Note, "1234567", 5, 5, 7, How::Key, "8", "1234567", ""},
+        {"a character taken out of a stored text", Box::Note, "1234567", 5, -1, -1, How::Backspace, "", "123456", ""},
+        {"memo: a character taken out of a stored text", Box::Memo, "1234567", 5, -1, -1, How::Backspace, "", "123456", ""},
+        {"a drop beyond the limit", Box::Note, "abc", 5, 0, 0, How::Drop, "xyz", "abc", "备注不能超过5个字！"},
+        {"a drop that fits", Box::Note, "abc", 5, 0, 0, How::Drop, "xy", "abcxy", ""},
+        {"a drop's control characters", Box::Note, "abc", 5, 0, 0, How::Drop, "x\ty", "abcxy", ""},
+        {"memo: a drop beyond the limit", Box::Memo, "abc", 5, 0, 0, How::Drop, "xyz", "abc", "说明不能超过5个字！"},
+        {"memo: a drop that fits", Box::Memo, "abc", 5, 0, 0, How::Drop, "xy", "abcxy", ""},
+        {"the context menu's paste beyond the limit", Box::Note, "abc", 5, -1, -1, How::MenuPaste, "xyz", "abc", "备注不能超过5个字！"},
+        {"the context menu's paste that fits", Box::Note, "abc", 5, -1, -1, How::MenuPaste, "xy", "abcxy", ""},
+        {"memo: the context menu's paste beyond the limit", Box::Memo, "abc", 5, -1, -1, How::MenuPaste, "xyz", "abc", "说明不能超过5个字！"},
+        {"memo: the context menu's paste that fits", Box::Memo, "abc", 5, -1, -1, How::MenuPaste, "xy", "abcxy", ""},
+        {"an input method's words beyond the limit", Box::Note, "abc", 5, -1, -1, How::InputMethod, "会员卡", "abc", "备注不能超过5个字！"},
+        {"an input method's one character at the limit", Box::Note, "abcde", 5, -1, -1, How::InputMethod, "卡", "abcde", ""},
+        {"memo: an input method's words beyond the limit", Box::Memo, "abc", 5, -1, -1, How::InputMethod, "会员卡", "abc", "说明不能超过5个字！"},
+        {"a paste's control characters", Box::Note, "ab", 5, 1, 1, How::PasteKey, QString::fromUtf8("\x1f" "x\t"), "axb", ""},
+        {"memo: a line break counts once", Box::Memo, "ab", 5, -1, -1, How::PasteKey, "x\ny", "abx\ny", ""},
+        {"memo: a carriage return and line feed make one line break", Box::Memo, "ab", 5, -1, -1, How::PasteKey, "x\r\ny", "abx\ny", ""},
+        {"memo: line breaks beyond the limit", Box::Memo, "ab", 5, -1, -1, How::PasteKey, "x\r\nyz", "ab", "说明不能超过5个字！"},
+        {"characters outside the basic plane", Box::Note, "ab", 4, 1, 1, How::PasteKey, Emoji + Emoji + Emoji, "ab", "备注不能超过4个字！"},
+        {"characters outside the basic plane that fit", Box::Note, "ab", 4, 1, 1, How::PasteKey, Emoji + Emoji, "a" + Emoji + Emoji + "b", ""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        QWidget *box = r.box == Box::Memo ? static_cast<QWidget *>(form.memo) : r.box == Box::Copies ? form.copies : form.note;
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(box)) {
+            textlimit::limitMemo(memo, r.limit);
+            memo->setPlainText(r.shown);
+            QTextCursor c(memo->document());
+            c.setPosition(r.from < 0 ? int(r.shown.size()) : r.from);
+            c.setPosition(r.to < 0 ? int(r.shown.size()) : r.to, QTextCursor::KeepAnchor);
+            memo->setTextCursor(c);
+        } else {
+            auto *edit = static_cast<QLineEdit *>(box);
+            if (r.box == Box::Note)
+                textlimit::limitLineEdit(edit, r.limit);
+            edit->setText(r.shown);
+            if (r.from < 0 || r.from == r.to)
+                edit->setCursorPosition(r.from < 0 ? int(r.shown.size()) : r.from);
+            else
+                edit->setSelection(r.from, r.to - r.from);
+        }
+        box->setFocus();
+        ui->clear();
+        switch (r.how) {
+        case How::PasteKey: pasteKey(box, r.put); break;
+        case How::MenuPaste: pasteFromMenu(box, r.put); break;
+        case How::Drop: dropAtEnd(box, r.put); break;
+        case How::Key: typeText(box, r.put); break;
+        case How::Backspace: QTest::keyClick(box, Qt::Key_Backspace); break;
+        case How::InputMethod: commitText(box, r.put); break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(textOf(box), r.after);
+        EXPECT_EQ(ui->messages(), r.message.isEmpty() ? QStringList() : QStringList{r.message});
     }
 }
