@@ -298,10 +298,19 @@ void TFrmhyxfglxx::resetEntry(bool pictures)
     ui->poscode->setFocus();
 }
 
+bool TFrmhyxfglxx::refusedForKeptPayment()
+{
+    // The money taken is for the bill as it stands: its lines stay as they are until it is saved.
+    if (!m_settlement.keptPayment())
+        return false;
+    refuse(QStringLiteral("本单已通过商家扫码收款，款项已保留，不能再增加、修改或删除商品。\n请按“结帐(F5)”保存本单。"));
+    return true;
+}
+
 void TFrmhyxfglxx::ADDJLClick()
 {
-    if (m_settlement.keptPayment())
-        return; // the money taken is for the bill as it stands
+    if (refusedForKeptPayment())
+        return;
     if (ui->Lhykh->text().isEmpty())
         return refuse(QStringLiteral("请先选择会员，再添加商品"));
     if (NoNegativeStock && mode() == checkoutlines::Mode::Sale)
@@ -375,8 +384,8 @@ void TFrmhyxfglxx::DBGridEh2CellClick(int row)
 
 void TFrmhyxfglxx::EDITJLClick()
 {
-    if (m_settlement.keptPayment())
-        return; // the money taken is for the bill as it stands
+    if (refusedForKeptPayment())
+        return;
     // A line must be chosen (the list may have lost its last line since one was clicked).
     const ListGrid &grid = *ui->DBGridEh2;
     const int row = grid.currentRow();
@@ -422,8 +431,8 @@ void TFrmhyxfglxx::EDITJLClick()
 
 void TFrmhyxfglxx::DELJLClick()
 {
-    if (m_settlement.keptPayment())
-        return; // the money taken is for the bill as it stands
+    if (refusedForKeptPayment())
+        return;
     ListGrid &grid = *ui->DBGridEh2;
     if (const int row = grid.currentRow(); row >= 0) {
         OldLineCode = grid.value(row, QStringLiteral("商品编码")).toString();

@@ -122,6 +122,8 @@ private:
     void connectEntry();
     bool filterNumberKey(QLineEdit *edit, QEvent *event);
     void refuse(const QString &text);
+    // Tells that the lines stay as they are while a confirmed scan payment waits for the bill's save.
+    bool refusedForKeptPayment();
     // Refuses a line of goods whose stored price is beyond the rule while no price is typed.
     bool refuseStoredPrice();
     checkoutlines::Entry entry() const;

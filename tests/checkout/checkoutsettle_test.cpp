@@ -486,8 +486,13 @@ TEST_F(CheckoutSettleTest, AKeptScanPaymentHoldsTheLinesAndDeletingALineOfARetur
         f.form().DBGridEh2->selectRow(0, false);
         f.DBGridEh2CellClick(0);
         ASSERT_TRUE(f.form().DELJL->isEnabled());
+        // Each change of the lines is refused and told.
+        const QString held = "本单已通过商家扫码收款，款项已保留，不能再增加、修改或删除商品。\n请按“结帐(F5)”保存本单。";
+        ui->clear();
         f.form().DELJL->click();
+        key(f, Qt::Key_F8);
         scan(f, "J001", "5");
+        EXPECT_EQ(ui->messages(), QStringList({held, held, held}));
         EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 单据号 = ?", {number}), 1);
         EXPECT_EQ(f.form().EDZJE->text(), "30");
         db::exec("DROP TRIGGER refuse");
