@@ -250,11 +250,10 @@ TEST_F(BillPrintTest, AStoredCountBeyondTheBoundPrintsOneCopy)
 
 TEST_F(BillPrintTest, MissingTemplatePrintsNothingAndSaysWhichOnce)
 {
-    recordPreviews();
     set("Sys", "topdyfs", SalesBillStyle);
     QFile::remove(file("HYXSDJWK.chm"));
     PrintBill(reprint("202612120002D"), 3);
-    EXPECT_TRUE(previewed.isEmpty());
+    EXPECT_EQ(ui->dialogsShown(), QStringList()); // no preview
     EXPECT_EQ(messages(), QStringList{"打印模板文件“HYXSDJWK.chm”不存在，无法打印！"});
 
     ui->clear();

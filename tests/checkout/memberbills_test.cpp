@@ -518,6 +518,7 @@ TEST_F(MemberBillsTest, TheKeysWorkFromEveryControlAndRightAfterADeletion)
             n += s.kind == "dialog" && s.text == "TFrmHYGL";
         return n;
     };
+    ui->reject("TFrmHYGL"); // the member picker F6 opens, counted each time
     counter([&](TFrmhyxfmain &w, MemberBillsPage &page) {
         enterCard(w, "001");
         w.activateWindow();

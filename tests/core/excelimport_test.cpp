@@ -61,6 +61,11 @@ protected:
             gauge = importer.form().PBar->value() * 100 / std::max(1, importer.form().PBar->maximum());
             return d.result();
         };
+        // The report that follows every import but an unreadable workbook's, as shown.
+        ui->dialogs["FrmDRBG"].maybe([this](QDialog &) {
+            reports << FrmDRBG().form().Memo1->toPlainText();
+            return int(QDialog::Rejected);
+        });
         return ui->runModal(w);
     }
     QString workbook(const QString &name, const QList<QVariantList> &rows)
@@ -85,6 +90,7 @@ protected:
 
     QString expected;
     int gauge = -1;
+    QStringList reports;
 };
 
 }
@@ -152,6 +158,8 @@ TEST_F(ExcelImportTest, AnEmptyCardStopsTheImportAndKeepsNothingButTheReport)
     EXPECT_EQ(db::scalar("SELECT count(*) FROM hydjsz WHERE 会员等级 = '金卡会员'").toInt(), 0);
     EXPECT_EQ(rows("SELECT 导入报告, 未知详情, 失败详情 FROM DRBG"),
               QStringList({"导入不成功,EXCEL第8行有空白的会员卡号| EXCEL第8行记录会员卡号为空,导入取消,请在EXCEL中输入好后再导入;|"}));
+    ASSERT_EQ(reports.size(), 1); // and shown
+    EXPECT_TRUE(reports[0].contains("导入不成功,EXCEL第8行有空白的会员卡号")) << reports[0].toStdString();
     EXPECT_FALSE(FrmDREXECEL().form().BtDRExc->isEnabled()); // until a file is chosen again
 }
 

@@ -350,8 +350,10 @@ TEST_F(ScanOrderTest, KilledWhilePollingThePaidOrderIsFoundAndOfferedOnce)
     // Declined, it is not offered again; it stays for a refund or the operator.
     ui->clear();
     ui->answers.enqueue(false);
+    ui->reject("TFrmsk"); // the cashier closes the scan
     EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", second.what), QDialog::Rejected);
     ui->clear();
+    ui->reject("TFrmsk");
     EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", second.what), QDialog::Rejected);
     for (const Shown &s : ui->shown)
         EXPECT_NE(s.kind, "question");
