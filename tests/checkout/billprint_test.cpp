@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
+#include "support/events.h"
 #include "support/fixture.h"
 #include "support/pty.h"
 #include "widgets/instances.h"
@@ -26,7 +27,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     // Shared CJK glyphs may come back as their radical forms; compatibility folding undoes that.
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
@@ -35,7 +36,7 @@ int pdfPages(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();

@@ -5,6 +5,7 @@
 #include "mainwindow_fixture.h"
 #include "platform/database.h"
 #include "platform/xlsx.h"
+#include "support/events.h"
 #include "support/workbooks.h"
 #include "ui_UDRBG.h"
 #include "ui_UDREXECEL.h"
@@ -423,7 +424,7 @@ TEST_F(ExcelImportTest, AReportPrintThatFailsIsTold)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     QProcess info;
     info.start("pdfinfo", {file("report.pdf")});
-    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_TRUE(info.waitForFinished(events::PatienceMs));
     const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GT(pages.captured(1).toInt(), 5);
