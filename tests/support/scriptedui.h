@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <source_location>
+#include <type_traits>
 
 struct Shown {
     QString kind; // "message", "question", "dialog", "open", "save", "printer"
@@ -29,6 +30,7 @@ public:
     // Any callable taking the dialog, with the place in the test that put it in place.
     struct Placed {
         template <class F>
+            requires std::is_invocable_r_v<int, F &, QDialog &>
         Placed(F work, std::source_location where = std::source_location::current()) : work(std::move(work)), where(where)
         {
         }
