@@ -100,14 +100,16 @@ protected:
     }
     static int copies() { return db::scalar("SELECT count(*) FROM djxgkz").toInt() + db::scalar("SELECT count(*) FROM djxgkzmx").toInt(); }
 
-    // The bill opened for edit from the consumption window, worked by `script`.
-    void edit(const std::function<void(TFrmhyxfglxx &)> &script)
+    // The bill opened for edit from the consumption window, worked by `script`; paid in cash
+    // when the edit is saved.
+    void edit(const std::function<void(TFrmhyxfglxx &)> &script, bool saved)
     {
         whenShown<TFrmhyxfglxx>("TFrmhyxfglxx", script);
-        whenShown<TFrmhyfukuan>("TFrmhyfukuan", [](TFrmhyfukuan &d) {
-            d.form().rbMethod0->click();
-            d.form().SBSure->click();
-        });
+        if (saved)
+            whenShown<TFrmhyfukuan>("TFrmhyfukuan", [](TFrmhyfukuan &d) {
+                d.form().rbMethod0->click();
+                d.form().SBSure->click();
+            });
         whenShown<TFrmhyxfmain>("TFrmhyxfmain", [this](TFrmhyxfmain &w) {
             w.form().poskh->setText("A01");
             QTest::keyClick(w.form().poskh, Qt::Key_Return);
@@ -211,7 +213,7 @@ TEST_F(BillEditTest, TheCopyOfTheBillLivesFromTheFirstLineChangeUntilTheEditIsSa
         if (c.before)
             c.before();
         ui->clear();
-        edit(c.work);
+        edit(c.work, c.saved);
 
         EXPECT_EQ(messages(), QStringList());
         EXPECT_EQ(copies(), 0);

@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
+#include "support/events.h"
 #include "support/fixture.h"
 #include "support/pty.h"
 #include "widgets/instances.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 using namespace billprint;
 
@@ -26,7 +28,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     // Shared CJK glyphs may come back as their radical forms; compatibility folding undoes that.
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
@@ -35,7 +37,7 @@ int pdfPages(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
@@ -195,8 +197,27 @@ TEST_F(BillPrintTest, StyleChoosesSalesBillCustomReceiptOrFixedReceipt)
     EXPECT_TRUE(previewed.isEmpty());
     QFile lpt(file("lpt1"));
     ASSERT_TRUE(lpt.open(QIODevice::ReadOnly));
-    EXPECT_EQ(lpt.readAll(), receipts::parallelBytes(receipts::settledBillReceipt("202612120001A", settled.shown),
-                                                     receipts::ReceiptSettings::read()));
+    // The bill's receipt at 58 mm, as the printer takes it (GBK): the bill number without its
+    // century, the cashier's name in 10 bytes, the lines newest first, and what was paid.
+    const QByteArray expected = QByteArray("\x1c\x21\x00", 3) +
+                                QByteArray(QStringEncoder("GBK").encode(QStringLiteral("----------------------------------------\r\n"
+                                                                            "收银员:张三      \r\n"
+                                                                            "单号:2612120001A\r\n"
+                                                                            "会员卡号:001 折扣:1\r\n"
+                                                                            "会员姓名:林小满 级别:普通会员\r\n"
+                                                                            "卡内余额:150\r\n"
+                                                                            "日期:2026-12-12 时间:09:30:00\r\n"
+                                                                            "----------------------------------------\r\n"
+                                                                            "商品名称       数量  单价   金额\r\n"
+                                                                            "电饭煲           1   80.0   80.0\r\n"
+                                                                            "洗衣粉           2   10.0   20.0\r\n"
+                                                                            "----------------------------------------\r\n"
+                                                                            "合计支付:70        \r\n"
+                                                                            "现金支付:          找零:\r\n"
+                                                                            "本次消费积分:0\r\n"
+                                                                            "会员积分:0\r\n"
+                                                                            "\n\n\n\n\r\n")));
+    EXPECT_EQ(lpt.readAll(), expected);
 }
 
 TEST_F(BillPrintTest, CustomReceiptGetsPhoneAndAddressAloneAndCopiesRepeatThePrint)
@@ -250,11 +271,10 @@ TEST_F(BillPrintTest, AStoredCountBeyondTheBoundPrintsOneCopy)
 
 TEST_F(BillPrintTest, MissingTemplatePrintsNothingAndSaysWhichOnce)
 {
-    recordPreviews();
     set("Sys", "topdyfs", SalesBillStyle);
     QFile::remove(file("HYXSDJWK.chm"));
     PrintBill(reprint("202612120002D"), 3);
-    EXPECT_TRUE(previewed.isEmpty());
+    EXPECT_EQ(ui->dialogsShown(), QStringList()); // no preview
     EXPECT_EQ(messages(), QStringList{"打印模板文件“HYXSDJWK.chm”不存在，无法打印！"});
 
     ui->clear();

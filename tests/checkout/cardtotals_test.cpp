@@ -83,6 +83,17 @@ TEST_F(CardTotalsTest, EveryWriteOfTheBillsKeepsTheirCardsTotals)
     const QString other = settle("C02", 19.99, 2, 10);
     agree("sales, one partly paid from stored value, some owed");
     EXPECT_EQ(count("SELECT bills FROM ypckfb_card WHERE 客户 = 'C01'"), 2);
+    // One card's figures as the window reads them, stated: C01's sales of 37.02 (20 in cash,
+    // 7.05 from the card, 9.97 owed, 12 points) and 0.7 (in cash, no point).
+    {
+        const cardtotals::Statement s = cardtotals::of("C01", {"总金额", "已付金额", "欠款金额", "现金结帐", "储值卡结帐", "微信结帐", "消费积分"});
+        QSqlQuery q = db::exec(s.sql, s.values);
+        ASSERT_TRUE(q.next());
+        QStringList figures;
+        for (int i = 0; i < 8; ++i)
+            figures << Numbers::floatToText(q.value(i).toDouble());
+        EXPECT_EQ(figures, QStringList({"2", "37.72", "27.75", "9.97", "20.7", "7.05", "0", "12"}));
+    }
 
     const QString returned = settle("C01", 5.55, 2, 11.1, true);
     agree("a return");
@@ -230,6 +241,18 @@ TEST_F(CardTotalsTest, TheBillListAndThePanelShowTheKeptFigures)
         EXPECT_EQ(grid->footerText(4), Numbers::floatToText(db::scalar("SELECT ctotal(总金额) FROM ypckfb WHERE 客户 = '000'").toDouble()));
         EXPECT_EQ(w.form().lljxf->text(), Numbers::floatToText(db::scalar("SELECT round(total(总金额), 3) FROM ypckfb WHERE 客户 = '000'").toDouble()));
         EXPECT_NEAR(w.MemberDebt, db::scalar("SELECT total(欠款金额) FROM ypckfb WHERE 客户 = '000'").toDouble(), 1e-9);
+        // The same figures stated: 450 bills of 0.01 to 44.91, 0.07 i paid and 0.03 i + 0.01
+        // owed on the i-th, 0.3 by bank card on every other one.
+        const auto footer = [grid](const QString &field) -> QString {
+            for (int c = 0; c < grid->listModel()->columnCount(); ++c)
+                if (grid->listModel()->fieldName(c) == field)
+                    return grid->footerText(c);
+            return QStringLiteral("no column ") + field;
+        };
+        EXPECT_EQ(QStringList({footer("总金额"), footer("已付"), footer("欠款"), footer("现金"), footer("银行")}),
+                  QStringList({"10107", "7071.75", "3035.25", "7071.75", "67.5"}));
+        EXPECT_EQ(w.form().lljxf->text(), "10107");
+        EXPECT_NEAR(w.MemberDebt, 3035.25, 1e-9);
         w.reject();
     });
     TFrmhyxfmain &w = TFrmhyxfmain::instance();

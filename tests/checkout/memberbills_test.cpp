@@ -402,7 +402,7 @@ TEST_F(MemberBillsTest, AReprintPrintsTheChosenBillWithTheDebtOfTheOthers)
     EXPECT_EQ(fpreview().RMReport1.text("Mljqk"), "15");
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains("202612010001A")) << text.toStdString();
     EXPECT_FALSE(text.contains("202612100001B"));
@@ -415,7 +415,7 @@ TEST_F(MemberBillsTest, AReprintPrintsTheChosenBillWithTheDebtOfTheOthers)
     });
     EXPECT_TRUE(QFileInfo(fpreview().RMReport3.fileName()).fileName().compare("HYXSDJ.chm", Qt::CaseInsensitive) == 0);
     p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     const QString batch = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(batch.contains("202612010001A") && batch.contains("202612100001B")) << batch.toStdString();
 }
@@ -518,6 +518,7 @@ TEST_F(MemberBillsTest, TheKeysWorkFromEveryControlAndRightAfterADeletion)
             n += s.kind == "dialog" && s.text == "TFrmHYGL";
         return n;
     };
+    ui->reject("TFrmHYGL"); // the member picker F6 opens, counted each time
     counter([&](TFrmhyxfmain &w, MemberBillsPage &page) {
         enterCard(w, "001");
         w.activateWindow();

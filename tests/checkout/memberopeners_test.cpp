@@ -78,6 +78,7 @@ TEST_F(MemberOpenersTest, AnOperatorWhoMaySellButNotPurchaseStartsAtTheConsumpti
 {
     addStaff("seller", "小卖", {"ckright"});
     IniFile().writeBool("Sys", "QDTX", false);
+    ui->reject("TFrmhyxfmain");
     open("seller");
     show();
     EXPECT_EQ(shownDialogs(), QStringList{"dialog:TFrmhyxfmain"});

@@ -146,6 +146,7 @@ TEST_F(MemberTabsTest, AnExchangeTakesItsPointsAndOneShortIsRefused)
         gifts.form().btnzpadd->click();
         EXPECT_EQ(messages(), QStringList{"未找到该会员资料！"});
 
+        ui->reject("TFrmhysz");
         gifts.form().spSkinButton1->click(); // the gift settings, gifts only
     });
     EXPECT_EQ(points("001x"), 299.0);
@@ -428,6 +429,7 @@ TEST_F(IncomeTabsTest, ABillPaidInTwoWaysGivesTwoRows)
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->text(0, 1), "银行卡收入明细");
         EXPECT_EQ(sheet->text(3, 4), "会员储值现金收入");
+        ui->reject("PrintPreview");
         f.BTPRINTYHKSRMX->click();
         EXPECT_TRUE(ui->shown.last().caption.contains("银行卡/微信/支付宝收入明细"));
 

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
+#include "support/events.h"
 #include "support/fixture.h"
 #include "support/pty.h"
 
@@ -386,7 +387,7 @@ TEST_F(ReceiptTest, DrawnReceiptPlacesItsRowsAndPrintsToThePrinter)
     ASSERT_TRUE(PrintSaleReceiptDriver(r, printer));
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_TRUE(text.waitForFinished(events::PatienceMs));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     for (const char *expected : {"小铺便利店", "收银员:张三", "合计支付:5.7", "本次消费积分:2", "欢迎再来"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();

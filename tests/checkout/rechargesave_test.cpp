@@ -150,14 +150,15 @@ TEST_F(RechargeSaveTest, AMemberAddIsOneSaveWithItsFirstRechargeAndTheIntroducer
             e.form().jsrkh->setText("A01");
             e.form().btnsave->click();
         });
-        whenShown<TFrmhyczkxf>("TFrmhyczkxf", [&c](TFrmhyczkxf &d) {
-            // The new card is the one recharged: it cannot be changed here.
-            EXPECT_FALSE(d.form().Lhykh->isEnabled());
-            EXPECT_FALSE(d.form().btnfinxfhy->isEnabled());
-            EXPECT_EQ(d.form().Lhykh->text(), c.card);
-            if (c.confirmed)
-                d.form().SBSure->click();
-        });
+        if (!c.stored.isEmpty()) // the first recharge follows a stored value, and only then
+            whenShown<TFrmhyczkxf>("TFrmhyczkxf", [&c](TFrmhyczkxf &d) {
+                // The new card is the one recharged: it cannot be changed here.
+                EXPECT_FALSE(d.form().Lhykh->isEnabled());
+                EXPECT_FALSE(d.form().btnfinxfhy->isEnabled());
+                EXPECT_EQ(d.form().Lhykh->text(), c.card);
+                if (c.confirmed)
+                    d.form().SBSure->click();
+            });
         counter([](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F7); });
         if (!c.refusedAt.isEmpty())
             db::exec("DROP TRIGGER refuse");

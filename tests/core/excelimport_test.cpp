@@ -5,6 +5,7 @@
 #include "mainwindow_fixture.h"
 #include "platform/database.h"
 #include "platform/xlsx.h"
+#include "support/events.h"
 #include "support/workbooks.h"
 #include "ui_UDRBG.h"
 #include "ui_UDREXECEL.h"
@@ -61,6 +62,11 @@ protected:
             gauge = importer.form().PBar->value() * 100 / std::max(1, importer.form().PBar->maximum());
             return d.result();
         };
+        // The report that follows every import but an unreadable workbook's, as shown.
+        ui->dialogs["FrmDRBG"].maybe([this](QDialog &) {
+            reports << FrmDRBG().form().Memo1->toPlainText();
+            return int(QDialog::Rejected);
+        });
         return ui->runModal(w);
     }
     QString workbook(const QString &name, const QList<QVariantList> &rows)
@@ -85,6 +91,7 @@ protected:
 
     QString expected;
     int gauge = -1;
+    QStringList reports;
 };
 
 }
@@ -152,6 +159,8 @@ TEST_F(ExcelImportTest, AnEmptyCardStopsTheImportAndKeepsNothingButTheReport)
     EXPECT_EQ(db::scalar("SELECT count(*) FROM hydjsz WHERE 会员等级 = '金卡会员'").toInt(), 0);
     EXPECT_EQ(rows("SELECT 导入报告, 未知详情, 失败详情 FROM DRBG"),
               QStringList({"导入不成功,EXCEL第8行有空白的会员卡号| EXCEL第8行记录会员卡号为空,导入取消,请在EXCEL中输入好后再导入;|"}));
+    ASSERT_EQ(reports.size(), 1); // and shown
+    EXPECT_TRUE(reports[0].contains("导入不成功,EXCEL第8行有空白的会员卡号")) << reports[0].toStdString();
     EXPECT_FALSE(FrmDREXECEL().form().BtDRExc->isEnabled()); // until a file is chosen again
 }
 
@@ -415,7 +424,7 @@ TEST_F(ExcelImportTest, AReportPrintThatFailsIsTold)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     QProcess info;
     info.start("pdfinfo", {file("report.pdf")});
-    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_TRUE(info.waitForFinished(events::PatienceMs));
     const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GT(pages.captured(1).toInt(), 5);

@@ -108,6 +108,20 @@ protected:
         return levels;
     }
 
+    // Waits until the copy running on the program folder answers a second copy's question,
+    // as it does once its login window is up.
+    static bool answersAtLogin()
+    {
+        const SingleInstance probe(startup::programTitle());
+        QDeadlineTimer deadline(events::PatienceMs);
+        while (probe.runningPeer() != SingleInstance::Peer::AtLogin)
+            if (deadline.hasExpired())
+                return false;
+            else
+                QThread::msleep(20);
+        return true;
+    }
+
     QString uiLog() const
     {
         QFile f(file("ui.log"));
@@ -165,7 +179,8 @@ TEST_F(InstanceTest, AKilledCopyLeavesDataThatTheNextStartOpens)
     while (fileStart(dbfile::databasePath()) != dbfile::databaseHeader() && !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_EQ(fileStart(dbfile::databasePath()), dbfile::databaseHeader());
-    QThread::msleep(200);
+    // and until it answers a second copy from its login window, its start over.
+    ASSERT_TRUE(answersAtLogin());
     ::kill(pid_t(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(events::PatienceMs));
 
@@ -206,34 +221,59 @@ TEST_F(InstanceTest, TheRealProgramEndsWithTheMagicAndNoTempFile)
 
 TEST_F(InstanceTest, AFirstStartKilledAtAnyMomentLeavesNoShopWithoutItsSeedRows)
 {
-    // Moments spread over the first start, from before the file exists to well after its
-    // schema is committed.
-    for (const int ms : {0, 10, 25, 40, 55, 70, 85, 100, 120, 140, 170, 220}) {
-        const QString home = file(QStringLiteral("shop%1").arg(ms));
+    // The program on an empty folder, once whole and then cut off before one write of the
+    // database engine after another (every write near the start and the end of the build, where
+    // the file appears, and others spread between), each on a folder of its own.
+    const QString peer = QCoreApplication::applicationDirPath() + QStringLiteral("/killedprogram");
+    int writes = 0;
+    QList<int> moments = {0};
+    for (int i = 0; i < moments.size(); ++i) {
+        const int moment = moments[i];
+        const QString home = file(QStringLiteral("shop%1").arg(moment));
         ASSERT_TRUE(QDir().mkpath(home));
+        QFile::remove(file("ui.log"));
         QProcess first;
-        start(first, home);
-        QThread::msleep(ms);
-        ::kill(pid_t(first.processId()), SIGKILL);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SHOPMANAGE_HOME", home);
+        env.insert("SHOPMANAGE_UI_LOG", file("ui.log"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        first.setProcessEnvironment(env);
+        first.start(peer, {QString::number(moment)});
         ASSERT_TRUE(first.waitForFinished(events::PatienceMs));
+        if (moment == 0) {
+            // Whole: it says how many writes a first start makes.
+            ASSERT_EQ(first.exitStatus(), QProcess::NormalExit) << first.readAllStandardError().toStdString();
+            ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+            const QByteArray said = first.readAllStandardOutput().trimmed();
+            ASSERT_TRUE(said.startsWith("writes ")) << said.toStdString();
+            writes = said.mid(7).toInt();
+            ASSERT_GT(writes, 20) << "a new database is written more than a few times";
+            for (int w = 1; w <= writes; ++w)
+                if (w <= 5 || w > writes - 5 || w % (writes / 12) == 0)
+                    moments << w;
+        } else {
+            EXPECT_EQ(first.exitStatus(), QProcess::CrashExit) << "ended before write " << moment << " of " << writes;
+        }
+        EXPECT_EQ(uiLog(), QString()) << "cut before write " << moment;
 
         // Either no database yet, or a whole one.
         const QString left = home + QStringLiteral("/dbOffice.db");
-        if (QFileInfo(left).size() > 0)
-            EXPECT_EQ(levelsIn(left), 6) << "a kill at " << ms << " ms";
+        if (QFileInfo(left).size() > 0) {
+            EXPECT_EQ(levelsIn(left), 6) << "cut before write " << moment;
+        }
 
         // Whatever it left, the next start opens a shop with its seed rows.
         ProgramFolder::setPath(home);
         {
             Tfrmhylogin login;
-            ASSERT_TRUE(login.databaseReady()) << ms << " ms";
+            ASSERT_TRUE(login.databaseReady()) << "cut before write " << moment;
             const struct {
                 const char *table;
                 int rows;
             } seeds[] = {{"HYXX", 2}, {"hydjsz", 6}, {"spdlxx", 4}, {"spxx", 4}, {"hdmc", 13}, {"cydx", 2}};
             for (const auto &seed : seeds)
                 EXPECT_EQ(db::scalar(QStringLiteral("SELECT count(*) FROM ") + seed.table).toInt(), seed.rows)
-                    << seed.table << " after a kill at " << ms << " ms";
+                    << seed.table << " after a cut before write " << moment;
             login.close();
         }
         EXPECT_FALSE(QFile::exists(home + QStringLiteral("/dbOffice.db.new")));

@@ -324,6 +324,8 @@ TEST_F(MainWindowTest, PrintSettingsShopInformationAndTheTemplateEditorOpenFromT
 {
     TFrm_shopmanage &w = open();
     ui->clear();
+    ui->reject("FrmDysz");
+    ui->reject("FrmGSSZ");
     w.findChild<QAction *>("NDYSZ")->trigger();
     w.findChild<QAction *>("N3")->trigger();
     ASSERT_EQ(ui->shown.size(), 2);

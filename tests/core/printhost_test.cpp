@@ -1,5 +1,6 @@
 #include "core/Udjdy.h"
 #include "core/reportdesigner.h"
+#include "support/events.h"
 #include "ui_reportdesigner.h"
 #include "platform/database.h"
 #include "platform/settings.h"
@@ -18,7 +19,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     // Compared as it comes: the printed text must copy out as the characters printed.
     return QString::fromUtf8(p.readAllStandardOutput());
 }

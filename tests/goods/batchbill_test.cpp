@@ -6,6 +6,7 @@
 #include "goods/batchbill.h"
 #include "goods/upljh.h"
 #include "purchasefixture.h"
+#include "support/events.h"
 #include "ui_FindCode.h"
 #include "ui_FindCodepl.h"
 #include "ui_upljh.h"
@@ -28,7 +29,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

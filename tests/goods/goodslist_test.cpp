@@ -2,6 +2,7 @@
 #include "goods/USPXX.h"
 #include "goods/dbtree.h"
 #include "goodsfixture.h"
+#include "support/events.h"
 #include "support/typing.h"
 #include "ui_USPXX.h"
 #include "ui_dbtree.h"
@@ -328,7 +329,7 @@ TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
     const auto pdfPages = [&] {
         QProcess info;
         info.start("pdfinfo", {pdf});
-        info.waitForFinished(30000);
+        info.waitForFinished(events::PatienceMs);
         const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };

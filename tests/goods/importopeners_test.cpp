@@ -29,6 +29,8 @@ protected:
     // What the importer was set to when it opened; it closes with `result`.
     void answerImporter(int result, const QString &file = {})
     {
+        if (!file.isEmpty())
+            ui->reject("FrmDRBG"); // the import's report
         ui->dialogs["FrmDREXECEL"] = [=](QDialog &d) {
             auto &w = static_cast<TFrmDREXECEL &>(d);
             seen << Target{w.ModuleCaption, w.form().DRMEMO->toPlainText(), w.GoodsMode, w.MemberMode, w.RecordMode, w.ReturnMode, w.PartyType};

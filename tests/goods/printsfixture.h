@@ -2,6 +2,7 @@
 // preview captured: the template it showed and the text of what it printed.
 #pragma once
 #include "core/Udjdy.h"
+#include "support/events.h"
 
 #include <QDialog>
 #include <QDir>
@@ -12,7 +13,7 @@ inline QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -236,6 +236,7 @@ TEST_F(DebtRecordsTest, FromTheMainWindowAllMembersAreShownWithoutTheMemberButto
         f.btxfexcel->click();
         f.btxfprint->click();
     });
+    ui->reject("PrintPreview");
     TFrmqkhk::openForAll("小王", false, false);
     TOLEExcel::setOpener({});
     EXPECT_TRUE(ui->shown.last().caption.contains("会员还款记录"));

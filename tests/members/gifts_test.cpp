@@ -297,6 +297,7 @@ TEST_F(GiftsTest, TheGiftListPicksSearchesDeletesExportsAndPrints)
         f.btnprintzp->click();
         w.reject();
     });
+    ui->reject("PrintPreview");
     Tfrmzpxx::open(false, false);
     TOLEExcel::setOpener({});
     EXPECT_TRUE(ui->texts().contains("您确定要删除选中的这2条记录吗？！"));

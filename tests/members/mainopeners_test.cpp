@@ -110,6 +110,7 @@ TEST_F(MainOpenersTest, TheMemberListImportsMembersAndListsThemAfterwards)
         w.form().BtDRExc->click();
         return d.result();
     };
+    ui->reject("FrmDRBG"); // the import's report
     int listed = -1;
     ui->dialogs["TFrmHYGL"] = [&](QDialog &d) {
         auto &w = static_cast<TFrmHYGL &>(d);

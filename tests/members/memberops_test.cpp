@@ -78,7 +78,7 @@ TEST_F(MemberOpsTest, ANewMemberWithoutOptionsGetsItsRowAndFirstJournalRowAndNoR
     EXPECT_EQ(TFrmHYXX::instance().form().edpeosex->currentIndex(), -1);
 
     // A cancelled editor writes nothing.
-    ui->dialogs.remove("TFrmHYXX");
+    ui->reject("TFrmHYXX");
     EXPECT_EQ(memberops::AddMember({}, nullptr), std::nullopt);
     EXPECT_EQ(count("SELECT count(*) FROM HYXX"), 3);
 }

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
+#include <source_location>
 
 class MembersTest : public ProgramFolderTest {
 protected:
@@ -28,11 +29,25 @@ protected:
     }
 
     // Answers the modal dialog `D` (objectName = its class name) with `script` while it is
-    // shown; the dialog's own result is returned to its opener.
+    // shown; the dialog's own result is returned to its opener. The window must be shown
+    // before the test ends (or another script takes its place), or the test fails.
     template <class D>
-    void whenShown(const QString &name, std::function<void(D &)> script)
+    void whenShown(const QString &name, std::function<void(D &)> script,
+                   std::source_location where = std::source_location::current())
     {
-        ui->dialogs[name] = [script](QDialog &d) {
+        ui->dialogs[name] = DialogHandler::Placed(answering(std::move(script)), where);
+    }
+    // The same for a window the test may or may not see.
+    template <class D>
+    void ifShown(const QString &name, std::function<void(D &)> script,
+                 std::source_location where = std::source_location::current())
+    {
+        ui->dialogs[name].maybe(DialogHandler::Placed(answering(std::move(script)), where));
+    }
+    template <class D>
+    static DialogHandler::Work answering(std::function<void(D &)> script)
+    {
+        return [script](QDialog &d) {
             QApplication::setActiveWindow(&d); // the focus moves as at the counter
             script(static_cast<D &>(d));
             return d.result();

@@ -115,7 +115,9 @@ protected:
             if (e.isVisible())
                 e.reject();
         });
-        whenShown<TFrmhyczkxf>("TFrmhyczkxf", [](TFrmhyczkxf &d) { d.form().SBSure->click(); });
+        // The first recharge follows a stored value the editor took, and no other: the stored
+        // figures of each case say whether it came.
+        ifShown<TFrmhyczkxf>("TFrmhyczkxf", [](TFrmhyczkxf &d) { d.form().SBSure->click(); });
         memberops::AddPresets p;
         p.points = "0";
         memberops::AddMember(p, nullptr);

@@ -26,7 +26,8 @@ protected:
         ProgramFolderTest::SetUp();
         createDatabase();
         messaging::registerWindows();
-        ui->dialogs["FrmTX"] = [this](QDialog &d) {
+        // Each test says through `openings` whether and how often the window opened.
+        ui->dialogs["FrmTX"].maybe([this](QDialog &d) {
             auto &tx = static_cast<TFrmTX &>(d);
             Opening o;
             o.timerRunning = window->Timer1->isActive();
@@ -40,7 +41,7 @@ protected:
             Clock::advance(secondsOpen);
             tx.form().SBOK->click();
             return d.result();
-        };
+        });
     }
     void TearDown() override
     {

@@ -78,6 +78,12 @@ void FakeWeChatPay::nextMicropay(Micropay outcome, int queries, Answer answer)
     m_script.append({outcome, queries, std::move(answer)});
 }
 
+void FakeWeChatPay::forgetScript()
+{
+    QMutexLocker lock(&m_mutex);
+    m_script.clear();
+}
+
 QByteArray FakeWeChatPay::signedXml(const QList<QPair<QString, QString>> &fields) const
 {
     QMap<QString, QString> params;

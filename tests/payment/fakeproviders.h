@@ -41,6 +41,8 @@ public:
     // How the next micropay goes (later ones: Pay); the order is made as the outcome says,
     // and `answer`, when given, is what comes back.
     void nextMicropay(Micropay outcome, int queries = 1, Answer answer = {});
+    // Forgets the outcomes scripted for micropays that have not come.
+    void forgetScript();
     // The XML of an answer, signed with the API key as the provider signs.
     QByteArray signedXml(const QList<QPair<QString, QString>> &fields) const;
     // Answers every call with this instead, while set.

@@ -8,6 +8,7 @@
 #include "payment/scanpay.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "support/events.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -405,10 +406,25 @@ TEST_F(PayClientTest, ASilentServerEndsInTheReadTimeOut)
     TKivRequest request;
     request.SetUrl("https://" + wx->host() + "/pay/orderquery");
     request.SSLParams().CAFile = Pki::authorityCert();
-    request.readTimeoutMs = 5000; // far above a loaded machine's TLS handshake
     request.RawBody() = "<xml></xml>";
-    const auto e = raised<EKivServerReturnException>([&] { TKivHttpClientFactory::CreateClient()->Execute(request); });
-    EXPECT_TRUE(e.requestSent());
+    // The time-out bounds the whole call, the handshake included: it starts short and is made
+    // longer until the request reaches the server within it, however loaded the machine is.
+    for (qint64 timeout = 250; wx->calls("/pay/orderquery").isEmpty(); timeout *= 2) {
+        ASSERT_LE(timeout, qint64(events::PatienceMs)) << "the request never reached the server";
+        request.readTimeoutMs = timeout;
+        try {
+            TKivHttpClientFactory::CreateClient()->Execute(request);
+            ADD_FAILURE() << "a silent server answered";
+            return;
+        } catch (const EKivServerReturnException &e) {
+            if (!wx->calls("/pay/orderquery").isEmpty()) {
+                EXPECT_TRUE(e.requestSent());
+            }
+        } catch (const EKivException &e) {
+            // Cut off before the request went out: only while the server has not seen it.
+            EXPECT_TRUE(wx->calls("/pay/orderquery").isEmpty()) << e.message().toStdString();
+        }
+    }
 }
 
 // A cancel is asked again while the provider says so (three times at most); an answer that

@@ -6,11 +6,14 @@
 #include "payfixture.h"
 #include "payment/UScanOrders.h"
 #include "payment/UWxZfbSK.h"
+#include "payment/busycall.h"
 #include "payment/kivobserve.h"
 #include "payment/orderjournal.h"
 #include "payment/orderwatch.h"
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "support/crashloop.h"
+#include "support/events.h"
 #include "support/httpserver.h"
 #include "ui_UScanOrders.h"
 #include "ui_UWxZfbSK.h"
@@ -21,7 +24,6 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -258,52 +260,117 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
 
 TEST_F(ScanOrderTest, ATricklingProviderIsCutAtTheTimeOutAndTheWindowTakesNoInputMeanwhile)
 {
-    TKivRequest::setDefaultTimeoutMs(5000); // the payment's, well above a loaded machine's TLS handshake
     TFrmsk *dialog = &TFrmsk::instance();
-    wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, [dialog](const QString &) {
-        // While the provider has the request: a key and a close come to nothing.
-        QCoreApplication::postEvent(dialog->form().edtUserQrCode, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-        QCoreApplication::postEvent(dialog, new QCloseEvent);
-        TKivRequest::setDefaultTimeoutMs(10000); // the query that settles it
-        FakeAnswer a;
-        a.mode = FakeAnswer::Trickle;
-        a.trickleMs = 100;
-        a.body = QByteArray("<xml>").append(QByteArray(400, ' ')); // 40 s in all
-        return a;
-    });
-    const int result = pay("5", [&](TFrmsk &f) {
-        scan(f, wxCode);
-        EXPECT_EQ(f.form().edtUserQrCode->text(), wxCode);
-    });
-    EXPECT_EQ(result, QDialog::Accepted); // asked, and paid
-    EXPECT_EQ(wx->calls("/pay/micropay").size(), 1);
-    // The answer was cut short at the time-out, long before its end.
-    EXPECT_TRUE(waitFor([&] { return wx->cutAnswers() == 1; }, 30000));
+    // The payment's time-out bounds the whole call, the handshake included. It starts short and
+    // is made longer until a try counts: its order reached the provider within it, and the key
+    // and the close sent while the provider had it came to the window while the call was under
+    // way, however loaded the machine is. Each try pays an amount of its own.
+    bool counted = false;
+    for (qint64 timeout = 1000, amount = 5; !counted; timeout *= 2, ++amount) {
+        ASSERT_LE(timeout, qint64(events::PatienceMs)) << "no try reached the provider in time";
+        TKivRequest::setDefaultTimeoutMs(timeout);
+        const qsizetype sent = wx->calls("/pay/micropay").size();
+        const int cut = wx->cutAnswers();
+        bool meanwhile = false; // the key and the close came while the call was under way
+        wx->forgetScript();
+        wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, [dialog, &meanwhile](const QString &) {
+            // While the provider has the request: a key and a close come to nothing.
+            QCoreApplication::postEvent(dialog->form().edtUserQrCode, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(dialog, new QCloseEvent);
+            // Taken in after them, in the order they were sent.
+            QMetaObject::invokeMethod(dialog, [&meanwhile] { meanwhile = busycall::active(); }, Qt::QueuedConnection);
+            TKivRequest::setDefaultTimeoutMs(events::PatienceMs); // the query that settles it
+            FakeAnswer a;
+            a.mode = FakeAnswer::Trickle;
+            a.trickleMs = 100;
+            // Longer than any time-out tried.
+            a.body = QByteArray("<xml>").append(QByteArray(events::PatienceMs / a.trickleMs + 100, ' '));
+            return a;
+        });
+        QString typed;
+        const int result = pay(QString::number(amount), [&](TFrmsk &f) {
+            scan(f, wxCode);
+            typed = f.form().edtUserQrCode->text();
+        });
+        counted = wx->calls("/pay/micropay").size() == sent + 1 && meanwhile;
+        if (!counted)
+            continue;
+        EXPECT_EQ(typed, wxCode);
+        EXPECT_EQ(result, QDialog::Accepted); // asked, and paid
+        // The answer was cut short at the time-out, long before its end.
+        EXPECT_TRUE(waitFor([&] { return wx->cutAnswers() == cut + 1; }));
+    }
 }
 
 // ---- found again after the program was killed ------------------------------------------
 
-// A helper takes recharges through the dialog and is killed at random moments, some while
-// it polls; every order the provider holds was kept first. Once the customers confirmed, a
-// start finds the paid orders, and each is offered once, recorded once.
+// A helper takes recharges through the dialog and is killed at moments its progress places: at
+// a step of the database engine early in its work, while the provider holds its order, once it
+// was told to wait and while it asks the provider again; every order the provider holds was
+// kept first. Once the customers confirmed, a start finds the paid orders, and each is offered
+// once, recorded once.
 TEST_F(ScanOrderTest, KilledWhilePollingThePaidOrderIsFoundAndOfferedOnce)
 {
     db::close();
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("scanpoll");
     const int runs = qMax(8, qEnvironmentVariableIntValue("SCAN_CRASH_RUNS"));
-    QRandomGenerator random(20261212);
+    enum Moment { AtAStep, WhileTheProviderHasTheOrder, OnceToldToWait, WhileItAsksAgain };
+    int reached = 0; // runs whose order reached the provider before the kill
     for (int run = 0; run < runs; ++run) {
-        wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000);
-        QProcess p;
-        p.start(helper, {folder.path(), wxCode, QStringLiteral("C%1").arg(run)});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        ASSERT_TRUE(p.waitForReadyRead(10000)) << "run " << run;
-        ASSERT_EQ(p.readLine().trimmed(), "ready");
-        if (run % 2 == 0) // while it polls
-            ASSERT_TRUE(p.waitForReadyRead(10000) && p.readLine().trimmed() == "waiting") << "run " << run;
-        QThread::usleep(random.bounded(run % 2 == 0 ? 100000 : 300000));
-        ::kill(p.processId(), SIGKILL);
-        ASSERT_TRUE(p.waitForFinished(10000));
+        SCOPED_TRACE(run);
+        const Moment moment = Moment(run % 4);
+        std::atomic<qint64> pid{0};
+        // Kills the helper while the provider has its call, before any answer.
+        const auto killInCall = [&pid] {
+            qint64 p = 0;
+            while (!(p = pid.load())) // taken as the helper started
+                QThread::yieldCurrentThread();
+            ::kill(pid_t(p), SIGKILL);
+        };
+        // Its own order, asked about again (those of earlier runs may be asked about first).
+        QString order;
+        QMutex ordered;
+        // What this run scripts goes with it (an outcome left unused by a helper stopped
+        // before its order came, too).
+        const auto forget = qScopeGuard([this] {
+            wx->setOverride({});
+            wx->forgetScript();
+        });
+        FakeWeChatPay::Answer inCall;
+        if (moment == WhileTheProviderHasTheOrder)
+            inCall = [&killInCall](const QString &) {
+                killInCall();
+                FakeAnswer a;
+                a.mode = FakeAnswer::Silent;
+                return a;
+            };
+        wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000, inCall);
+        if (moment == WhileItAsksAgain)
+            wx->setOverride([&](const FakeRequest &r) -> std::optional<FakeAnswer> {
+                QMutexLocker lock(&ordered);
+                if (r.path == "/pay/micropay")
+                    order = orderOf(r);
+                else if (r.path == "/pay/orderquery" && !order.isEmpty() && orderOf(r) == order)
+                    killInCall();
+                return std::nullopt;
+            });
+        crashloop::Stop stop;
+        if (moment == AtAStep)
+            stop.atStep = 1 + run / 4 * 4; // its first step, then later ones
+        crashloop::Helper helper("scanpoll", {folder.path(), wxCode, QStringLiteral("C%1").arg(run)}, stop);
+        pid = helper.processId();
+        ASSERT_EQ(helper.waitFor("ready"), "ready") << helper.errors();
+        if (moment == AtAStep) {
+            ASSERT_FALSE(helper.waitFor("stopped").isEmpty()) << helper.errors();
+        }
+        if (moment == OnceToldToWait) {
+            ASSERT_EQ(helper.waitFor("waiting"), "waiting") << helper.errors();
+        }
+        if (moment == AtAStep || moment == OnceToldToWait)
+            helper.kill();
+        else
+            helper.end(); // killed in the provider's hands
+        ASSERT_TRUE(helper.killed()) << helper.errors();
+        reached += moment != AtAStep;
 
         // Every order that reached the provider is in the journal.
         ASSERT_TRUE(db::open(dbfile::databasePath()));
@@ -317,7 +384,7 @@ TEST_F(ScanOrderTest, KilledWhilePollingThePaidOrderIsFoundAndOfferedOnce)
     }
     ASSERT_TRUE(db::open(dbfile::databasePath()));
     const QList<WxCall> sent = wx->calls("/pay/micropay");
-    ASSERT_GE(sent.size(), runs / 2);
+    ASSERT_GE(sent.size(), reached);
     for (const WxCall &c : sent)
         wx->setOrderState(c.params.value("out_trade_no"), "SUCCESS"); // the customers confirmed
 
@@ -350,8 +417,10 @@ TEST_F(ScanOrderTest, KilledWhilePollingThePaidOrderIsFoundAndOfferedOnce)
     // Declined, it is not offered again; it stays for a refund or the operator.
     ui->clear();
     ui->answers.enqueue(false);
+    ui->reject("TFrmsk"); // the cashier closes the scan
     EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", second.what), QDialog::Rejected);
     ui->clear();
+    ui->reject("TFrmsk");
     EXPECT_EQ(TFrmsk::instance().runFor(TFrmsk::payCaption(), "5", second.what), QDialog::Rejected);
     for (const Shown &s : ui->shown)
         EXPECT_NE(s.kind, "question");

@@ -7,6 +7,7 @@
 #include "payment/voice.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "support/events.h"
 #include "widgets/instances.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@ void PayTest::SetUp()
     wx = std::make_unique<FakeWeChatPay>(wxKey);
     ali = std::make_unique<FakeAlipay>(Pki::alipayPublicKeyPem());
     TKivTradeStateObserveThread::setTiming({10, 10});
+    // A call the providers answer is bounded only where a hung one would be: the tests of a
+    // time-out set their own.
+    TKivRequest::setDefaultTimeoutMs(events::PatienceMs);
     voice::setPlayer([this](const QString &file) { voices << file; });
 
     IniFile ini;
@@ -45,7 +49,7 @@ void PayTest::TearDown()
 {
     orderwatch::waitIdle();
     instances::reset();
-    TKivRequest::setDefaultTimeoutMs(10000);
+    TKivRequest::setDefaultTimeoutMs(10000); // the program's own
     voice::setPlayer({});
     TKivTradeStateObserveThread::setTiming({});
     wx.reset();

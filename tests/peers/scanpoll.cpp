@@ -3,6 +3,7 @@
 // confirms, until it is killed. Writes "ready" once the database is open and "waiting"
 // once the order was sent.
 #include "payment/UWxZfbSK.h"
+#include "payment/kivhttp.h"
 #include "payment/kivobserve.h"
 #include "shopstart.h"
 #include "ui_UWxZfbSK.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     if (const int failed = shopstart::open(argc, argv, 4))
         return failed;
     TKivTradeStateObserveThread::setTiming({10, 20});
+    TKivRequest::setDefaultTimeoutMs(120000); // the test kills it, not a time-out
     shopstart::ready();
     TFrmsk &dialog = TFrmsk::instance();
     const QString code = QString::fromLocal8Bit(argv[2]);

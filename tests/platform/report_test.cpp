@@ -1,6 +1,7 @@
 #include "platform/report.h"
 #include "platform/reportexpr.h"
 #include "platform/xlsx.h"
+#include "support/events.h"
 #include "support/fixture.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     // Compared as it comes: the printed text must copy out as the characters printed.
     return QString::fromUtf8(p.readAllStandardOutput());
 }

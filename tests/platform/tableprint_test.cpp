@@ -1,4 +1,5 @@
 #include "platform/tableprint.h"
+#include "support/events.h"
 #include "support/fixture.h"
 
 #include <QPageLayout>
@@ -12,7 +13,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

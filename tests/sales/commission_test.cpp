@@ -104,9 +104,10 @@ TEST_F(CommissionTest, ABadRateKeepsTheSavedOneAndExportNeedsItsRight)
 
     // Without the profit right the form does not open.
     addStaff("zhao", "小赵", {"kcright"});
-    bool opened = false;
-    openForm([&](TFrmYGTC &) { opened = true; }, "zhao");
-    EXPECT_FALSE(opened);
+    open("zhao");
+    ui->clear();
+    window->trigger("BTYGTCClick");
+    EXPECT_EQ(ui->dialogsShown(), QStringList());
     EXPECT_EQ(ui->lastText(), "对不起，您无此权限");
 }
 

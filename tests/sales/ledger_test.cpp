@@ -8,6 +8,7 @@
 #include "sales/businesssummarypanel.h"
 #include "sales/ledger.h"
 #include "sales/ledgerpage.h"
+#include "support/events.h"
 #include "ui_Uhdlx.h"
 #include "ui_businesssummarypanel.h"
 #include "ui_ledgerpage.h"
@@ -336,7 +337,7 @@ QString previewText(QDialog &d, const QString &pdf)
     Q_EMIT preview.paintRequested(&printer);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(events::PatienceMs);
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 

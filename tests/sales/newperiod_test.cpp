@@ -197,13 +197,14 @@ TEST_F(NewPeriodTest, KilledInTheMiddleTheHistoryIsAsBeforeOrWhollyReplaced)
     QRandomGenerator random(20261212);
     int replaced = 0, kept = 0, inside = 0;
     for (int run = 0; run < 12 && replaced == 0; ++run) {
-        // Kills land within the run at first, at a step of the engine (anywhere, or inside the
-        // transaction) or at a moment of the measured time; the last runs are left to finish.
+        // Kills land within the run at first, at a step of the engine (inside the transaction,
+        // first, so that a run is cut off before its commit whatever the other kills meet, or
+        // anywhere) or at a moment of the measured time; the last runs are left to finish.
         crashloop::Stop stop;
         if (run < 8 && run % 4 == 0)
-            stop.atStep = 1 + random.bounded(steps);
-        else if (run < 8 && run % 4 == 2)
             stop.atStepInside = 1 + random.bounded(insideSteps);
+        else if (run < 8 && run % 4 == 2)
+            stop.atStep = 1 + random.bounded(steps);
         const bool atStep = stop.atStep > 0 || stop.atStepInside > 0;
         crashloop::Helper p("newperiodrun", {folder.path()}, stop);
         ASSERT_EQ(p.waitFor("ready"), "ready") << p.errors();

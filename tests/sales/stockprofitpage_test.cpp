@@ -212,6 +212,7 @@ TEST_F(StockPageTest, ExportNeedsItsRightAndPrintingShowsTheGrid)
     QTest::keyClick(p.form().DBGridEh3, Qt::Key_F8);
     EXPECT_EQ(ui->lastText(), "对不起，您无此权限");
     ui->clear();
+    ui->reject("PrintPreview");
     QTest::keyClick(p.form().DBGridEh3, Qt::Key_F9);
     ASSERT_FALSE(ui->shown.isEmpty());
     EXPECT_EQ(ui->shown.last().kind, "dialog");

@@ -83,6 +83,7 @@ public:
         }
     }
 
+    qint64 processId() const { return m_process.processId(); }
     bool killed() const { return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit; }
     bool endedWell() const
     {

@@ -1,6 +1,7 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "support/accessiblewalk.h"
+#include "support/events.h"
 #include "support/fixture.h"
 #include "widgets/griddelegate.h"
 #include "widgets/listgrid.h"
@@ -302,7 +303,7 @@ TEST_F(ListGridTest, PrintedListHoldsTitleColumnsSumsDateAndPageNumbers)
     ASSERT_TRUE(tableprint::writePdf(doc, pdf, &error)) << error.toStdString();
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(events::PatienceMs));
     // The embedded font maps some ideographs to their radical forms: compare normalised.
     const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains(QStringLiteral("采购进货清单")));
