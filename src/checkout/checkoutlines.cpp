@@ -1,5 +1,6 @@
 #include "checkout/checkoutlines.h"
 
+#include "goods/lineentry.h"
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "platform/money.h"
@@ -22,9 +23,10 @@ std::optional<QString> quantityRefusal(const QString &quantity, checkoutlines::M
 {
     if (quantity.trimmed().isEmpty())
         return saleOrReturn(mode, "出货数量不能为空！", "退货数量不能为空！");
-    // A return's sign is the program's, never typed; a scanned bar code is no quantity.
-    if (!Numbers::parseQuantity(quantity))
-        return saleOrReturn(mode, "出货数量输入有误,应为数字！", "退货数量输入有误,应为数字！");
+    // A return's sign is the program's, never typed; a scanned bar code is no quantity, and a
+    // number out of range is told the range, as every line entry tells it.
+    if (const QString refusal = LineEntry::quantityRefusal(quantity, saleOrReturn(mode, "出货数量", "退货数量")); !refusal.isEmpty())
+        return refusal;
     return std::nullopt;
 }
 

@@ -30,17 +30,10 @@ const QString ReturnHint = QStringLiteral("提示：下表中的负数代表退�
 const QString OwingSuppliers = QStringLiteral("SELECT 供货商 FROM ypRk GROUP BY 供货商 "
                                               "HAVING sum(欠款金额) > 0.0000001 OR sum(欠款金额) < 0");
 
-Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
+// Debts and amounts count in millionths: the repayment keeps the six decimals it is typed with.
+Money6 moneyOf(const QVariant &v) { return Money6::fromDouble(v.toDouble()); }
 
-QString moneyText(Money m) { return Numbers::floatToText(m.toDouble()); }
-
-// Whether a typed amount (to six decimals) is more than what is owed: an amount that prints
-// as the debt does is not.
-bool moreThan(double typed, Money owed)
-{
-    const double debt = Numbers::roundTo(owed.toDouble(), 6);
-    return Numbers::floatToText(typed) != Numbers::floatToText(debt) && typed > debt;
-}
+QString moneyText(Money6 m) { return m.toText(); }
 
 }
 
@@ -164,7 +157,7 @@ void TFrmcgHK::afterLoad(Match match)
     ui->DBqkhk->setCheckColumn(tick, false); // the click handler ticks, so every click counts once
     ui->DBqkhk->setTitle(tick, QStringLiteral("是否还款"));
     ui->DBqkhk->clearFooter();
-    Money owed;
+    Money6 owed;
     for (int r = 0; r < ui->DBqkhk->rowCount(); ++r)
         owed += moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
     if (ui->DBqkhk->hasRows()) {
@@ -193,9 +186,9 @@ void TFrmcgHK::hykhChange(bool chosen)
     clearAmount();
     const QString text = supplierText();
     if (!text.isEmpty()) {
-        QSqlQuery q = db::exec(QStringLiteral("SELECT round(sum(欠款金额), 4) FROM ypRk WHERE 供货商 = ? GROUP BY 供货商"), {text});
+        QSqlQuery q = db::exec(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ? GROUP BY 供货商"), {text});
         if (q.next()) {
-            if (moneyOf(q.value(0)) == Money()) {
+            if (moneyOf(q.value(0)) == Money6()) {
                 ui::showMessage(QStringLiteral("此客户无欠款，不需要进行还款操作"), QString(), this);
                 return;
             }
@@ -265,20 +258,19 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
             setTick(row, !ticked(row));
         return;
     }
-    double amount = 0;
+    Money6 amount;
     if (!ui->hkje->text().trimmed().isEmpty()) {
         const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
         if (!typed) {
             ui::showMessage(Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals), QString(), this);
             return;
         }
-        amount = *typed;
+        amount = Money6::fromDouble(*typed);
     }
     const bool now = !ticked(row);
     setTick(row, now);
-    // The typed amount keeps its six decimals; the line's debt is in ten-thousandths.
-    const double debt = moneyOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额"))).toDouble();
-    ui->hkje->setText(Numbers::fixedTrimmed(now ? amount + debt : amount - debt, 6));
+    const Money6 debt = moneyOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额")));
+    ui->hkje->setText(moneyText(now ? amount + debt : amount - debt));
 }
 
 void TFrmcgHK::btnqbhqClick()
@@ -297,7 +289,7 @@ void TFrmcgHK::btnqbhqClick()
     ListModel *lines = ui->DBqkhk->listModel();
     const int idColumn = ui->DBqkhk->column(QStringLiteral("id"));
     const int debtColumn = ui->DBqkhk->column(QStringLiteral("欠款金额"));
-    Money owed;
+    Money6 owed;
     QList<qint64> ids;
     for (ListModel::Reader r = lines->read(); r.next();) {
         owed += moneyOf(r.value(debtColumn));
@@ -325,38 +317,37 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("请输入还款金额"), QString(), this);
         return;
     }
+    // The amount as typed, to the six decimals it may have: weighed against what is owed, spread
+    // and booked in millionths, so 100.00005 is more than a debt of 100 and 0.00004 is paid.
     const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
-    // The amount is weighed against what is owed to six decimals, so 100.00005 is more than
-    // a debt of 100; what is written is in ten-thousandths.
-    const double weighed = typed ? Numbers::roundTo(*typed, 6) : 0;
+    const Money6 amount = typed ? Money6::fromDouble(*typed) : Money6();
     // Nothing is repaid with nothing: an amount of 0 or below is no amount.
-    if (!typed || weighed <= 0 || Money::fromDouble(weighed) <= Money()) {
+    if (!typed || amount <= Money6()) {
         ui::showMessage(typed ? AmountNotNumber : Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals),
                         QString(), this);
         ui->hkje->setFocus();
         return;
     }
-    const Money amount = Money::fromDouble(weighed);
-    Money tickedTotal, listed;
+    Money6 tickedTotal, listed;
     QList<purchasing::Owed> lines;
     for (int r = 0; r < ui->DBqkhk->rowCount(); ++r) {
-        const Money debt = moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
+        const Money6 debt = moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
         listed += debt;
         if (ticked(r)) {
             tickedTotal += debt;
             lines << purchasing::Owed{ui->DBqkhk->value(r, QStringLiteral("id")).toLongLong(), debt};
         }
     }
-    if (tickedTotal == Money()) {
+    if (tickedTotal == Money6()) {
         ui::showMessage(QStringLiteral("请勾取需要还款的记录"), QString(), this);
         return;
     }
-    if (moreThan(weighed, listed)) {
+    if (amount > listed) {
         ui::showMessage(QStringLiteral("您输入的还款金额大于该客户的累计欠款金额") + moneyText(listed) + QStringLiteral(",请重新输入还款金额"),
                         QString(), this);
         return;
     }
-    if (moreThan(weighed, tickedTotal)) {
+    if (amount > tickedTotal) {
         ui::showMessage(QStringLiteral("您输入的还款金额大于已勾取记录的累计欠款金额") + moneyText(tickedTotal) +
                             QStringLiteral("，请重新输入还款金额"),
                         QString(), this);

@@ -23,10 +23,11 @@ QVariantList lineValues(const batchbill::Line &l)
             l.paid,           l.debt,       text(l.supplier), text(l.purchaser), text(l.bill), text(l.note)};
 }
 
-// Whole ten-thousandths of an amount, as the form compares and cuts them.
-qint64 units(double value) { return qint64(std::llround(value * 10000.0)); }
+// Whole millionths of an amount, as the form compares and cuts them.
+qint64 units(double value) { return Money6::fromDouble(value).units(); }
+double amountOf(qint64 millionths) { return Money6::fromUnits(millionths).toDouble(); }
 
-// An amount rounded to six decimals through its fixed text, as the form's offset counts.
+// An amount rounded to six decimals through its fixed text, as the form's label counts.
 double six(double value) { return Numbers::roundTo(value, 6); }
 
 }
@@ -137,7 +138,7 @@ void batchbill::takeNumberBack(qint64 lineId, const QString &bill)
 
 double batchbill::supplierDebtOutside(const QString &supplier, const QString &bill)
 {
-    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 4) FROM ypRk WHERE 供货商 = ? "
+    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ? "
                                                  "AND (单据号 <> ? OR 单据号 IS NULL)"),
                                   {supplier, bill});
     return v.isNull() ? 0.0 : v.toDouble();
@@ -148,19 +149,20 @@ double batchbill::supplierDebtOutside(const QString &supplier, const QString &bi
 batchbill::ReturnSplit batchbill::applyReturnOffset(double total, double debt)
 {
     ReturnSplit split;
-    const double whole = six(total);
+    const Money6 whole = Money6::fromDouble(total);
+    const Money6 owed = Money6::fromDouble(debt);
     if (debt > 0)
-        split.refund = whole > six(debt) ? six(whole - six(debt)) : 0.0;
+        split.refund = whole > owed ? (whole - owed).toDouble() : 0.0;
     else
         split.refund = total;
-    split.offset = six(total - split.refund);
+    split.offset = (whole - Money6::fromDouble(split.refund)).toDouble();
     return split;
 }
 
 double batchbill::debtOf(double total, double paid)
 {
     const qint64 d = units(total) - units(paid);
-    return d > 0 ? double(d) / 10000.0 : 0.0;
+    return d > 0 ? amountOf(d) : 0.0;
 }
 
 QString batchbill::debtLabel(bool returns, double debtBase, double billDebt)
@@ -192,7 +194,7 @@ std::optional<QList<double>> batchbill::cutToTypedTotal(const QList<double> &tot
             cut[i] = 0;
             rest -= magnitude;
         } else {
-            cut[i] = double(returns ? units(cut[i]) + rest : units(cut[i]) - rest) / 10000.0;
+            cut[i] = amountOf(returns ? units(cut[i]) + rest : units(cut[i]) - rest);
             rest = 0;
         }
     }
@@ -202,9 +204,9 @@ std::optional<QList<double>> batchbill::cutToTypedTotal(const QList<double> &tot
 QList<batchbill::Payment> batchbill::spreadPaid(const QList<double> &totals, double paid, bool partlyPaid, bool returns)
 {
     QList<Payment> out;
-    Money rest = Money::fromDouble(paid);
+    Money6 rest = Money6::fromDouble(paid);
     for (double t : totals) {
-        const Money total = Money::fromDouble(t);
+        const Money6 total = Money6::fromDouble(t);
         Payment p;
         if (!partlyPaid) {
             p.paid = total;
@@ -215,17 +217,17 @@ QList<batchbill::Payment> batchbill::spreadPaid(const QList<double> &totals, dou
             } else {
                 p.paid = rest;
                 p.debt = total - rest;
-                rest = Money();
+                rest = Money6();
             }
         } else {
-            const Money magnitude = total < Money() ? -total : total;
+            const Money6 magnitude = total.abs();
             if (magnitude <= rest) {
                 p.paid = total;
                 rest -= magnitude;
             } else {
                 p.paid = -rest;
                 p.debt = total + rest;
-                rest = Money();
+                rest = Money6();
             }
         }
         out << p;
@@ -247,7 +249,7 @@ void batchbill::commit(const Bill &bill)
         const Line &l = bill.lines[i];
         const double quantity = bill.returns ? -std::fabs(l.quantity) : l.quantity;
         // A line paid in full pays its total exactly: paid and debt add up to it.
-        const bool whole = payments[i].debt == Money() && payments[i].paid == Money::fromDouble(totals[i]);
+        const bool whole = payments[i].debt == Money6() && payments[i].paid == Money6::fromDouble(totals[i]);
         const double paid = whole ? totals[i] : payments[i].paid.toDouble();
         QSqlQuery q = db::exec(QStringLiteral("UPDATE ypRktemp SET 入库数量 = ?, 合计 = ?, 已付金额 = ?, 欠款金额 = ?, 供货商 = ?, "
                                               "备注 = ? WHERE ID = ? AND 单据号 = ?"),

@@ -61,10 +61,13 @@ void setLineBillNumber(qint64 lineId, const QString &bill);
 void takeNumberBack(qint64 lineId, const QString &bill);
 
 // What the shop owes the supplier outside this bill: the debts of its purchase lines whose
-// number is another (or none), rounded to 4 decimals.
+// number is another (or none), rounded to the six decimals the purchase side keeps.
 double supplierDebtOutside(const QString &supplier, const QString &bill);
 
 // ---- totals and checks --------------------------------------------------------------------
+
+// A bill's amounts count to the six decimals the purchase side keeps (Money6): a total or a
+// paid amount is booked as it is typed, and the lines' parts add up to it.
 
 // A return against a supplier owed `debt`: the supplier refunds only what exceeds the debt,
 // the rest offsets it. Both count to six decimals; a debt of 0 or less offsets nothing.
@@ -74,8 +77,8 @@ struct ReturnSplit {
 };
 ReturnSplit applyReturnOffset(double total, double debt);
 
-// The bill's debt from the total and the paid amount, counted in ten-thousandths: the
-// difference when the paid amount is below the total, else 0.
+// The bill's debt from the total and the paid amount: the difference when the paid amount is
+// below the total, else 0.
 double debtOf(double total, double paid);
 
 // The three lines of the supplier's debt label, joined by "\r".
@@ -91,8 +94,8 @@ std::optional<QList<double>> cutToTypedTotal(const QList<double> &totals, double
 // otherwise each line the rest covers is paid in full, the line where it runs out in part
 // and every later line is owed (a return's lines are refunded, then offset).
 struct Payment {
-    Money paid;
-    Money debt;
+    Money6 paid;
+    Money6 debt;
 };
 QList<Payment> spreadPaid(const QList<double> &totals, double paid, bool partlyPaid, bool returns);
 

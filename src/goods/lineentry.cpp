@@ -2,12 +2,14 @@
 
 #include "core/tillwick.h"
 #include "goods/USPXX.h"
+#include "platform/clock.h"
 #include "platform/numbers.h"
 #include "widgets/storednumber.h"
 #include "widgets/guard.h"
 #include "widgets/uiservices.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,17 +98,44 @@ QString LineEntry::quantityRangeText(const QString &caption)
     return caption + QStringLiteral("输入有误,应为大于0且不超过") + Numbers::floatToText(Numbers::LargestQuantity) + QStringLiteral("的数字！");
 }
 
+QString LineEntry::quantityRefusal(const QString &typed, const QString &caption)
+{
+    const std::optional<double> value = Numbers::parse(typed);
+    if (!value)
+        return caption + QStringLiteral("输入有误,应为数字！");
+    if (!Numbers::isQuantity(*value))
+        return quantityRangeText(caption);
+    return QString();
+}
+
 std::optional<double> LineEntry::checkedQuantity(QLineEdit *box, const QString &caption)
 {
     // A stored quantity left as shown goes back as stored, whatever a typed one may be.
     if (const std::optional<double> stored = storednumber::unchanged(box))
         return stored;
-    const std::optional<double> typed = Numbers::parse(box->text());
-    if (!typed)
-        return refuse(caption + QStringLiteral("输入有误,应为数字！"), box);
-    if (!Numbers::isQuantity(*typed))
-        return refuse(quantityRangeText(caption), box);
-    return typed;
+    if (const QString refusal = quantityRefusal(box->text(), caption); !refusal.isEmpty())
+        return refuse(refusal, box);
+    return Numbers::parse(box->text());
+}
+
+void LineEntry::showStoredDate(QDateEdit *box, const QVariant &stored)
+{
+    const QString text = stored.toString();
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    box->setDate(day.isValid() ? day : Clock::today());
+    m_storedDate = day.isValid() ? text : QString();
+    m_storedDay = day;
+}
+
+QString LineEntry::storedDateFor(const QDate &day) const
+{
+    return !m_storedDate.isEmpty() && day == m_storedDay ? m_storedDate : QString();
+}
+
+void LineEntry::forgetStoredDate()
+{
+    m_storedDate.clear();
+    m_storedDay = QDate();
 }
 
 bool LineEntry::checkTyped(QLineEdit *box, const std::function<bool(const QString &)> &read, const QString &message)

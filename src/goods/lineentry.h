@@ -4,6 +4,7 @@
 #pragma once
 #include "goods/stock.h"
 
+#include <QDate>
 #include <QHash>
 #include <QVariant>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class TFrm_shopmanage;
@@ -18,6 +20,15 @@ class TFrm_shopmanage;
 class LineEntry : public QWidget {
     Q_OBJECT
 public:
+    // What a line entry says of a typed quantity (`caption` names its box: "进货数量",
+    // "出货数量"): nothing when it is a quantity a line takes; "…输入有误,应为数字！" for a text
+    // that is no number; quantityRangeText for a number out of range. Every window that takes
+    // a line's quantity tells it so.
+    static QString quantityRefusal(const QString &typed, const QString &caption);
+    // The message of a typed number that is not a quantity a line takes: above 0 and at most
+    // the largest quantity.
+    static QString quantityRangeText(const QString &caption);
+
     // The main window whose mode, operator and rights the entry follows; set once by the page
     // before the entry is used.
     virtual void attach(TFrm_shopmanage &main);
@@ -81,11 +92,18 @@ protected:
 
     // The quantity a line saves from its box (`caption` names it: "进货数量"): the stored
     // number while the box still shows it, else the typed number when it is a quantity a line
-    // takes. Refused otherwise, with the caption's message: not a number, or not above 0 and
-    // at most the largest quantity.
+    // takes. Refused otherwise, with quantityRefusal's message.
     std::optional<double> checkedQuantity(QLineEdit *box, const QString &caption);
-    // The message of a typed number that is not a quantity a line takes.
-    static QString quantityRangeText(const QString &caption);
+
+    // The date of a list line copied in (`stored`, as the line keeps it: a time with it, or
+    // another form of it): the date box shows its day (today when it has none), and the entry
+    // keeps the stored text for an edit that leaves that day.
+    void showStoredDate(QDateEdit *box, const QVariant &stored);
+    // What an edit writes for the date while `day` is shown: the stored text of the line copied
+    // in while the box still shows its day; empty (the day is written) once the operator chose
+    // another day, or when no line was copied in.
+    QString storedDateFor(const QDate &day) const;
+    void forgetStoredDate();
 
     // A check of an amount box as it is typed or left: true when the text is a number for
     // `read` (or still being typed). A refused text is told with `message` and the focus goes
@@ -99,4 +117,7 @@ private:
     bool m_inFocusHandler = false;
     // The text each amount box was last refused for as it was typed or left.
     QHash<const QLineEdit *, QString> m_toldText;
+    // The date of the line copied in as it is stored, and the day the date box showed for it.
+    QString m_storedDate;
+    QDate m_storedDay;
 };

@@ -50,7 +50,7 @@ struct PurchaseEntry::Entry {
     double quantity = 0;
     double total = 0;
     double paid = 0;
-    Money debt; // total − paid: the line's debt, or a return's offset
+    Money6 debt; // total − paid: the line's debt, or a return's offset, to six decimals
 };
 
 PurchaseEntry::PurchaseEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique<Ui::PurchaseEntry>())
@@ -176,6 +176,7 @@ void PurchaseEntry::clearGoods()
 void PurchaseEntry::reset()
 {
     ui->Edit_Date->setDate(Clock::today());
+    forgetStoredDate();
     clearGoods();
     SupplierSearchActive = true;
     ui->Edit_productmoney->clear();
@@ -192,6 +193,7 @@ void PurchaseEntry::reset()
 void PurchaseEntry::startPurchase()
 {
     ui->Edit_Date->setDate(Clock::today());
+    forgetStoredDate();
     clearGoods();
     ui->Com_Ghs->setEditText(QString());
     ui->Edit_productmoney->clear();
@@ -255,10 +257,10 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
         return refuse(amountRefusal(ui->Edit_sumYF, paidCaption + QStringLiteral("输入有误,应为数字！")), ui->Edit_sumYF);
     e.total = *total;
     e.paid = *paid;
-    // Total less paid, rounded once: paid and debt add up to the total, also where an offset
-    // left the refund with more decimals than the money type keeps.
-    e.debt = Money::fromDouble(Numbers::roundTo(e.total - e.paid, 6));
-    if (e.debt < Money())
+    // Total less paid in millionths: the six decimals the boxes take are booked as typed, and
+    // paid and debt add up to the total.
+    e.debt = Money6::fromDouble(e.total) - Money6::fromDouble(e.paid);
+    if (e.debt < Money6())
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->Edit_sumYF);
     // The debt (or offset) shown is the one that is stored: total minus paid.
     ui->cgqkje->setText(e.debt.toText());
@@ -267,15 +269,15 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
 
 bool PurchaseEntry::offsetFits(const Entry &e, double owed)
 {
-    if (qAbs(e.debt.toDouble()) <= qAbs(owed))
+    if (e.debt.abs() <= Money6::fromDouble(owed).abs())
         return true;
     ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + ui->cgqkje->text().trimmed() + QStringLiteral("大于该供货商的累计欠款金额") +
                     purchasing::debtText(owed) + QStringLiteral("，系统将自动产生正确的欠款金额"));
-    ui->Edit_sumYF->setText(Numbers::fixedTrimmed(owed > 0 ? purchasing::refundAfterOffset(e.total, owed) : e.total, 6));
+    ui->Edit_sumYF->setText((owed > 0 ? purchasing::refundAfterOffset(e.total, owed) : Money6::fromDouble(e.total)).toText());
     return false;
 }
 
-purchasing::Line PurchaseEntry::lineOf(const Entry &e) const
+purchasing::Line PurchaseEntry::lineOf(const Entry &e, bool rewrite) const
 {
     purchasing::Line line;
     stock::GoodsKey &goods = line;
@@ -288,6 +290,8 @@ purchasing::Line PurchaseEntry::lineOf(const Entry &e) const
     line.supplier = ui->Com_Ghs->currentText().trimmed();
     line.purchaser = ui->Com_jhr->handler();
     line.date = ui->Edit_Date->date();
+    if (rewrite)
+        line.storedDate = storedDateFor(line.date);
     line.note = ui->memo_rk->toPlainText();
     return purchasing::signedLine(line, returnMode());
 }
@@ -384,8 +388,7 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
     if (!supplier.isEmpty())
         main().PartyType = 2;
     try {
-        const purchasing::Line line = lineOf(*e);
-        purchasing::updateLine(EntryRowId, line);
+        purchasing::updateLine(EntryRowId, lineOf(*e, true));
     } catch (const AppError &) {
         ui::showMessage(Failed);
         return {};

@@ -93,8 +93,9 @@ private:
     // The debt check of a return: true when the offset fits within what the supplier is owed
     // (`owed`); otherwise the operator is told and the refund corrected.
     bool offsetFits(const Entry &e, double owed);
-    // The line the entry holds, as it is stored.
-    purchasing::Line lineOf(const Entry &e) const;
+    // The line the entry holds, as it is stored; `rewrite` for the line copied in: its date
+    // goes back as stored while the date box still shows its day.
+    purchasing::Line lineOf(const Entry &e, bool rewrite = false) const;
     void refreshStock(const QString &code, const QString &spec);
     void showStock();
     void priceTimesQuantity();

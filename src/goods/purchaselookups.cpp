@@ -11,7 +11,6 @@
 #include "goods/purchasecontrols.h"
 #include "goods/purchasing.h"
 #include "goods/stock.h"
-#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/money.h"
 #include "platform/numbers.h"
@@ -51,12 +50,6 @@ void showStored(QLineEdit *box, const QVariant &v, bool magnitude)
         box->clear();
     else
         storednumber::show(box, magnitude ? qAbs(v.toDouble()) : v.toDouble());
-}
-
-QDate dateOf(const QVariant &v)
-{
-    const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d : Clock::today();
 }
 
 }
@@ -129,8 +122,8 @@ void PurchaseEntry::Edit_sumYFChange()
         const std::optional<double> paid = Numbers::parseMoney(ui->Edit_sumYF->text(), Numbers::PurchaseDecimals);
         if (!total || !paid)
             return; // the add names the field that is wrong
-        const Money d = Money::fromDouble(*total) - Money::fromDouble(*paid);
-        ui->cgqkje->setText(d > Money() ? d.toText() : QStringLiteral("0"));
+        const Money6 d = Money6::fromDouble(*total) - Money6::fromDouble(*paid);
+        ui->cgqkje->setText(d > Money6() ? d.toText() : QStringLiteral("0"));
     }
     if (!ui->Com_Ghs->currentText().trimmed().isEmpty())
         ShowEntryDebt();
@@ -145,15 +138,15 @@ void PurchaseEntry::ApplyReturnOffset(double debt)
     const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text(), Numbers::PurchaseDecimals);
     if (!total)
         return;
-    // Six decimals here, not the ten-thousandths of the money type: 3 × 10.12345 against a
-    // debt of 30 refunds 0.37035.
+    // Six decimals here, as the purchase side keeps them: 3 × 10.12345 against a debt of 30
+    // refunds 0.37035.
     if (debt > 0)
-        ui->Edit_sumYF->setText(Numbers::fixedTrimmed(purchasing::refundAfterOffset(*total, debt), 6));
+        ui->Edit_sumYF->setText(purchasing::refundAfterOffset(*total, debt).toText());
     else
         ui->Edit_sumYF->setText(ui->Edit_sum->text()); // nothing owed: all of it refunded
     const std::optional<double> refund = Numbers::parseMoney(ui->Edit_sumYF->text(), Numbers::PurchaseDecimals);
     if (refund)
-        ui->cgqkje->setText(Numbers::fixedTrimmed(*total - *refund, 6));
+        ui->cgqkje->setText((Money6::fromDouble(*total) - Money6::fromDouble(*refund)).toText());
 }
 
 void PurchaseEntry::ShowEntryDebt()
@@ -181,8 +174,8 @@ void PurchaseEntry::ShowRowDebt()
         ui->cgqkje->setText(QStringLiteral("0"));
     DebtBase = Numbers::roundTo(DebtBase, 6);
     const QString line = ui->cgqkje->text().trimmed();
-    const Money x = Money::fromDouble(Numbers::parseMoney(line, Numbers::PurchaseDecimals).value_or(0));
-    const Money base = Money::fromDouble(DebtBase);
+    const Money6 x = Money6::fromDouble(Numbers::parseMoney(line, Numbers::PurchaseDecimals).value_or(0));
+    const Money6 base = Money6::fromDouble(DebtBase);
     if (returnMode()) {
         SupplierDebt = (base - x).toDouble();
         const QString total = QStringLiteral("该供货商累计欠款：") + purchasing::debtText(SupplierDebt);
@@ -429,7 +422,7 @@ bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read
         showStored(ui->Edit_sumYF, value("已付金额"), true);
         ui->cgqkje->setText(absText(value("欠款金额")));
         ui->Com_jhr->setEditText(value("退货人").toString());
-        ui->Edit_Date->setDate(dateOf(value("退货日期")));
+        showStoredDate(ui->Edit_Date, value("退货日期"));
     } else {
         const bool purchaseRow = value("进货数量").toDouble() >= 0;
         setCaptions(purchaseRow ? Captions::Purchase : Captions::ReturnRow);
@@ -439,7 +432,7 @@ bool PurchaseEntry::loadRow(const std::function<QVariant(const QString &)> &read
         showStored(ui->Edit_sumYF, value("已付金额"), !purchaseRow);
         ui->cgqkje->setText(purchaseRow ? numberText(value("欠款金额")) : absText(value("欠款金额")));
         ui->Com_jhr->setEditText(value("进货人").toString());
-        ui->Edit_Date->setDate(dateOf(value("进货日期")));
+        showStoredDate(ui->Edit_Date, value("进货日期"));
     }
     ui->memo_rk->setPlainText(value("备注").toString());
     EntryRowId = value("id").toLongLong();

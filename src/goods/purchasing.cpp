@@ -49,7 +49,7 @@ QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 QVariantList lineValues(const purchasing::Line &l)
 {
     return {l.category, l.name,  l.spec,     l.code,      l.unitPrice,    l.quantity, l.total,
-            l.paid,     l.debt,  l.supplier, l.purchaser, dayText(l.date), l.note};
+            l.paid,     l.debt,  l.supplier, l.purchaser, l.storedDate.isEmpty() ? dayText(l.date) : l.storedDate, l.note};
 }
 
 }
@@ -70,14 +70,14 @@ bool purchasing::ensureSupplier(const QString &name) { return partners::ensure(p
 
 double purchasing::supplierDebt(const QString &supplier)
 {
-    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 4) FROM ypRk WHERE 供货商 = ?"), {supplier});
+    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ?"), {supplier});
     return v.isNull() ? 0.0 : Numbers::roundTo(v.toDouble(), 6);
 }
 
 double purchasing::supplierDebtWithout(const QString &supplier, qint64 lineId)
 {
     const QVariant v =
-        db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 4) FROM ypRk WHERE 供货商 = ? AND ID <> ?"), {supplier, lineId});
+        db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ? AND ID <> ?"), {supplier, lineId});
     return v.isNull() ? 0.0 : Numbers::roundTo(v.toDouble(), 6);
 }
 
@@ -190,11 +190,11 @@ purchasing::Line purchasing::signedLine(Line entered, bool isReturn)
     return entered;
 }
 
-double purchasing::refundAfterOffset(double total, double owed)
+Money6 purchasing::refundAfterOffset(double total, double owed)
 {
-    const double t = Numbers::roundTo(total, 6);
-    const double x = Numbers::roundTo(owed, 6);
-    return t > x ? Numbers::roundTo(t - x, 6) : 0.0;
+    const Money6 t = Money6::fromDouble(total);
+    const Money6 x = Money6::fromDouble(owed);
+    return t > x ? t - x : Money6();
 }
 
 QString purchasing::listKindWord(ListKind kind)
@@ -213,28 +213,6 @@ QString purchasing::listStatement(ListKind kind, const SqlCondition &filter)
     return linelists::statement(columns, kind, filter);
 }
 
-QList<purchasing::Payment> purchasing::spread(const QList<Owed> &lines, Money amount)
-{
-    QList<Payment> out;
-    Money rest = amount;
-    for (const Owed &line : lines) {
-        if (rest == Money())
-            break;
-        if (line.debt < Money())
-            continue; // a return lowers the total ticked but takes no payment
-        if (line.debt == Money())
-            continue;
-        if (rest >= line.debt) {
-            out << Payment{line.id, line.debt};
-            rest -= line.debt;
-        } else {
-            out << Payment{line.id, rest};
-            rest = Money();
-        }
-    }
-    return out;
-}
-
 void purchasing::repay(const QList<Payment> &payments, const RepaymentInfo &info)
 {
     db::Transaction tx;
@@ -250,9 +228,9 @@ void purchasing::repay(const QList<Payment> &payments, const RepaymentInfo &info
         QSqlQuery &line = read.run({p.id});
         if (!line.next())
             throw AppError(QStringLiteral("该进货记录已不存在"));
-        const Money paid = Money::fromDouble(line.value(0).toDouble()) + p.amount;
-        const Money debt = Money::fromDouble(line.value(1).toDouble()) - p.amount;
-        const QVariantList logged{line.value(2), day, p.amount.toDouble(), kind, info.handler, info.note,
+        const Money6 paid = Money6::fromDouble(line.value(0).toDouble()) + p.amount;
+        const Money6 debt = Money6::fromDouble(line.value(1).toDouble()) - p.amount;
+        const QVariantList logged{line.value(2), day, p.amount.toFixed(Money6::Decimals), kind, info.handler, info.note,
                                   line.value(3), line.value(4), line.value(5), line.value(6)};
         line.finish();
         log.run(logged);

@@ -33,7 +33,7 @@ QStringList supplierNamesContaining(const QString &text);
 bool ensureSupplier(const QString &name);
 
 // What the shop owes the supplier: the sum of the debts of its lines (returns lower it),
-// rounded to 4 decimals; 0 for a supplier without lines.
+// rounded to the six decimals the purchase side keeps; 0 for a supplier without lines.
 double supplierDebt(const QString &supplier);
 // The same without one line (the line being edited).
 double supplierDebtWithout(const QString &supplier, qint64 lineId);
@@ -57,6 +57,9 @@ struct Line : stock::GoodsKey {
     QString supplier;
     QString purchaser;
     QDate date;
+    // The date as a stored line holds it, written in place of `date` when not empty: a line
+    // rewritten with its day unchanged keeps its stored date and time.
+    QString storedDate;
     QString note;
 };
 
@@ -99,7 +102,7 @@ Line signedLine(Line entered, bool isReturn);
 // What the supplier refunds of a returned total when the return offsets what the shop owes
 // him (above 0): the total above the debt, nothing when the debt takes it all. Both count to
 // six decimals, and so does the refund: 30.37035 against 30 refunds 0.37035.
-double refundAfterOffset(double total, double owed);
+Money6 refundAfterOffset(double total, double owed);
 
 // ---- the purchase list --------------------------------------------------------------------
 
@@ -117,23 +120,45 @@ QString listStatement(ListKind kind, const SqlCondition &filter);
 
 // ---- repayment ---------------------------------------------------------------------------
 
-// A ticked line in the order the operator sees it.
-struct Owed {
+// A ticked line in the order the operator sees it, and the part of a repayment it takes, in
+// the amounts of the books that repay: Money6 for the suppliers (an amount is booked to the six
+// decimals it is typed with), Money for the members' bills.
+template <class Amount> struct Owing {
     qint64 id = 0;
-    Money debt;
+    Amount debt;
 };
-// The part of the repayment a line takes.
-struct Payment {
+template <class Amount> struct Part {
     qint64 id = 0;
-    Money amount;
+    Amount amount;
 };
+using Owed = Owing<Money6>;
+using Payment = Part<Money6>;
+
 // Spreads `amount` over the lines in order: a line whose debt the rest covers is paid in
 // full, the line where the rest runs out is paid in part, lines with a negative debt
-// (returns) are passed over.
-QList<Payment> spread(const QList<Owed> &lines, Money amount);
+// (returns) are passed over. The parts add up to the amount while the lines owe that much.
+template <class Amount> QList<Part<Amount>> spread(const QList<Owing<Amount>> &lines, Amount amount)
+{
+    QList<Part<Amount>> out;
+    Amount rest = amount;
+    for (const Owing<Amount> &line : lines) {
+        if (rest == Amount())
+            break;
+        if (line.debt <= Amount())
+            continue; // a return lowers the total ticked but takes no payment
+        if (rest >= line.debt) {
+            out << Part<Amount>{line.id, line.debt};
+            rest -= line.debt;
+        } else {
+            out << Part<Amount>{line.id, rest};
+            rest = Amount();
+        }
+    }
+    return out;
+}
 
 // Moves each payment from the line's debt to its paid amount, clears its tick and logs it
-// as a supplier row of the repayment log, all in one transaction.
+// as a supplier row of the repayment log (its amount as "0.000000"), all in one transaction.
 struct RepaymentInfo {
     QDate date;
     QString handler;

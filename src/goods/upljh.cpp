@@ -8,6 +8,7 @@
 #include "goods/purchasing.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/money.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "ui_upljh.h"
@@ -266,7 +267,12 @@ QString TFpljh::amountRefusal(const QLineEdit *edit, const QString &wrong) const
     return refusal.isEmpty() ? wrong : refusal; // a number below 0
 }
 
-void TFpljh::setAmount(QLineEdit *edit, double value) { edit->setText(Numbers::floatToText(Numbers::roundTo(value, 4))); }
+void TFpljh::setAmount(QLineEdit *edit, double value)
+{
+    // A sum beyond what the type holds (a total typed far beyond the rule) is shown as it is;
+    // OK refuses it.
+    edit->setText(std::fabs(value) <= Money6::LargestAmount ? Money6::fromDouble(value).toText() : Numbers::plainText(value));
+}
 
 // ---- supplier -----------------------------------------------------------------------------
 
@@ -399,7 +405,7 @@ void TFpljh::SBSureClick()
                         + Numbers::floatToText(DebtBase)
                         + QStringLiteral(",是否让系统将自动产生正确的供货商退还金额和抵扣欠款"),
                     QString(), this))
-            ui->Edhjje->setText(Numbers::floatToText(Numbers::roundTo(*total, 6) - DebtBase));
+            ui->Edhjje->setText((Money6::fromDouble(*total) - Money6::fromDouble(DebtBase)).toText());
         return;
     }
 

@@ -93,6 +93,7 @@ private:
     // What the form says of a typed amount typedAmount does not take: `wrong`, or the
     // decimals the box takes.
     QString amountRefusal(const class QLineEdit *edit, const QString &wrong) const;
+    // An amount into a total box, to the six decimals the purchase side keeps.
     void setAmount(class QLineEdit *edit, double value);
     // upljh_lines.cpp
     void reloadLines(bool withPaidFooters = false);

@@ -4,6 +4,7 @@
 #include "goods/FindCode.h"
 #include "goods/FindCodepl.h"
 #include "goods/USPXXXX.h"
+#include "goods/lineentry.h"
 #include "goods/stock.h"
 #include "goods/upljh.h"
 #include "platform/clock.h"
@@ -95,7 +96,7 @@ batchbill::Line TFpljh::lineAt(int row) const
     return l;
 }
 
-double TFpljh::linesTotal() const { return Numbers::roundTo(ui->DBGridEh2->footerSum(8), 4); }
+double TFpljh::linesTotal() const { return Money6::fromDouble(ui->DBGridEh2->footerSum(8)).toDouble(); }
 
 void TFpljh::setTotalFromLines(bool alsoPaid)
 {
@@ -255,10 +256,11 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     if (!price)
         return refuse(amountRefusal(ui->CEdit_productmoney, word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！")),
                       ui->CEdit_productmoney);
-    // A return's sign is the form's, never typed.
+    // A return's sign is the form's, never typed; a number out of range is told its range.
+    const QString quantityRefused = LineEntry::quantityRefusal(ui->CEdit_productcount->text(), word("进货数量", "退货数量"));
+    if (!quantityRefused.isEmpty())
+        return refuse(quantityRefused, ui->CEdit_productcount);
     const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
-    if (!quantity)
-        return refuse(word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！"), ui->CEdit_productcount);
     t.price = storednumber::orTyped(ui->CEdit_productmoney, *price);
     t.quantity = storednumber::orTyped(ui->CEdit_productcount, *quantity);
     if (ui->cEdit_sum->text().trimmed().isEmpty() && Numbers::isMoney(t.price * t.quantity))
@@ -388,7 +390,7 @@ void TFpljh::BtnEditCKClick()
         ui->cEdit_sum->setFocus();
         return;
     }
-    const Money product = Money::fromDouble(t->price) * t->quantity;
+    const Money6 product = Money6::fromDouble(t->price) * t->quantity;
     batchbill::Line l = stored;
     l.category = ui->Com_productClass->text().trimmed();
     l.name = ui->Com_product->text().trimmed();
@@ -511,7 +513,11 @@ void TFpljh::cellEdited(int row, int column)
         const QString wrong = column == 8 ? QStringLiteral("合计输入有误,应为数字！")
                               : quantity  ? word("进货数量输入有误,应为数字！", "退货数量输入有误,应为数字！")
                                           : word("进货单价输入有误,应为数字！", "退货单价输入有误,应为数字！");
-        const QString refusal = quantity || value ? QString() : Numbers::moneyRefusal(typed.toString(), wrong, Numbers::PurchaseDecimals);
+        // What the box above says of the same text: a quantity out of range is told its range,
+        // an amount of more decimals the decimals it takes.
+        const QString refusal = quantity ? LineEntry::quantityRefusal(typed.toString(), word("进货数量", "退货数量"))
+                                : value  ? QString()
+                                         : Numbers::moneyRefusal(typed.toString(), wrong, Numbers::PurchaseDecimals);
         ui::showMessage(refusal.isEmpty() ? wrong : refusal, QString(), this);
         reloadLines();
         return;
@@ -524,8 +530,10 @@ void TFpljh::cellEdited(int row, int column)
             l.quantity = returns() ? -*value : *value;
         else
             l.price = *value;
-        const double product = std::fabs(l.quantity) * l.price;
-        l.total = returns() ? -product : Numbers::formatFixed(product, 2).toDouble();
+        // The price times the quantity, to the six decimals the purchase side keeps: the line
+        // books what its cells say, as a change through the entry above does.
+        const double product = (Money6::fromDouble(l.price) * std::fabs(l.quantity)).toDouble();
+        l.total = returns() ? -product : product;
     }
     l.paid = l.total;
     batchbill::restageLine(l);

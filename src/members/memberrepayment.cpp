@@ -104,13 +104,13 @@ int memberrepayment::repay(const Repayment &r, const QList<qint64> &bills)
     // The return side owes the member: its debts and payments are the sale side's mirrored.
     const bool mirrored = r.side == Side::Return;
     db::Transaction tx;
-    QList<purchasing::Owed> owed;
+    QList<purchasing::Owing<Money>> owed;
     for (qint64 id : bills) {
         const Money debt = readBill(id, column).debt;
-        owed << purchasing::Owed{id, mirrored ? -debt : debt};
+        owed << purchasing::Owing<Money>{id, mirrored ? -debt : debt};
     }
-    const QList<purchasing::Payment> parts = purchasing::spread(owed, r.amount);
-    for (const purchasing::Payment &part : parts) {
+    const QList<purchasing::Part<Money>> parts = purchasing::spread(owed, r.amount);
+    for (const purchasing::Part<Money> &part : parts) {
         const Money applied = mirrored ? -part.amount : part.amount;
         BillMoney bill = readBill(part.id, column);
         bill.paid += applied;

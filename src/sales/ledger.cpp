@@ -62,6 +62,8 @@ double ledger::checkEntry(const Entry &e)
         throw AppError(QStringLiteral("活动名称不能为空！"));
     if (!e.date.isValid())
         throw AppError(QStringLiteral("日期不能为空！"));
+    if (e.storedAmount)
+        return *e.storedAmount;
     const QString wrong = QStringLiteral("金额有误,应为数字！");
     const std::optional<double> amount = Numbers::parseMoney(e.amount);
     if (!amount)

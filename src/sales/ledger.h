@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace ledger {
 
@@ -34,10 +35,14 @@ struct Entry {
     QDate date;
     QString amount; // as typed
     QString note;
+    // The amount the entry stores, as shown (an expense positive), while the amount box still
+    // shows it: it goes back exactly as stored, whatever its decimals.
+    std::optional<double> storedAmount;
 };
 
 // Checks an entry as the page does: AppError with "活动名称不能为空！", "日期不能为空！" or
-// "金额有误,应为数字！"; the amount as typed when it is sound.
+// "金额有误,应为数字！" (or the decimals the amount takes); the amount as typed when it is
+// sound, the stored one while the box still shows it.
 double checkEntry(const Entry &e);
 // Writes a new entry (and its new counterpart) in one transaction; returns its id. AppError
 // with the check's message, or "数据处理失败！" for a text longer than its column or a failed

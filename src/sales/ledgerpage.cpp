@@ -18,6 +18,7 @@
 #include "widgets/guard.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -205,7 +206,8 @@ namespace {
 
 ledger::Entry typedEntry(const Ui::LedgerPage &f)
 {
-    return {f.ComHdmc->currentText(), f.comwldw->currentText(), f.szjsr->currentText(), f.SZDate->date(), f.SZje->text(), f.szmm->text()};
+    return {f.ComHdmc->currentText(), f.comwldw->currentText(), f.szjsr->currentText(), f.SZDate->date(), f.SZje->text(), f.szmm->text(),
+            storednumber::unchanged(f.SZje)};
 }
 
 }
@@ -307,7 +309,8 @@ void LedgerPage::rowClick(int row)
     const QDate date = QDate::fromString(grid->value(row, QStringLiteral("日期")).toString().left(10), QStringLiteral("yyyy-MM-dd"));
     if (date.isValid())
         ui->SZDate->setDate(date);
-    ui->SZje->setText(Numbers::floatToText(ledger::shownAmount(item, grid->value(row, QStringLiteral("金额")).toDouble())));
+    // Kept with its box: an edit that leaves it writes it back as stored, whatever its decimals.
+    storednumber::show(ui->SZje, ledger::shownAmount(item, grid->value(row, QStringLiteral("金额")).toDouble()));
     ui->szmm->setText(grid->value(row, QStringLiteral("备注")).toString());
     ui->szeditbtn->setEnabled(!m_main.NoEditDelete);
     ui->szdelbtn->setEnabled(!m_main.NoEditDelete);

@@ -156,7 +156,7 @@ void SalesEntry::reset()
         e->clear();
     ui->CEdit_productcount->setText(QStringLiteral("1"));
     ui->cEdit_Date->setDate(Clock::today());
-    m_storedDate.clear();
+    forgetStoredDate();
     ui->memo_ck->clear();
     ui->edqkje->setText(QStringLiteral("0"));
     RowLoading = false;
@@ -364,8 +364,8 @@ saleslines::Line SalesEntry::lineOf(const Entry &e, bool rewrite) const
     l.customer = ui->Com_Kh->currentText().trimmed();
     l.shipper = ui->Com_chr->handler();
     l.date = ui->cEdit_Date->date();
-    if (rewrite && !m_storedDate.isEmpty() && l.date == m_storedDay)
-        l.storedDate = m_storedDate;
+    if (rewrite)
+        l.storedDate = storedDateFor(l.date);
     l.note = ui->memo_ck->text();
     return l;
 }

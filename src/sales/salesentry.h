@@ -5,7 +5,6 @@
 #pragma once
 #include "goods/lineentry.h"
 
-#include <QDate>
 #include <memory>
 
 namespace Ui {
@@ -88,8 +87,4 @@ private:
 
     std::unique_ptr<Ui::SalesEntry> ui;
     bool m_busy = false;
-    // The date of the line copied in as it is stored (a time with it, or another form of it)
-    // and the day the date box showed for it.
-    QString m_storedDate;
-    QDate m_storedDay;
 };

@@ -9,7 +9,6 @@
 #include "goods/goodsrules.h"
 #include "goods/stock.h"
 #include "members/UHYGL.h"
-#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "sales/saleslines.h"
@@ -247,13 +246,9 @@ bool SalesEntry::loadRow(const std::function<QVariant(const QString &)> &value)
     // leaves them writes them back exactly as stored.
     storednumber::show(ui->CEdit_productcount, ret ? qAbs(quantity) : quantity);
     storednumber::show(ui->CEdit_sum, ret ? qAbs(total) : total);
-    const QString storedDate = field("出货日期", "退货日期").toString();
-    const QDate date = QDate::fromString(storedDate.left(10), QStringLiteral("yyyy-MM-dd"));
-    ui->cEdit_Date->setDate(date.isValid() ? date : Clock::today());
     // The date box shows the day; the line keeps its stored date (and time) unless the
     // operator changes the day.
-    m_storedDate = date.isValid() ? storedDate : QString();
-    m_storedDay = date;
+    showStoredDate(ui->cEdit_Date, field("出货日期", "退货日期"));
     ui->Com_chr->setEditText(field("出货人", "退货人").toString());
     ui->memo_ck->setText(value(QStringLiteral("备注")).toString());
     ui->Com_Kh->setEditText(value(QStringLiteral("客户")).toString()); // the debt note follows

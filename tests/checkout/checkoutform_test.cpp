@@ -485,10 +485,13 @@ TEST_F(CheckoutFormTest, PastedQuantitiesAndPricesAreCheckedBeforeALineIsStored)
     const auto discount = [](const Ui::TFrmhyxfglxx &u) { return u.EDZK; };
     const auto price = [](const Ui::TFrmhyxfglxx &u) { return u.Edzhdj; };
     const Case cases[] = {
-        {"a negative quantity", Qt::Key_F8, quantity, "-5", "出货数量输入有误,应为数字！"},
-        {"a negative return quantity", Qt::Key_F9, quantity, "-5", "退货数量输入有误,应为数字！"},
-        {"a bar code scanned into the quantity", Qt::Key_F8, quantity, "6901263792834", "出货数量输入有误,应为数字！"},
-        {"a quantity of 0", Qt::Key_F8, quantity, "0", "出货数量输入有误,应为数字！"},
+        // A number out of range is told the range, as the purchase and sales entries tell it.
+        {"a negative quantity", Qt::Key_F8, quantity, "-5", "出货数量输入有误,应为大于0且不超过99999的数字！"},
+        {"a negative return quantity", Qt::Key_F9, quantity, "-5", "退货数量输入有误,应为大于0且不超过99999的数字！"},
+        {"a bar code scanned into the quantity", Qt::Key_F8, quantity, "6901263792834", "出货数量输入有误,应为大于0且不超过99999的数字！"},
+        {"a quantity of 0", Qt::Key_F8, quantity, "0", "出货数量输入有误,应为大于0且不超过99999的数字！"},
+        {"a quantity of 100000 returned", Qt::Key_F9, quantity, "100000", "退货数量输入有误,应为大于0且不超过99999的数字！"},
+        {"a word pasted into the quantity", Qt::Key_F8, quantity, "1x", "出货数量输入有误,应为数字！"},
         {"a blank list price", Qt::Key_F8, listPrice, " ", "销售原价输入有误,应为合法的数字值"},
         {"a negative list price", Qt::Key_F8, listPrice, "-10", "销售原价输入有误,应为合法的数字值"},
         {"a discount beyond any price", Qt::Key_F8, discount, "999999999999999", "折扣请输入0至1之间的小数 如0.6，0.85等"},

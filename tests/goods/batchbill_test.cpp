@@ -15,6 +15,7 @@
 
 #include "core/Udjdy.h"
 #include "support/paste.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -276,9 +277,11 @@ TEST_F(BatchBillTest, TypedQuantitiesAndPricesAreCheckedBeforeAnythingIsStaged)
             const char *quantity, *price, *message;
         } cases[] = {{"", "5", "进货数量不能为空！"},
                      {"2", "", "进货单价不能为空！"},
-                     {"-5", "5", "进货数量输入有误,应为数字！"},
-                     {"0", "5", "进货数量输入有误,应为数字！"},
-                     {"6901263792834", "5", "进货数量输入有误,应为数字！"},
+                     {"2x", "5", "进货数量输入有误,应为数字！"},
+                     // A number that is no quantity a line takes is told the range.
+                     {"-5", "5", "进货数量输入有误,应为大于0且不超过99999的数字！"},
+                     {"0", "5", "进货数量输入有误,应为大于0且不超过99999的数字！"},
+                     {"6901263792834", "5", "进货数量输入有误,应为大于0且不超过99999的数字！"},
                      {"2", "-1", "进货单价输入有误,应为数字！"},
                      {"2", "abc", "进货单价输入有误,应为数字！"}};
         for (const auto &c : cases) {
@@ -755,4 +758,141 @@ TEST_F(BatchBillTest, AStoredBillIsShownWholeAndSavedUnchangedAsStored)
     });
     window->trigger("CGEDITPLMenuClick");
     EXPECT_EQ(snapshot(), before);
+}
+
+// A bill's totals, its paid amount, the cut of a lower typed total and the spread of what is
+// paid all keep the six decimals the purchase side takes: what is booked is what was typed,
+// each line's paid amount and debt add up to its total, and the paid parts add up to the paid
+// amount. A seventh decimal, in a box or a cell, is refused with that box's message and nothing
+// is committed; a quantity cell out of range is told the range.
+TEST_F(BatchBillTest, TheBillBooksItsAmountsToTheSixDecimalsTyped)
+{
+    const auto retype = [](QLineEdit *box, const QString &text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        typeText(box, text);
+    };
+    const struct {
+        bool ret;
+        const char *total, *paid;   // typed over what the form proposes; "" leaves it
+        QStringList refusals;       // at OK
+        QStringList stored;         // 合计/已付金额/欠款金额 of each line, in bill order
+        const char *paidSum;        // what the lines' paid amounts add up to
+    } cases[] = {
+        {false, "", "60.000003", {}, {"50.000005/50.000005/0.000000", "20.000002/9.999998/10.000004"}, "60.000003"},
+        {false, "", "55.000007", {}, {"50.000005/50.000005/0.000000", "20.000002/5.000002/15.000000"}, "55.000007"},
+        {false, "65.000001", "", {}, {"44.999999/44.999999/0.000000", "20.000002/20.000002/0.000000"}, "65.000001"},
+        {false, "65.000001", "0.000001", {}, {"44.999999/0.000001/44.999998", "20.000002/0.000000/20.000002"}, "0.000001"},
+        {false, "70.0000071", "", {"总金额最多只能有6位小数！"}, {}, "-"},
+        {false, "", "1.0000001", {"已付金额最多只能有6位小数！"}, {}, "-"},
+        // 华润 is owed 30.000001: the return offsets it and the supplier refunds the rest.
+        {true, "", "", {}, {"-70.000007/-40.000006/-30.000001"}, "-40.000006"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ret ? "return " : "purchase ") + c.total + " paid " + c.paid);
+        db::exec("DELETE FROM ypRk");
+        db::exec("DELETE FROM ypRktemp");
+        line("华润", 1, 30.000001, 0, "2026-11-01", Liquor);
+        IniFile().writeBool("Sys", "zddkqk", c.ret);
+        openPage();
+        if (c.ret)
+            window->trigger("MenuItem2Click");
+        bool shown = false;
+        onForm([&](TFpljh &form) {
+            shown = true;
+            retype(f(form).Com_Ghs->lineEdit(), "华润");
+            if (c.ret) {
+                addLine(form, Liquor, "7", "10.000001");
+            } else {
+                addLine(form, Liquor, "1", "50.000005");
+                addLine(form, Tea, "2", "10.000001");
+            }
+            EXPECT_EQ(f(form).EDZJE->text(), "70.000007");
+            if (*c.total)
+                retype(f(form).EDZJE, c.total);
+            if (*c.paid)
+                retype(f(form).Edhjje, c.paid);
+            if (c.ret) {
+                EXPECT_EQ(f(form).Edhjje->text(), "40.000006");
+                EXPECT_EQ(f(form).edqkje->text(), "30.000001");
+            }
+            ui->clear();
+            QTest::mouseClick(f(form).SBSure, Qt::LeftButton);
+            EXPECT_EQ(messages(), c.refusals);
+            if (form.isVisible())
+                form.done(QDialog::Rejected);
+            return form.result();
+        });
+        commands(*PurchasePage::of(*window)).BCGPL->click();
+        ASSERT_TRUE(shown);
+        QStringList stored;
+        QSqlQuery q = db::exec("SELECT printf('%.6f/%.6f/%.6f', 合计, 已付金额, 欠款金额), "
+                               "printf('%.6f', 已付金额 + 欠款金额) = printf('%.6f', 合计) FROM ypRk WHERE 单据号 IS NOT NULL ORDER BY ID");
+        while (q.next()) {
+            stored << q.value(0).toString();
+            EXPECT_TRUE(q.value(1).toBool()) << q.value(0).toString().toStdString();
+        }
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(db::scalar("SELECT CASE WHEN count(*) = 0 THEN '-' ELSE printf('%.6f', sum(已付金额)) END FROM ypRk "
+                             "WHERE 单据号 IS NOT NULL").toString(),
+                  c.paidSum);
+        if (c.ret)
+            EXPECT_EQ(purchasing::supplierDebt("华润"), 0.0);
+    }
+}
+
+// The number cells refuse what their boxes above refuse, with their messages: a seventh
+// decimal, a quantity out of range.
+TEST_F(BatchBillTest, ANumberCellRefusesASeventhDecimalAndAQuantityOutOfRange)
+{
+    openPage();
+    bool shown = false;
+    onForm([&](TFpljh &form) {
+        shown = true;
+        addLine(form, Tea, "2", "10.000001");
+        ListGrid *grid = f(form).DBGridEh2;
+        const QString staged = db::scalar("SELECT printf('%.6f/%.6f/%.6f', 入库数量, 入库单价, 合计) FROM ypRktemp").toString();
+        EXPECT_EQ(staged, "2.000000/10.000001/20.000002");
+        const struct {
+            int column;
+            const char *typed, *refusal;
+        } cells[] = {{7, "1.1234567", "进货单价最多只能有6位小数！"},
+                     {8, "1.1234567", "合计最多只能有6位小数！"},
+                     {6, "0", "进货数量输入有误,应为大于0且不超过99999的数字！"},
+                     {6, "100000", "进货数量输入有误,应为大于0且不超过99999的数字！"}};
+        for (const auto &c : cells) {
+            SCOPED_TRACE(c.typed);
+            ui->clear();
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, c.column));
+            QLineEdit *cell = openCell(grid);
+            if (!cell) {
+                ADD_FAILURE() << "no editor for " << c.column;
+                continue;
+            }
+            QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+            typeText(cell, c.typed);
+            QTest::keyClick(cell, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages(), QStringList{c.refusal});
+            EXPECT_EQ(db::scalar("SELECT printf('%.6f/%.6f/%.6f', 入库数量, 入库单价, 合计) FROM ypRktemp").toString(), staged);
+        }
+        // A price of six decimals typed into its cell makes the line's total to six decimals.
+        ui->clear();
+        grid->setCurrentIndex(grid->model()->index(0, 7));
+        if (QLineEdit *cell = openCell(grid)) {
+            QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+            typeText(cell, "0.000003");
+            QTest::keyClick(cell, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(messages().isEmpty()) << qPrintable(messages().join('|'));
+        EXPECT_EQ(db::scalar("SELECT printf('%.6f/%.6f/%.6f', 入库单价, 合计, 已付金额) FROM ypRktemp").toString(),
+                  "0.000003/0.000006/0.000006");
+        EXPECT_EQ(f(form).EDZJE->text(), "0.000006");
+        return int(QDialog::Rejected);
+    });
+    commands(*PurchasePage::of(*window)).BCGPL->click();
+    EXPECT_TRUE(shown);
 }

@@ -6,23 +6,29 @@
 
 namespace {
 
-// Every committed bill is whole, old or new: five lines all of 100 (as entered) or all of 120
-// (as edited), 300 of it paid and the rest owed; a bill staged (being entered, or a copy of a
-// stored bill being edited) has at most five lines. Failures are recorded on the test. Returns the number
-// of committed bills.
+// Every committed bill is whole, old or new: five lines all of 100.000001 (as entered) or all
+// of 120.000002 (as edited), 300.000003 of it paid and the rest owed, to the millionth; every
+// line's paid amount and debt add up to its total. A bill staged (being entered, or a copy of a
+// stored bill being edited) has at most five lines. Failures are recorded on the test. Returns
+// the number of committed bills.
 int checkBooks()
 {
     int bills = 0;
-    QSqlQuery q = db::exec("SELECT 单据号, count(*), min(合计), max(合计), sum(已付金额), sum(欠款金额), sum(合计) FROM ypRk GROUP BY 单据号");
+    QSqlQuery q = db::exec("SELECT 单据号, count(*), printf('%.6f', min(合计)), printf('%.6f', max(合计)), printf('%.6f', sum(已付金额)), "
+                           "printf('%.6f', sum(欠款金额)), printf('%.6f', sum(合计) - 300.000003), "
+                           "sum(printf('%.6f', 已付金额 + 欠款金额) <> printf('%.6f', 合计)) FROM ypRk GROUP BY 单据号");
     while (q.next()) {
         ++bills;
         const QString number = q.value(0).toString();
         const int lines = q.value(1).toInt();
-        const double low = q.value(2).toDouble(), high = q.value(3).toDouble(), paid = q.value(4).toDouble(),
-                     debt = q.value(5).toDouble(), total = q.value(6).toDouble();
-        if (lines != 5 || low != high || (low != 100 && low != 120) || paid != 300 || debt != total - 300)
-            ADD_FAILURE() << number.toStdString() << ": " << lines << " lines of " << low << ".." << high << ", paid " << paid
-                          << ", owed " << debt;
+        const QString low = q.value(2).toString(), high = q.value(3).toString(), paid = q.value(4).toString(),
+                      debt = q.value(5).toString(), owed = q.value(6).toString();
+        const int unbalanced = q.value(7).toInt();
+        if (lines != 5 || low != high || (low != "100.000001" && low != "120.000002") || paid != "300.000003" || debt != owed ||
+            unbalanced != 0)
+            ADD_FAILURE() << number.toStdString() << ": " << lines << " lines of " << low.toStdString() << ".." << high.toStdString()
+                          << ", paid " << paid.toStdString() << ", owed " << debt.toStdString() << ", " << unbalanced
+                          << " lines whose paid and debt are not their total";
     }
     EXPECT_EQ(db::scalar("SELECT count(*) FROM (SELECT 单据号 FROM ypRktemp GROUP BY 单据号 HAVING count(*) > 5)").toInt(), 0);
     return bills;

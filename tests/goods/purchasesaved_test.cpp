@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QSqlRecord>
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(PurchaseSavedTest, AfterASaveTheListSumsTheSignedTotalsAndKeepsItsColumns
 TEST_F(PurchaseSavedTest, AnEditedLinesPaidAmountFollowsItsNewTotalUnlessTypedAndTheLineKeepsItsGoods)
 {
     const qint64 id = line("华润", 1, 100, 40);
-    purchasing::repay({{id, Money::fromDouble(30)}}, {QDate(2026, 12, 5), "超级用户", QString()});
+    purchasing::repay({{id, Money6::fromDouble(30)}}, {QDate(2026, 12, 5), "超级用户", QString()});
     ASSERT_EQ(stored(id), QVariantList({1.0, 100.0, 100.0, 70.0, 30.0, QString("华润")}));
     PurchasePage &p = openPage();
     p.DBGridEh1CellClick(list(p).DBGridEh1->rowOf("id", id));
@@ -219,4 +220,62 @@ TEST_F(PurchaseSavedTest, KeystrokesThatChangeNothingRepaintOnlyTheCodeBox)
     type(Tea); // goods found: the labels change
     EXPECT_TRUE(counter.painted.contains("Com_product")) << counter.painted.join(" ").toStdString();
     qApp->removeEventFilter(&counter);
+}
+
+// A line clicked in the list and saved with "修改" while its day is left as shown keeps its
+// stored date as it is stored, a time with it; an edit of something else keeps it too. A day
+// changed is the day stored.
+TEST_F(PurchaseSavedTest, AnEditThatLeavesTheDayKeepsTheStoredDateAndTime)
+{
+    const auto row = [](qint64 id) {
+        QSqlQuery q = db::exec("SELECT * FROM ypRk WHERE ID = ?", {id});
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.record().fieldName(i) + "=" + q.value(i).toString();
+        return out;
+    };
+    const struct {
+        bool ret;
+        const char *date;
+    } cases[] = {{false, "2026-12-03 10:00:00"}, {true, "2026-12-03 10:00:00"}, {false, "2026-12-03"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ret ? "return " : "purchase ") + c.date);
+        db::exec("DELETE FROM ypRk");
+        const qint64 id = c.ret ? line("华润", -3, -30, -30, c.date) : line("华润", 3, 30, 10, c.date);
+        const QStringList before = row(id);
+        PurchasePage &p = c.ret ? openReturns() : openPage();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(events::active(window.get()));
+        ListGrid *g = list(p).DBGridEh1;
+        const auto clickLine = [&] {
+            const QRect cell = g->visualRect(g->model()->index(g->rowOf("id", id), g->column("供货商")));
+            ASSERT_TRUE(cell.isValid());
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            ASSERT_EQ(entry(p).Edit_Date->date(), QDate(2026, 12, 3));
+        };
+        const auto edit = [&] {
+            ui->clear();
+            QTest::mouseClick(commands(p).BtnEditRK, Qt::LeftButton);
+            EXPECT_EQ(messages(), QStringList{"修改成功！"});
+        };
+        clickLine();
+        edit();
+        EXPECT_EQ(row(id), before);
+
+        // Another note, the day as shown: the date stays as stored.
+        clickLine();
+        entry(p).memo_rk->setFocus();
+        QTest::keyClicks(entry(p).memo_rk, "x");
+        edit();
+        EXPECT_EQ(db::scalar("SELECT 入库日期 || '|' || 备注 FROM ypRk WHERE ID = ?", {id}).toString(), QString(c.date) + "|x");
+
+        // The day changed is the day stored.
+        clickLine();
+        entry(p).Edit_Date->setFocus();
+        entry(p).Edit_Date->setDate(QDate(2026, 12, 5));
+        edit();
+        EXPECT_EQ(db::scalar("SELECT 入库日期 FROM ypRk WHERE ID = ?", {id}).toString(), "2026-12-05");
+    }
 }

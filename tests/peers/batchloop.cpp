@@ -1,7 +1,8 @@
 // Enters whole purchase bills in the program folder given, one after another, until it is
-// killed: each new bill's five lines of 100 are staged one by one as the batch form stages
-// them and committed with 300 paid; every other round the bill before is edited instead, its
-// lines raised to 120 each and committed again with 300 paid. Writes "ready" once the
+// killed: each new bill's five lines of 100.000001 are staged one by one as the batch form
+// stages them and committed with 300.000003 paid; every other round the bill before is edited
+// instead, its lines raised to 120.000002 each and committed again with 300.000003 paid (the
+// purchase side books its six decimals, and the spread pays the third line in part). Writes "ready" once the
 // database is open and "saved" after each commit.
 #include "goods/batchbill.h"
 #include "platform/database.h"
@@ -19,15 +20,15 @@ int main(int argc, char **argv)
     for (int round = 0;; ++round) {
         const QString last = db::scalar(QStringLiteral("SELECT 单据号 FROM ypRk ORDER BY ID DESC LIMIT 1")).toString();
         batchbill::Bill bill;
-        bill.paid = 300;
+        bill.paid = 300.000003;
         bill.supplier = QStringLiteral("青山酒业");
         if (round % 2 == 1 && !last.isEmpty()) {
             bill.number = last;
             bill.edit = true;
             batchbill::stageStoredBill(last);
             for (batchbill::Line l : batchbill::stagedLines(last, false)) {
-                l.total = 120;
-                l.paid = 120;
+                l.total = 120.000002;
+                l.paid = 120.000002;
                 batchbill::restageLine(l);
             }
         } else {
@@ -40,9 +41,9 @@ int main(int argc, char **argv)
                 l.code = QStringLiteral("6901263792834");
                 l.date = QStringLiteral("2026-12-12");
                 l.quantity = 1;
-                l.price = 100;
-                l.total = 100;
-                l.paid = 100;
+                l.price = 100.000001;
+                l.total = 100.000001;
+                l.paid = 100.000001;
                 l.bill = bill.number;
                 batchbill::stageLine(l);
             }

@@ -150,6 +150,39 @@ TEST(Money, AmountsBeyondItsRangeAreRefusedNeverWrappedRound)
     EXPECT_EQ((large - large).units(), 0);
 }
 
+// The purchase side's money keeps six decimals: a typed amount is held exactly as typed, a
+// stored one with more decimals rounds once to the millionth (ties to even), and one beyond
+// its range is refused.
+TEST(Money6, HoldsSixDecimalsExactlyAndRoundsTiesToEven)
+{
+    const struct {
+        double value;
+        qint64 units;
+        const char *text, *fixed;
+    } cases[] = {{50.00005, 50000050, "50.00005", "50.000050"},
+                 {0.000001, 1, "0.000001", "0.000001"},
+                 {99999999.999999, 99999999999999, "99999999.999999", "99999999.999999"},
+                 {-30.000001, -30000001, "-30.000001", "-30.000001"},
+                 {0.1 + 0.2, 300000, "0.3", "0.300000"},
+                 {1.0000005, 1000000, "1", "1.000000"}, // a tie: to even
+                 {1.0000015, 1000002, "1.000002", "1.000002"},
+                 {-0.0000004, 0, "0", "0.000000"}};
+    for (const auto &c : cases) {
+        const Money6 m = Money6::fromDouble(c.value);
+        EXPECT_EQ(m.units(), c.units) << c.text;
+        EXPECT_EQ(m.toText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(m.toFixed(6), QString::fromLatin1(c.fixed));
+        EXPECT_EQ(Money6::fromDouble(m.toDouble()), m) << c.text; // what a FLOAT column keeps reads back the same
+    }
+    EXPECT_EQ((Money6::fromDouble(100.000003) - Money6::fromDouble(70.000002)).toText(), QStringLiteral("30.000001"));
+    EXPECT_EQ((Money6::fromDouble(10.123457) * 3).toText(), QStringLiteral("30.370371"));
+    EXPECT_THROW(Money6::fromDouble(9.1e12), AppError);
+    EXPECT_THROW(Money6::fromDouble(std::numeric_limits<double>::quiet_NaN()), AppError);
+    const Money6 large = Money6::fromDouble(9e12);
+    EXPECT_THROW(large * 2, AppError);
+    EXPECT_THROW(Money6::fromUnits(std::numeric_limits<qint64>::max()) + Money6::fromUnits(1), AppError);
+}
+
 TEST(Numbers, FixedTrimmedReadsBackAsATypedNumber)
 {
     const struct {

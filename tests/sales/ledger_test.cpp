@@ -20,6 +20,7 @@
 #include "sales/monthlystatisticspage.h"
 #include "ui_monthlystatisticspage.h"
 #include "support/paste.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -383,4 +384,59 @@ TEST_F(LedgerTest, APasteLongerThanTheAmountOrCounterpartBoxIsRefusedNotCut)
     EXPECT_EQ(f(p).comwldw->currentText(), "物业公司");
     EXPECT_EQ(ui->messages(), (QStringList{"金额有误,应为数字！", "往来单位不能超过20个字！"}));
     EXPECT_EQ(db::count(QStringLiteral("SELECT 1 FROM zjsz")), 0);
+}
+
+// An entry clicked in the list shows its stored amount whole and keeps it with its box: an edit
+// that leaves the amount (an older version stored more decimals than a box takes now) writes it
+// back exactly as stored, with the sign its item gives it; an amount typed keeps the rule.
+TEST_F(LedgerTest, AnEditThatLeavesTheAmountStoresTheStoredAmount)
+{
+    const auto retype = [](QWidget *box, const QString &text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        typeText(box, text);
+    };
+    const QString rent = QStringLiteral("房租(经营支出)");
+    const QString income = QStringLiteral("经营鼓励资金(经营收入)");
+    const struct {
+        QString item;
+        double stored;
+        const char *shown;
+        QString newItem;      // empty: the item stays
+        const char *newAmount; // empty: the amount stays as shown
+        QString message;
+        const char *after;    // 金额 as stored after the edit, "%.6f"
+    } cases[] = {
+        {rent, -100.00005, "100.00005", {}, "", QStringLiteral("修改成功！"), "-100.000050"},
+        {income, 0.123456, "0.123456", {}, "", QStringLiteral("修改成功！"), "0.123456"},
+        {rent, -100.00005, "100.00005", income, "", QStringLiteral("修改成功！"), "100.000050"},
+        {rent, -100.00005, "100.00005", {}, "100.00005", QStringLiteral("金额最多只能有4位小数！"), "-100.000050"},
+        {rent, -100.00005, "100.00005", {}, "100.0001", QStringLiteral("修改成功！"), "-100.000100"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item.toStdString() + " " + c.shown + " -> " + c.newItem.toStdString() + " " + c.newAmount);
+        db::exec(QStringLiteral("DELETE FROM zjsz"));
+        entry(QStringLiteral("2026-12-01"), c.item, c.stored);
+        LedgerPage &p = openPage();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ListGrid *grid = f(p).DBGridEh6;
+        ASSERT_EQ(grid->rowCount(), 1);
+        const QRect cell = grid->visualRect(grid->model()->index(0, grid->column(QStringLiteral("活动名称"))));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_EQ(f(p).SZje->text(), c.shown);
+        retype(f(p).szmm, QStringLiteral("改备注"));
+        if (!c.newItem.isEmpty())
+            f(p).ComHdmc->setEditText(c.newItem);
+        if (*c.newAmount)
+            retype(f(p).SZje, QString::fromUtf8(c.newAmount));
+        ui->clear();
+        QTest::mouseClick(f(p).szeditbtn, Qt::LeftButton);
+        EXPECT_EQ(ui->messages(), QStringList{c.message});
+        EXPECT_EQ(db::scalar(QStringLiteral("SELECT printf('%.6f', 金额) FROM zjsz")).toString(), c.after);
+        EXPECT_EQ(db::scalar(QStringLiteral("SELECT 备注 FROM zjsz")).toString(),
+                  c.message == QStringLiteral("修改成功！") ? QStringLiteral("改备注") : QString());
+    }
 }
