@@ -53,6 +53,9 @@ void busycall::run(const std::function<void()> &work)
     while (!done.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     worker.join();
+    // What the operator did while the call ran but the loop had not read yet (a key pressed as
+    // the answer came) is dropped as well, before the window takes input again.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     --running;
     app->removeEventFilter(&dropper);
     if (error)
