@@ -271,7 +271,7 @@ void TFpljh::setAmount(QLineEdit *edit, double value)
 {
     // A sum beyond what the type holds (a total typed far beyond the rule) is shown as it is;
     // OK refuses it.
-    edit->setText(std::fabs(value) <= Money6::LargestAmount ? Money6::fromDouble(value).toText() : Numbers::plainText(value));
+    edit->setText(Money6::holds(value) ? Money6::fromDouble(value).toText() : Numbers::plainText(value));
 }
 
 // ---- supplier -----------------------------------------------------------------------------
