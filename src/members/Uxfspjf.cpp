@@ -76,7 +76,7 @@ void TFrmxfspjf::Button_inClick()
     // fifth decimal is none the books keep: the box keeps it, to be mended.
     const auto v = Numbers::parseMoney(field->text());
     if (!v || *v < 0)
-        return refuse(v ? wrong : Numbers::moneyRefusal(field->text(), wrong));
+        return refuse(Numbers::amountRefusal(field->text(), wrong));
     m_value = *v;
     accept();
 }
