@@ -16,6 +16,7 @@
 #include "sales/salespage.h"
 #include "sales/stockprofitpage.h"
 #include "salesfixture.h"
+#include "support/comboitems.h"
 #include "support/events.h"
 #include "support/typing.h"
 #include "ui_UHYGL.h"
@@ -59,7 +60,7 @@ protected:
         db::exec("DELETE FROM spxx");
         double quantity = 1;
         for (const GoodsKey &k : {Bread1, Bread2, Bread3, Pen}) {
-            db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+            catalogue(k);
             purchase(k, 10 * quantity, 10 * quantity, "2026-12-01");
             sale(k, quantity, 10 * quantity, "2026-12-02 10:00:00");
             quantity *= 2;
@@ -234,7 +235,7 @@ protected:
         db::exec("DELETE FROM spxx");
         double quantity = 1;
         for (const GoodsKey &k : {Loaf1, Loaf2, Ink}) {
-            db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+            catalogue(k);
             purchase(k, 100, 100, "2026-12-01");
             sale(k, quantity, 10 * quantity, "2026-12-02 10:00:00", "001");
             gift(k, 8 * quantity, "2026-12-03");
@@ -257,13 +258,6 @@ protected:
         for (int r = 0; r < grid.rowCount(); ++r)
             sum += grid.value(r, "销售数量合计").toDouble();
         return QString::number(sum);
-    }
-    static QStringList items(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     // An entry chosen from the box's list with the mouse, as the operator does.
     static void choose(QComboBox *box, const QString &text)
@@ -397,7 +391,7 @@ TEST_F(ChosenSpecTest, EachPanelLeavesTheCodeBoxAsItsRuleSaysAndItsQueryFindsWha
             choose(name, "面包");
             choose(spec, "大");
             EXPECT_EQ(code->currentText(), p.code);
-            EXPECT_EQ(items(code), QStringList({"1001", "1011"}));
+            EXPECT_EQ(comboItems(code), QStringList({"1001", "1011"}));
             p.query();
             EXPECT_EQ(p.result(), p.found);
         });
@@ -450,16 +444,16 @@ TEST_F(ChosenSpecTest, EnterAfterAPartTypedIntoAProfitPagesGoodsBoxAddsNothingTo
     for (const auto &p : pages) {
         SCOPED_TRACE(p.page);
         const auto [category, name] = p.open();
-        ASSERT_EQ(items(category), QStringList({"文具", "食品"}));
+        ASSERT_EQ(comboItems(category), QStringList({"文具", "食品"}));
         choose(category, "食品");
-        ASSERT_EQ(items(name), QStringList{"面包"});
+        ASSERT_EQ(comboItems(name), QStringList{"面包"});
         for (QComboBox *box : {name, category}) {
-            const QStringList before = items(box);
+            const QStringList before = comboItems(box);
             box->lineEdit()->setFocus();
             box->lineEdit()->selectAll();
             typeText(box->lineEdit(), box == name ? "面" : "食");
             QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-            EXPECT_EQ(items(box), before) << box->objectName().toStdString();
+            EXPECT_EQ(comboItems(box), before) << box->objectName().toStdString();
             EXPECT_EQ(box->currentText(), box == name ? "面" : "食");
         }
         p.query();
