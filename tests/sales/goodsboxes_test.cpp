@@ -50,6 +50,15 @@ const GoodsKey Bread2{"食品", "面包", "大", "2100"};
 const GoodsKey Bread3{"食品", "面包", "大", "3003"};
 const GoodsKey Pen{"文具", "笔", "黑", "4004"};
 
+// The quantity a profit list's rows add up to.
+QString quantities(const ListGrid &grid)
+{
+    double sum = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        sum += grid.value(r, "销售数量合计").toDouble();
+    return QString::number(sum);
+}
+
 class GoodsBoxesTest : public SalesTest {
 protected:
     void SetUp() override
@@ -85,13 +94,6 @@ protected:
             out << grid->value(r, "商品编码").toString();
         out.sort();
         return out.join(',');
-    }
-    static QString quantities(const ListGrid &grid)
-    {
-        double sum = 0;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            sum += grid.value(r, "销售数量合计").toDouble();
-        return QString::number(sum);
     }
 
     // Types into a box's edit key by key, over whatever it held.
@@ -251,13 +253,6 @@ protected:
         out.sort();
         out.removeDuplicates();
         return out.join(',');
-    }
-    static QString quantities(const ListGrid &grid)
-    {
-        double sum = 0;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            sum += grid.value(r, "销售数量合计").toDouble();
-        return QString::number(sum);
     }
     // An entry chosen from the box's list with the mouse, as the operator does.
     static void choose(QComboBox *box, const QString &text)
