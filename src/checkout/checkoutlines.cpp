@@ -84,10 +84,8 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
     const QString priceRefusal = QStringLiteral("折后单价输入有误,应为数字！");
     const std::optional<double> discounted =
         entry.discounted.isEmpty() ? std::optional<double>(0.0) : Numbers::parseMoney(entry.discounted);
-    if (!discounted)
-        return Numbers::moneyRefusal(entry.discounted, priceRefusal);
-    if (*discounted < 0)
-        return priceRefusal;
+    if (!discounted || *discounted < 0)
+        return Numbers::amountRefusal(entry.discounted, priceRefusal);
     // A line is never stored half written: its list price and discount are numbers too, and
     // a list price is given (the discount is reckoned from it).
     const std::optional<double> list = numberOr(entry.listPrice, std::nullopt);

@@ -132,7 +132,7 @@ std::optional<QString> refusal(const Bill &bill)
     const std::optional<Money> p = amountFromText(paid);
     // A pasted minus gets past the key filter: nothing is paid below 0.
     if (!p || *p < Money())
-        return p ? QStringLiteral("已付金额输入有误,应为数字！") : Numbers::moneyRefusal(paid, QStringLiteral("已付金额输入有误,应为数字！"));
+        return Numbers::amountRefusal(paid, QStringLiteral("已付金额输入有误,应为数字！"));
     if (*t - *p < Money())
         return QStringLiteral("已付金额不能大于总金额，请重新输入");
     if (lineCount(bill.billNumber.trimmed()) == 0)

@@ -33,8 +33,6 @@ const QString OwingSuppliers = QStringLiteral("SELECT 供货商 FROM ypRk GROUP 
 // Debts and amounts count in millionths: the repayment keeps the six decimals it is typed with.
 Money6 moneyOf(const QVariant &v) { return Money6::fromDouble(v.toDouble()); }
 
-QString moneyText(Money6 m) { return m.toText(); }
-
 }
 
 TFrmcgHK::TFrmcgHK(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::FrmcgHK>())
@@ -164,7 +162,7 @@ void TFrmcgHK::afterLoad(Match match)
         ui->DBqkhk->setFooterText(tick, QStringLiteral("合计"));
         for (const char *field : {"欠款金额", "已付金额", "合计"})
             ui->DBqkhk->setFooterSum(ui->DBqkhk->column(QString::fromUtf8(field)));
-        ui->LKHHJQK->setText(QStringLiteral("累计欠该供货商金额：") + moneyText(owed));
+        ui->LKHHJQK->setText(QStringLiteral("累计欠该供货商金额：") + owed.toText());
     } else {
         ui->LKHHJQK->clear();
     }
@@ -270,7 +268,7 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
     const bool now = !ticked(row);
     setTick(row, now);
     const Money6 debt = moneyOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额")));
-    ui->hkje->setText(moneyText(now ? amount + debt : amount - debt));
+    ui->hkje->setText((now ? amount + debt : amount - debt).toText());
 }
 
 void TFrmcgHK::btnqbhqClick()
@@ -299,7 +297,7 @@ void TFrmcgHK::btnqbhqClick()
     const int tick = ui->DBqkhk->column(QStringLiteral("是否还款"));
     for (int r = 0; r < ids.size(); ++r)
         lines->setValue(r, tick, payAll ? 1 : 0);
-    ui->hkje->setText(payAll ? moneyText(owed) : QStringLiteral("0"));
+    ui->hkje->setText(payAll ? owed.toText() : QStringLiteral("0"));
     ui->btnqbhq->setText(payAll ? UnpayAll : PayAll);
 }
 
@@ -323,8 +321,7 @@ void TFrmcgHK::btnbcClick()
     const Money6 amount = typed ? Money6::fromDouble(*typed) : Money6();
     // Nothing is repaid with nothing: an amount of 0 or below is no amount.
     if (!typed || amount <= Money6()) {
-        ui::showMessage(typed ? AmountNotNumber : Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals),
-                        QString(), this);
+        ui::showMessage(Numbers::amountRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals), QString(), this);
         ui->hkje->setFocus();
         return;
     }
@@ -343,12 +340,12 @@ void TFrmcgHK::btnbcClick()
         return;
     }
     if (amount > listed) {
-        ui::showMessage(QStringLiteral("您输入的还款金额大于该客户的累计欠款金额") + moneyText(listed) + QStringLiteral(",请重新输入还款金额"),
+        ui::showMessage(QStringLiteral("您输入的还款金额大于该客户的累计欠款金额") + listed.toText() + QStringLiteral(",请重新输入还款金额"),
                         QString(), this);
         return;
     }
     if (amount > tickedTotal) {
-        ui::showMessage(QStringLiteral("您输入的还款金额大于已勾取记录的累计欠款金额") + moneyText(tickedTotal) +
+        ui::showMessage(QStringLiteral("您输入的还款金额大于已勾取记录的累计欠款金额") + tickedTotal.toText() +
                             QStringLiteral("，请重新输入还款金额"),
                         QString(), this);
         return;

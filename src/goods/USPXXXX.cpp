@@ -2,6 +2,7 @@
 
 #include "goods/amountkeys.h"
 #include "goods/goodsrules.h"
+#include "goods/purchasing.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
@@ -402,29 +403,19 @@ void TFrmSPXXXX::SBSAVEClick()
     // A price is a money amount of 0 or above: a scanned code or a pasted "-5" is no price. A
     // typed one takes the decimals its side keeps: six for purchases, four for sales, which the
     // checkout books in ten-thousandths; a stored one left as shown stays as it is stored.
-    const auto priceOf = [](const QLineEdit *box, int decimals) {
-        const std::optional<double> kept = storednumber::unchanged(box);
-        return kept && Numbers::isMoney(*kept) ? kept : Numbers::parseMoney(box->text(), decimals);
-    };
-    const auto refusal = [](const QLineEdit *box, const QString &wrong, int decimals) {
-        const QString told = Numbers::moneyRefusal(box->text(), wrong, decimals);
-        return told.isEmpty() ? wrong : told;
-    };
-    const QString purchaseWrong = QStringLiteral("采购单价输入有误,应为合法的数字值");
-    const std::optional<double> purchasePrice = priceOf(ui->Edcgdj, Numbers::PurchaseDecimals);
-    if (!purchasePrice || *purchasePrice < 0) {
-        refuse(refusal(ui->Edcgdj, purchaseWrong, Numbers::PurchaseDecimals), ui->Edcgdj);
+    const std::optional<double> purchasePrice = purchasing::boxAmount(ui->Edcgdj, Numbers::PurchaseDecimals);
+    if (!purchasePrice) {
+        refuse(Numbers::amountRefusal(ui->Edcgdj->text(), QStringLiteral("采购单价输入有误,应为合法的数字值"), Numbers::PurchaseDecimals),
+               ui->Edcgdj);
         return;
     }
-    const QString saleWrong = QStringLiteral("销售单价输入有误,应为合法的数字值");
-    const std::optional<double> salePrice = priceOf(ui->Edxsdj, Numbers::MoneyDecimals);
-    if (!salePrice || *salePrice < 0) {
-        refuse(refusal(ui->Edxsdj, saleWrong, Numbers::MoneyDecimals), ui->Edxsdj);
+    const std::optional<double> salePrice = purchasing::boxAmount(ui->Edxsdj, Numbers::MoneyDecimals);
+    if (!salePrice) {
+        refuse(Numbers::amountRefusal(ui->Edxsdj->text(), QStringLiteral("销售单价输入有误,应为合法的数字值")), ui->Edxsdj);
         return;
     }
-    // A price shown as it is stored and left as it is goes back exactly as stored.
-    const double purchase = storednumber::orTyped(ui->Edcgdj, *purchasePrice);
-    const double sale = storednumber::orTyped(ui->Edxsdj, *salePrice);
+    const double purchase = *purchasePrice;
+    const double sale = *salePrice;
     if (ui->Com_numbernbbm->text().trimmed().isEmpty()) {
         // The goods code stands in for the internal code only where the internal code's column
         // holds it: it is never cut to fit.

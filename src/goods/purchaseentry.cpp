@@ -27,16 +27,10 @@ const QString ReturnQuantity = QStringLiteral("退货数量");
 
 // A typed amount, to the six decimals the purchase side keeps; the stored one while the box
 // still shows it, whatever its decimals.
-std::optional<double> amountOf(const QLineEdit *edit)
-{
-    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
-        return kept;
-    return purchasing::enteredAmount(edit->text(), Numbers::PurchaseDecimals);
-}
+std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::boxAmount(edit, Numbers::PurchaseDecimals); }
 QString amountRefusal(const QLineEdit *edit, const QString &wrong)
 {
-    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
-    return refusal.isEmpty() ? wrong : refusal; // a number below 0
+    return Numbers::amountRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
 }
 // A price times a quantity, as the page proposes it: to the six decimals it keeps.
 QString productText(double price, double quantity) { return Numbers::fixedTrimmed(price * quantity, Numbers::PurchaseDecimals); }

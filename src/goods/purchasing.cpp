@@ -6,6 +6,9 @@
 #include "platform/errors.h"
 #include "platform/numbers.h"
 #include "widgets/sqlcondition.h"
+#include "widgets/storednumber.h"
+
+#include <QLineEdit>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -161,6 +164,13 @@ std::optional<double> purchasing::enteredAmount(const QString &text, int decimal
     if (!v || *v < 0)
         return std::nullopt;
     return v;
+}
+
+std::optional<double> purchasing::boxAmount(const QLineEdit *box, int decimals)
+{
+    if (const std::optional<double> kept = storednumber::unchanged(box); kept && *kept >= 0 && Numbers::isMoney(*kept))
+        return kept;
+    return enteredAmount(box->text(), decimals);
 }
 
 std::optional<double> purchasing::enteredCount(const QString &text)

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <optional>
 
+class QLineEdit;
+
 namespace purchasing {
 
 // The word that marks a supplier row of the repayment log.
@@ -87,6 +89,10 @@ std::optional<Stored> storedLine(qint64 id);
 // no more than `decimals` decimals (Numbers::parseMoney; the purchase side keeps six). None
 // for anything else.
 std::optional<double> enteredAmount(const QString &text, int decimals = Numbers::MoneyDecimals);
+// The amount a box of an entry stands for: the stored one while the box still shows it (an
+// amount of 0 or above within the rule, whatever its decimals), else enteredAmount of its text.
+// A box that gets none tells it with Numbers::amountRefusal.
+std::optional<double> boxAmount(const QLineEdit *box, int decimals = Numbers::MoneyDecimals);
 // A quantity while it is typed into the purchase or sales entry: a number of 0 or more within
 // what a money box takes, with the decimals it is typed with (the save checks its range).
 std::optional<double> enteredCount(const QString &text);

@@ -253,25 +253,19 @@ std::optional<double> TFpljh::typedAmount(const QLineEdit *edit) const
 {
     // The purchase side keeps its amounts to six decimals; a stored one left as shown stays as
     // it is stored, whatever its decimals.
-    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
-        return kept;
-    const std::optional<double> v = Numbers::parseMoney(edit->text(), Numbers::PurchaseDecimals);
-    if (!v || *v < 0)
-        return std::nullopt;
-    return v;
+    return purchasing::boxAmount(edit, Numbers::PurchaseDecimals);
 }
 
 QString TFpljh::amountRefusal(const QLineEdit *edit, const QString &wrong) const
 {
-    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
-    return refusal.isEmpty() ? wrong : refusal; // a number below 0
+    return Numbers::amountRefusal(edit->text(), wrong, Numbers::PurchaseDecimals);
 }
 
 void TFpljh::setAmount(QLineEdit *edit, double value)
 {
     // A sum beyond what the type holds (a total typed far beyond the rule) is shown as it is;
     // OK refuses it.
-    edit->setText(std::fabs(value) <= Money6::LargestAmount ? Money6::fromDouble(value).toText() : Numbers::plainText(value));
+    edit->setText(Money6::holds(value) ? Money6::fromDouble(value).toText() : Numbers::plainText(value));
 }
 
 // ---- supplier -----------------------------------------------------------------------------

@@ -261,14 +261,14 @@ std::optional<TFpljh::Typed> TFpljh::checkedEntry()
     if (!quantityRefused.isEmpty())
         return refuse(quantityRefused, ui->CEdit_productcount);
     const std::optional<double> quantity = Numbers::parseQuantity(ui->CEdit_productcount->text());
-    t.price = storednumber::orTyped(ui->CEdit_productmoney, *price);
+    t.price = *price; // typedAmount gives a stored price left as shown as it is stored
     t.quantity = storednumber::orTyped(ui->CEdit_productcount, *quantity);
     if (ui->cEdit_sum->text().trimmed().isEmpty() && Numbers::isMoney(t.price * t.quantity))
         ui->cEdit_sum->setText(Numbers::fixedTrimmed(t.price * t.quantity, Numbers::PurchaseDecimals));
     const std::optional<double> total = typedAmount(ui->cEdit_sum);
     if (!total)
         return refuse(amountRefusal(ui->cEdit_sum, QStringLiteral("合计输入有误,应为数字！")), ui->cEdit_sum);
-    t.total = storednumber::orTyped(ui->cEdit_sum, *total);
+    t.total = *total;
     return t;
 }
 
@@ -516,8 +516,7 @@ void TFpljh::cellEdited(int row, int column)
         // What the box above says of the same text: a quantity out of range is told its range,
         // an amount of more decimals the decimals it takes.
         const QString refusal = quantity ? LineEntry::quantityRefusal(typed.toString(), word("进货数量", "退货数量"))
-                                : value  ? QString()
-                                         : Numbers::moneyRefusal(typed.toString(), wrong, Numbers::PurchaseDecimals);
+                                         : Numbers::amountRefusal(typed.toString(), wrong, Numbers::PurchaseDecimals);
         ui::showMessage(refusal.isEmpty() ? wrong : refusal, QString(), this);
         reloadLines();
         return;

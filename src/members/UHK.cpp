@@ -309,7 +309,7 @@ void TFrmHK::btnbcClick()
         const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
         // Nothing is repaid with nothing: an amount of 0 or below is no amount.
         if (!typed || Money::fromDouble(*typed) <= Money()) {
-            ui::showMessage(typed ? AmountNotNumber : Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber), QString(), this);
+            ui::showMessage(Numbers::amountRefusal(ui->hkje->text(), AmountNotNumber), QString(), this);
             ui->hkje->setFocus();
             return;
         }

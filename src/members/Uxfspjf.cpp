@@ -76,7 +76,7 @@ void TFrmxfspjf::Button_inClick()
     // fifth decimal is none the books keep: the box keeps it, to be mended.
     const auto v = Numbers::parseMoney(field->text());
     if (!v || *v < 0)
-        return refuse(v ? wrong : Numbers::moneyRefusal(field->text(), wrong));
+        return refuse(Numbers::amountRefusal(field->text(), wrong));
     m_value = *v;
     accept();
 }
@@ -90,7 +90,7 @@ std::optional<double> TFrmxfspjf::askPoints(const goodsrules::GoodsKey &goods, s
     d.setWindowTitle(QStringLiteral("特殊商品积分设置"));
     d.ui->lbl1->setText(QStringLiteral("消费该商品一次积"));
     if (points)
-        storednumber::show(d.ui->edxfjf, *points, Numbers::plainText(*points));
+        storednumber::show(d.ui->edxfjf, *points);
     else
         storednumber::forget(d.ui->edxfjf); // what the last use left counts as typed
     d.m_value.reset();
@@ -106,7 +106,7 @@ std::optional<double> TFrmxfspjf::askPrice(const goodsrules::GoodsKey &goods, do
     d.ui->PLJG->show();
     d.showGoods(goods);
     d.setWindowTitle(QStringLiteral("固定价格商品设置"));
-    storednumber::show(d.ui->EDXSJG, price, Numbers::plainText(price));
+    storednumber::show(d.ui->EDXSJG, price);
     d.m_value.reset();
     if (ui::runModal(d) != QDialog::Accepted)
         return std::nullopt;

@@ -107,8 +107,7 @@ Points checkedPoints(const QString &typed, const std::optional<gifts::Gift> &bef
         return {text, QString()};
     // Below 0 is a number but no points; beyond the rule or with a fifth decimal, the box says
     // which.
-    const QString refusal = Numbers::moneyRefusal(typed, gifts::wrongPointsText());
-    return {std::nullopt, refusal.isEmpty() ? gifts::wrongPointsText() : refusal};
+    return {std::nullopt, Numbers::amountRefusal(typed, gifts::wrongPointsText())};
 }
 
 }

@@ -156,9 +156,9 @@ bool fillEditor(TFrmHYXX &e, qint64 id, double *pointsShown)
     *pointsShown = r.value(QStringLiteral("PeoHYjf")).toDouble();
     // Plain digits, kept with the stored numbers, so that an unchanged value is saved back as
     // it was stored.
-    storednumber::show(f.PeoHYjf, *pointsShown, Numbers::plainText(*pointsShown));
+    storednumber::show(f.PeoHYjf, *pointsShown);
     const double stored = r.value(QStringLiteral("PeoHYczje")).toDouble();
-    storednumber::show(f.PeoHYczjE, stored, Numbers::plainText(stored));
+    storednumber::show(f.PeoHYczjE, stored);
     e.OldStoredValue = f.PeoHYczjE->text();
     e.OldPoints = f.PeoHYjf->text();
     f.PeoHYzt->setCurrentText(text("PeoHYzt") == QStringLiteral("可用") ? QStringLiteral("可用") : QStringLiteral("不可用"));

@@ -58,7 +58,7 @@ void TFrmScanOrders::reload()
         else if (orderjournal::mayStillBePaid(o.state) && o.waitEnded)
             state += QStringLiteral("（已结束等待）");
         const QStringList cells = {o.number,
-                                   o.wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"),
+                                   orderjournal::providerName(o.wallet),
                                    orderjournal::yuan(o.fen),
                                    orderjournal::purposeWord(o.what.purpose),
                                    o.what.card,
@@ -101,18 +101,13 @@ void TFrmScanOrders::btnHandledClick()
     }
     const QString question = unsettled ? QStringLiteral("订单的付款结果至今未定（%1）。确定已向%2核实，这笔订单已另行处理吗？\n%3")
                                              .arg(o->providerState.isEmpty() ? orderjournal::stateWord(o->state) : o->providerState,
-                                                  o->wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"),
+                                                  orderjournal::providerName(o->wallet),
                                                   orderjournal::describe(*o))
                                        : QStringLiteral("确定这笔款项已另行处理吗？\n%1").arg(orderjournal::describe(*o));
     if (!ui::ask(question, QStringLiteral("提示"), this))
         return;
     orderjournal::setState(o->number, State::Handled);
     reload();
-}
-
-namespace {
-QString providerOf(const Order &o) { return o.wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信"); }
-QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 }
 
 void TFrmScanOrders::btnEndWaitClick()
@@ -123,7 +118,7 @@ void TFrmScanOrders::btnEndWaitClick()
         return;
     }
     const Order o = *selectedOrder;
-    const QString provider = providerOf(o);
+    const QString provider = orderjournal::providerName(o.wallet);
     if (!o.holdsCounter()) {
         ui::showMessage(QStringLiteral("订单%1已不再阻止新的扫码收款，无需结束等待").arg(o.number), QStringLiteral("提示"), this);
         return;
@@ -143,7 +138,8 @@ void TFrmScanOrders::btnEndWaitClick()
         QStringLiteral("结束等待这笔订单吗？\n%1\n%2答复没有这笔订单（%3）。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
                        "可以立即重新扫码收款（新的订单号）。\n风险：如果%2其实收到了这笔付款（例如付款请求迟到），顾客又为新订单付款，就付了两次款。"
                        "程序仍会查询这笔订单到%4（下单后%5小时），查到已付款会提示，可以在这里退款。")
-            .arg(orderjournal::describe(o), provider, o.providerState, stamp(o.watchEnds()), QString::number(orderjournal::WatchedHours));
+            .arg(orderjournal::describe(o), provider, o.providerState, orderjournal::stamp(o.watchEnds()),
+                 QString::number(orderjournal::WatchedHours));
     if (!ui::ask(question, QStringLiteral("提示"), this))
         return;
     orderjournal::endWait(o.number);

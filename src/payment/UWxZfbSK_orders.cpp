@@ -149,9 +149,7 @@ void TFrmsk::noteWord(orderjournal::Order &order, const scanpay::OrderProbe &p, 
 
 namespace {
 
-QString providerName(scanpay::Wallet wallet) { return wallet == scanpay::Wallet::Wx ? QStringLiteral("微信") : QStringLiteral("支付宝"); }
-
-QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString providerName(scanpay::Wallet wallet) { return orderjournal::providerName(scanpay::walletWord(wallet)); }
 
 // The payment an order holds back: the same purpose, card and bill, whatever the amount.
 QString scopeOf(const orderjournal::For &what)
@@ -194,7 +192,7 @@ Hold holdOf(const orderjournal::Order &o, scanpay::Wallet wallet)
         return h;
     if (waiting) {
         h.until = QStringLiteral("在%1给出最终结果之前（最长到%2，即下单后%3小时）")
-                      .arg(provider, stamp(o.watchEnds()), QString::number(orderjournal::WatchedHours));
+                      .arg(provider, orderjournal::stamp(o.watchEnds()), QString::number(orderjournal::WatchedHours));
         return h;
     }
     h.reason += QStringLiteral("，但顾客的付款码在下单后%1分钟内仍可能付款").arg(orderjournal::PayCodeMinutes);
@@ -211,7 +209,7 @@ QString watchText(const orderjournal::Order &o, scanpay::Wallet wallet)
     return QStringLiteral("程序运行期间每%1秒查询一次这笔订单（下次启动时也会查询），直到%2给出最终结果，最长到%3；"
                           "顾客如已为它付款，程序会提示，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                           "也可以在“待处理订单”中退款或标记已处理。")
-        .arg(QString::number(orderwatch::WatchSeconds), providerName(wallet), stamp(o.watchEnds()));
+        .arg(QString::number(orderwatch::WatchSeconds), providerName(wallet), orderjournal::stamp(o.watchEnds()));
 }
 
 }
@@ -350,7 +348,7 @@ bool TFrmsk::settlePendingOrder()
         order->fen = pending.fen;
         order->what = m_for;
         order->state = State::Unknown;
-        order->created = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        order->created = orderjournal::stamp(Clock::now());
     }
     noteWord(*order, p, c);
     const Hold hold = holdOf(*order, pending.wallet);

@@ -15,7 +15,7 @@ const QString columns =
 
 const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString now() { return Clock::now().toString(stampFormat); }
+QString now() { return stamp(Clock::now()); }
 
 // The making time from which an order is watched.
 QString watchedSince() { return Clock::now().addSecs(-qint64(WatchedHours) * 3600).toString(stampFormat); }
@@ -257,6 +257,13 @@ QString yuan(qint64 fen)
     const qint64 a = fen < 0 ? -fen : fen;
     return sign + QString::number(a / 100) + QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
 }
+
+QString providerName(const QString &wallet)
+{
+    return wallet == QLatin1String("zfb") ? QStringLiteral("支付宝") : QStringLiteral("微信");
+}
+
+QString stamp(const QDateTime &moment) { return moment.toString(stampFormat); }
 
 QString describe(const Order &o)
 {

@@ -117,5 +117,9 @@ void markOffered(const QString &number);
 QString describe(const Order &order);
 // Fen as yuan with two decimals.
 QString yuan(qint64 fen);
+// The provider of an order's wallet ("wx", "zfb") as the cashier reads it: "微信", "支付宝".
+QString providerName(const QString &wallet);
+// A moment as the journal writes its times: "yyyy-MM-dd HH:mm:ss".
+QString stamp(const QDateTime &moment);
 
 }

@@ -58,25 +58,41 @@ QString trimmedText(QString s)
 }
 }
 
-bool Money::holds(double value) { return std::isfinite(value) && std::fabs(value) <= LargestAmount; }
+static_assert(Money::LargestAmount == 9.0e14 && Money6::LargestAmount == 9.0e12);
 
-Money Money::operator+(Money o) const
+template <int Places> bool FixedMoney<Places>::holds(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= LargestAmount;
+}
+
+template <int Places> FixedMoney<Places> FixedMoney<Places>::operator+(FixedMoney o) const
 {
     std::int64_t sum = 0;
     if (__builtin_add_overflow(m_units, o.m_units, &sum))
         outOfRange();
-    return Money(sum);
+    return FixedMoney(sum);
 }
 
-Money Money::operator-(Money o) const
+template <int Places> FixedMoney<Places> FixedMoney<Places>::operator-(FixedMoney o) const
 {
     std::int64_t difference = 0;
     if (__builtin_sub_overflow(m_units, o.m_units, &difference))
         outOfRange();
-    return Money(difference);
+    return FixedMoney(difference);
 }
 
-Money Money::fromDouble(double value)
+template <int Places> FixedMoney<Places> FixedMoney<Places>::operator*(double factor) const
+{
+    const QString f = Numbers::floatToText(factor);
+    const long double exact = std::strtold(f.toLatin1().constData(), nullptr);
+    return FixedMoney(roundEven((long double)m_units * exact));
+}
+
+template <int Places> QString FixedMoney<Places>::toFixed(int decimals) const { return fixedFromUnits(m_units, Decimals, decimals); }
+
+template <int Places> QString FixedMoney<Places>::toText() const { return trimmedText(toFixed(Decimals)); }
+
+template <> Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         outOfRange();
@@ -86,22 +102,9 @@ Money Money::fromDouble(double value)
     return Money(roundEven(v * 10000.0L));
 }
 
-Money Money::operator*(double factor) const
+template <> Money6 Money6::fromDouble(double value)
 {
-    const QString f = Numbers::floatToText(factor);
-    const long double exact = std::strtold(f.toLatin1().constData(), nullptr);
-    return Money(roundEven((long double)m_units * exact));
-}
-
-QString Money::toFixed(int decimals) const { return fixedFromUnits(m_units, 4, decimals); }
-
-QString Money::toText() const { return trimmedText(toFixed(4)); }
-
-// ---- Money6 ---------------------------------------------------------------------------------
-
-Money6 Money6::fromDouble(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) > LargestAmount)
+    if (!holds(value))
         outOfRange();
     // The 15-digit decimal form to eight decimals, cut to six exactly: the integer part and
     // the digits after the stop are read as integers, never through a binary fraction.
@@ -116,35 +119,11 @@ Money6 Money6::fromDouble(double value)
     const std::int64_t dropped = fraction.mid(Decimals).toLongLong(); // 0..99
     if (!ok)
         outOfRange();
-    std::int64_t units = integer * 1000000 + kept;
+    std::int64_t units = integer * Scale + kept;
     if (dropped > 50 || (dropped == 50 && units % 2 != 0))
         ++units;
     return Money6(negative ? -units : units);
 }
 
-Money6 Money6::operator+(Money6 o) const
-{
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(m_units, o.m_units, &sum))
-        outOfRange();
-    return Money6(sum);
-}
-
-Money6 Money6::operator-(Money6 o) const
-{
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(m_units, o.m_units, &difference))
-        outOfRange();
-    return Money6(difference);
-}
-
-Money6 Money6::operator*(double factor) const
-{
-    const QString f = Numbers::floatToText(factor);
-    const long double exact = std::strtold(f.toLatin1().constData(), nullptr);
-    return Money6(roundEven((long double)m_units * exact));
-}
-
-QString Money6::toFixed(int decimals) const { return fixedFromUnits(m_units, Decimals, decimals); }
-
-QString Money6::toText() const { return trimmedText(toFixed(Decimals)); }
+template class FixedMoney<4>;
+template class FixedMoney<6>;

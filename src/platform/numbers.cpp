@@ -342,6 +342,12 @@ QString Numbers::moneyRefusal(const QString &text, const QString &wrong, int dec
     return decimalsText(wrong.left(end), decimals);
 }
 
+QString Numbers::amountRefusal(const QString &text, const QString &wrong, int decimals)
+{
+    const QString refusal = moneyRefusal(text, wrong, decimals);
+    return refusal.isEmpty() ? wrong : refusal;
+}
+
 QString Numbers::storedBeyondText(const QString &owner, const QString &field, const QString &shown)
 {
     return owner + field + shown + QStringLiteral("超过") + largestMoneyText() + QStringLiteral("，请改正后再保存！");

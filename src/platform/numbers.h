@@ -72,6 +72,9 @@ std::optional<double> parseMoney(const QString &text, int decimals = MoneyDecima
 // ("充值金额输入有误,应为数字！"); a number with too many decimals is told with that name and
 // the decimals it takes ("充值金额最多只能有4位小数！"). Empty when parseMoney takes the text.
 QString moneyRefusal(const QString &text, const QString &wrong, int decimals = MoneyDecimals);
+// What a money box that refused `text` says of it: moneyRefusal's message, or `wrong` for a
+// number parseMoney takes and the box's own rule does not (one below 0).
+QString amountRefusal(const QString &text, const QString &wrong, int decimals = MoneyDecimals);
 // The refusal of a number with more decimals than its box takes: "<field>最多只能有4位小数！".
 QString decimalsText(const QString &field, int decimals = MoneyDecimals);
 // The refusal of a stored number beyond the rule that a window shows to be changed and finds

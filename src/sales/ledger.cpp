@@ -64,12 +64,9 @@ double ledger::checkEntry(const Entry &e)
         throw AppError(QStringLiteral("日期不能为空！"));
     if (e.storedAmount)
         return *e.storedAmount;
-    const QString wrong = QStringLiteral("金额有误,应为数字！");
     const std::optional<double> amount = Numbers::parseMoney(e.amount);
-    if (!amount)
-        throw AppError(Numbers::moneyRefusal(e.amount, wrong));
-    if (*amount < 0)
-        throw AppError(wrong);
+    if (!amount || *amount < 0)
+        throw AppError(Numbers::amountRefusal(e.amount, QStringLiteral("金额有误,应为数字！")));
     return *amount;
 }
 

@@ -26,20 +26,11 @@ const QString Failed = QStringLiteral("数据处理失败！");
 const QString ReturnQuantity = QStringLiteral("退货数量");
 const QString RateRange = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
 
-// A typed amount (purchasing::enteredAmount: at most the four decimals the books keep), or
-// the stored one while the box still shows it, whatever its decimals.
-std::optional<double> amountOf(const QLineEdit *edit)
-{
-    if (const std::optional<double> kept = storednumber::unchanged(edit); kept && *kept >= 0 && Numbers::isMoney(*kept))
-        return kept;
-    return purchasing::enteredAmount(edit->text());
-}
+// A typed amount, to the four decimals the books keep, or the stored one while the box still
+// shows it, whatever its decimals.
+std::optional<double> amountOf(const QLineEdit *edit) { return purchasing::boxAmount(edit); }
 // What the page says of an amount amountOf does not take: `wrong`, or the decimals it takes.
-QString amountRefusal(const QLineEdit *edit, const QString &wrong)
-{
-    const QString refusal = Numbers::moneyRefusal(edit->text(), wrong);
-    return refusal.isEmpty() ? wrong : refusal; // a number below 0
-}
+QString amountRefusal(const QLineEdit *edit, const QString &wrong) { return Numbers::amountRefusal(edit->text(), wrong); }
 // A rate is no amount: it takes the decimals it is typed with (its range is checked apart).
 std::optional<double> rateOf(const QLineEdit *edit)
 {

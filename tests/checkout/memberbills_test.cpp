@@ -512,12 +512,7 @@ TEST_F(MemberBillsTest, TheKeysWorkFromEveryControlAndRightAfterADeletion)
 {
     addBill({"001", "202612010001A", "2026-12-01", 30, 0, 40, 40});
     addBill({"001", "202612100001B", "2026-12-10", 10, 0, 25, 25});
-    const auto pickers = [this] {
-        int n = 0;
-        for (const Shown &s : ui->shown)
-            n += s.kind == "dialog" && s.text == "TFrmHYGL";
-        return n;
-    };
+    const auto pickers = [this] { return int(ui->dialogsShown().count("TFrmHYGL")); };
     ui->reject("TFrmHYGL"); // the member picker F6 opens, counted each time
     counter([&](TFrmhyxfmain &w, MemberBillsPage &page) {
         enterCard(w, "001");

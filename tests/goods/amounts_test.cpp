@@ -107,12 +107,6 @@ TEST_F(PurchaseTest, TheReturnOffsetCountsSixDecimals)
 // refused by the box that has it, and nothing is written.
 TEST_F(PurchaseTest, PaidAndDebtAddUpToTheTypedTotalToSixDecimals)
 {
-    const auto retype = [](QLineEdit *box, const QString &text) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
-        typeText(box, text);
-    };
     const struct {
         bool ret;
         const char *quantity, *price, *paid; // paid "" leaves what the page proposes
@@ -136,11 +130,11 @@ TEST_F(PurchaseTest, PaidAndDebtAddUpToTheTypedTotalToSixDecimals)
         PurchasePage &p = c.ret ? openReturns() : openPage();
         ui->clear();
         entry(p).Com_number->setEditText(Tea);
-        retype(entry(p).Com_Ghs->lineEdit(), "华润");
-        retype(entry(p).Edit_productcount, c.quantity);
-        retype(entry(p).Edit_productmoney, c.price);
+        retypeText(entry(p).Com_Ghs->lineEdit(), "华润");
+        retypeText(entry(p).Edit_productcount, c.quantity);
+        retypeText(entry(p).Edit_productmoney, c.price);
         if (*c.paid)
-            retype(entry(p).Edit_sumYF, c.paid);
+            retypeText(entry(p).Edit_sumYF, c.paid);
         if (*c.shownDebt)
             EXPECT_EQ(entry(p).cgqkje->text(), c.shownDebt);
         ui->clear(); // what the boxes said as they were typed is another test's

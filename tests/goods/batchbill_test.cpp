@@ -767,12 +767,6 @@ TEST_F(BatchBillTest, AStoredBillIsShownWholeAndSavedUnchangedAsStored)
 // is committed; a quantity cell out of range is told the range.
 TEST_F(BatchBillTest, TheBillBooksItsAmountsToTheSixDecimalsTyped)
 {
-    const auto retype = [](QLineEdit *box, const QString &text) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
-        typeText(box, text);
-    };
     const struct {
         bool ret;
         const char *total, *paid;   // typed over what the form proposes; "" leaves it
@@ -801,7 +795,7 @@ TEST_F(BatchBillTest, TheBillBooksItsAmountsToTheSixDecimalsTyped)
         bool shown = false;
         onForm([&](TFpljh &form) {
             shown = true;
-            retype(f(form).Com_Ghs->lineEdit(), "华润");
+            retypeText(f(form).Com_Ghs->lineEdit(), "华润");
             if (c.ret) {
                 addLine(form, Liquor, "7", "10.000001");
             } else {
@@ -810,9 +804,9 @@ TEST_F(BatchBillTest, TheBillBooksItsAmountsToTheSixDecimalsTyped)
             }
             EXPECT_EQ(f(form).EDZJE->text(), "70.000007");
             if (*c.total)
-                retype(f(form).EDZJE, c.total);
+                retypeText(f(form).EDZJE, c.total);
             if (*c.paid)
-                retype(f(form).Edhjje, c.paid);
+                retypeText(f(form).Edhjje, c.paid);
             if (c.ret) {
                 EXPECT_EQ(f(form).Edhjje->text(), "40.000006");
                 EXPECT_EQ(f(form).edqkje->text(), "30.000001");

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QSqlRecord>
 
 namespace {
 
@@ -227,14 +226,7 @@ TEST_F(PurchaseSavedTest, KeystrokesThatChangeNothingRepaintOnlyTheCodeBox)
 // changed is the day stored.
 TEST_F(PurchaseSavedTest, AnEditThatLeavesTheDayKeepsTheStoredDateAndTime)
 {
-    const auto row = [](qint64 id) {
-        QSqlQuery q = db::exec("SELECT * FROM ypRk WHERE ID = ?", {id});
-        QStringList out;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                out << q.record().fieldName(i) + "=" + q.value(i).toString();
-        return out;
-    };
+    const auto row = [](qint64 id) { return rowAsText("ypRk", id); };
     const struct {
         bool ret;
         const char *date;

@@ -145,10 +145,7 @@ public:
             if (d.isVisible())
                 d.reject();
         });
-        TFrmhyczkxf::Preset p;
-        p.card = "8001";
-        p.operatorName = "小王";
-        TFrmhyczkxf::open(p);
+        TFrmhyczkxf::open(forCard("8001"));
         ui->dialogs.remove("TFrmhyczkxf");
         EXPECT_EQ(ran, 1);
         const QString recorded = digits(value("SELECT 充值金额 FROM hycz WHERE 会员卡号 = '8001' ORDER BY ID DESC LIMIT 1"));

@@ -7,6 +7,7 @@
 #include "members/Uzpxf.h"
 #include "membersfixture.h"
 #include "platform/xlsx.h"
+#include "support/comboitems.h"
 #include "ui_UHYSZ.h"
 #include "ui_USPXX.h"
 #include "ui_UZP.h"
@@ -46,13 +47,6 @@ protected:
                        .join('|');
         return out;
     }
-    static QStringList items(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    }
     static void clickRow(ListGrid *grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QRect cell = grid->visualRect(grid->model()->index(row, grid->column("赠品名称")));
@@ -74,7 +68,7 @@ TEST_F(GiftsTest, AnInternalCodeTypedStoresTheGiftUnderItsGoodsCodeFromTheSettin
         EXPECT_EQ(f.Com_number->currentText(), "6908221421234");
         EXPECT_EQ(f.Com_productClass->text(), "饮料");
         EXPECT_EQ(f.Com_product->text(), "清心绿茶");
-        EXPECT_EQ(items(f.Com_model), QStringList{"500ML"});
+        EXPECT_EQ(comboItems(f.Com_model), QStringList{"500ML"});
         EXPECT_EQ(f.Labkc->text(), "12"); // purchased, never sold or given
         retype(f.edxfjf, "１００。");
         QTest::keyClick(f.edxfjf, Qt::Key_Return);
@@ -98,7 +92,7 @@ TEST_F(GiftsTest, ARegisteredSpecIsRefusedAndTheDialogStaysOpenForAnother)
     onGiftDialog([this](TFrmzpxf &d) {
         const auto &f = d.form();
         type(f.Com_number->lineEdit(), "G1");
-        EXPECT_EQ(items(f.Com_model), QStringList({"红", "蓝", "绿"}));
+        EXPECT_EQ(comboItems(f.Com_model), QStringList({"红", "蓝", "绿"}));
         EXPECT_EQ(f.Labkc->text(), "0");
         EXPECT_TRUE(f.Labkc->styleSheet().contains("red"));
         f.Com_model->setCurrentText("蓝");
@@ -362,7 +356,7 @@ TEST_F(ExchangeDialogTest, OkNeedsARegisteredGiftAndAQuantityAboveZero)
         EXPECT_EQ(f.jbr->currentText(), "小王");
         EXPECT_EQ(f.DateZS->date(), QDate(2026, 12, 12));
         type(f.com_number, "G1");
-        EXPECT_EQ(items(f.Com_model), QStringList({"红", "蓝"}));
+        EXPECT_EQ(comboItems(f.Com_model), QStringList({"红", "蓝"}));
         EXPECT_EQ(f.edxfjf->text(), "30");
         f.Com_model->setCurrentIndex(1);
         EXPECT_EQ(f.edxfjf->text(), "45"); // the second spec's own points

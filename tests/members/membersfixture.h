@@ -1,6 +1,7 @@
 // A fresh database with the seed members ("000" 无卡客户, "001" 林小满 at 普通会员), the seed
 // levels and goods, and every window dropped after each test.
 #pragma once
+#include "members/Uhyczkxf.h"
 #include "platform/database.h"
 #include "support/fixture.h"
 #include "support/typing.h"
@@ -55,13 +56,7 @@ protected:
     }
 
     QStringList messages() const { return ui->messages(); }
-    int dialogsShown(const QString &name) const
-    {
-        int n = 0;
-        for (const Shown &s : ui->shown)
-            n += s.kind == QLatin1String("dialog") && s.text == name;
-        return n;
-    }
+    int dialogsShown(const QString &name) const { return int(ui->dialogsShown().count(name)); }
 
     static QVariant value(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values); }
     static int count(const QString &sql, const QVariantList &values = {}) { return db::scalar(sql, values).toInt(); }
@@ -81,6 +76,17 @@ protected:
         e->setFocus();
         e->selectAll();
         QTest::keySequence(e, QKeySequence::Paste);
+    }
+
+    // 会员储值卡充值 as an opener sets it up for the card (and the amount), with 小王 its
+    // operator.
+    static TFrmhyczkxf::Preset forCard(const QString &card, const QString &amount = QString())
+    {
+        TFrmhyczkxf::Preset p;
+        p.card = card;
+        p.amount = amount;
+        p.operatorName = "小王";
+        return p;
     }
 
     static void addMember(const QString &card, const QString &name, const QString &level = QStringLiteral("普通会员"),

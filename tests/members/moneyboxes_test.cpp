@@ -134,10 +134,7 @@ protected:
                      if (d.isVisible())
                          d.reject();
                  });
-                 TFrmhyczkxf::Preset p;
-                 p.card = "002";
-                 p.operatorName = "小王";
-                 TFrmhyczkxf::open(p);
+                 TFrmhyczkxf::open(forCard("002"));
              }},
             {"会员信息: 储值卡金额", "会员储值金额输入有误,应为数字！", "99999999.99", "1|99999999.99|1",
              []() -> QString {

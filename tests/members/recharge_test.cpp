@@ -24,14 +24,6 @@ protected:
         whenShown<TFrmhyczkxf>("TFrmhyczkxf", script);
         return TFrmhyczkxf::open(preset);
     }
-    static TFrmhyczkxf::Preset forCard(const QString &card, const QString &amount = QString())
-    {
-        TFrmhyczkxf::Preset p;
-        p.card = card;
-        p.amount = amount;
-        p.operatorName = "小王";
-        return p;
-    }
     // The scan-to-pay dialog as the customer's phone answers it: the wallet that paid, or a
     // cancel; the amount it was asked for is kept.
     void scanAnswers(const QString &wallet, QStringList *asked = nullptr)

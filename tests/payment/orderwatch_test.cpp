@@ -416,19 +416,27 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
                 EXPECT_TRUE(told.contains("直到" + provider + "给出最终结果，最长到" + watchEnds + "；")) << told.toStdString();
             }
 
-            // At once, for another amount.
-            ui->clear();
-            const int atOnce = pay("35", recharge, [&](TFrmsk &f) {
-                scan(f, code);
-                if (f.isVisible())
-                    close(f);
-            });
-            EXPECT_EQ(atOnce == QDialog::Accepted, c.atOnce);
-            if (atOnce == QDialog::Accepted) {
+            // A new scan for the card's recharge: true when it went through, and the order the
+            // provider took the money for is booked.
+            const auto scanAgain = [&](const QString &amount) {
+                ui->clear();
+                const int result = pay(amount, recharge, [&](TFrmsk &f) {
+                    scan(f, code);
+                    if (f.isVisible())
+                        close(f);
+                });
+                if (result != QDialog::Accepted)
+                    return false;
                 EXPECT_NE(TFrmsk::instance().orderNumber(), first);
                 paid << TFrmsk::instance().orderNumber();
-                book(paid.last(), card, "35");
-            } else {
+                book(paid.last(), card, amount);
+                return true;
+            };
+
+            // At once, for another amount.
+            const bool atOnce = scanAgain("35");
+            EXPECT_EQ(atOnce, c.atOnce);
+            if (!atOnce) {
                 ASSERT_FALSE(messages().isEmpty());
                 EXPECT_EQ(messages()[0], "订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销，不能为会员卡" + card +
                                              "的充值再次扫码收款，以免顾客重复付款。\n" + until + "都是如此" + then +
@@ -438,18 +446,9 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
 
             // Once the payment code has lapsed, for the first order's amount.
             Clock::setNow(kept.codeLapses());
-            ui->clear();
-            const int afterBound = pay("20", recharge, [&](TFrmsk &f) {
-                scan(f, code);
-                if (f.isVisible())
-                    close(f);
-            });
-            EXPECT_EQ(afterBound == QDialog::Accepted, c.afterBound);
-            if (afterBound == QDialog::Accepted) {
-                EXPECT_NE(TFrmsk::instance().orderNumber(), first);
-                paid << TFrmsk::instance().orderNumber();
-                book(paid.last(), card, "20");
-            } else {
+            const bool afterBound = scanAgain("20");
+            EXPECT_EQ(afterBound, c.afterBound);
+            if (!afterBound) {
                 EXPECT_TRUE(messages().value(0).startsWith("订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销")) << messages().value(0).toStdString();
             }
             EXPECT_EQ(sent() - sentBefore, 1 + paid.size());

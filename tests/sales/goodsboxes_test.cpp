@@ -16,6 +16,7 @@
 #include "sales/salespage.h"
 #include "sales/stockprofitpage.h"
 #include "salesfixture.h"
+#include "support/comboitems.h"
 #include "support/events.h"
 #include "support/typing.h"
 #include "ui_UHYGL.h"
@@ -49,6 +50,15 @@ const GoodsKey Bread2{"食品", "面包", "大", "2100"};
 const GoodsKey Bread3{"食品", "面包", "大", "3003"};
 const GoodsKey Pen{"文具", "笔", "黑", "4004"};
 
+// The quantity a profit list's rows add up to.
+QString quantities(const ListGrid &grid)
+{
+    double sum = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        sum += grid.value(r, "销售数量合计").toDouble();
+    return QString::number(sum);
+}
+
 class GoodsBoxesTest : public SalesTest {
 protected:
     void SetUp() override
@@ -59,7 +69,7 @@ protected:
         db::exec("DELETE FROM spxx");
         double quantity = 1;
         for (const GoodsKey &k : {Bread1, Bread2, Bread3, Pen}) {
-            db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+            catalogue(k);
             purchase(k, 10 * quantity, 10 * quantity, "2026-12-01");
             sale(k, quantity, 10 * quantity, "2026-12-02 10:00:00");
             quantity *= 2;
@@ -84,13 +94,6 @@ protected:
             out << grid->value(r, "商品编码").toString();
         out.sort();
         return out.join(',');
-    }
-    static QString quantities(const ListGrid &grid)
-    {
-        double sum = 0;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            sum += grid.value(r, "销售数量合计").toDouble();
-        return QString::number(sum);
     }
 
     // Types into a box's edit key by key, over whatever it held.
@@ -234,7 +237,7 @@ protected:
         db::exec("DELETE FROM spxx");
         double quantity = 1;
         for (const GoodsKey &k : {Loaf1, Loaf2, Ink}) {
-            db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+            catalogue(k);
             purchase(k, 100, 100, "2026-12-01");
             sale(k, quantity, 10 * quantity, "2026-12-02 10:00:00", "001");
             gift(k, 8 * quantity, "2026-12-03");
@@ -250,20 +253,6 @@ protected:
         out.sort();
         out.removeDuplicates();
         return out.join(',');
-    }
-    static QString quantities(const ListGrid &grid)
-    {
-        double sum = 0;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            sum += grid.value(r, "销售数量合计").toDouble();
-        return QString::number(sum);
-    }
-    static QStringList items(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     // An entry chosen from the box's list with the mouse, as the operator does.
     static void choose(QComboBox *box, const QString &text)
@@ -397,7 +386,7 @@ TEST_F(ChosenSpecTest, EachPanelLeavesTheCodeBoxAsItsRuleSaysAndItsQueryFindsWha
             choose(name, "面包");
             choose(spec, "大");
             EXPECT_EQ(code->currentText(), p.code);
-            EXPECT_EQ(items(code), QStringList({"1001", "1011"}));
+            EXPECT_EQ(comboItems(code), QStringList({"1001", "1011"}));
             p.query();
             EXPECT_EQ(p.result(), p.found);
         });
@@ -450,16 +439,16 @@ TEST_F(ChosenSpecTest, EnterAfterAPartTypedIntoAProfitPagesGoodsBoxAddsNothingTo
     for (const auto &p : pages) {
         SCOPED_TRACE(p.page);
         const auto [category, name] = p.open();
-        ASSERT_EQ(items(category), QStringList({"文具", "食品"}));
+        ASSERT_EQ(comboItems(category), QStringList({"文具", "食品"}));
         choose(category, "食品");
-        ASSERT_EQ(items(name), QStringList{"面包"});
+        ASSERT_EQ(comboItems(name), QStringList{"面包"});
         for (QComboBox *box : {name, category}) {
-            const QStringList before = items(box);
+            const QStringList before = comboItems(box);
             box->lineEdit()->setFocus();
             box->lineEdit()->selectAll();
             typeText(box->lineEdit(), box == name ? "面" : "食");
             QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-            EXPECT_EQ(items(box), before) << box->objectName().toStdString();
+            EXPECT_EQ(comboItems(box), before) << box->objectName().toStdString();
             EXPECT_EQ(box->currentText(), box == name ? "面" : "食");
         }
         p.query();

@@ -391,12 +391,6 @@ TEST_F(LedgerTest, APasteLongerThanTheAmountOrCounterpartBoxIsRefusedNotCut)
 // back exactly as stored, with the sign its item gives it; an amount typed keeps the rule.
 TEST_F(LedgerTest, AnEditThatLeavesTheAmountStoresTheStoredAmount)
 {
-    const auto retype = [](QWidget *box, const QString &text) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
-        typeText(box, text);
-    };
     const QString rent = QStringLiteral("房租(经营支出)");
     const QString income = QStringLiteral("经营鼓励资金(经营收入)");
     const struct {
@@ -427,11 +421,11 @@ TEST_F(LedgerTest, AnEditThatLeavesTheAmountStoresTheStoredAmount)
         ASSERT_TRUE(cell.isValid());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         EXPECT_EQ(f(p).SZje->text(), c.shown);
-        retype(f(p).szmm, QStringLiteral("改备注"));
+        retypeText(f(p).szmm, QStringLiteral("改备注"));
         if (!c.newItem.isEmpty())
             f(p).ComHdmc->setEditText(c.newItem);
         if (*c.newAmount)
-            retype(f(p).SZje, QString::fromUtf8(c.newAmount));
+            retypeText(f(p).SZje, QString::fromUtf8(c.newAmount));
         ui->clear();
         QTest::mouseClick(f(p).szeditbtn, Qt::LeftButton);
         EXPECT_EQ(ui->messages(), QStringList{c.message});

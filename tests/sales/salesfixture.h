@@ -14,6 +14,11 @@ inline const GoodsKey Tea{"饮料", "乌龙茶", "500ML", "6901000000017"};
 inline const GoodsKey Cola{"饮料", "可乐", "罐", "6901000000024"};
 inline const GoodsKey Cup{"礼品", "杯子", "", "B01"};
 
+// The goods in the goods list.
+inline void catalogue(const GoodsKey &k)
+{
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+}
 inline void purchase(const GoodsKey &k, double qty, double amount, const QString &date)
 {
     db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 入库单价, 合计, 已付金额, 欠款金额, 入库日期) "

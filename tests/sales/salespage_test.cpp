@@ -1,6 +1,5 @@
 #include "salespagefixture.h"
 
-#include <QSqlRecord>
 
 #include "platform/errors.h"
 #include "platform/programfolder.h"
@@ -462,14 +461,7 @@ TEST_F(SalesPageTest, AStoredLineLeftAsShownIsSavedBackAsStored)
     const double rate = 0.1 + 0.7; // 0.7999999999999999
     const qint64 id = line("老王", quantity, total, 0.3); // the debt as the program books it
     db::exec("UPDATE ypck SET 出库单价 = ?, 折后单价 = ?, 折扣率 = ?, 已付金额 = ? WHERE ID = ?", {discounted, discounted, rate, paid, id});
-    const auto stored = [id] {
-        QSqlQuery q = db::exec("SELECT * FROM ypck WHERE ID = ?", {id});
-        QStringList out;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                out << q.record().fieldName(i) + "=" + q.value(i).toString();
-        return out;
-    };
+    const auto stored = [id] { return rowAsText("ypck", id); };
     const QStringList before = stored();
     SalesPage &p = openSales();
     p.DBGridEh2CellClick(list(p).DBGridEh2->rowOf("id", id));
@@ -487,14 +479,7 @@ TEST_F(SalesPageTest, AStoredLineLeftAsShownIsSavedBackAsStored)
 // chosen.
 TEST_F(SalesPageTest, AnUnchangedEditStoresTheStoredDateAndQuantityAsTheyWere)
 {
-    const auto row = [](qint64 id) {
-        QSqlQuery q = db::exec("SELECT * FROM ypck WHERE ID = ?", {id});
-        QStringList out;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                out << q.record().fieldName(i) + "=" + q.value(i).toString();
-        return out;
-    };
+    const auto row = [](qint64 id) { return rowAsText("ypck", id); };
     const struct {
         const char *date;
         double quantity;

@@ -227,7 +227,7 @@ TEST_F(StockPageTest, AChosenClassListsItsGoodsAndAnEmptyBoxSkipsAMissingCode)
 {
     const GoodsKey pen{"文具", "商品00000", "黑", "W0"}, ink{"文具", "墨水", "", ""};
     for (const GoodsKey &k : {pen, ink}) {
-        db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES (?, ?, ?, ?)", {k.category, k.name, k.spec, k.code});
+        catalogue(k);
         purchase(k, 5, 10, "2026-12-01");
     }
     db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码) VALUES ('文具', '铅笔', 'HB', NULL)");

@@ -9,6 +9,8 @@
 #include "widgets/startprogress.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <limits>
 
 void ProgramFolderTest::SetUp()
@@ -54,6 +56,16 @@ void ProgramFolderTest::createDatabase()
     dbfile::RestoreDatabaseHeader(dbfile::databasePath());
     ASSERT_TRUE(db::open(dbfile::databasePath()));
     schema::CreateSchema();
+}
+
+QStringList ProgramFolderTest::rowAsText(const QString &table, qint64 id)
+{
+    QSqlQuery q = db::exec(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
+    QStringList out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
+    return out;
 }
 
 QByteArray fileStart(const QString &path)

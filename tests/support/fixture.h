@@ -22,6 +22,9 @@ protected:
     static void writeSetting(const QString &section, const QString &key, const QString &value);
     // A new database in the program folder with its schema and seed rows, connection open.
     void createDatabase();
+    // Every column of the row of `table` whose ID is `id`, as "name=value": what a save that
+    // should leave the row as stored is checked against.
+    static QStringList rowAsText(const QString &table, qint64 id);
 
     QTemporaryDir folder;
     std::unique_ptr<ScriptedUi> ui;

@@ -10,20 +10,18 @@ std::string nameOf(const QString &window) { return window.isEmpty() ? std::strin
 
 DialogHandler &DialogHandler::operator=(Placed handler)
 {
-    checkRan();
-    m_work = std::move(handler.work);
-    m_where = handler.where;
-    m_required = true;
-    m_runs = 0;
+    place(std::move(handler), true);
     return *this;
 }
 
-void DialogHandler::maybe(Placed handler)
+void DialogHandler::maybe(Placed handler) { place(std::move(handler), false); }
+
+void DialogHandler::place(Placed handler, bool required)
 {
     checkRan();
     m_work = std::move(handler.work);
     m_where = handler.where;
-    m_required = false;
+    m_required = required;
     m_runs = 0;
 }
 

@@ -53,6 +53,8 @@ public:
     void forget();
 
 private:
+    // Puts `handler` in place of the one before, which is checked first.
+    void place(Placed handler, bool required);
     void checkRan() const;
 
     QString m_window; // empty for the handler of every other window

@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "support/comboitems.h"
 #include "support/fixture.h"
 #include "widgets/goodscascade.h"
 #include "widgets/staffcombo.h"
@@ -24,13 +25,6 @@ protected:
                      {g[0], g[1], g[2], g[3]});
     }
 
-    static QStringList items(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    }
 
     // A choice made by the operator.
     static void choose(QComboBox *box, const QString &text)
@@ -49,22 +43,22 @@ TEST_F(CascadeTest, EachChoiceFillsTheNextListAndTheTextsMakeTheFilter)
     GoodsFilterGroup group;
     GoodsCascade *c = group.cascade();
     c->fillCategories();
-    EXPECT_EQ(items(group.categoryBox()), (QStringList{"酒", "饮料"}));
+    EXPECT_EQ(comboItems(group.categoryBox()), (QStringList{"酒", "饮料"}));
     EXPECT_EQ(group.categoryBox()->objectName(), QStringLiteral("Com_productClass1"));
 
     choose(group.categoryBox(), QStringLiteral("饮料"));
-    EXPECT_EQ(items(group.nameBox()), (QStringList{"可乐", "绿茶"}));
-    EXPECT_TRUE(items(group.specBox()).isEmpty());
+    EXPECT_EQ(comboItems(group.nameBox()), (QStringList{"可乐", "绿茶"}));
+    EXPECT_TRUE(comboItems(group.specBox()).isEmpty());
 
     choose(group.nameBox(), QStringLiteral("绿茶"));
-    EXPECT_EQ(items(group.specBox()), (QStringList{"1L", "500ML"}));
+    EXPECT_EQ(comboItems(group.specBox()), (QStringList{"1L", "500ML"}));
     choose(group.specBox(), QStringLiteral("500ML"));
-    EXPECT_EQ(items(group.codeBox()), (QStringList{"001", "005"}));
+    EXPECT_EQ(comboItems(group.codeBox()), (QStringList{"001", "005"}));
     EXPECT_EQ(c->code(), QStringLiteral("001"));
 
     // A name without specs lists its codes at once and leaves the code empty.
     choose(group.nameBox(), QStringLiteral("可乐"));
-    EXPECT_EQ(items(group.codeBox()), QStringList{"003"});
+    EXPECT_EQ(comboItems(group.codeBox()), QStringList{"003"});
     EXPECT_EQ(c->code(), QString());
 
     // A typed code brings its category, name and spec.
@@ -158,13 +152,13 @@ TEST_F(CascadeTest, AChoiceSelectsTheFirstItemBelowItOnlyWhereThePanelAsks)
         cascade->fillCategories(c.purchases ? QStringLiteral("ypRk") : QStringLiteral("spxx"));
 
         choose(group.categoryBox(), QStringLiteral("饮料"));
-        EXPECT_EQ(items(group.nameBox()), c.purchases ? (QStringList{"乌龙", "绿茶"}) : (QStringList{"可乐", "绿茶"}));
+        EXPECT_EQ(comboItems(group.nameBox()), c.purchases ? (QStringList{"乌龙", "绿茶"}) : (QStringList{"可乐", "绿茶"}));
         EXPECT_EQ(cascade->name(), c.afterCategory);
         EXPECT_EQ(cascade->spec(), QString());
         EXPECT_EQ(cascade->code(), QString());
 
         choose(group.nameBox(), QStringLiteral("绿茶"));
-        EXPECT_EQ(items(group.specBox()), c.purchases ? (QStringList{"2L", "500ML"}) : (QStringList{"1L", "500ML"}));
+        EXPECT_EQ(comboItems(group.specBox()), c.purchases ? (QStringList{"2L", "500ML"}) : (QStringList{"1L", "500ML"}));
         EXPECT_EQ(cascade->spec(), c.afterName);
         EXPECT_EQ(cascade->code(), QString());
 
@@ -174,7 +168,7 @@ TEST_F(CascadeTest, AChoiceSelectsTheFirstItemBelowItOnlyWhereThePanelAsks)
         if (c.purchases) {
             group.specBox()->setEditText(QString());
             cascade->specChosen();
-            EXPECT_EQ(items(group.codeBox()), c.codesOfEmptySpec);
+            EXPECT_EQ(comboItems(group.codeBox()), c.codesOfEmptySpec);
         }
     }
 }
