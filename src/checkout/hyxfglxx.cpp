@@ -220,8 +220,9 @@ void TFrmhyxfglxx::FormShow()
     ui->Labghsqkje->clear();
     ui->DELJL->setEnabled(false);
     ui->EDITJL->setEnabled(false);
+    // LastSpec stays from the bill before: an internal code finds the goods of the spec last
+    // shown, whichever bill showed it.
     CurrentCode.clear();
-    LastSpec.clear();
     StockText.clear();
 }
 
@@ -386,20 +387,19 @@ void TFrmhyxfglxx::EDITJLClick()
 {
     if (refusedForKeptPayment())
         return;
-    // A line must be chosen (the list may have lost its last line since one was clicked).
+    // The line clicked; none before the first click, or once the list lost its last line.
     const ListGrid &grid = *ui->DBGridEh2;
     const int row = grid.currentRow();
     const std::optional<checkoutlines::StoredLine> before =
         row < 0 ? std::nullopt : checkoutlines::storedLine(grid.value(row, QStringLiteral("id")).toLongLong());
-    if (!before)
-        return refuse(QStringLiteral("尚未指定要修改的记录，请选中记录！"));
-    const qint64 id = before->id;
     if (NoNegativeStock && mode() == checkoutlines::Mode::Sale)
-        if (const auto refused = checkoutlines::editStockRefusal(StockText, ui->possl->text().trimmed(), before->quantity))
+        if (const auto refused = checkoutlines::editStockRefusal(StockText, ui->possl->text().trimmed(), before ? before->quantity : 0))
             return refuse(*refused);
-    OldLineCode = before->code;
-    OldLineQty = before->quantity;
-    OldLineTotal = before->total;
+    if (before) {
+        OldLineCode = before->code;
+        OldLineQty = before->quantity;
+        OldLineTotal = before->total;
+    }
     if (ui->poscode->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("商品编码不能为空！"));
     const auto goods = checkoutlines::catalogueGoods(CurrentCode, ui->Com_model->currentText());
@@ -413,6 +413,10 @@ void TFrmhyxfglxx::EDITJLClick()
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
         return refuse(*refused);
+    // Everything typed holds, but there is no line to write it into.
+    if (!before)
+        return refuse(QStringLiteral("尚未指定要修改的记录，请选中记录！"));
+    const qint64 id = before->id;
 
     const checkoutlines::Line line = checkoutlines::makeLine(e, *goods, mode());
     changeLines([&] { checkoutlines::updateLine(id, line); });
@@ -504,7 +508,15 @@ bool TFrmhyxfglxx::HandleHotKey(int key)
     case Qt::Key_Escape: button = ui->But_cancel; break;
     default: return false;
     }
-    button->click(); // nothing while the button is disabled
+    // 删除 and 修改 stay disabled until a line is clicked, yet F7 and F8 reach their handlers
+    // from the start: each says what is missing (no line chosen, no code) instead of doing
+    // nothing. The other keys do nothing while their buttons are disabled.
+    if (key == Qt::Key_F7)
+        DELJLClick();
+    else if (key == Qt::Key_F8)
+        EDITJLClick();
+    else
+        button->click();
     return true;
 }
 

@@ -95,7 +95,8 @@ public:
     settlement::Session &settlementSession() { return m_settlement; }
     // Leaving without settling puts the bill's lines back as they were at show.
     void FormClose();
-    // F2, F3, F5 … F8 and Esc click their buttons (a disabled one does nothing).
+    // F2, F3, F5, F6 and Esc click their buttons (a disabled one does nothing); F7 and F8 run
+    // the delete and edit handlers whatever their buttons' state.
     bool HandleHotKey(int key);
 
     // Goods entry.

@@ -85,9 +85,13 @@ qint64 partners::add(int type, const Partner &partner)
     QStringList columns;
     for (const char *c : Columns)
         columns << QLatin1String(c);
-    columns << QStringLiteral("ishy") << QStringLiteral("PeoDXTX") << QStringLiteral("Peotype");
     QVariantList values = textValues(partner);
-    values << (type == Customer && partner.member ? 1 : 0) << 0 << QString::number(type);
+    if (type == Customer && partner.member) {
+        columns << QStringLiteral("ishy");
+        values << (*partner.member ? 1 : 0);
+    }
+    columns << QStringLiteral("Peotype");
+    values << QString::number(type);
     const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     QSqlQuery q = db::exec(QStringLiteral("INSERT INTO KhGHS (") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(") VALUES (") + marks + QStringLiteral(")"),
@@ -101,9 +105,9 @@ bool partners::update(qint64 id, int type, const Partner &partner)
     for (const char *c : Columns)
         sets << QLatin1String(c) + QStringLiteral(" = ?");
     QVariantList values = textValues(partner);
-    if (type == Customer) {
+    if (type == Customer && partner.member) {
         sets << QStringLiteral("ishy = ?");
-        values << (partner.member ? 1 : 0);
+        values << (*partner.member ? 1 : 0);
     }
     values << id << QString::number(type);
     QSqlQuery q = db::exec(QStringLiteral("UPDATE KhGHS SET ") + sets.join(QStringLiteral(", ")) +

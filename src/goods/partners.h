@@ -39,7 +39,7 @@ struct Partner {
     QString sex;       // Peosex
     QString job;       // Peojob
     QString handler;   // Peoywy: the staff member in charge
-    bool member = false; // ishy (customers only)
+    std::optional<bool> member; // ishy: a customer's member tick; none leaves the column empty
 };
 
 // Whether another partner of the kind already has this short name (the row `exceptId`,
@@ -50,7 +50,8 @@ bool nameTaken(int type, const QString &shortName, std::optional<qint64> exceptI
 // true when added (nothing for an empty name). Call inside the transaction of the record that
 // names the partner.
 bool ensure(int type, const QString &shortName);
-// Appends a partner of the kind and returns its PeoId. Throws DbError.
+// Appends a partner of the kind and returns its PeoId; ishy is written for a customer whose
+// tick was given, PeoDXTX never (the mass SMS ticks it). Throws DbError.
 qint64 add(int type, const Partner &partner);
 // Changes the partner row of the kind; false when there is no such row. Throws DbError.
 bool update(qint64 id, int type, const Partner &partner);

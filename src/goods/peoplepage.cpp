@@ -125,7 +125,6 @@ void PeoplePage::list(const QString &search, bool membersOnly)
         ~Done() { --n; }
     } done{m_listing};
     ui->DBGridEh5->load(q.sql, q.values);
-    m_listedAll = search.isEmpty() && !membersOnly;
     const int memberColumn = ui->DBGridEh5->column(QStringLiteral("是否会员"));
     if (memberColumn >= 0)
         ui->DBGridEh5->setCheckColumn(memberColumn, false);
@@ -209,24 +208,21 @@ void PeoplePage::SBKHGLAddClick()
         refuseTaken();
         return;
     }
-    p.member = ui->RBIsHY->isChecked();
+    if (m_main.PartyType == partners::Customer)
+        p.member = ui->RBIsHY->isChecked();
     // An operator who may not name another handler registers his own partners.
     if (m_main.LockHandler)
         p.handler = m_main.OperatorName;
-    qint64 id = 0;
     try {
-        id = partners::add(m_main.PartyType, p);
+        partners::add(m_main.PartyType, p);
     } catch (const DbError &) {
         ui::showMessage(Failed, QString(), this);
         return;
     }
     ui::showMessage(w + QStringLiteral("增加成功"), QString(), this);
-    // The list of all partners of the kind takes the new one in its place; a search result
-    // gives way to that list.
-    if (m_listedAll)
-        ui->DBGridEh5->refreshRow(QStringLiteral("peoid"), id);
-    else
-        SBKHGLAllClick();
+    // As after 全部记录: every partner of the kind, the new one first, and empty boxes for
+    // the next one.
+    SBKHGLAllClick();
 }
 
 void PeoplePage::SBKHGLEditClick()
@@ -253,7 +249,8 @@ void PeoplePage::SBKHGLEditClick()
         refuseTaken();
         return;
     }
-    p.member = ui->RBIsHY->isChecked();
+    if (m_main.PartyType == partners::Customer)
+        p.member = ui->RBIsHY->isChecked();
     try {
         if (!partners::update(id, m_main.PartyType, p)) {
             ui::showMessage(Failed, QString(), this);

@@ -53,6 +53,5 @@ private:
     TFrm_shopmanage &m_main;
     QMenu *PopKhglExcel;
     QTimer *m_layoutSave;
-    bool m_listedAll = false; // the list shows every partner of the kind (no search)
     int m_listing = 0; // columns being set by the page, not moved by the operator
 };

@@ -176,7 +176,7 @@ void TFrmHYGL::showOnly(QWidget *page)
     for (int i = 0; i < tabs->count(); ++i)
         if (i != shown)
             tabs->setTabVisible(i, false);
-    setWindowTitle(tabs->tabText(shown));
+    // The caption stays "会员管理" whichever page is shown: the tab names the page.
 }
 
 QString TFrmHYGL::currentCard() const { return ui->DBGridEh5->currentValue(QStringLiteral("会员卡号")).toString(); }

@@ -59,6 +59,8 @@ private:
     // Runs a gateway call, showing "请检查网络连接！" (or that the gateway is not set up)
     // when it fails; false then.
     bool gatewayCall(const std::function<void()> &call);
+    // A plain notice: the program's title as its caption.
+    void notify(const QString &text);
 
     std::unique_ptr<Ui::TFrmQFDX> ui;
     massms::PhoneLists m_lists;

@@ -2,6 +2,7 @@
 #include "messaging/UQFDX.h"
 #include "ui_UQFDX.h"
 
+#include "core/startup.h"
 #include "messaging/SDKService.h"
 #include "messaging/UCYDX.h"
 #include "platform/clock.h"
@@ -35,27 +36,31 @@ bool TFrmQFDX::gatewayCall(const std::function<void()> &call)
     return false;
 }
 
-void TFrmQFDX::ShowSmsResult(int code) { ui::showMessage(massms::resultText(code), QString(), this); }
+// The gateway's results and the send checks are plain notices, captioned with the program's
+// title; the window's other messages say "提示".
+void TFrmQFDX::notify(const QString &text) { ui::showMessage(text, startup::programTitle(), this); }
+
+void TFrmQFDX::ShowSmsResult(int code) { notify(massms::resultText(code)); }
 
 void TFrmQFDX::Btn_Send_SmsClick()
 {
     const QString content = ui->Edt_Sms_Cont->toPlainText();
     const QString signature = ui->Edqm->text().trimmed();
     if (content.trimmed().isEmpty()) {
-        ui::showMessage(QStringLiteral("请输入要发送的短信内容!"), QString(), this);
+        notify(QStringLiteral("请输入要发送的短信内容!"));
         return;
     }
     if (signature.isEmpty()) {
-        ui::showMessage(QStringLiteral("请输入签名(公司名称)!"), QString(), this);
+        notify(QStringLiteral("请输入签名(公司名称)!"));
         return;
     }
     const QStringList numbers = massms::splitNumbers(ui->Edt_Sms_Phone->toPlainText());
     if (numbers.isEmpty()) {
-        ui::showMessage(QStringLiteral("请输入要发送短信的手机号!"), QString(), this);
+        notify(QStringLiteral("请输入要发送短信的手机号!"));
         return;
     }
     if (massms::gbkLength(content + signature) > massms::MaxBytes) {
-        ui::showMessage(QStringLiteral("短信长度(内容+签名)不能超过500字!"), QString(), this);
+        notify(QStringLiteral("短信长度(内容+签名)不能超过500字!"));
         return;
     }
     massms::Send send;

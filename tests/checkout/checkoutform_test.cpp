@@ -620,3 +620,62 @@ TEST_F(CheckoutFormTest, ChangingALineWhenNoneIsLeftIsTold)
     });
     EXPECT_TRUE(shown);
 }
+
+// 删除(F7) and 修改(F8) are disabled until a line is clicked, yet their keys say what is
+// missing from the first moment, in the order of their checks, and change nothing.
+TEST_F(CheckoutFormTest, F7AndF8TellWhatIsMissingWhileTheirButtonsAreDisabled)
+{
+    const QString noLineToDelete = "尚未指定要删除的记录，请选中记录！";
+    const QString noLineToChange = "尚未指定要修改的记录，请选中记录！";
+    const QString noCode = "商品编码不能为空！";
+    for (const bool noNegativeStock : {false, true}) {
+        SCOPED_TRACE(noNegativeStock ? "negative stock barred" : "negative stock allowed");
+        db::exec("DELETE FROM ypck");
+        ui->clear();
+        bool shown = false;
+        checkout(
+            "001", Qt::Key_F8,
+            [&](TFrmhyxfglxx &f) {
+                shown = true;
+                const auto &u = f.form();
+                ASSERT_FALSE(u.DELJL->isEnabled());
+                ASSERT_FALSE(u.EDITJL->isEnabled());
+                // A new bill: no line at all, an empty code box. The stock rule of a change
+                // comes first: nothing is in stock for no goods.
+                key(f, Qt::Key_F7);
+                key(f, Qt::Key_F8);
+                EXPECT_EQ(messages(), (QStringList{noLineToDelete, noNegativeStock ? "修改后该商品的库存数将为负数,此次修改不成功" : noCode}));
+                // A line added and none clicked: a code typed is still no line chosen.
+                scan(f, "J001");
+                ui->clear();
+                key(f, Qt::Key_F7);
+                key(f, Qt::Key_F8);
+                retype(codeBox(f), "J001");
+                key(f, Qt::Key_F8);
+                EXPECT_EQ(messages(), (QStringList{noLineToDelete, noCode, noLineToChange}));
+                EXPECT_FALSE(u.DELJL->isEnabled() || u.EDITJL->isEnabled());
+                EXPECT_EQ(u.EDZJE->text(), "10");
+            },
+            noNegativeStock);
+        EXPECT_TRUE(shown);
+        const QList<Row> stored = lines();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].qty, 1);
+        EXPECT_EQ(stored[0].total, 10);
+    }
+}
+
+// An internal code finds the goods of the spec last shown, whichever bill showed it.
+TEST_F(CheckoutFormTest, TheSpecLastShownCarriesOverToTheNextBill)
+{
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        scan(f, "J001"); // 1L
+        key(f, Qt::Key_Escape);
+    });
+    checkout("001", Qt::Key_F8, [](TFrmhyxfglxx &f) {
+        scan(f, "0101"); // the internal code of J001
+        EXPECT_EQ(f.form().EDZJE->text(), "10");
+        key(f, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}

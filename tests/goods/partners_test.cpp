@@ -11,7 +11,9 @@
 #include "ui_peoplepage.h"
 #include "widgets/listgrid.h"
 #include "widgets/staffcombo.h"
+#include "platform/settings.h"
 #include "support/paste.h"
+#include "support/typing.h"
 
 #include "core/staffpage.h"
 
@@ -170,6 +172,61 @@ TEST_F(PartnersTest, ThePeoplePageListsChangesAndDeletesOneKind)
     EXPECT_EQ(db::scalar("SELECT group_concat(Peocode) FROM KhGHS").toString(), "乙商行,丁单位");
 }
 
+// An add leaves the page as 全部记录 does, whatever it showed: every supplier, the new one
+// first, 修改 and 删除 disabled, the find panel hidden, the boxes empty for the next one and
+// the focus in the short name. The supplier keeps its texts trimmed and no member or SMS tick.
+TEST_F(PartnersTest, AfterAnAddThePageIsAsAfterLoadingTheList)
+{
+    addPartner(partners::Supplier, "甲商行");
+    addPartner(partners::Supplier, "乙商行");
+    IniFile().writeBool("Sys", "QDTX", false);
+    open();
+    show();
+    window->trigger("MenuItem6Click");
+    PeoplePage &p = people();
+    const Ui::PartnerForm &f = p.form().partner->form();
+    ListGrid *grid = p.form().DBGridEh5;
+    // A search shown, a row clicked, the find panel open again.
+    p.form().SBKHGLQuery->click();
+    typeText(p.form().EdfindKh, "甲");
+    QTest::keyClick(p.form().EdfindKh, Qt::Key_Return);
+    ASSERT_EQ(shortNames(grid, "供货商"), QStringList{"甲商行"});
+    grid->selectRow(0, false);
+    p.DBGridEh5CellClick(0);
+    p.form().SBKHGLQuery->click();
+    ASSERT_TRUE(p.form().SBKHGLEdit->isEnabled());
+    ASSERT_TRUE(p.form().PalKhgl->isVisibleTo(&p));
+
+    retypeText(f.EdPeoName, "  丁供货 ");
+    retypeText(f.EdPeoContPeoname, " 李四 ");
+    retypeText(f.EdPeoTel, " 0571-1234 ");
+    typeText(f.MemoPeoAddr, "幸福路8号");
+    f.MemoPeoAddr->setFocus();
+    ui->clear();
+    p.form().SBKHGLAdd->click();
+    EXPECT_EQ(ui->texts(), QStringList{"供货商增加成功"});
+    EXPECT_EQ(shortNames(grid, "供货商"), (QStringList{"丁供货", "乙商行", "甲商行"}));
+    EXPECT_FALSE(p.form().SBKHGLEdit->isEnabled());
+    EXPECT_FALSE(p.form().SBKHGLDel->isEnabled());
+    EXPECT_FALSE(p.form().PalKhgl->isVisibleTo(&p));
+    for (const QLineEdit *e : {f.EdPeoName, f.EdPeoContPeoname, f.EdPeoTel})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_TRUE(f.MemoPeoAddr->toPlainText().isEmpty());
+    EXPECT_EQ(window->focusWidget(), f.EdPeoName);
+    EXPECT_EQ(db::scalar("SELECT Peocode || '|' || PeoContPeoname || '|' || PeoTel || '|' || (ishy IS NULL) || (PeoDXTX IS NULL) "
+                         "FROM KhGHS WHERE Peotype = '2' ORDER BY PeoId DESC LIMIT 1")
+                  .toString(),
+              "丁供货|李四|0571-1234|11");
+
+    // The next supplier goes in at once; the same name again is refused.
+    retypeText(f.EdPeoName, "戊供货");
+    p.form().SBKHGLAdd->click();
+    retypeText(f.EdPeoName, "丁供货");
+    p.form().SBKHGLAdd->click();
+    EXPECT_EQ(ui->texts(), (QStringList{"供货商增加成功", "供货商增加成功", "该供货商简称已被使用,请重新输入另外一个供货商简称"}));
+    EXPECT_EQ(shortNames(grid, "供货商"), (QStringList{"戊供货", "丁供货", "乙商行", "甲商行"}));
+}
+
 TEST_F(PartnersTest, AnOperatorRestrictedToHisOwnRecordsSeesAndRegistersOnlyHis)
 {
     addStaff("li", "小李", {"khglright", "Nockqtyhright", "ggyhright", "Noeditright"});
@@ -233,6 +290,8 @@ TEST_F(PartnersTest, CustomersCarryTheMemberTickAndTheirOwnLayout)
     p.form().RBHY->setChecked(true);
     p.form().SBFindKH->click();
     EXPECT_EQ(shortNames(p.form().DBGridEh5, "客户"), QStringList{"张三"});
+    // The member tick goes in as ticked; the SMS tick is left to the mass SMS window.
+    EXPECT_EQ(db::scalar("SELECT group_concat(Peocode || ishy || ifnull(PeoDXTX, '-'), ',') FROM KhGHS").toString(), "张三1-,李四0-");
 
     // A layout the operator changed is what the next listing shows.
     const int tel = p.form().DBGridEh5->column("联系电话");

@@ -1,3 +1,4 @@
+#include "core/startup.h"
 #include "fakesoap.h"
 #include "messaging/UQFDX.h"
 #include "messaging/massms.h"
@@ -153,11 +154,14 @@ TEST_F(MassSmsTest, TheChecksComeInTheirOrderAndTheLengthIsCountedInGbkBytes)
         f().Edt_Sms_Phone->setPlainText(c.phones);
         f().Btn_Send_Sms->click();
         EXPECT_EQ(ui->lastText(), c.message);
+        EXPECT_EQ(ui->shown.last().caption, startup::programTitle()); // a plain notice
     }
     EXPECT_TRUE(fake.calls().isEmpty());
     f().Edt_Sms_Cont->setPlainText(QString(494, QChar(0x4E00)));
     f().Btn_Send_Sms->click();
     EXPECT_EQ(fake.calls().size(), 1);
+    EXPECT_EQ(ui->lastText(), "成功!");
+    EXPECT_EQ(ui->shown.last().caption, startup::programTitle());
     EXPECT_EQ(massms::gbkLength("【abcdefghij】"), 14);
 }
 
@@ -264,8 +268,10 @@ TEST_F(MassSmsTest, RegistrationKeepsTheAccountOnlyOnceTheDetailsAreComplete)
     fake.setAnswer([](const SoapCall &c) { return SoapAnswer{200, c.operation == "getBalance" ? "88.8" : "22"}; });
     f().Btn_Balance->click();
     EXPECT_EQ(ui->lastText(), "88.8 元");
+    EXPECT_EQ(ui->shown.last().caption, "提示");
     f().btzx->click();
     EXPECT_EQ(ui->lastText(), "服务器返回:注销失败");
+    EXPECT_EQ(ui->shown.last().caption, startup::programTitle()); // the gateway's result
     f().Btn_UnReg->click();
     EXPECT_EQ(fake.calls().last().operation, "logout");
     EXPECT_EQ(fake.calls().last().params, QVariantList({"ew", "test-key"}));
