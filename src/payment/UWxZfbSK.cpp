@@ -89,6 +89,8 @@ TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrms
 
 TFrmsk::~TFrmsk()
 {
+    if (isVisible()) // gone without being hidden first
+        orderwatch::setScanWaiting(false);
     // Threads stop and are waited for before the dialog they report to goes.
     for (auto &t : m_threads)
         t->Terminate();
