@@ -6,6 +6,7 @@
 #include "platform/dbfile.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
+#include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
@@ -120,6 +121,7 @@ void startup::runStartSteps()
 startup::StartResult startup::programStart()
 {
     StartResult result;
+    IniFile::protectProgramFile(); // it holds the payment keys
     dbfile::RemoveLeftoverTemp();
     const Prepared prepared = prepareDatabase(); // the progress window has gone again
     if (!prepared.failure.isEmpty()) {

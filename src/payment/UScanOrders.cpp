@@ -90,8 +90,11 @@ void TFrmScanOrders::btnHandledClick()
     if (o && orderjournal::mayStillBePaid(o->state) && !unsettled) {
         QString text = QStringLiteral("订单%1的付款结果尚未确定，程序仍在自动查询（自下单起%2小时内），请等待查询结果")
                            .arg(o->number, QString::number(orderjournal::WatchedHours));
-        if (o->deniedByProvider() && o->holdsCounter())
+        if (o->waitEndable())
             text += QStringLiteral("；要让新的扫码收款不再受它阻止，请点“结束等待”");
+        else if (o->holdsCounter())
+            text += QStringLiteral("；%1之后可以点“结束等待”，让新的扫码收款不再受它阻止")
+                        .arg(o->codeLapses().toString(QStringLiteral("HH:mm:ss")));
         ui::showMessage(text, QStringLiteral("提示"), this);
         return;
     }
@@ -123,22 +126,33 @@ void TFrmScanOrders::btnEndWaitClick()
         ui::showMessage(QStringLiteral("订单%1已不再阻止新的扫码收款，无需结束等待").arg(o.number), QStringLiteral("提示"), this);
         return;
     }
-    // Only the provider's own word that it has no such order lets the counter go before the
-    // customer's code has lapsed.
-    if (!o.deniedByProvider()) {
+    // Before the customer's code has lapsed, only the provider's own word that it has no such
+    // order or that it is not paid lets the counter go; after, any order that is not paid.
+    if (!o.waitEndable()) {
+        const QString lapses = o.codeLapses().toString(QStringLiteral("HH:mm:ss"));
         const QString text =
-            o.state == State::Waiting
-                ? QStringLiteral("%1显示订单%2的顾客仍在确认付款（%3），不能结束等待，请等待%1给出最终结果").arg(provider, o.number, o.providerState)
-                : QStringLiteral("%1还没有答复是否有订单%2，不能结束等待；它在%3之后不再阻止新的扫码收款")
-                      .arg(provider, o.number, o.codeLapses().toString(QStringLiteral("HH:mm:ss")));
+            o.customerConfirming()
+                ? QStringLiteral("%1显示订单%2的顾客仍在确认付款（%3），顾客的付款码在下单后%4分钟内仍可能付款，%5之前不能结束等待")
+                      .arg(provider, o.number, o.providerState, QString::number(orderjournal::PayCodeMinutes), lapses)
+                : QStringLiteral("%1还没有答复是否有订单%2，不能结束等待；它在%3之后不再阻止新的扫码收款").arg(provider, o.number, lapses);
         ui::showMessage(text, QStringLiteral("提示"), this);
         return;
     }
+    // What the provider last said, and how the customer could still have paid.
+    QString word = orderjournal::lastWord(o);
+    QString late = QStringLiteral("例如付款请求迟到");
+    if (o.customerConfirming()) {
+        word = QStringLiteral("%1最后显示顾客仍在确认付款（%2），下单已超过%3分钟，顾客的付款码已过期")
+                   .arg(provider, o.providerState, QString::number(orderjournal::PayCodeMinutes));
+        late = QStringLiteral("例如顾客随后确认了付款");
+    } else if (o.reportedUnpaid()) {
+        late = QStringLiteral("例如顾客随后完成了付款");
+    }
     const QString question =
-        QStringLiteral("结束等待这笔订单吗？\n%1\n%2答复没有这笔订单（%3）。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
-                       "可以立即重新扫码收款（新的订单号）。\n风险：如果%2其实收到了这笔付款（例如付款请求迟到），顾客又为新订单付款，就付了两次款。"
-                       "程序仍会查询这笔订单到%4（下单后%5小时），查到已付款会提示，可以在这里退款。")
-            .arg(orderjournal::describe(o), provider, o.providerState, orderjournal::stamp(o.watchEnds()),
+        QStringLiteral("结束等待这笔订单吗？\n%1\n%2。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
+                       "可以立即重新扫码收款（新的订单号）。\n风险：如果%3其实收到了这笔付款（%4），顾客又为新订单付款，就付了两次款。"
+                       "程序仍会查询这笔订单到%5（下单后%6小时），查到已付款会提示，可以在这里退款。")
+            .arg(orderjournal::describe(o), word, provider, late, orderjournal::stamp(o.watchEnds()),
                  QString::number(orderjournal::WatchedHours));
     if (!ui::ask(question, QStringLiteral("提示"), this))
         return;

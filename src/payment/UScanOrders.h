@@ -2,9 +2,10 @@
 // those whose fate is still open, each with its order number, amount, purpose, card and the
 // provider's last word on it and the time it was made. A paid order is refunded to the
 // customer or marked handled by the operator here; open ones can be asked about again, one
-// the provider denies having can be let go of at the counter at once ("结束等待": it stays
-// watched), and one still open past the watched time is marked handled once the operator has
-// settled it with the provider.
+// that holds the counter can be let go of there ("结束等待": it stays watched) at once when
+// the provider denies having it or says it is not paid, and once the customer's code has
+// lapsed whatever the provider said; one still open past the watched time is marked handled
+// once the operator has settled it with the provider.
 #pragma once
 #include "payment/orderjournal.h"
 #include "payment/scanpay.h"

@@ -89,6 +89,8 @@ TFrmsk::TFrmsk(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrms
 
 TFrmsk::~TFrmsk()
 {
+    if (isVisible()) // gone without being hidden first
+        orderwatch::setScanWaiting(false);
     // Threads stop and are waited for before the dialog they report to goes.
     for (auto &t : m_threads)
         t->Terminate();
@@ -115,7 +117,11 @@ void TFrmsk::showEvent(QShowEvent *event)
     ++m_use;
     m_ending = false;
     m_pending.reset();
+    m_toldHold.clear();
     orderwatch::setInHand(QString());
+    // The scanner types into the code box from now on: nothing the watch finds comes up over
+    // it (what the check below finds is shown in the memo, and told once the dialog has gone).
+    orderwatch::setScanWaiting(true);
     ui->edtTotal->setReadOnly(true);
     ui->lbltkts->hide();
     ui->mmotm->hide();
@@ -159,6 +165,7 @@ void TFrmsk::hideEvent(QHideEvent *event)
     stopObserving();
     if (result() != QDialog::Accepted)
         orderwatch::setInHand(QString());
+    orderwatch::setScanWaiting(false);
     QDialog::hideEvent(event);
 }
 
@@ -386,7 +393,10 @@ bool TFrmsk::HandleAlipayPayError(const QString &orderNo, qint64 fen, const std:
     const auto *ali = dynamic_cast<const EKivAlipayException *>(&e);
     if (ali && (ali->code == QLatin1String("10003") || ali->code == QLatin1String("WAIT_BUYER_PAY"))) {
         journal(orderNo, State::Waiting, ali->code);
-        setMemo(ali->code == QLatin1String("10003") ? ali->message() : QStringLiteral("用户输入密码中, 开始等待输入"));
+        if (ali->code != QLatin1String("10003"))
+            setMemo(QStringLiteral("用户输入密码中, 开始等待输入"));
+        else // the provider's own words, when it gave any
+            setMemo(ali->message().isEmpty() ? waitingText : ali->message());
         StartObserve(orderNo, Wallet::Zfb, fen);
         return false;
     }

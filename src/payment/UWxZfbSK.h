@@ -161,4 +161,5 @@ private:
     class QTimer *m_waitTicker = nullptr;
     QDateTime m_waitingSince;
     bool m_busy = false; // a provider has a request of this dialog
+    QString m_toldHold;  // the hold of an order told at a refused scan in this showing
 };

@@ -20,6 +20,9 @@ using orderjournal::State;
 namespace {
 const QString paidText = QStringLiteral("自动检查支付结果: 支付成功");
 QString walletOfWord(scanpay::Wallet w) { return scanpay::walletWord(w); }
+// What a query said of an order, to keep as the provider's last word on it (nothing when it
+// gave no answer).
+QString lastAnswer(const scanpay::OrderProbe &p) { return p.state == scanpay::OrderState::Unknown ? QString() : p.status; }
 scanpay::Wallet wordWallet(const QString &word) { return word == QLatin1String("zfb") ? scanpay::Wallet::Zfb : scanpay::Wallet::Wx; }
 }
 
@@ -178,27 +181,25 @@ struct Hold {
 Hold holdOf(const orderjournal::Order &o, scanpay::Wallet wallet)
 {
     const QString provider = providerName(wallet);
-    const bool waiting = o.state == State::Waiting;
     Hold h;
-    if (waiting)
-        h.reason = QStringLiteral("%1显示顾客仍在确认付款（%2）").arg(provider, o.providerState);
-    else if (o.deniedByProvider())
-        h.reason = QStringLiteral("%1答复没有这笔订单（%2）").arg(provider, o.providerState);
-    else
-        h.reason = QStringLiteral("%1暂时查不到这笔订单的结果").arg(provider);
+    h.reason = orderjournal::lastWord(o);
     if (o.waitEnded)
         h.reason += QStringLiteral("，已在“待处理订单”中结束等待");
     if (!o.holdsCounter())
         return h;
-    if (waiting) {
+    const QString lapses = o.codeLapses().toString(QStringLiteral("HH:mm:ss"));
+    if (o.customerConfirming()) {
         h.until = QStringLiteral("在%1给出最终结果之前（最长到%2，即下单后%3小时）")
                       .arg(provider, orderjournal::stamp(o.watchEnds()), QString::number(orderjournal::WatchedHours));
+        // No hold without a release: once the customer's code has lapsed, the operator may end it.
+        h.after = o.waitEndable() ? QStringLiteral("；也可以在“待处理订单”中结束等待")
+                                  : QStringLiteral("；%1之后也可以在“待处理订单”中结束等待").arg(lapses);
         return h;
     }
     h.reason += QStringLiteral("，但顾客的付款码在下单后%1分钟内仍可能付款").arg(orderjournal::PayCodeMinutes);
-    h.until = QStringLiteral("到%1之前").arg(o.codeLapses().toString(QStringLiteral("HH:mm:ss")));
+    h.until = QStringLiteral("到%1之前").arg(lapses);
     h.after = QStringLiteral("，此后可以重新扫码收款（新的订单号）");
-    if (o.deniedByProvider())
+    if (o.waitEndable())
         h.after += QStringLiteral("；也可以在“待处理订单”中立即结束等待");
     return h;
 }
@@ -272,7 +273,7 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
     // the provider, it no longer can be.
     const scanpay::Cancel c = cancel(open->number, wallet);
     if (c.done()) {
-        journal(open->number, State::Closed);
+        journal(open->number, State::Closed, lastAnswer(p));
         addMemoLine(QStringLiteral("订单%1已撤销").arg(open->number));
         return Before::Go;
     }
@@ -296,6 +297,7 @@ TFrmsk::Before TFrmsk::settleOpenOrder(qint64 fen)
     }
     addMemoLine(hold.reason);
     addMemoLine(QStringLiteral("未能撤销：") + c.why);
+    m_toldHold = open->number + QLatin1Char('\n') + hold.reason + hold.until + hold.after;
     ui::showMessage(QStringLiteral("订单%1（%2元）的付款结果尚未确定，也未能撤销，不能为%3再次扫码收款，以免顾客重复付款。\n"
                                    "%4：%5都是如此%6。请等待，或关闭本窗口改用其他付款方式。")
                         .arg(open->number, orderjournal::yuan(open->fen), scopeOf(m_for), hold.reason, hold.until, hold.after),
@@ -328,7 +330,7 @@ bool TFrmsk::settlePendingOrder()
     // Waiting, unknown, or not shown by the provider yet: it may still be paid.
     const scanpay::Cancel c = cancel(pending.orderNo, pending.wallet);
     if (c.done()) {
-        journal(pending.orderNo, State::Closed);
+        journal(pending.orderNo, State::Closed, lastAnswer(p));
         addMemoLine(QStringLiteral("订单%1已撤销").arg(pending.orderNo));
         return false;
     }
@@ -357,6 +359,9 @@ bool TFrmsk::settlePendingOrder()
                              ? QStringLiteral("%1，它不再阻止新的扫码收款：现在可以为%2重新扫码收款（新的订单号）。").arg(hold.reason, scope)
                              : QStringLiteral("%1：%2不能为%3再次扫码收款%4。").arg(hold.reason, hold.until, scope, hold.after);
     addMemoLine(held);
+    // Told once: a refused scan has just said the same of this order.
+    if (m_toldHold == pending.orderNo + QLatin1Char('\n') + hold.reason + hold.until + hold.after)
+        return false;
     ui::showMessage(QStringLiteral("订单%1（%2元）未能撤销：%3。\n%4\n%5")
                         .arg(pending.orderNo, orderjournal::yuan(pending.fen), c.why, held, watchText(*order, pending.wallet)),
                     QStringLiteral("提示"), this);

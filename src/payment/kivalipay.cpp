@@ -313,7 +313,9 @@ QJsonObject TKivAlipayPayApplication::ExecuteRequest(const TKivAlipayRequest &re
 
 QJsonObject TKivAlipayPayApplication::ParseResponse(const QString &text, const TKivAlipayRequest &request) const
 {
-    // The request reached the provider: an answer that cannot be read leaves its fate open.
+    // The request reached the provider: only a whole answer with its code is the provider's
+    // word on it. Anything else (not JSON, no result node, no code, a failed signature) leaves
+    // its fate open.
     const auto unread = [](EKivException &&e) {
         e.setRequestSent(true);
         e.Raise();
@@ -332,17 +334,21 @@ QJsonObject TKivAlipayPayApplication::ParseResponse(const QString &text, const T
     QString code;
     try {
         code = propText(node, QStringLiteral("code"));
+        if (VerifySwitch && request.NeedVerify() && !Verify(request, text, json))
+            throw EKivVerifyException::withText(JsonPropText(json, QStringLiteral("sign")));
     } catch (EKivException &e) {
         unread(std::move(e));
     }
-    if (VerifySwitch && request.NeedVerify() && !Verify(request, text, json))
-        throw EKivVerifyException::withText(JsonPropText(json, QStringLiteral("sign")));
+    if (code.isEmpty())
+        unread(EKivNoJsonPropException(QStringLiteral("code"), text));
     if (code == QLatin1String("10000"))
         return node;
     const QString subCode = JsonPropText(node, QStringLiteral("sub_code"));
     if (auto handled = request.HandleError(code, subCode, node))
         return *handled;
-    throw EKivAlipayException(code, subCode, propText(node, QStringLiteral("msg")), JsonPropText(node, QStringLiteral("sub_msg")));
+    // The code is the provider's word; a msg it left out is no reason to doubt it (its 10003,
+    // waiting for the buyer, comes so).
+    throw EKivAlipayException(code, subCode, JsonPropText(node, QStringLiteral("msg")), JsonPropText(node, QStringLiteral("sub_msg")));
 }
 
 bool TKivAlipayPayApplication::Verify(const TKivAlipayRequest &request, const QString &text, const QJsonObject &json) const

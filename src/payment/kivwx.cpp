@@ -306,11 +306,15 @@ TKivWXResponseXmlReader TKivWXApplication::ExecuteRequest(const TKivWXRequest &r
         e.setRequestSent(true);
         throw;
     }
+    // Only an answer with return_code SUCCESS is signed with the API key. Any other (no
+    // return_code at all, as a gateway in between may answer, or FAIL) is nobody's word on the
+    // order: the request reached someone, and its fate stays open.
     const QString returnCode = reader.ReadString(QStringLiteral("return_code"));
-    if (returnCode != QLatin1String("SUCCESS"))
-        throw EKivWXReturnException(returnCode, reader.ReadString(QStringLiteral("return_msg")));
-    // An answer with return_code SUCCESS is signed with the API key: one that is not signed
-    // so is nobody's word on the order, and its fate stays open.
+    if (returnCode != QLatin1String("SUCCESS")) {
+        EKivWXReturnException e(returnCode, reader.ReadString(QStringLiteral("return_msg")));
+        e.setRequestSent(true);
+        throw e;
+    }
     const QString sign = reader.ReadString(QStringLiteral("sign"));
     if (sign.compare(Md5Sign(reader.SignString(m_account.ApiKey)), Qt::CaseInsensitive) != 0) {
         EKivVerifyException e = EKivVerifyException::withText(sign);

@@ -139,7 +139,9 @@ void setState(const QString &number, State state, const QString &providerState)
     QStringList marks;
     for (qsizetype i = 0; i < from.size(); ++i)
         marks << QStringLiteral("?");
-    QVariantList values = {stateWord(state), providerState, providerState, now(), number};
+    // No word (a null text too) keeps the provider's last word: a close, a refund or the
+    // operator's mark says nothing new of what the provider said.
+    QVariantList values = {stateWord(state), text(providerState), text(providerState), now(), number};
     values << from;
     db::exec(QStringLiteral("UPDATE %1 SET 状态 = ?, 对方状态 = CASE WHEN ? = '' THEN 对方状态 ELSE ? END, 更新时间 = ? "
                             "WHERE 订单号 = ? AND 状态 IN (%2)")
@@ -173,6 +175,12 @@ bool Order::deniedByProvider() const
            providerState.compare(QLatin1String("ACQ.TRADE_NOT_EXIST"), Qt::CaseInsensitive) == 0;
 }
 
+bool Order::reportedUnpaid() const { return providerState == QLatin1String("NOTPAY"); }
+
+bool Order::providerSaysUnpaid() const { return deniedByProvider() || reportedUnpaid(); }
+
+bool Order::customerConfirming() const { return state == State::Waiting && !reportedUnpaid(); }
+
 namespace {
 QDateTime made(const Order &o) { return QDateTime::fromString(o.created, stampFormat); }
 }
@@ -181,13 +189,23 @@ QDateTime Order::codeLapses() const { return made(*this).addSecs(qint64(PayCodeM
 
 QDateTime Order::watchEnds() const { return made(*this).addSecs(qint64(WatchedHours) * 3600); }
 
+bool Order::codeLapsed() const
+{
+    const QDateTime lapses = codeLapses();
+    return lapses.isValid() && Clock::now() >= lapses;
+}
+
 bool Order::holdsCounter() const
 {
     if (!mayStillBePaid(state) || !watched() || waitEnded)
         return false;
-    // An unreadable making time holds no longer than the watch.
-    const QDateTime lapses = codeLapses();
-    return state == State::Waiting || !lapses.isValid() || Clock::now() < lapses;
+    // An unreadable making time holds no longer than the watch (and the operator may end it).
+    return customerConfirming() || !codeLapsed();
+}
+
+bool Order::waitEndable() const
+{
+    return holdsCounter() && (providerSaysUnpaid() || codeLapsed() || !codeLapses().isValid());
 }
 
 std::vector<Order> openOrders()
@@ -264,6 +282,18 @@ QString providerName(const QString &wallet)
 }
 
 QString stamp(const QDateTime &moment) { return moment.toString(stampFormat); }
+
+QString lastWord(const Order &o)
+{
+    const QString provider = providerName(o.wallet);
+    if (o.customerConfirming())
+        return QStringLiteral("%1显示顾客仍在确认付款（%2）").arg(provider, o.providerState);
+    if (o.deniedByProvider())
+        return QStringLiteral("%1答复没有这笔订单（%2）").arg(provider, o.providerState);
+    if (o.reportedUnpaid())
+        return QStringLiteral("%1答复这笔订单尚未付款（%2）").arg(provider, o.providerState);
+    return QStringLiteral("%1暂时查不到这笔订单的结果").arg(provider);
+}
 
 QString describe(const Order &o)
 {

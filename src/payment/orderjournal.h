@@ -74,14 +74,30 @@ struct Order {
     bool watched() const;
     // The provider's last word on it is that it has no such order.
     bool deniedByProvider() const;
+    // The provider's last word on it is that it is not paid (WeChat's NOTPAY): the order is
+    // there, and no payment of it is under way.
+    bool reportedUnpaid() const;
+    // Either of those.
+    bool providerSaysUnpaid() const;
+    // The provider's last word is that the customer may still pay it at the counter: it waits
+    // for the customer's confirmation (USERPAYING, WAIT_BUYER_PAY, Alipay's 10003), or has the
+    // payment and is settling it (ACCEPT).
+    bool customerConfirming() const;
     // Holds back a new order for the same purpose, card and bill, since it may still be paid
     // at the counter: it may still be paid, is watched, the operator has not ended the wait
-    // for it, and either the provider reports it waiting for the customer or it was made
-    // within PayCodeMinutes.
+    // for it, and either the customer is still confirming it or it was made within
+    // PayCodeMinutes. No other word of the provider (no such order, not paid, no answer)
+    // holds it longer than a payment code lives.
     bool holdsCounter() const;
-    // The moments its hold without the provider's "waiting" ends, and its watch ends.
+    // The operator may end the counter's wait for it ("结束等待"): it holds the counter, and
+    // either the provider says it is not paid or has no such order, or the customer's code has
+    // lapsed (or its making time cannot be read). It then stays open and watched, and a late payment of it is still told.
+    bool waitEndable() const;
+    // The moments its hold without the customer confirming ends, and its watch ends.
     QDateTime codeLapses() const;
     QDateTime watchEnds() const;
+    // Past codeLapses (false for an unreadable making time).
+    bool codeLapsed() const;
 };
 
 // Writes a new order (state Sent) before its request is sent. Throws DbError.
@@ -113,6 +129,10 @@ std::vector<Order> unrecorded();
 std::optional<Order> offerFor(const For &what, qint64 fen);
 void markOffered(const QString &number);
 
+// The provider's last word on an open order as the cashier reads it: "微信显示顾客仍在确认付款
+// （USERPAYING）", "…答复没有这笔订单（ORDERNOTEXIST）", "…答复这笔订单尚未付款（NOTPAY）", or
+// "…暂时查不到这笔订单的结果".
+QString lastWord(const Order &order);
 // "订单号…，金额…元，用途…，会员卡号…" (and the bill number when there is one).
 QString describe(const Order &order);
 // Fen as yuan with two decimals.

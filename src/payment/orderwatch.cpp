@@ -40,6 +40,8 @@ QString &inHand()
     return number;
 }
 
+bool scanWaiting = false;
+
 struct Found {
     QString number;
     scanpay::OrderProbe probe;
@@ -231,12 +233,13 @@ public:
     }
 
 private:
-    // Tells the cashier of the orders found paid, unless a provider call, a pause or a hold
-    // keeps the windows (then at a later beat). Only those still paid and not offered or
-    // taken since.
+    // Tells the cashier of the orders found paid, unless a provider call, a pause, a hold or a
+    // window waiting for a scanned code keeps the windows (then at a later beat): a message
+    // over the scan-to-pay dialog would take the keys of the code being scanned. Only those
+    // still paid and not offered or taken since.
     void tell()
     {
-        if (m_toTell.isEmpty() || m_telling || busycall::active() || inputpause::active() || workhold::held())
+        if (m_toTell.isEmpty() || m_telling || busycall::active() || inputpause::active() || workhold::held() || scanWaiting)
             return;
         std::vector<Order> paid;
         try {
@@ -311,6 +314,8 @@ void tick()
     if (Watch *w = watch().data())
         w->beat();
 }
+
+void setScanWaiting(bool waiting) { scanWaiting = waiting; }
 
 void setInHand(const QString &number) { inHand() = number; }
 

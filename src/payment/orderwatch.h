@@ -37,13 +37,17 @@ inline constexpr int WatchSeconds = 30;
 // Watches the open orders for as long as `context` lives: a timer beats every second and,
 // every WatchSeconds of the program's clock, runs a check as above when any order is open.
 // An order found paid is told to the cashier once, in a message, as soon as no provider
-// call, pause or hold keeps the windows; it is then offered to the next payment of the same
+// call, pause, hold or window waiting for a scanned code keeps the windows; it is then offered to the next payment of the same
 // purpose, card and amount and listed under "待处理订单". A second call moves the watch.
 // Without `ownTimer` nothing beats it but tick() (tests).
 void startWatching(QObject *context, bool ownTimer = true);
 // One beat of the watch: a check when one is due, a message when one waits (the timer
 // calls it; tests call it after moving the clock). Nothing without a watch.
 void tick();
+// Whether a window waits for a scanned code (the scan-to-pay dialog while it is shown): the
+// scanner types into its code box, so the watch tells nothing over it. What it found meanwhile
+// (at the dialog's opening too) is told at its first beat after the window has gone.
+void setScanWaiting(bool waiting);
 // The payment order the scan-to-pay dialog has in hand (sends, waits for, settles or has
 // just taken); empty for none. The watch neither asks about it nor tells of it.
 void setInHand(const QString &number);

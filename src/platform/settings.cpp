@@ -17,6 +17,8 @@ void ownerOnly(const QString &path)
 }
 }
 
+void IniFile::protectProgramFile() { ownerOnly(ProgramFolder::file(QStringLiteral("filename.ini"))); }
+
 IniFile::IniFile(const QString &path)
     : m_path(path), m_existed(QFileInfo::exists(path)),
       m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))

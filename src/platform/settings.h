@@ -15,6 +15,10 @@ public:
     // and writable by its owner only, from the first open and after every write.
     ~IniFile();
 
+    // Makes the program's filename.ini owner-only, as every open of it does. The start calls it
+    // before anything else, so the file is never left readable by others while the program runs.
+    static void protectProgramFile();
+
     QString path() const { return m_path; }
     // Whether the file existed when this object was made (a new file gets every key).
     bool existedAtOpen() const { return m_existed; }

@@ -128,10 +128,14 @@ QMap<QString, qint64> FakeWeChatPay::refunds() const
     return m_refunds;
 }
 
-void FakeWeChatPay::loseNextRefundAnswer()
+void FakeWeChatPay::loseNextRefundAnswer(std::optional<FakeAnswer> instead)
 {
     QMutexLocker lock(&m_mutex);
-    m_loseRefundAnswer = true;
+    if (!instead) {
+        instead.emplace();
+        instead->mode = FakeAnswer::Reset;
+    }
+    m_lostRefundAnswer = std::move(instead);
 }
 
 FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
@@ -201,11 +205,8 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
         const QString refundNo = p.value("out_refund_no");
         if (!m_refunds.contains(refundNo))
             m_refunds.insert(refundNo, p.value("refund_fee").toLongLong());
-        if (std::exchange(m_loseRefundAnswer, false)) {
-            FakeAnswer a;
-            a.mode = FakeAnswer::Reset;
-            return a;
-        }
+        if (auto lost = std::exchange(m_lostRefundAnswer, std::nullopt))
+            return *lost;
         return xml(wxOk + QList<QPair<QString, QString>>{{"out_trade_no", no}, {"out_refund_no", refundNo},
                                                          {"refund_fee", QString::number(m_refunds.value(refundNo))}});
     }
@@ -291,6 +292,12 @@ QString FakeAlipay::tradeStatus(const QString &no) const
     return m_trades.value(no).status;
 }
 
+void FakeAlipay::setTradeStatus(const QString &no, const QString &status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_trades[no].status = status;
+}
+
 QList<AliCall> FakeAlipay::calls(const QString &method) const
 {
     QMutexLocker lock(&m_mutex);
@@ -307,10 +314,14 @@ QMap<QString, QString> FakeAlipay::refunds() const
     return m_refunds;
 }
 
-void FakeAlipay::loseNextRefundAnswer()
+void FakeAlipay::loseNextRefundAnswer(std::optional<FakeAnswer> instead)
 {
     QMutexLocker lock(&m_mutex);
-    m_loseRefundAnswer = true;
+    if (!instead) {
+        instead.emplace();
+        instead->mode = FakeAnswer::Reset;
+    }
+    m_lostRefundAnswer = std::move(instead);
 }
 
 FakeAnswer FakeAlipay::handle(const FakeRequest &r)
@@ -381,11 +392,8 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
         const bool fresh = !m_refunds.contains(request);
         if (fresh)
             m_refunds.insert(request, QString::number(call.biz.value("refund_amount").toDouble(), 'f', 2));
-        if (std::exchange(m_loseRefundAnswer, false)) {
-            FakeAnswer a;
-            a.mode = FakeAnswer::Reset;
-            return a;
-        }
+        if (auto lost = std::exchange(m_lostRefundAnswer, std::nullopt))
+            return *lost;
         return json({{"code", "10000"}, {"msg", "Success"}, {"out_trade_no", no}, {"trade_no", QString("2026" + no.right(8))},
                      {"fund_change", QString(fresh ? "Y" : "N")}, {"refund_fee", m_refunds.value(request).toDouble()}, {"send_back_fee", "0.00"}});
     }

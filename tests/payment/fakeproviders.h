@@ -53,8 +53,9 @@ public:
     QList<WxCall> calls(const QString &path = QString()) const;
     // out_refund_no → refund_fee of the refunds made (a repeated number refunds nothing more)
     QMap<QString, qint64> refunds() const;
-    // The next refund is made, but the connection breaks before its answer.
-    void loseNextRefundAnswer();
+    // The next refund is made, but its answer is lost: the connection breaks before it, or
+    // `instead` comes back.
+    void loseNextRefundAnswer(std::optional<FakeAnswer> instead = std::nullopt);
 
 private:
     FakeAnswer handle(const FakeRequest &r);
@@ -74,7 +75,7 @@ private:
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Order> m_orders;
     QMap<QString, qint64> m_refunds;
-    bool m_loseRefundAnswer = false;
+    std::optional<FakeAnswer> m_lostRefundAnswer; // what comes back instead of the next refund's answer
     QList<WxCall> m_calls;
     TlsServer m_server;
 };
@@ -111,11 +112,13 @@ public:
     void setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer);
 
     QString tradeStatus(const QString &outTradeNo) const;
+    void setTradeStatus(const QString &outTradeNo, const QString &status);
     QList<AliCall> calls(const QString &method = QString()) const;
     // out_request_no → refund amount of the refunds made
     QMap<QString, QString> refunds() const;
-    // The next refund is made, but the connection breaks before its answer.
-    void loseNextRefundAnswer();
+    // The next refund is made, but its answer is lost: the connection breaks before it, or
+    // `instead` comes back.
+    void loseNextRefundAnswer(std::optional<FakeAnswer> instead = std::nullopt);
 
 private:
     FakeAnswer handle(const FakeRequest &r);
@@ -135,7 +138,7 @@ private:
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Trade> m_trades;
     QMap<QString, QString> m_refunds;
-    bool m_loseRefundAnswer = false;
+    std::optional<FakeAnswer> m_lostRefundAnswer;
     QList<AliCall> m_calls;
     TlsServer m_server;
 };

@@ -157,6 +157,78 @@ TEST_F(ScanOrderTest, AnswersThatAreNotTheProvidersWordOnTheOrderAreSettledByQue
     EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA3"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
 }
 
+// A recharge the provider takes and is paid for, answered with what is not its word on the
+// order (as a gateway in between, or a provider cut short, may answer): the order is never
+// closed on it. It is asked about, and the customer's payment is booked once.
+TEST_F(ScanOrderTest, AnAnswerThatIsNotTheProvidersWordNeverClosesAPaidOrder)
+{
+    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt) VALUES ('8005', '丙', '普通会员', '可用')");
+    const auto body = [](const QByteArray &text, int status = 200) {
+        return [text, status](const QString &) {
+            FakeAnswer a;
+            a.status = status;
+            a.body = text;
+            return a;
+        };
+    };
+    const auto payAnswer = [](const QJsonObject &node) { return FakeAlipay::json("alipay.trade.pay", node); };
+    FakeWeChatPay *provider = wx.get();
+    const QList<QPair<QString, QString>> paid = {{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"total_fee", "5000"}};
+    const struct {
+        const char *what;
+        bool wechat;
+        FakeWeChatPay::Answer wxAnswer;
+        FakeAlipay::Pay outcome; // Alipay: what the provider did (WaitBuyer: paid at its first query)
+        FakeAlipay::Answer aliAnswer;
+    } cases[] = {
+        {"no return_code", true, body("<xml><error><![CDATA[gateway]]></error></xml>")},
+        {"FAIL without a sign", true, body("<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[系统繁忙]]></return_msg></xml>")},
+        {"an HTML page", true, body("<html><body><h1>502 Bad Gateway</h1></body></html>")},
+        {"an HTML error page", true, body("<html><body><h1>Service Unavailable</h1></body></html>", 503)},
+        {"XML cut short", true, body("<xml><return_code><![CDATA[SUCCESS]]></return_code><result_code><![CDATA[SUCC")},
+        {"a bad sign", true, [&](const QString &no) {
+             FakeAnswer a;
+             a.body = provider->signedXml(paid + QList<QPair<QString, QString>>{{"out_trade_no", no}});
+             a.body.replace("<sign><![CDATA[", "<sign><![CDATA[0");
+             return a; }},
+        {"10003 without msg", false, {}, FakeAlipay::Pay::WaitBuyer, body(payAnswer({{"code", "10003"}}))},
+        {"20000 without msg", false, {}, FakeAlipay::Pay::Pay, body(payAnswer({{"code", "20000"}}))},
+        {"no code", false, {}, FakeAlipay::Pay::Pay, body(payAnswer({{"msg", "Success"}}))},
+    };
+    int booked = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.wechat)
+            wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, c.wxAnswer);
+        else
+            ali->nextPay(c.outcome, 0, c.aliAnswer);
+        ui->dialogs["TFrmsk"] = [&](QDialog &d) {
+            auto &f = static_cast<TFrmsk &>(d);
+            scan(f, c.wechat ? wxCode : aliCode);
+            awaitPolling(f); // the customer confirms on the phone
+            return f.result();
+        };
+        ui->dialogs["TFrmhyczkxf"] = [&](QDialog &d) {
+            auto &r = static_cast<TFrmhyczkxf &>(d);
+            r.form().Edczje->setText("50");
+            r.form().rbMerchantScan->setChecked(true);
+            r.form().SBSure->click();
+            return r.result();
+        };
+        TFrmhyczkxf::Preset preset;
+        preset.card = "8005";
+        preset.operatorName = "超级用户";
+        EXPECT_EQ(TFrmhyczkxf::open(preset), QDialog::Accepted);
+        const QString order = TFrmsk::instance().orderNumber();
+        EXPECT_TRUE(c.wechat ? wxAsked(order) : aliAsked(order));
+        EXPECT_EQ(stateOf(order), State::Recorded);
+        EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '8005' AND 充值金额 = 50").toInt(), ++booked);
+    }
+    // One order each, charged once.
+    EXPECT_EQ(wx->calls("/pay/micropay").size() + ali->calls("alipay.trade.pay").size(), std::size(cases));
+    EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '8005'").toDouble(), 50.0 * booked);
+}
+
 TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState)
 {
     wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 0); // paid at the first query it answers itself
@@ -218,8 +290,9 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0], "订单" + first + "（5.00元）的付款结果尚未确定，也未能撤销，不能为单据XS20261212001的结帐再次扫码收款，以免顾客重复付款。\n"
                                              "微信显示顾客仍在确认付款（USERPAYING）：在微信给出最终结果之前（最长到" +
-                                 orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss") +
-                                 "，即下单后24小时）都是如此。请等待，或关闭本窗口改用其他付款方式。");
+                                 orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss") + "，即下单后24小时）都是如此；" +
+                                 orderjournal::find(first)->codeLapses().toString("HH:mm:ss") +
+                                 "之后也可以在“待处理订单”中结束等待。请等待，或关闭本窗口改用其他付款方式。");
 
     // Closed while waiting, then opened again for the same payment: still no second order.
     ui->clear();
@@ -492,6 +565,9 @@ TEST_F(ScanOrderTest, APaidOrderWithoutRecordIsRefundedOrMarkedHandledFromTheLis
     EXPECT_EQ(ali->refunds().value("ZFBTK_" + alipay.section('_', 1)), "12.50");
     EXPECT_EQ(stateOf(alipay), State::Refunded);
     EXPECT_EQ(stateOf(wechat), State::Handled);
+    // Each keeps the provider's last word on it.
+    EXPECT_EQ(orderjournal::find(alipay)->providerState, "TRADE_SUCCESS");
+    EXPECT_EQ(orderjournal::find(wechat)->providerState, "SUCCESS");
     EXPECT_TRUE(wx->refunds().isEmpty());
     QStringList questions;
     for (const Shown &s : ui->shown)

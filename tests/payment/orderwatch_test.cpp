@@ -4,7 +4,12 @@
 // then left to the operator; nothing the watch writes goes into an import's transaction; a
 // refund whose answer was lost is repeated under its own number, also after a restart. The
 // watch is beaten by hand on the test's clock, and every check it starts is waited for.
+#include "checkout/huiyuanxf.h"
+#include "checkout/registration_consumption.h"
 #include "core/UDREXECEL.h"
+#include "core/mainhooks.h"
+#include "members/Uhyczkxf.h"
+#include "members/memberops.h"
 #include "payfixture.h"
 #include "payment/UScanOrders.h"
 #include "payment/UWxZfbSK.h"
@@ -13,13 +18,18 @@
 #include "payment/orderwatch.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "support/typing.h"
 #include "support/workbooks.h"
 #include "ui_UDREXECEL.h"
 #include "ui_UScanOrders.h"
 #include "ui_UWxZfbSK.h"
+#include "ui_Uhyczkxf.h"
+#include "ui_huiyuanxf.h"
 #include "widgets/instances.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -97,10 +107,12 @@ TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaym
     const QString first = TFrmsk::instance().orderNumber();
     EXPECT_TRUE(wx->calls("/secapi/pay/reverse").isEmpty());
     const QString watchEnds = orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss");
+    const QString lapses = orderjournal::find(first)->codeLapses().toString("HH:mm:ss");
     EXPECT_EQ(messages(), QStringList({"订单" + first + "（8.00元）未能撤销：撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，"
                                        "本机没有这两个文件，撤销请求没有发送。\n"
                                        "微信显示顾客仍在确认付款（USERPAYING）：在微信给出最终结果之前（最长到" + watchEnds +
-                                       "，即下单后24小时）不能为会员卡001的充值再次扫码收款。\n"
+                                       "，即下单后24小时）不能为会员卡001的充值再次扫码收款；" + lapses +
+                                       "之后也可以在“待处理订单”中结束等待。\n"
                                        "程序运行期间每30秒查询一次这笔订单（下次启动时也会查询），直到微信给出最终结果，最长到" + watchEnds +
                                        "；顾客如已为它付款，程序会提示，下次为同一用途、会员卡号和金额扫码收款时会提示用这笔款项付款，"
                                        "也可以在“待处理订单”中退款或标记已处理。"}));
@@ -274,20 +286,25 @@ TEST_F(OrderWatchTest, AnOrderTheProviderSaysItDoesNotHaveStaysOpenAndItsLatePay
 }
 
 // The first order of a recharge is lost on its way (the provider never makes it), waits for
-// the customer (who never confirms), or is paid though the provider shows no such order at
-// first; the cashier closes the dialog and the reverse or cancel is answered success, "no
-// such order" or a failure. A new scan for the same card (at another amount) is refused only
-// while the first may still be paid at the counter: while the provider reports it waiting,
-// else until its payment code has lapsed, and then it goes through at once under a new
-// number. The watch asks the first all the same: paid after all, it is told once and offered
-// once. Every payment is charged once and booked once.
+// the customer (who never confirms), is paid though the provider shows no such order at first,
+// or is answered by the provider NOTPAY, ACCEPT or CLOSED; the cashier closes the dialog and
+// the reverse or cancel is answered success, "no such order" or a failure. A new scan for the
+// same card (at another amount) is refused only while the first may still be paid at the
+// counter: while the provider reports the customer confirming (USERPAYING, WAIT_BUYER_PAY,
+// ACCEPT), else until its payment code has lapsed, and then it goes through at once under a
+// new number. No hold is without a release: "结束等待" ends it at once when the provider denies
+// the order or says it is not paid, and for any order once its code has lapsed. The watch asks
+// the first all the same: paid after all, it is told once and offered once. Every payment is
+// charged once and booked once, and every message is shown once.
 TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsWatchedForItsDay)
 {
     // The day before the other tests' day, so the hours that pass here stay before it.
     Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
     orderwatch::startWatching(&program, false);
     installClientCert();
-    enum First { Lost, Waiting, PaidLate };
+    // Waiting: USERPAYING, WAIT_BUYER_PAY; NotPay, Accept (WeChat only) and ProviderClosed:
+    // waiting first, then the provider's state.
+    enum First { Lost, Waiting, PaidLate, NotPay, Accept, ProviderClosed };
     enum Cancel { Success, NoSuchOrder, Failed };
     // How the providers answer beyond their own fakes, set per case from here and read by
     // their threads.
@@ -343,42 +360,68 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
     };
     const auto sent = [&] { return wx->calls("/pay/micropay").size() + ali->calls("alipay.trade.pay").size(); };
 
+    // "结束等待" for the first order in "待处理订单", the operator answering `agree`: what came
+    // up (the question, or the refusal).
+    const auto endWait = [&](const QString &order, bool agree) {
+        ui->clear();
+        ui->answers.enqueue(agree);
+        ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+            auto &w = static_cast<TFrmScanOrders &>(d);
+            QTableWidget *grid = w.form().grdOrders;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (grid->item(row, 0)->text() == order)
+                    grid->selectRow(row);
+            w.form().btnEndWait->click();
+            return 0;
+        };
+        ui::runModal(TFrmScanOrders::instance());
+        ui->answers.clear();
+        return ui->shown.value(1);
+    };
+
     const struct {
         First first;
         Cancel cancel;
-        bool atOnce, afterBound; // whether a new scan goes through
-        State watched;           // the first order once the watch has asked
+        bool atOnce;     // whether a new scan goes through at once
+        bool endsAtOnce; // when it does not: whether "结束等待" may end the wait before the code lapses
+        bool afterBound; // whether a new scan goes through once the code has lapsed
+        State watched;   // the first order once the watch has asked
     } cases[] = {
-        {Lost, Success, true, true, State::Closed},
-        {Lost, NoSuchOrder, false, true, State::Unknown},
-        {Lost, Failed, false, true, State::Unknown},
-        {Waiting, Success, true, true, State::Closed},
-        {Waiting, NoSuchOrder, false, false, State::Waiting},
-        {Waiting, Failed, false, false, State::Waiting},
-        {PaidLate, Success, true, true, State::Closed}, // the provider reversed the payment
-        {PaidLate, NoSuchOrder, false, true, State::Paid},
-        {PaidLate, Failed, false, true, State::Paid},
+        {Lost, Success, true, false, true, State::Closed},
+        {Lost, NoSuchOrder, false, true, true, State::Unknown},
+        {Lost, Failed, false, true, true, State::Unknown},
+        {Waiting, Success, true, false, true, State::Closed},
+        {Waiting, NoSuchOrder, false, false, false, State::Waiting},
+        {Waiting, Failed, false, false, false, State::Waiting},
+        {PaidLate, Success, true, false, true, State::Closed}, // the provider reversed the payment
+        {PaidLate, NoSuchOrder, false, true, true, State::Paid},
+        {PaidLate, Failed, false, true, true, State::Paid},
+        {NotPay, Failed, false, true, true, State::Waiting}, // not paid: held no longer than the code lives
+        {Accept, Failed, false, false, false, State::Waiting}, // paid, not yet settled: held as one confirming
+        {ProviderClosed, Failed, true, false, true, State::Closed},
     };
     int n = 0;
     for (const bool wechat : {true, false})
         for (const auto &c : cases) {
+            if (!wechat && (c.first == NotPay || c.first == Accept))
+                continue; // WeChat Pay's states
             const QString card = QStringLiteral("C%1").arg(++n);
             SCOPED_TRACE(QStringLiteral("%1, first %2, cancel %3").arg(wechat ? "WeChat" : "Alipay").arg(c.first).arg(c.cancel).toStdString());
             const QString code = wechat ? wxCode : aliCode;
             const QString provider = wechat ? "微信" : "支付宝";
             const orderjournal::For recharge{Purpose::Recharge, card, QString()};
             const qsizetype sentBefore = sent();
-            switch (c.first) {
-            case Lost:
+            // The provider's state of the first order as the cashier closes the dialog.
+            const QString state = c.first == NotPay ? "NOTPAY"
+                                  : c.first == Accept ? "ACCEPT"
+                                  : c.first == ProviderClosed ? (wechat ? "CLOSED" : "TRADE_CLOSED")
+                                                              : QString();
+            if (c.first == Lost)
                 wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::NoOrder, 0, reset) : ali->nextPay(FakeAlipay::Pay::NoTrade, 0, reset);
-                break;
-            case Waiting:
-                wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000) : ali->nextPay(FakeAlipay::Pay::WaitBuyer, 1000000);
-                break;
-            case PaidLate:
+            else if (c.first == PaidLate)
                 wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::ResetAfterPaying) : ali->nextPay(FakeAlipay::Pay::ResetAfterPaying);
-                break;
-            }
+            else
+                wechat ? wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000) : ali->nextPay(FakeAlipay::Pay::WaitBuyer, 1000000);
             hidden = c.first == PaidLate;
             cancel = c.cancel;
             cancelItself = wechat && c.first == Lost && c.cancel == Success;
@@ -389,6 +432,8 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             EXPECT_EQ(pay("20", recharge, [&](TFrmsk &f) {
                           scan(f, code);
                           EXPECT_TRUE(f.isVisible());
+                          if (!state.isEmpty())
+                              wechat ? wx->setOrderState(f.orderNumber(), state) : ali->setTradeStatus(f.orderNumber(), state);
                           close(f);
                       }),
                       QDialog::Rejected);
@@ -397,15 +442,20 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             ASSERT_EQ(kept.number, first);
             const QString lapses = kept.codeLapses().toString("HH:mm:ss");
             const QString watchEnds = kept.watchEnds().toString("yyyy-MM-dd HH:mm:ss");
-            const QString waitWord = wechat ? "USERPAYING" : "WAIT_BUYER_PAY";
             const QString noWord = wechat ? "ORDERNOTEXIST" : "ACQ.TRADE_NOT_EXIST";
+            // The provider's last word, kept whatever became of the order.
+            const QString word = c.first == Waiting ? (wechat ? "USERPAYING" : "WAIT_BUYER_PAY") : !state.isEmpty() ? state : noWord;
+            EXPECT_EQ(wordOf(first), word);
+            const bool confirming = c.first == Waiting || c.first == Accept;
             // What holds a new scan back, and until when.
             const QString until =
-                c.first == Waiting ? QString(provider + "显示顾客仍在确认付款（" + waitWord + "）：在" + provider + "给出最终结果之前（最长到" +
-                                             watchEnds + "，即下单后24小时）")
-                                   : QString(provider + "答复没有这笔订单（" + noWord + "），但顾客的付款码在下单后3分钟内仍可能付款：到" + lapses + "之前");
-            const QString then = c.first == Waiting ? QString() : QStringLiteral("，此后可以重新扫码收款（新的订单号）；也可以在“待处理订单”中立即结束等待");
-            if (c.cancel == Success) {
+                confirming ? QString(provider + "显示顾客仍在确认付款（" + word + "）：在" + provider + "给出最终结果之前（最长到" + watchEnds +
+                                     "，即下单后24小时）")
+                           : QString(provider + (c.first == NotPay ? "答复这笔订单尚未付款（" : "答复没有这笔订单（") + word +
+                                     "），但顾客的付款码在下单后3分钟内仍可能付款：到" + lapses + "之前");
+            const QString then = confirming ? QString("；" + lapses + "之后也可以在“待处理订单”中结束等待")
+                                            : QStringLiteral("，此后可以重新扫码收款（新的订单号）；也可以在“待处理订单”中立即结束等待");
+            if (c.atOnce) {
                 EXPECT_TRUE(messages().isEmpty());
                 EXPECT_EQ(stateOf(first), State::Closed);
             } else {
@@ -437,10 +487,21 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             const bool atOnce = scanAgain("35");
             EXPECT_EQ(atOnce, c.atOnce);
             if (!atOnce) {
-                ASSERT_FALSE(messages().isEmpty());
+                ASSERT_EQ(messages().size(), 1);
                 EXPECT_EQ(messages()[0], "订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销，不能为会员卡" + card +
                                              "的充值再次扫码收款，以免顾客重复付款。\n" + until + "都是如此" + then +
                                              "。请等待，或关闭本窗口改用其他付款方式。");
+                // The operator may end the wait at once only on the provider's word that the order
+                // is not there or not paid; asked, and answered no here, it holds on.
+                const Shown asked = endWait(first, false);
+                if (c.endsAtOnce) {
+                    EXPECT_EQ(asked.kind, "question");
+                    EXPECT_TRUE(asked.text.contains("\n" + until.section("，但", 0, 0) + "。结束等待后")) << asked.text.toStdString();
+                    EXPECT_TRUE(asked.text.contains("就付了两次款")) << asked.text.toStdString();
+                } else {
+                    EXPECT_EQ(asked.text, provider + "显示订单" + first + "的顾客仍在确认付款（" + word +
+                                              "），顾客的付款码在下单后3分钟内仍可能付款，" + lapses + "之前不能结束等待");
+                }
             }
             EXPECT_EQ(sent() - sentBefore, 1 + paid.size());
 
@@ -449,7 +510,16 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             const bool afterBound = scanAgain("20");
             EXPECT_EQ(afterBound, c.afterBound);
             if (!afterBound) {
-                EXPECT_TRUE(messages().value(0).startsWith("订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销")) << messages().value(0).toStdString();
+                // Told once, though the dialog waited for the order and was then closed.
+                ASSERT_EQ(messages().size(), 1);
+                EXPECT_TRUE(messages()[0].startsWith("订单" + first + "（20.00元）的付款结果尚未确定，也未能撤销")) << messages()[0].toStdString();
+                EXPECT_TRUE(messages()[0].contains("都是如此；也可以在“待处理订单”中结束等待。")) << messages()[0].toStdString();
+                // No hold without a release: past the code's life, the operator ends it.
+                const Shown asked = endWait(first, true);
+                EXPECT_EQ(asked.kind, "question");
+                EXPECT_TRUE(asked.text.contains(provider + "最后显示顾客仍在确认付款（" + word + "），下单已超过3分钟")) << asked.text.toStdString();
+                EXPECT_TRUE(asked.text.contains("就付了两次款")) << asked.text.toStdString();
+                EXPECT_TRUE(scanAgain("20"));
             }
             EXPECT_EQ(sent() - sentBefore, 1 + paid.size());
 
@@ -489,6 +559,91 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             if (orderjournal::mayStillBePaid(stateOf(first)))
                 orderjournal::setState(first, State::Closed);
         }
+}
+
+// A recharge whose answer was lost, and which the provider denied having, turns out paid. The
+// cashier takes the next recharge of the card (F10, 25, 商家扫码, Enter), and the scan-to-pay
+// dialog's own check finds that payment as the dialog shows: nothing comes up over the dialog,
+// the code scanned at once reaches its code box and pays once, and the late payment is read in
+// the dialog and told once the dialog has gone.
+TEST_F(OrderWatchTest, ACodeScannedAsTheDialogShowsPaysOnceAndALatePaymentFoundMeanwhileIsStillTold)
+{
+    checkout::registerConsumptionWindows();
+    const auto unregister = qScopeGuard([] {
+        memberops::setRechargeCompletion({});
+        mainhooks::reset();
+    });
+    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt) VALUES ('8001', '丁', '普通会员', '可用')");
+    const QByteArray noOrder =
+        wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "ORDERNOTEXIST"}, {"err_code_des", "此交易订单号不存在"}});
+    std::atomic<bool> hidden{true};
+    wx->setOverride([&hidden, noOrder](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (!hidden || r.path != "/pay/orderquery")
+            return std::nullopt;
+        FakeAnswer a;
+        a.body = noOrder;
+        return a;
+    });
+    wx->nextMicropay(FakeWeChatPay::Micropay::ResetAfterPaying); // no certificate: no reverse
+    pay("20", {Purpose::Recharge, "8001", QString()}, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        close(f);
+    });
+    const QString lost = TFrmsk::instance().orderNumber();
+    ASSERT_EQ(stateOf(lost), State::Unknown);
+    Clock::advance(194);
+    hidden = false; // the provider shows it paid
+
+    QString read;
+    ui->clear();
+    ui->dialogs["TFrmhyxfmain"] = [&](QDialog &d) {
+        auto &w = static_cast<TFrmhyxfmain &>(d);
+        w.form().poskh->setText("8001");
+        QTest::keyClick(w.form().poskh, Qt::Key_Return);
+        QTest::keyClick(w.form().poskh, Qt::Key_F10);
+        return 0;
+    };
+    ui->dialogs["TFrmhyczkxf"] = [&](QDialog &d) {
+        auto &r = static_cast<TFrmhyczkxf &>(d);
+        QApplication::setActiveWindow(&r);
+        typeText(QApplication::focusWidget(), "25");
+        r.form().rbMerchantScan->click();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return r.result();
+    };
+    ui->dialogs["TFrmsk"] = [&](QDialog &d) {
+        auto &f = static_cast<TFrmsk &>(d);
+        QApplication::setActiveWindow(&f);
+        // The check the dialog started as it showed is answered while the scanner types.
+        orderwatch::waitIdle();
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+        read = f.form().mmoOrder->toPlainText();
+        EXPECT_EQ(QApplication::focusWidget(), f.form().edtUserQrCode);
+        typeText(QApplication::focusWidget(), wxCode);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return f.result();
+    };
+    TFrmhyxfmain &counter = TFrmhyxfmain::instance();
+    counter.OperatorName = "小王";
+    counter.showModal();
+
+    const QList<WxCall> sent = wx->calls("/pay/micropay");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].params.value("auth_code"), wxCode);
+    EXPECT_EQ(sent[1].params.value("total_fee"), "2500");
+    EXPECT_EQ(stateOf(sent[1].params.value("out_trade_no")), State::Recorded);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '8001' AND 充值金额 = 25").toInt(), 1);
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz").toInt(), 1);
+    // The late payment: read in the dialog as it showed, and told once it had gone.
+    EXPECT_EQ(stateOf(lost), State::Paid);
+    EXPECT_TRUE(read.contains("订单号" + lost + "，金额20.00元，用途充值，会员卡号8001")) << read.toStdString();
+    EXPECT_EQ(messages(), QStringList({"充值成功！"}));
+    orderwatch::tick();
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[1].startsWith("顾客已为下面的扫码订单付款")) << messages()[1].toStdString();
+    EXPECT_TRUE(messages()[1].contains("订单号" + lost)) << messages()[1].toStdString();
+    beatAfter(orderwatch::WatchSeconds);
+    EXPECT_EQ(messages().size(), 2);
 }
 
 // "待处理订单" lists each order with the time it was made, from which its watch counts. The
@@ -566,7 +721,8 @@ TEST_F(OrderWatchTest, TheOperatorEndsTheWaitForAnOrderTheProviderDeniesAndItsLa
     ui::runModal(TFrmScanOrders::instance());
     EXPECT_TRUE(listed);
     ASSERT_EQ(ui->shown.size(), 3); // the list, a refusal, a question
-    EXPECT_EQ(ui->shown[1].text, "微信显示订单" + waiting + "的顾客仍在确认付款（USERPAYING），不能结束等待，请等待微信给出最终结果");
+    EXPECT_EQ(ui->shown[1].text, "微信显示订单" + waiting + "的顾客仍在确认付款（USERPAYING），顾客的付款码在下单后3分钟内仍可能付款，" +
+                                     made[0].codeLapses().toString("HH:mm:ss") + "之前不能结束等待");
     EXPECT_EQ(ui->shown[2].kind, "question");
     EXPECT_EQ(ui->shown[2].text, "结束等待这笔订单吗？\n订单号" + denied + "，金额20.00元，用途充值，会员卡号001\n"
                                  "微信答复没有这笔订单（ORDERNOTEXIST）。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
@@ -629,7 +785,8 @@ TEST_F(OrderWatchTest, AnOrderStillOpenAfterTheWatchedHoursIsLeftToTheOperator)
     };
     ui->clear();
     handle(0, "等待付款");
-    EXPECT_EQ(messages(), QStringList({"订单" + order + "的付款结果尚未确定，程序仍在自动查询（自下单起24小时内），请等待查询结果"}));
+    EXPECT_EQ(messages(), QStringList({"订单" + order + "的付款结果尚未确定，程序仍在自动查询（自下单起24小时内），请等待查询结果；" +
+                                       made.addSecs(180).toString("HH:mm:ss") + "之后可以点“结束等待”，让新的扫码收款不再受它阻止"}));
     EXPECT_EQ(stateOf(order), State::Waiting);
 
     // Asked up to the end of the watched hours, on the watch's beat.
@@ -662,6 +819,7 @@ TEST_F(OrderWatchTest, AnOrderStillOpenAfterTheWatchedHoursIsLeftToTheOperator)
     handle(1, "等待付款（已停止自动查询）");
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(stateOf(order), State::Handled);
+    EXPECT_EQ(wordOf(order), "USERPAYING"); // the provider's last word stays
     ASSERT_EQ(questions().size(), 1);
     EXPECT_TRUE(questions()[0].contains("（USERPAYING）") && questions()[0].contains("订单号" + order)) << questions()[0].toStdString();
 }

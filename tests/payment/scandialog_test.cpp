@@ -296,23 +296,53 @@ TEST_F(ScanDialogTest, RefundsGoToTheProviderOfTheOrderNumber)
     EXPECT_EQ(f.PayWallet, "wx");
 }
 
+// The provider pays a refund back, but what comes back is not its word on it: the refund stays
+// open, and the cashier's repeat goes under the same number, so it is paid back once.
 TEST_F(ScanDialogTest, ARefundWhoseOutcomeIsOpenIsRepeatedUnderItsOwnNumber)
 {
     installClientCert();
-    wx->setOverride([](const FakeRequest &) {
+    const auto body = [](const QByteArray &text) {
         FakeAnswer a;
-        a.mode = FakeAnswer::Reset;
+        a.body = text;
         return std::optional<FakeAnswer>(a);
-    });
-    const auto refund = [&] {
-        return open(TFrmsk::refundCaption(), "2", [&](TFrmsk &f) { scan(f, "WX_20261201120000"); });
     };
-    EXPECT_EQ(refund(), QDialog::Rejected);
-    wx->setOverride({});
-    EXPECT_EQ(refund(), QDialog::Accepted);
-    const QList<WxCall> calls = wx->calls("/secapi/pay/refund");
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0].params.value("out_refund_no"), calls[1].params.value("out_refund_no"));
+    const struct {
+        const char *what;
+        QString order;
+        std::optional<FakeAnswer> answer; // none: the connection breaks
+    } cases[] = {
+        {"WeChat Pay, the connection broken", "WX_20261201120000", std::nullopt},
+        {"WeChat Pay, no return_code", "WX_20261201120001", body("<xml><error><![CDATA[gateway]]></error></xml>")},
+        {"WeChat Pay, FAIL without a sign", "WX_20261201120002",
+         body("<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[系统繁忙]]></return_msg></xml>")},
+        {"Alipay, no code", "ZFB_20261201120003", body(FakeAlipay::json("alipay.trade.refund", {{"msg", "Success"}}))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool wechat = c.order.startsWith("WX_");
+        wechat ? wx->loseNextRefundAnswer(c.answer) : ali->loseNextRefundAnswer(c.answer);
+        const auto refund = [&] { return open(TFrmsk::refundCaption(), "2", [&](TFrmsk &f) { scan(f, c.order); }); };
+        const auto numbers = [&] {
+            QStringList out;
+            if (wechat)
+                for (const WxCall &call : wx->calls("/secapi/pay/refund"))
+                    if (call.params.value("out_trade_no") == c.order)
+                        out << call.params.value("out_refund_no");
+            if (!wechat)
+                for (const AliCall &call : ali->calls("alipay.trade.refund"))
+                    if (call.biz.value("out_trade_no").toString() == c.order)
+                        out << call.biz.value("out_request_no").toString();
+            return out;
+        };
+        EXPECT_EQ(refund(), QDialog::Rejected);
+        ASSERT_EQ(numbers().size(), 1);
+        EXPECT_EQ(orderjournal::find(numbers()[0])->state, orderjournal::State::Unknown);
+        EXPECT_EQ(refund(), QDialog::Accepted);
+        ASSERT_EQ(numbers().size(), 2);
+        EXPECT_EQ(numbers()[1], numbers()[0]);
+    }
+    EXPECT_EQ(wx->refunds().size(), 3); // each paid back once
+    EXPECT_EQ(ali->refunds().size(), 1);
 }
 
 TEST_F(ScanDialogTest, IncompleteMerchantSettingsShowTheHintAndTheSettingsOpenFromTheDialog)

@@ -1,3 +1,4 @@
+#include "core/startup.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
 
@@ -50,19 +51,24 @@ TEST_F(SettingsTest, WriteIfChangedWritesOnlyChangesOnceTheFileExists)
 
 TEST_F(SettingsTest, TheSettingsFileIsReadableByItsOwnerOnly)
 {
-    // It holds the payment keys: owner-only from the first open, and after every write.
+    // It holds the payment keys: owner-only from the program's start, and after every write.
     const QString path = file("filename.ini");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Pay]\nWxApiKey=secret\n");
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(path, everyone);
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     const auto mode = [&] {
         return QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
                                            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
     };
+    // The start, before the login window and anything that reads a setting.
+    ASSERT_TRUE(startup::programStart().databaseReady);
+    EXPECT_EQ(mode(), ownerOnly);
+    QFile::setPermissions(path, everyone);
     {
         IniFile ini;
         EXPECT_EQ(mode(), ownerOnly);
