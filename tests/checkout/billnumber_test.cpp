@@ -65,7 +65,7 @@ TEST_F(BillNumberTest, TheTenThousandthBillOfADayIsTheLastAndNoNumberIsGivenTwic
         salesrecords::BillNumber();
         FAIL() << "a further bill of the day was numbered";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.text(), salesrecords::numbersUsedUpText());
+        EXPECT_EQ(e.text(), "今天的销售单据号已经用完（每天最多10000张单据），请明天再开单！");
     }
     // The next day is free again.
     today(2027, 1, 1);

@@ -168,20 +168,23 @@ TEST_F(MemberTabsTest, TheExchangeRulesRefuseWhatIsNoGiftOrNoQuantity)
         double quantity;
         QString refusal;
     };
+    const QString wrongQuantity = "赠送数量输入有误,应为大于0且不超过99999的数字！";
+    const QString notAGift = "您输入的赠品编码尚未登记为赠品，请重新输入或查找赠品！";
+    const QString noMember = "未找到该会员资料！";
     const Case cases[] = {
-        {"G1", "蓝", 0, giftexchange::wrongQuantityText()},
-        {"G1", "蓝", -1, giftexchange::wrongQuantityText()},
-        {"G1", "蓝", 100000, giftexchange::wrongQuantityText()},
-        {"G2", "蓝", 1, giftexchange::notAGiftText()},
-        {"G1", "红", 1, giftexchange::notAGiftText()},
-        {"G1", "蓝", 4, giftexchange::notEnoughPointsText()},
-        {"G1", "蓝", 1, giftexchange::noMemberText()}, // on a card without member
+        {"G1", "蓝", 0, wrongQuantity},
+        {"G1", "蓝", -1, wrongQuantity},
+        {"G1", "蓝", 100000, wrongQuantity},
+        {"G2", "蓝", 1, notAGift},
+        {"G1", "红", 1, notAGift},
+        {"G1", "蓝", 4, "该会员积分不够兑换所选赠品！"},
+        {"G1", "蓝", 1, noMember}, // on a card without member
     };
     for (const Case &c : cases) {
         giftexchange::Exchange x = scarf(c.quantity);
         x.code = c.code;
         x.spec = c.spec;
-        const QString card = c.refusal == giftexchange::noMemberText() ? "999" : "001";
+        const QString card = c.refusal == noMember ? "999" : "001";
         try {
             giftexchange::add(card, x);
             ADD_FAILURE() << c.code.toStdString() << " " << c.quantity;
@@ -204,7 +207,7 @@ TEST_F(MemberTabsTest, PastedQuantitiesAreCheckedAndTheWalkInCardsPointsNeverMov
     db::exec("INSERT INTO zpxx (赠品大类, 赠品名称, 赠品规格, 赠品编码, 赠品所需积分) VALUES ('衣服', '袜子', '白', 'G0', '0')");
     db::exec("INSERT INTO hysdzpb (PeoHYcode, spmc, spgg, ZSSL, zsrq, DHJF, spDL, spbm, JBR) "
              "VALUES ('000', '围巾', '蓝', 1, '2026-01-02', 100, '衣服', 'G1', '老李')");
-    const QString wrongQuantity = giftexchange::wrongQuantityText();
+    const QString wrongQuantity = "赠送数量输入有误,应为大于0且不超过99999的数字！";
     struct Case {
         QString card, gift, pasted;
         QString refusal; // empty: exchanged
@@ -215,7 +218,7 @@ TEST_F(MemberTabsTest, PastedQuantitiesAreCheckedAndTheWalkInCardsPointsNeverMov
         {"001", "G1", "", wrongQuantity, 500},
         {"001", "G0", "6901234567890", wrongQuantity, 500}, // a bar code scanned into the quantity
         {"001", "G0", "99999", "", 500},
-        {"000", "G1", "1", giftexchange::notEnoughPointsText(), 400},
+        {"000", "G1", "1", "该会员积分不够兑换所选赠品！", 400},
         {"000", "G0", "1", "", 400},
     };
     for (const Case &c : cases) {

@@ -281,7 +281,7 @@ TEST_F(PaymentDialogTest, ReturnRefundedByScanFollowsTheAmountThePaymentProvider
     int scans = 0;
     ui->dialogs[QStringLiteral("TFrmsk")] = [&](QDialog &d) {
         auto &sk = static_cast<TFrmsk &>(d);
-        EXPECT_EQ(sk.windowTitle(), TFrmsk::refundCaption());
+        EXPECT_EQ(sk.windowTitle(), "微信支付宝扫码退款");
         EXPECT_EQ(sk.form().edtTotal->text(), "100");
         if (++scans == 1)
             return int(QDialog::Rejected); // the customer walked off: nothing moved

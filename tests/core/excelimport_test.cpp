@@ -48,8 +48,14 @@ protected:
         goods::registerCatalogueWindows(); // the goods rules
     }
 
-    // Chooses the file in the importer and presses "导入"; the importer's result.
-    int import(const QString &path, const QString &sql, bool goods, bool member, bool record, bool ret, int partyType)
+    // Whether the import report comes up after the import: it follows a completed import and
+    // one stopped on an empty key, and no import that is refused before its first row.
+    enum class Report { Shown, None };
+
+    // Chooses the file in the importer and presses "导入"; the importer's result. The report
+    // must come up as `report` says, or the test fails at the caller's line.
+    int import(const QString &path, const QString &sql, bool goods, bool member, bool record, bool ret, int partyType, Report report,
+               std::source_location where = std::source_location::current())
     {
         TFrmDREXECEL &w = FrmDREXECEL();
         w.setTarget(sql, "模块", goods, member, record, ret, partyType);
@@ -62,12 +68,29 @@ protected:
             gauge = importer.form().PBar->value() * 100 / std::max(1, importer.form().PBar->maximum());
             return d.result();
         };
-        // The report that follows every import but an unreadable workbook's, as shown.
-        ui->dialogs["FrmDRBG"].maybe([this](QDialog &) {
-            reports << FrmDRBG().form().Memo1->toPlainText();
-            return int(QDialog::Rejected);
-        });
-        return ui->runModal(w);
+        if (report == Report::Shown) {
+            ui->dialogs["FrmDRBG"] = DialogHandler::Placed(
+                [this](QDialog &d) {
+                    // The newest report alone: no list, nothing to delete.
+                    EXPECT_FALSE(FrmDRBG().form().DgDRBB->isVisibleTo(&d));
+                    EXPECT_FALSE(FrmDRBG().form().Btdel->isVisibleTo(&d));
+                    reports << FrmDRBG().form().Memo1->toPlainText();
+                    return int(QDialog::Rejected);
+                },
+                where);
+        } else {
+            ui->dialogs["FrmDRBG"].maybe(DialogHandler::Placed(
+                [this, where](QDialog &) {
+                    ADD_FAILURE_AT(where.file_name(), int(where.line()))
+                        << "an import report came up after an import that ends without one: "
+                        << FrmDRBG().form().Memo1->toPlainText().toStdString();
+                    return int(QDialog::Rejected);
+                },
+                where));
+        }
+        const int result = ui->runModal(w);
+        ui->dialogs.remove("FrmDRBG"); // a report that had to come and did not fails here
+        return result;
     }
     QString workbook(const QString &name, const QList<QVariantList> &rows)
     {
@@ -112,7 +135,7 @@ TEST_F(ExcelImportTest, GoodsWithTitlesInTheThirdRowKeepTheGoodsRules)
         {"", 5.0, "6908221421234", "别的茶", "饮料", 3.0, "1L", QVariant()},              // a code of other goods
         {"", 8.0, "6900000000059", "", "", QVariant(), "", QVariant()},                   // no name, no category
     });
-    EXPECT_EQ(import(path, GoodsTemplate, true, false, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(path, GoodsTemplate, true, false, false, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(expected, "商品大类(*),商品名称(*),商品规格(*),商品编码(*),商品内部编码,采购单价(*),销售单价(*),生产商,备注");
     EXPECT_EQ(gauge, 100);
     EXPECT_EQ(rows("SELECT 商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 采购单价, 销售单价, 备注 FROM spxx WHERE ID > 4 ORDER BY ID"),
@@ -132,17 +155,16 @@ TEST_F(ExcelImportTest, GoodsWithTitlesInTheThirdRowKeepTheGoodsRules)
     EXPECT_EQ(messages().mid(0, 6), skipped);
     EXPECT_EQ(messages().last(), "导入完成");
     // The report: the file, the counts, each skipped row by its row in the workbook.
-    const QStringList report = rows("SELECT 导入日期, 导入报告, 未知详情, 失败详情 FROM DRBG");
-    ASSERT_EQ(report.size(), 1);
-    EXPECT_EQ(report[0], "2026-12-12 09:30:00|导入" + path + "文件,成功3条,失败6条.||EXCEL第6行记录," + skipped[0] + "EXCEL第7行记录," + skipped[1]
-                             + "EXCEL第8行记录," + skipped[2] + "EXCEL第9行记录," + skipped[3] + "EXCEL第10行记录," + skipped[4]
-                             + "EXCEL第11行记录," + skipped[5]);
-    EXPECT_TRUE(ui->texts().contains("FrmDRBG"));
+    const QString summary = "导入" + path + "文件,成功3条,失败6条.";
+    const QString details = "EXCEL第6行记录," + skipped[0] + "EXCEL第7行记录," + skipped[1] + "EXCEL第8行记录," + skipped[2]
+                          + "EXCEL第9行记录," + skipped[3] + "EXCEL第10行记录," + skipped[4] + "EXCEL第11行记录," + skipped[5];
+    EXPECT_EQ(rows("SELECT 导入日期, 导入报告, 未知详情, 失败详情 FROM DRBG"), QStringList({"2026-12-12 09:30:00|" + summary + "||" + details}));
+    EXPECT_EQ(reports, QStringList({"导入时间:2026-12-12 09:30:00\n" + summary + "\n\n\n失败记录原因:" + details}));
 }
 
 TEST_F(ExcelImportTest, ALegacyWorkbookImportsAsWell)
 {
-    EXPECT_EQ(import(SHOPMANAGE_TEST_DATA "/goods.xls", GoodsTemplate, true, false, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(SHOPMANAGE_TEST_DATA "/goods.xls", GoodsTemplate, true, false, false, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT 商品大类, 商品名称, 商品规格, 商品编码, 采购单价, 销售单价, 备注 FROM spxx WHERE ID > 4 ORDER BY ID"),
               QStringList({"饮料|矿泉水|550ML|6901234567890|1.2|2.5|整箱", "零食|薯片||000123|3|5.5|"}));
 }
@@ -153,7 +175,7 @@ TEST_F(ExcelImportTest, AnEmptyCardStopsTheImportAndKeepsNothingButTheReport)
     for (int i = 1; i <= 6; ++i)
         sheet << QVariantList{QString("10%1").arg(i), QString("会员%1").arg(i), "金卡会员", QDate(2026, 1, i), 0.0};
     sheet << QVariantList{QVariant(), "没有卡号"};
-    EXPECT_EQ(import(workbook("members.xlsx", sheet), MemberTemplate, false, true, false, false, 0), QDialog::Rejected);
+    EXPECT_EQ(import(workbook("members.xlsx", sheet), MemberTemplate, false, true, false, false, 0, Report::Shown), QDialog::Rejected);
     EXPECT_EQ(messages(), QStringList({"检测到EXCEL第8行记录会员卡号为空,导入取消,请在EXCEL中输入好后再导入;"}));
     EXPECT_EQ(db::scalar("SELECT count(*) FROM HYXX").toInt(), 2);
     EXPECT_EQ(db::scalar("SELECT count(*) FROM hydjsz WHERE 会员等级 = '金卡会员'").toInt(), 0);
@@ -173,7 +195,7 @@ TEST_F(ExcelImportTest, MembersGetTheirDefaultsAndTheWalkInCardIsNeverImportedOv
         {"散客", "000", QVariant(), QVariant(), QVariant(), QVariant()},
         {"重复", "001", QVariant(), QVariant(), QVariant(), QVariant()},
     });
-    EXPECT_EQ(import(path, MemberTemplate, false, true, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(path, MemberTemplate, false, true, false, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT PeoHYcode, PeoHYname, PeoHYdj, PeoHYcsrq, PeoHYISSJ, PeoHYczje, PeoHYjf, PeoHYJRRQ, PeoHYsxrq, PeoHYzt, PeoHYissx, "
                    "PeoHYiscsrq FROM HYXX WHERE PeoHYcode > '100' ORDER BY PeoHYcode"),
               QStringList({"201|张三|无卡客户|1990-05-06|0|0|0|2026-12-12|2027-12-12|可用|0|0",
@@ -191,7 +213,7 @@ TEST_F(ExcelImportTest, PurchaseReturnsAreStoredNegative)
         {"6908221421234", "饮料", "清心绿茶", "500ML", 5.0, 10.0, 50.0, QDate(2026, 12, 3), "华润"},
         {"6908221421234", "饮料", "清心绿茶", "500ML", 2.0, 1.5, QVariant(), QVariant(), "华润"},
     });
-    EXPECT_EQ(import(path, ReturnTemplate, false, false, true, true, 0), QDialog::Accepted);
+    EXPECT_EQ(import(path, ReturnTemplate, false, false, true, true, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT 入库数量, 入库单价, 合计, 已付金额, 欠款金额, 入库日期, 供货商 FROM ypRk ORDER BY ID"),
               QStringList({"-5|10|-50|-50|0|2026-12-03|华润", "-2|1.5|-3|-3|0|2026-12-12|华润"}));
 }
@@ -200,23 +222,23 @@ TEST_F(ExcelImportTest, APartnerNameIsADuplicateOnlyUnderItsOwnType)
 {
     db::exec("INSERT INTO KhGHS (Peocode, PeoContPeoname, Peotype) VALUES ('华润', '王经理', '2')");
     const QString path = workbook("partners.xlsx", {{"客户简称", "主联系人"}, {"华润", "赵"}, {"永辉", "钱"}});
-    EXPECT_EQ(import(path, partnerTemplate("客户"), false, false, false, false, 1), QDialog::Accepted);
+    EXPECT_EQ(import(path, partnerTemplate("客户"), false, false, false, false, 1, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT Peocode, PeoContPeoname, Peotype FROM KhGHS ORDER BY PeoId"), QStringList({"华润|王经理|2", "华润|赵|1", "永辉|钱|1"}));
     ui->clear();
-    EXPECT_EQ(import(path, partnerTemplate("供货商"), false, false, false, false, 2), QDialog::Rejected); // no 供货商简称 title
+    EXPECT_EQ(import(path, partnerTemplate("供货商"), false, false, false, false, 2, Report::None), QDialog::Rejected); // no 供货商简称 title
     EXPECT_EQ(messages(), QStringList({"EXCEL中缺少列名供货商简称，请先在EXCEL中增加此列名后，再重新导入"}));
 }
 
 TEST_F(ExcelImportTest, TitlesBelowTheFifthRowOrFilesThatAreNoWorkbookImportNothing)
 {
     QList<QVariantList> late = {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"商品大类", "商品名称", "商品规格", "商品编码"}, {"饮料", "水", "", "1"}};
-    EXPECT_EQ(import(workbook("late.xlsx", late), GoodsTemplate, true, false, false, false, 0), QDialog::Rejected);
+    EXPECT_EQ(import(workbook("late.xlsx", late), GoodsTemplate, true, false, false, false, 0, Report::None), QDialog::Rejected);
     QFile text(file("text.xlsx"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("商品编码,商品名称\n");
     text.close();
-    EXPECT_EQ(import(file("text.xlsx"), GoodsTemplate, true, false, false, false, 0), QDialog::Rejected);
-    EXPECT_EQ(import(workbook("nocode.xlsx", {{"商品大类", "商品名称", "商品规格"}}), GoodsTemplate, true, false, false, false, 0),
+    EXPECT_EQ(import(file("text.xlsx"), GoodsTemplate, true, false, false, false, 0, Report::None), QDialog::Rejected);
+    EXPECT_EQ(import(workbook("nocode.xlsx", {{"商品大类", "商品名称", "商品规格"}}), GoodsTemplate, true, false, false, false, 0, Report::None),
               QDialog::Rejected);
     EXPECT_EQ(messages(), QStringList({"EXCEL中缺少要导入的表格对应的列名(标题行)，请先在EXCEL中增加列名(标题行)后，再重新导入",
                                        "无法打开文件 " + file("text.xlsx") + "，它不是Excel工作簿。",
@@ -311,7 +333,7 @@ TEST_F(ExcelImportTest, MembersTakeYesAndNoInChinese)
         {"301", "王五", "是", "是", "否"},
         {"302", "赵六", "否", "否", "是"},
     });
-    EXPECT_EQ(import(path, MemberTemplate, false, true, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(path, MemberTemplate, false, true, false, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT PeoHYcode, PeoHYISSJ, PeoHYiscsrq, PeoHYissx FROM HYXX WHERE PeoHYcode > '300' ORDER BY PeoHYcode"),
               QStringList({"301|1|1|0", "302|0|0|1"}));
     EXPECT_EQ(messages(), QStringList({"导入完成"}));
@@ -332,18 +354,20 @@ TEST_F(ExcelImportTest, PurchaseLinesWithoutADateAreDatedToday)
         {"商品大类", "商品名称", "商品规格", "商品编码", "进货数量", "进货单价"},
         {"饮料", "清心绿茶", "500ML", "6908221421234", 3.0, 2.0},
     });
-    EXPECT_EQ(import(path, PurchaseTemplate, false, false, true, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(path, PurchaseTemplate, false, false, true, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT 入库日期, 入库数量, 合计, 已付金额, 欠款金额 FROM ypRk"), QStringList({"2026-12-12|3|6|6|0"}));
     const QString returns = workbook("nodate-returns.xlsx", {
         {"商品大类", "商品名称", "商品规格", "商品编码", "退货数量", "退货单价"},
         {"饮料", "清心绿茶", "500ML", "6908221421234", 1.0, 2.0},
     });
-    EXPECT_EQ(import(returns, ReturnTemplate, false, false, true, true, 0), QDialog::Accepted);
+    EXPECT_EQ(import(returns, ReturnTemplate, false, false, true, true, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT 入库日期, 入库数量 FROM ypRk WHERE 入库数量 < 0"), QStringList({"2026-12-12|-1"}));
     // A report stopped on an empty key has no NULL details either.
-    const QString stopped = workbook("stopped.xlsx", {{"商品大类", "商品名称", "商品规格", "商品编码"}, {"饮料", "水", "", ""}});
-    EXPECT_EQ(import(stopped, GoodsTemplate, true, false, false, false, 0), QDialog::Rejected);
-    EXPECT_EQ(db::scalar("SELECT count(*) FROM DRBG WHERE 未知详情 IS NULL OR 失败详情 IS NULL").toInt(), 0);
+    const QString stopped = workbook("stopped.xlsx", {{"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"},
+                                                      {"饮料", "水", "", "", 1.0, 2.0}});
+    EXPECT_EQ(import(stopped, GoodsTemplate, true, false, false, false, 0, Report::Shown), QDialog::Rejected);
+    EXPECT_EQ(rows("SELECT 导入报告, 失败详情 IS NULL, 未知详情 FROM DRBG WHERE 导入报告 LIKE '导入不成功%'"),
+              QStringList({"导入不成功,EXCEL第2行有空白的商品编码|0| EXCEL第2行记录商品编码为空,导入取消,请在EXCEL中输入好后再导入;"}));
 }
 
 // Crafted workbooks through the import window: a 2 KB workbook with one cell at column
@@ -381,7 +405,7 @@ TEST_F(ExcelImportTest, CraftedWorkbooksAreRefusedAndNothingIsImported)
 
     for (const QString &path : {far, bomb, cut, below}) {
         ui->clear();
-        EXPECT_EQ(import(path, GoodsTemplate, true, false, false, false, 0), QDialog::Rejected) << path.toStdString();
+        EXPECT_EQ(import(path, GoodsTemplate, true, false, false, false, 0, Report::None), QDialog::Rejected) << path.toStdString();
         ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
         EXPECT_TRUE(messages().first().contains(path)) << messages().first().toStdString();
         EXPECT_EQ(gauge, 0);
@@ -393,7 +417,7 @@ TEST_F(ExcelImportTest, CraftedWorkbooksAreRefusedAndNothingIsImported)
     // The same window imports a sound workbook next.
     ui->clear();
     EXPECT_EQ(import(workbook("sound.xlsx", {{"商品大类", "商品名称", "商品规格", "商品编码", "采购单价", "销售单价"}, {"饮料", "水", "", "6900000000999", 1.0, 2.0}}),
-                     GoodsTemplate, true, false, false, false, 0),
+                     GoodsTemplate, true, false, false, false, 0, Report::Shown),
               QDialog::Accepted);
     EXPECT_EQ(db::scalar("SELECT count(*) FROM spxx").toInt(), 5);
 }
@@ -440,7 +464,7 @@ TEST_F(ExcelImportTest, ANumberBeyondWhatAMoneyBoxTakesFailsItsRow)
         {"饮料", "清心绿茶", "500ML", "6908221421234", 2.0, 99999999.99},
         {"饮料", "清心绿茶", "500ML", "6908221421234", 1.0, 99999999.99},
     });
-    EXPECT_EQ(import(path, PurchaseTemplate, false, false, true, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(path, PurchaseTemplate, false, false, true, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT 入库数量, 入库单价, 合计 FROM ypRk"), QStringList({"1|99999999.99|99999999.99"}));
     const QString q = "\"";
     const QStringList failed = {"进货单价:" + q + "6901234567892" + q + "超出99999999.99的范围,不导入;",
@@ -454,6 +478,6 @@ TEST_F(ExcelImportTest, ANumberBeyondWhatAMoneyBoxTakesFailsItsRow)
         {"M1", "甲", -100000000.0, 5.0},
         {"M2", "乙", 99999999.99, -99999999.99},
     });
-    EXPECT_EQ(import(members, MemberTemplate, false, true, false, false, 0), QDialog::Accepted);
+    EXPECT_EQ(import(members, MemberTemplate, false, true, false, false, 0, Report::Shown), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT PeoHYcode, PeoHYczje, PeoHYjf FROM HYXX WHERE PeoHYcode LIKE 'M%'"), QStringList({"M2|99999999.99|-99999999.99"}));
 }

@@ -160,7 +160,7 @@ TEST_F(BatchBillTest, BillNumbersFollowTheDayAndSkipStagedBillsUpToTheDaysLast)
         batchbill::NextBillNumber();
         FAIL() << "a 10000th bill of the day";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.text(), batchbill::numbersUsedUpText());
+        EXPECT_EQ(e.text(), "今天的采购单据号已经用完（每天最多9999张单据），请明天再开单！");
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(BatchBillTest, APurchaseBillIsStagedLineByLineAndCommittedWithItsPaidAmou
         EXPECT_EQ(form.windowTitle(), "批量采购进货");
         EXPECT_EQ(f(form).posdjh->text(), "202612050001C");
         EXPECT_EQ(f(form).DBGridEh2->rowCount(), 1); // the hint row alone
-        EXPECT_EQ(f(form).DBGridEh2->value(0, "商品大类").toString(), batchbill::Placeholder);
+        EXPECT_EQ(f(form).DBGridEh2->value(0, "商品大类").toString(), "下拉选择商品");
         addLine(form, Liquor, "1", "50");
         addLine(form, Tea, "10", "3");
         addLine(form, Liquor, "2", "10");
@@ -466,39 +466,53 @@ TEST_F(BatchBillTest, TheBillSlipPrintsTheBillsLinesAndTheSuppliersDebts)
 
 // ---- the goods lookup and the picker -----------------------------------------------------------
 
-TEST_F(BatchBillTest, TheLookupsStockCountsThisBillsStagedLinesOnceAndPassesThePickBack)
+// "选择商品" of a bill being edited opens the goods lookup on that bill: its stock counts the
+// bill's staged lines in place of their stored copies, and the goods picked come back into the
+// entry, the focus on the quantity.
+TEST_F(BatchBillTest, TheFindGoodsButtonLooksUpStockWithThisBillsStagedLinesAndPassesThePickBack)
 {
-    openPage();
-    // Liquor: 10 bought, 3 sold and issued, 1 given, a pending sale that does not count, and
-    // 4 on the bill being edited whose stored copy is staged as 2.
+    PurchasePage &page = openPage();
+    // Liquor: 10 bought, 3 sold and issued, 1 given, a pending sale that does not count, and a
+    // stored bill of 4 that the form changes to 2 before it looks the goods up.
     line("", 10, 100, 100, "2026-12-01", Liquor);
     db::exec("INSERT INTO ypck (商品大类, 商品名称, 商品规格, 商品编码, 出库数量, 是否出库) VALUES "
              "('酒', '青山老窖', '500 透明', ?, 3, 1), ('酒', '青山老窖', '500 透明', ?, 5, 0)",
              {Liquor, Liquor});
     db::exec("INSERT INTO hysdzpb (spDL, spmc, spgg, spbm, ZSSL) VALUES ('酒', '青山老窖', '500 透明', ?, 1)", {Liquor});
-    db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 单据号) VALUES ('酒', '青山老窖', '500 透明', ?, 4, 'B1')",
-             {Liquor});
-    db::exec("INSERT INTO ypRktemp (商品大类, 商品名称, 商品规格, 商品编码, 入库数量, 单据号) VALUES ('酒', '青山老窖', '500 透明', ?, 2, 'B1')",
-             {Liquor});
+    const qint64 billed = line("老供货商", 4, 40, 40, "2026-12-02", Liquor);
+    db::exec("UPDATE ypRk SET 单据号 = 'B1' WHERE ID = ?", {billed});
     set("Sys", "xskcs", "1");
-    TFrm_findcode &lookup = instances::get<TFrm_findcode>();
-    lookup.BillNo = "B1";
+    page.list().reloadList();
+    ListGrid *stored = list(page).DBGridEh1;
+    stored->setCurrentIndex(stored->model()->index(stored->rowOf("id", billed), 1));
+
     double stock = -1;
-    TFrm_findcode::Goods picked;
-    ui->dialogs["Frm_findcode"] = [&](QDialog &) {
+    ui->dialogs["Frm_findcode"] = [&](QDialog &d) {
+        auto &lookup = static_cast<TFrm_findcode &>(d);
         const auto &u = lookup.form();
         u.Edbh->setText("青山");
         EXPECT_EQ(u.DBGridEhCX->rowCount(), 1);
         stock = u.DBGridEhCX->value(0, "库存数").toDouble();
         EXPECT_EQ(u.Com_number->currentText(), Liquor); // the first row is chosen
         QTest::keyClick(u.Edbh, Qt::Key_Return);
-        picked = lookup.chosen();
         return lookup.result();
     };
-    EXPECT_EQ(ui::runModal(lookup), QDialog::Accepted);
+    onForm([](TFpljh &form) {
+        EXPECT_EQ(f(form).posdjh->text(), "B1");
+        f(form).DBGridEh2->rowClicked(0);
+        f(form).CEdit_productcount->setText("2");
+        f(form).BtnEditCK->click();
+        f(form).Com_number->setEditText(Tea); // other goods in the entry until the pick
+        QTest::mouseClick(f(form).BTNCGFINDCODE, Qt::LeftButton);
+        EXPECT_EQ(f(form).Com_number->currentText(), Liquor);
+        EXPECT_EQ(f(form).Com_productClass->text(), "酒");
+        EXPECT_EQ(f(form).Com_product->text(), "青山老窖");
+        EXPECT_EQ(f(form).Com_model->currentText(), "500 透明");
+        EXPECT_EQ(form.focusWidget(), f(form).CEdit_productcount);
+        return int(QDialog::Rejected);
+    });
+    commands(page).CGEDITPLMenu->trigger();
     EXPECT_EQ(stock, 8);
-    EXPECT_EQ(picked.code, Liquor);
-    EXPECT_EQ(picked.spec, "500 透明");
 }
 
 TEST_F(BatchBillTest, ThePickersTicksHoldAcrossSearchesAndBecomeLines)

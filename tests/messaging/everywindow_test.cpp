@@ -210,9 +210,14 @@ TEST_F(EveryWindowTest, EveryWindowTakesEnterOnItsButtonsAndShowsItsListsWhole)
     TFrmhyfukuan::instance().Pay({Money::fromDouble(158691934.89), Money::fromDouble(9876543.21), Money(), false, QString()});
     ui::runModal(TFrmsk::instance());
 
-    // The windows a cashier reaches: the main window's, the consumption window's and theirs.
-    for (const char *name : {"TFrmhyxfmain", "TFrmhyxfglxx", "TFrmhyfukuan", "TFrmsk", "TFrmHYGL", "TFrmhyczkxf", "TFrmHK", "TFrmhysz"})
-        EXPECT_TRUE(inspected.contains(QString::fromLatin1(name))) << name << " " << inspected.join(",").toStdString();
+    // The windows a cashier reaches: the main window's, the consumption window's and theirs,
+    // each by its form's name. One that no longer opens, or opens under another name, fails
+    // here; a window newly reached is named here once it has been looked at.
+    QStringList opened = inspected;
+    opened.sort();
+    EXPECT_EQ(opened, QStringList({"Fpljh", "FrmDREXECEL", "FrmDysz", "FrmGHSqkhk", "FrmQFDX", "FrmSPXX", "FrmTX", "Frmsjtx",
+                                   "TFrmHK", "TFrmHYGL", "TFrmHYXX", "TFrmYGTC", "TFrmhyczkxf", "TFrmhyfukuan", "TFrmhysz",
+                                   "TFrmhyxfglxx", "TFrmhyxfmain", "TFrmqkhk", "TFrmsk", "TFrmxjzt"}));
     EXPECT_EQ(problems, QStringList());
     EXPECT_EQ(addingBoxes, QSet<QString>());
     // A button refuses Enter only when its form marks it so, and each marked one is meant.

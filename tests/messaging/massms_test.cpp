@@ -116,7 +116,7 @@ TEST_F(MassSmsTest, AFailingBatchIsReportedEvenWhenALaterOneGoesThrough)
     ini.sync();
     const int before = int(fake.calls().size());
     f().Btn_Send_Sms->click();
-    EXPECT_EQ(ui->lastText(), smsgateway::notSetUpText());
+    EXPECT_EQ(ui->lastText(), "短信网关尚未设置：请在 filename.ini 的 [dx] 节填写网关地址、命名空间和密钥。");
     EXPECT_EQ(fake.calls().size(), before);
 }
 

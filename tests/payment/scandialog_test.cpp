@@ -272,7 +272,7 @@ TEST_F(ScanDialogTest, RefundsGoToTheProviderOfTheOrderNumber)
     EXPECT_EQ(refund("3.5", "ZFB_20261201120000"), QDialog::Accepted);
     TFrmsk &f = TFrmsk::instance();
     EXPECT_EQ(f.PayWallet, "zfb");
-    EXPECT_EQ(f.windowTitle(), TFrmsk::payCaption()); // back in pay mode for the next opener
+    EXPECT_EQ(f.windowTitle(), "微信支付宝扫码收款"); // back in pay mode for the next opener
     const AliCall call = ali->calls("alipay.trade.refund").value(0);
     EXPECT_EQ(call.biz.value("refund_reason").toString(), "ZFBTK");
     EXPECT_EQ(call.biz.value("refund_amount").toDouble(), 3.5);

@@ -202,11 +202,12 @@ TEST_F(SalesPageTest, ACheckoutLineIsRefusedForEditAndDeleteWhileAPageLineIsRewr
     ASSERT_EQ(g->rowCount(), 2);
     const int billRow = g->rowOf("id", bill);
     p.DBGridEh2CellClick(billRow);
+    const QString refusal = "这是会员消费单据中的商品记录，请到会员消费界面修改或删除该单据，以免单据的金额、付款和积分与之不符。";
     commands(p).BtnEditCK->click();
-    EXPECT_EQ(messages().last(), saleslines::checkoutLineRefusal());
+    EXPECT_EQ(messages().last(), refusal);
     ui->answers.enqueue(true);
     commands(p).cButton_del->click();
-    EXPECT_EQ(messages().last(), saleslines::checkoutLineRefusal());
+    EXPECT_EQ(messages().last(), refusal);
     EXPECT_EQ(count("SELECT count(*) FROM ypck"), 2);
 
     // A line of this page: loaded, rewritten, then deleted.
