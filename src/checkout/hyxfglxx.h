@@ -126,6 +126,7 @@ private:
     bool refusedForKeptPayment();
     // Refuses a line of goods whose stored price is beyond the rule while no price is typed.
     bool refuseStoredPrice();
+    std::optional<QString> refusedPiecePoints(const checkoutlines::Entry &e) const;
     checkoutlines::Entry entry() const;
     void showTotals();
     void showPoints();
