@@ -32,12 +32,13 @@ double pointsPerPiece(const Exchange &x)
     throw AppError(notAGiftText());
 }
 
-// Quantity × points per piece, to every decimal of both.
+// Quantity × points per piece, as its 15 significant digits give it: the product of a typed
+// quantity and a gift's points to every decimal of both (1.5 × 0.333 is 0.4995).
 double costOf(const Exchange &x)
 {
     if (!Numbers::isQuantity(x.quantity))
         throw AppError(wrongQuantityText());
-    return (ExactAmount::fromDouble(pointsPerPiece(x)) * ExactAmount::fromDouble(x.quantity)).toDouble();
+    return ExactAmount::fromDouble(pointsPerPiece(x) * x.quantity).toDouble();
 }
 
 // Points as they stood plus what moved, to every decimal either holds.

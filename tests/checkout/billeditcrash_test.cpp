@@ -120,7 +120,7 @@ protected:
         QSqlQuery p = db::exec("SELECT 消费积分 FROM ypckfb");
         while (p.next())
             points += ExactAmount::fromDouble(p.value(0).toDouble());
-        EXPECT_EQ(Numbers::floatToText(db::scalar("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'E01'").toDouble()), points.toText());
+        EXPECT_EQ(Numbers::plainText(db::scalar("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'E01'").toDouble()), points.toText());
         EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'E01'").toDouble(), StartingFigure);
         cardtotalscheck::expectKeptTotalsAgree();
         // Stock: what was bought less what the bills' lines took.

@@ -581,7 +581,7 @@ TEST_F(CheckoutSettleTest, BalancesEqualTheirRecordsToTheLastDecimal)
     } cases[] = {{10.0001, "10.0001", "20.0002", "15.0002"},
                  {32.5001, "32.5001", "42.5002", "37.5002"},
                  {0.00001, "0.00001", "10.00011", "5.00011"}};
-    const auto text = [](const QVariant &v) { return Numbers::floatToText(v.toDouble()); };
+    const auto text = [](const QVariant &v) { return Numbers::plainText(v.toDouble()); };
     // What the records say: the stored figure as it was, plus every recharge, less every bill's
     // stored-value part; the points plus every bill's points.
     const auto fromRecords = [](double stored, double points) {

@@ -43,9 +43,9 @@ Books checkBooks()
     QSqlQuery m = db::exec("SELECT PeoHYczje, PeoHYjf, Peolastxfrq FROM HYXX WHERE PeoHYcode = 'C01'");
     EXPECT_TRUE(m.next());
     // As they stood plus what the settled bills moved, to the last decimal.
-    EXPECT_EQ(Numbers::floatToText(m.value(0).toDouble()),
+    EXPECT_EQ(Numbers::plainText(m.value(0).toDouble()),
               (ExactAmount::fromDouble(StartingBalance) - *ExactAmount::fromText("20.0001") * ExactAmount::fromDouble(b.settled)).toText());
-    EXPECT_EQ(Numbers::floatToText(m.value(1).toDouble()),
+    EXPECT_EQ(Numbers::plainText(m.value(1).toDouble()),
               (ExactAmount::fromDouble(StartingPoints) + ExactAmount::fromDouble(30.0 * b.settled)).toText());
     if (b.settled > 0) {
         EXPECT_EQ(m.value(2).toString(), "2026-12-12");

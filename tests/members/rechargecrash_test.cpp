@@ -39,7 +39,7 @@ TEST_F(RechargeCrashTest, AKilledRechargeLeavesBothTheRecordAndTheBalanceOrNeith
         const int records = db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = 'R01' AND 充值金额 = 10.0001").toInt();
         EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz").toInt(), records);
         // As it stood plus every recharge, to the last decimal.
-        EXPECT_EQ(Numbers::floatToText(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'R01'").toDouble()),
+        EXPECT_EQ(Numbers::plainText(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'R01'").toDouble()),
                   (ExactAmount::fromDouble(StartingBalance) + *ExactAmount::fromText("10.0001") * ExactAmount::fromDouble(records)).toText());
         return records;
     });

@@ -209,7 +209,7 @@ TEST(ExactAmount, SumsAndProductsKeepEveryDecimalOfTheirParts)
         EXPECT_EQ(c.result.toText().toStdString(), c.text);
         // What a FLOAT column keeps shows the same digits again.
         if (std::strlen(c.text) < 20)
-            EXPECT_EQ(Numbers::floatToText(c.result.toDouble()), QString::fromLatin1(c.text)) << c.text;
+            EXPECT_EQ(Numbers::plainText(c.result.toDouble()), QString::fromLatin1(c.text)) << c.text;
     }
     // A figure far beyond the books' (an older file may hold one) takes what moved below its
     // last digit as nothing.
