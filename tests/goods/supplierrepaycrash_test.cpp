@@ -27,7 +27,8 @@ int checkBooks()
     while (lines.next())
         EXPECT_EQ(ExactAmount::fromDouble(lines.value(1).toDouble()) + ExactAmount::fromDouble(lines.value(2).toDouble()),
                   ExactAmount::fromDouble(lines.value(3).toDouble()))
-            << "line " << lines.value(0).toLongLong() << ": its paid and debt are not its total";
+            << "line " << lines.value(0).toLongLong() << ": its paid " << lines.value(1).toString().toStdString() << " and debt "
+            << lines.value(2).toString().toStdString() << " are not its total";
     int repayments = 0;
     QSqlQuery q = db::exec("SELECT DISTINCT bz FROM hkjl WHERE HDLX = '还供货商款'");
     while (q.next()) {
