@@ -605,7 +605,7 @@ TEST_F(CheckoutSettleTest, BalancesEqualTheirRecordsToTheLastDecimal)
         const auto expectBooks = [&](const char *balance, const char *step) {
             SCOPED_TRACE(step);
             const QVariantList m = member();
-            EXPECT_EQ(text(m.value(1)), balance);
+            EXPECT_EQ(text(m.value(1)), QString::fromLatin1(balance));
             EXPECT_EQ(QStringList({text(m.value(1)), text(m.value(0))}), fromRecords(c.stored, c.stored));
         };
         whenShown<TFrmhyczkxf>("TFrmhyczkxf", [&](TFrmhyczkxf &d) {
