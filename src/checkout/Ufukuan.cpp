@@ -137,7 +137,7 @@ void TFrmfukuan::amountChanged()
         ui::showMessage(NotNumberPaid, QString(), this);
         return;
     }
-    ui->Edzlje->setText(Numbers::floatToText(*paid - *due));
+    ui->Edzlje->setText(Numbers::plainText(*paid - *due));
 }
 
 void TFrmfukuan::SBSureClick()
@@ -175,7 +175,7 @@ void TFrmfukuan::SBSureClick()
             return;
         ui->Edzlje->setText(QStringLiteral("0"));
     } else {
-        ui->Edzlje->setText(Numbers::floatToText(*paid - *due));
+        ui->Edzlje->setText(Numbers::plainText(*paid - *due));
     }
     accept();
 }

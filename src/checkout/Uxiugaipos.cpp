@@ -78,7 +78,7 @@ void Tfrmxiugaipos::rateOrPriceChanged()
         return;
     }
     if (rate)
-        ui->Edzlje->setText(Numbers::floatToText(*price * *rate));
+        ui->Edzlje->setText(Numbers::plainText(*price * *rate));
 }
 
 bool Tfrmxiugaipos::rateLeft()

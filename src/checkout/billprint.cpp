@@ -37,7 +37,7 @@ QString orderBy(const LineOrder &order)
     return QStringLiteral(" ORDER BY id DESC");
 }
 
-QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::floatToText(v.toDouble()); }
+QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::plainText(v.toDouble()); }
 
 // The template of a bill: the walk-in variant when the customer is the walk-in card.
 QString templateFor(bool custom, const QString &customer)

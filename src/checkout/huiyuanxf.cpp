@@ -257,8 +257,8 @@ void TFrmhyxfmain::readMemberRow()
     QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYdj, PeoHYjf, PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {card});
     if (q.next()) {
         ui->lhydj->setText(q.value(0).toString());
-        ui->Lhyjf->setText(Numbers::floatToText(q.value(1).toDouble()));
-        ui->Lknje->setText(Numbers::floatToText(q.value(2).toDouble()));
+        ui->Lhyjf->setText(Numbers::plainText(q.value(1).toDouble()));
+        ui->Lknje->setText(Numbers::plainText(q.value(2).toDouble()));
         ui->lblhyzk->setText(memberpanel::discountOf(q.value(0).toString()));
     }
 }

@@ -56,7 +56,7 @@ std::optional<StoredBill> storedBill(const QString &id)
     return b;
 }
 
-QString num(double v) { return Numbers::floatToText(v); }
+QString num(double v) { return Numbers::plainText(v); }
 
 // Primes the checkout form for the edit of the stored bill (a return bill as a return) and
 // shows it; its modal result.

@@ -152,7 +152,7 @@ void GiftExchangeTab::DBGridEh4CellClick(int row)
 void GiftExchangeTab::showPoints()
 {
     if (const std::optional<double> points = giftexchange::pointsOf(m_window.shownCard()))
-        m_window.form().Lhyjf->setText(Numbers::floatToText(*points));
+        m_window.form().Lhyjf->setText(Numbers::plainText(*points));
 }
 
 // ---- exchange, change, delete ---------------------------------------------------------------
@@ -186,7 +186,7 @@ void GiftExchangeTab::btnzpaddClick()
         return;
     }
     spSkinTabSheet2Show();
-    w.Lhyjf->setText(Numbers::floatToText(booked.pointsAfter));
+    w.Lhyjf->setText(Numbers::plainText(booked.pointsAfter));
 }
 
 void GiftExchangeTab::btnzpeditClick()

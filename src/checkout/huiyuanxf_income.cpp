@@ -89,7 +89,7 @@ void showStatement(ListGrid *grid, const income::Statement &s, const QMap<int, i
 }
 
 // The amounts' total as the labels write it: to four decimals, shortest text.
-QString total(const ListGrid *grid) { return Numbers::floatToText(std::round(grid->footerSum(4) * 10000.0) / 10000.0); }
+QString total(const ListGrid *grid) { return Numbers::plainText(std::round(grid->footerSum(4) * 10000.0) / 10000.0); }
 
 QString nameLabel(const QString &card)
 {

@@ -31,7 +31,7 @@ const QString LineList = QStringLiteral(
     "SELECT id, 单据号, 是否出库, 商品大类, 商品名称, 商品规格, 商品编码, 出库单价 AS 单价, 折扣率, 折后单价, 出库数量 AS 数量, "
     "合计, 出库日期 AS 出货日期, 客户, 出库人 AS 出货人, 备注, fagth FROM ypck WHERE 单据号 = ? ORDER BY id DESC, 出库日期 DESC");
 
-QString num(double v) { return Numbers::floatToText(v); }
+QString num(double v) { return Numbers::plainText(v); }
 
 void loadPicture(QLabel *label, const QString &file)
 {
@@ -87,6 +87,14 @@ ListGrid &TFrmhyxfglxx::lineGrid() const { return *ui->DBGridEh2; }
 bool TFrmhyxfglxx::walkIn() const { return ui->lhydj->text() == QStringLiteral("无卡客户"); }
 
 void TFrmhyxfglxx::refuse(const QString &text) { ui::showMessage(text, QString(), this); }
+
+std::optional<QString> TFrmhyxfglxx::refusedPiecePoints(const checkoutlines::Entry &e) const
+{
+    // A member's points are never booked beyond the rule without a word; the walk-in earns none.
+    if (walkIn())
+        return std::nullopt;
+    return points::piecePointsRefusal(e.code, e.spec, Numbers::parse(e.quantity).value_or(0));
+}
 
 bool TFrmhyxfglxx::refuseStoredPrice()
 {
@@ -332,6 +340,8 @@ void TFrmhyxfglxx::ADDJLClick()
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
         return refuse(*refused);
+    if (const auto refused = refusedPiecePoints(e))
+        return refuse(*refused);
 
     const checkoutlines::Line line = checkoutlines::makeLine(e, *goods, mode());
     qint64 id = 0;
@@ -412,6 +422,8 @@ void TFrmhyxfglxx::EDITJLClick()
         return;
     const checkoutlines::Entry e = entry();
     if (const auto refused = checkoutlines::entryRefusal(e, mode()))
+        return refuse(*refused);
+    if (const auto refused = refusedPiecePoints(e))
         return refuse(*refused);
     // Everything typed holds, but there is no line to write it into.
     if (!before)

@@ -127,6 +127,9 @@ private:
     bool refusedForKeptPayment();
     // Refuses a line of goods whose stored price is beyond the rule while no price is typed.
     bool refuseStoredPrice();
+    // Why a line is not entered for a member: its goods' stored points per piece, or the line's
+    // points, beyond the rule (points::piecePointsRefusal); none for the walk-in customer.
+    std::optional<QString> refusedPiecePoints(const checkoutlines::Entry &e) const;
     checkoutlines::Entry entry() const;
     void showTotals();
     void showPoints();

@@ -79,8 +79,8 @@ void TFrmhyxfglxx::SBSureClick()
     bill.level = ui->lhydj->text();
     if (!m_settlement.settle(bill, this))
         return;
-    ui->Lhyjf->setText(Numbers::floatToText(m_settlement.outcome().points));
-    ui->Lknje->setText(Numbers::floatToText(m_settlement.outcome().balance));
+    ui->Lhyjf->setText(Numbers::plainText(m_settlement.outcome().points));
+    ui->Lknje->setText(Numbers::plainText(m_settlement.outcome().balance));
     accept();
 }
 

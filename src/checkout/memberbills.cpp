@@ -117,7 +117,7 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
         const QString number = h.value(1).toString().trimmed();
         const QVariant date = h.value(2);
         const double billPoints = h.value(3).toDouble();
-        const Money stored = Money::fromDouble(h.value(4).toDouble());
+        const ExactAmount stored = ExactAmount::fromDouble(h.value(4).toDouble());
         const double introducerPoints = h.value(5).toDouble();
 
         QSqlQuery m = db::exec(QStringLiteral("SELECT PeoHYId, ifnull(PeoHYjf,0), ifnull(PeoHYczje,0), Peolastxfrq FROM HYXX WHERE PeoHYcode = ?"),
@@ -134,8 +134,9 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
         // its card booked, deleting it gives nothing back.
         if (members.size() == 1 && card != memberops::walkInCard()) {
             const QVariantList &member = members.first();
-            const double pointsAfter = member[1].toDouble() - billPoints;
-            const Money balance = Money::fromDouble(member[2].toDouble()) + stored;
+            // Points and stored value as they stood, less what the bill gave, plus what it took.
+            const double pointsAfter = (ExactAmount::fromDouble(member[1].toDouble()) - ExactAmount::fromDouble(billPoints)).toDouble();
+            const ExactAmount balance = ExactAmount::fromDouble(member[2].toDouble()) + stored;
             db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ?, PeoHYczje = ? WHERE PeoHYId = ?"),
                      {pointsAfter, balance.toDouble(), member[0]});
             points::Posting posting;

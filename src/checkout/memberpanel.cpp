@@ -36,7 +36,7 @@ QString memberpanel::EffectiveMemberStatus(bool expires, const QVariant &expiryD
 QString memberpanel::discountOf(const QString &level)
 {
     const QVariant rate = db::scalar(QStringLiteral("SELECT 折扣率 FROM hydjsz WHERE 会员等级 = ?"), {level.trimmed()});
-    return rate.isValid() && !rate.isNull() ? Numbers::floatToText(rate.toDouble()) : QStringLiteral("1");
+    return rate.isValid() && !rate.isNull() ? Numbers::plainText(rate.toDouble()) : QStringLiteral("1");
 }
 
 memberpanel::Totals memberpanel::totalsOf(const QString &card)
@@ -73,7 +73,7 @@ void memberpanel::settle(Totals &totals)
     // not depend on the order its amounts were added in.
     QSqlQuery q = db::exec(QStringLiteral("SELECT round(?, 3), round(?, 4)"), {totals.total.result(), totals.debts.result()});
     q.next();
-    totals.spent = totals.bills > 0 ? Numbers::floatToText(q.value(0).toDouble()) : QString();
+    totals.spent = totals.bills > 0 ? Numbers::plainText(q.value(0).toDouble()) : QString();
     totals.debt = totals.bills > 0 ? q.value(1).toDouble() : 0;
 }
 
@@ -88,8 +88,8 @@ std::optional<memberpanel::Member> memberpanel::load(const QString &card)
     m.card = text("PeoHYcode");
     m.name = text("PeoHYname");
     m.level = text("PeoHYdj");
-    m.points = Numbers::floatToText(r.value(QStringLiteral("PeoHYjf")).toDouble());
-    m.stored = Numbers::floatToText(r.value(QStringLiteral("PeoHYczje")).toDouble());
+    m.points = Numbers::plainText(r.value(QStringLiteral("PeoHYjf")).toDouble());
+    m.stored = Numbers::plainText(r.value(QStringLiteral("PeoHYczje")).toDouble());
     m.status = EffectiveMemberStatus(r.value(QStringLiteral("PeoHYissx")).toInt() != 0, r.value(QStringLiteral("PeoHYsxrq")),
                                      text("PeoHYzt"));
     m.joined = text("PeoHYJRRQ").left(10);

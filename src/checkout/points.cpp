@@ -80,7 +80,7 @@ void setLevel(qint64 memberId, double pointsNow, points::LevelOrder order)
 void moveIntroducer(const MemberRow &introducer, const QString &introducerCard, double delta, const QString &event,
                     const QString &operatorName)
 {
-    const double now = introducer.points + delta;
+    const double now = (ExactAmount::fromDouble(introducer.points) + ExactAmount::fromDouble(delta)).toDouble();
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {now, introducer.id});
     pointsjournal::write(introducerCard, event, now, operatorName);
     if (introducer.autoLevel)
@@ -114,6 +114,26 @@ std::optional<double> points::pointsPerPiece(const QString &code, const QString 
     if (!q.next() || q.value(0).isNull() || q.value(0).toString().trimmed().isEmpty())
         return std::nullopt;
     return q.value(0).toDouble();
+}
+
+std::optional<QString> points::piecePointsRefusal(const QString &code, const QString &spec, double quantity)
+{
+    QSqlQuery q = db::exec(QStringLiteral("SELECT 每件积分, ifnull(商品名称,''), ifnull(商品规格,'') FROM spxx "
+                                          "WHERE 商品编码 = ? AND ifnull(商品规格,'') = ? ORDER BY ID LIMIT 1"),
+                           {code.trimmed(), spec.trimmed()});
+    if (!q.next() || q.value(0).isNull() || q.value(0).toString().trimmed().isEmpty())
+        return std::nullopt;
+    const double per = q.value(0).toDouble();
+    const QString goods = QStringLiteral("商品“") + q.value(1).toString().trimmed() +
+                          (q.value(2).toString().trimmed().isEmpty() ? QString() : QStringLiteral("（") + q.value(2).toString().trimmed() + QStringLiteral("）")) +
+                          QStringLiteral("”");
+    if (!Numbers::isMoney(per))
+        return goods + QStringLiteral("的每件积分") + Numbers::plainText(per) + QStringLiteral("超过") + Numbers::largestMoneyText() +
+               QStringLiteral("，不能按此积分销售，请先在“会员设置”的“会员积分设置”中修改该商品的每件积分！");
+    if (!Numbers::isMoney(std::trunc(std::fabs(quantity) * per)))
+        return goods + QStringLiteral("每件积分") + Numbers::plainText(per) + QStringLiteral("，本行积分将超过") + Numbers::largestMoneyText() +
+               QStringLiteral("，请减少数量！");
+    return std::nullopt;
 }
 
 void points::AddLinePoints(BillPoints &bill, const PointsLine &added, bool returnBill, const PointsRules &rules)

@@ -45,6 +45,11 @@ struct PointsLine {
 // The goods' points per piece (spxx.每件积分 of the goods with this code and spec); none for
 // ordinary goods and for goods not in the catalogue.
 std::optional<double> pointsPerPiece(const QString &code, const QString &spec);
+// Why a line of `quantity` of these goods is not entered for a member: the goods' stored points
+// per piece lie beyond what a points box takes (an older file may hold such a number; the
+// message names the goods and where the number is mended), or the line's points would. None
+// for ordinary goods and for points within the rule.
+std::optional<QString> piecePointsRefusal(const QString &code, const QString &spec, double quantity);
 
 // After a line was added to a sale (returnBill false) or a return.
 void AddLinePoints(BillPoints &bill, const PointsLine &added, bool returnBill, const PointsRules &rules);

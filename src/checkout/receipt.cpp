@@ -16,7 +16,7 @@ using namespace receipts;
 
 const QString Sys = QStringLiteral("Sys");
 
-QString num(double v) { return Numbers::floatToText(v); }
+QString num(double v) { return Numbers::plainText(v); }
 
 // A number as typed or shown, read in extended precision; nothing when it is no number.
 std::optional<long double> extended(const QString &text)

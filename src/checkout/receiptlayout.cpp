@@ -9,7 +9,7 @@ namespace {
 using namespace receipts;
 using namespace receipttext;
 
-QString num(double v) { return Numbers::floatToText(v); }
+QString num(double v) { return Numbers::plainText(v); }
 QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 QString dashes(int n) { return QString(n, QLatin1Char('-')); }
 QString word(const SaleReceipt &r) { return r.isReturn ? QStringLiteral("退款") : QStringLiteral("支付"); }

@@ -33,8 +33,8 @@ rechargeprint::RechargeReceipt rechargeprint::rechargeReceipt(const QString &car
     RechargeReceipt r;
     r.card = m.value(0).toString();
     r.name = m.value(1).toString();
-    r.balance = Numbers::floatToText(m.value(2).toDouble());
-    r.points = Numbers::floatToText(m.value(3).toDouble());
+    r.balance = Numbers::plainText(m.value(2).toDouble());
+    r.points = Numbers::plainText(m.value(3).toDouble());
     r.amount = amount.trimmed();
     r.cashier = cashier;
     r.printedAt = Clock::now();

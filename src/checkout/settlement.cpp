@@ -191,14 +191,16 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
 
     // The member's stored value, from the stored balance: what this bill paid from it before
     // an edit comes back, what it pays now goes (a refund to the card comes in).
+    // The balance as it stood plus what moved, to every decimal either holds.
     const double storedNow = signedAmount(a.stored);
     if (oneMember) {
-        const Money balance = Money::fromDouble(members.first().balance) + Money::fromDouble(old.stored) - Money::fromDouble(storedNow);
+        const ExactAmount storedBefore = ExactAmount::fromDouble(old.stored);
+        const ExactAmount storedPaid = bill.returnBill ? -ExactAmount(a.stored) : ExactAmount(a.stored);
+        const ExactAmount balance = ExactAmount::fromDouble(members.first().balance) + storedBefore - storedPaid;
         // Only a bill that takes more from the card than before can overdraw it.
-        if (storedNow > old.stored && balance < Money())
+        if (storedPaid > storedBefore && balance.sign() < 0)
             throw AppError(QStringLiteral("该客户的储值卡金额不够支付本次消费"));
-        db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYId = ?"),
-                 {Numbers::parse(balance.toFixed(2)).value_or(0), members.first().id});
+        db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYId = ?"), {balance.toDouble(), members.first().id});
     } else if (storedNow != 0 || old.stored != 0) {
         throw AppError(QStringLiteral("未找到该会员，不能使用储值卡结帐！"));
     }
@@ -213,7 +215,8 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     // to the copy since the sale stays counted once.
     if (old.found)
         for (int i = 0; i < copies.size(); ++i)
-            copies[i] = (Money::fromDouble(old.copies[i]) + Money::fromDouble(copies[i].toDouble()) - Money::fromDouble(old.methods[i]))
+            copies[i] = (ExactAmount::fromDouble(old.copies[i]) + ExactAmount::fromDouble(copies[i].toDouble()) -
+                         ExactAmount::fromDouble(old.methods[i]))
                             .toDouble();
     QVariantList values = {card,
                            number,
@@ -263,7 +266,7 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
         } else if (!dayOf(last).isValid() || bill.date > dayOf(last)) {
             last = date;
         }
-        pointsAfter = m.points - oldPoints + billPoints;
+        pointsAfter = (ExactAmount::fromDouble(m.points) - ExactAmount::fromDouble(oldPoints) + ExactAmount::fromDouble(billPoints)).toDouble();
         db::exec(QStringLiteral("UPDATE HYXX SET Peolastxfrq = ?, PeoHYjf = ? WHERE PeoHYId = ?"), {last, pointsAfter, m.id});
     } else if (!members.isEmpty()) {
         pointsAfter = members.first().points;
@@ -449,6 +452,6 @@ DebtOffset ApplyDebtDeduction(const QString &totalText, double debt)
     return o;
 }
 
-QString debtLabel(double debt) { return QStringLiteral("该会员欠款:") + Numbers::floatToText(debt); }
+QString debtLabel(double debt) { return QStringLiteral("该会员欠款:") + Numbers::plainText(debt); }
 
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class ExactAmount;
+
 namespace excelimport {
 
 // What the opener says about the target.
@@ -124,6 +126,10 @@ private:
     QString existing(int row, Row &values);
     QString invalid(int row, Row &values);
     void complete(Row &values);
+    // Why a number read from a cell of field `name` is refused (its box's own rule), or empty.
+    QString numberRefusal(const QString &name, const ExactAmount &number) const;
+    // Why a completed purchase line is refused (its paid and debt do not make its total), or empty.
+    QString lineRefusal(const Row &values) const;
     void insert(const Row &values);
     void writeReport(const QString &summary, const QString &unknown, const QString &failures);
 

@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/dbcursor.h"
 #include "platform/errors.h"
+#include "platform/money.h"
 #include "platform/numbers.h"
 
 #include <QHash>
@@ -169,6 +170,9 @@ struct excelimport::Import::Row {
         }
     } value;
     bool isEmpty(const QString &name) const { return text.value(name).isEmpty(); }
+    // The fields whose text the import gave them (a default for an empty cell, an amount
+    // reckoned from the others) rather than a cell of the workbook.
+    QSet<QString> given;
     const QString &textAt(int i) const { return m_texts.at(i); }
     const QVariant &valueAt(int i) const { return m_values.at(i); }
     void setValueAt(int i, const QVariant &v) { m_values[i] = v; }
@@ -226,8 +230,10 @@ bool excelimport::Import::readRow(int row, const xlsx::Row &cells, Row &v)
             continue;
         }
         text = QStringLiteral(""); // an empty value, not an unset one
-        if (has(name, u"数量") || has(name, u"单价"))
+        if (has(name, u"数量") || has(name, u"单价")) {
             text = QStringLiteral("0");
+            v.given.insert(name);
+        }
         if (has(name, u"日期"))
             text = today();
         if (has(name, u"会员姓名") || has(name, u"商品大类") || has(name, u"商品名称"))
@@ -285,9 +291,13 @@ QString excelimport::Import::existing(int row, Row &v)
 
 void excelimport::Import::complete(Row &v)
 {
-    auto number = [&](const QString &name) { return Numbers::parse(v.text.value(name)).value_or(0.0); };
-    // Plain digits: a completed amount is checked as a typed one (0.00005 is no "5E-5").
-    auto put = [&](const QString &name, double value) { v.text.insert(name, Numbers::plainText(Numbers::roundTo(value, 4))); };
+    // Amounts reckoned exactly from the row's own texts, so that a total keeps the decimals of
+    // its factors and paid + debt is the total to the last decimal.
+    auto number = [&](const QString &name) { return ExactAmount::fromText(v.text.value(name)).value_or(ExactAmount()); };
+    auto put = [&](const QString &name, const ExactAmount &value) {
+        v.text.insert(name, value.toText());
+        v.given.insert(name);
+    };
     if (m_settings.recordMode) {
         const QString quantity = fieldContaining(m_template, u"数量");
         QString price = fieldContaining(m_template, u"进货单价");
@@ -298,12 +308,12 @@ void excelimport::Import::complete(Row &v)
             put(total, number(quantity) * number(price));
         if (m_template.field(paid) && v.isEmpty(paid)) {
             put(paid, v.isEmpty(owed) ? number(total) : number(total) - number(owed));
-            if (number(total) < 0 && number(paid) > 0)
+            if (number(total).sign() < 0 && number(paid).sign() > 0)
                 put(paid, -number(paid));
         }
         if (m_template.field(owed) && v.isEmpty(owed)) {
             put(owed, number(total) - number(paid));
-            if (number(total) < 0 && number(owed) > 0)
+            if (number(total).sign() < 0 && number(owed).sign() > 0)
                 put(owed, -number(owed));
         }
     } else if (m_settings.goodsMode) {
@@ -331,6 +341,64 @@ void excelimport::Import::complete(Row &v)
         v.text.insert(date, today());
 }
 
+QString excelimport::Import::numberRefusal(const QString &name, const ExactAmount &n) const
+{
+    const auto decimals = [&](int most) {
+        return n.decimals() > most ? QStringLiteral("最多只能有") + QString::number(most) + QStringLiteral("位小数") : QString();
+    };
+    if (m_settings.recordMode) {
+        // As the purchase page takes them: a quantity above 0 and at most 99,999, prices and
+        // amounts to six decimals, none of them below 0 on a purchase (a return's quantity and
+        // total are stored negative).
+        const bool returns = m_settings.returnMode;
+        if (has(name, u"数量")) {
+            if (!Numbers::isQuantity(returns ? -n.toDouble() : n.toDouble()))
+                return QStringLiteral("应为大于0且不超过") + Numbers::plainText(Numbers::LargestQuantity) + QStringLiteral("的数字");
+            return QString();
+        }
+        // A return's total, paid and debt carry its sign; a price never does.
+        if (has(name, u"单价") || has(name, u"合计") || has(name, u"已付金额") || has(name, u"欠款金额")) {
+            if (n.sign() < 0 && !(returns && !has(name, u"单价")))
+                return QStringLiteral("不能小于0");
+            return decimals(Numbers::PurchaseDecimals);
+        }
+        return QString();
+    }
+    if (m_settings.goodsMode && (has(name, u"采购单价") || has(name, u"销售单价"))) {
+        // As the goods editor takes them: the purchase price to six decimals, the retail price to
+        // the books' four.
+        if (n.sign() < 0)
+            return QStringLiteral("不能小于0");
+        return decimals(has(name, u"采购单价") ? Numbers::PurchaseDecimals : Numbers::MoneyDecimals);
+    }
+    if (m_settings.memberMode && (has(name, u"储值金额") || has(name, u"会员积分")))
+        return decimals(Numbers::MoneyDecimals); // as the member editor takes them
+    return QString();
+}
+
+QString excelimport::Import::lineRefusal(const Row &v) const
+{
+    if (!m_settings.recordMode)
+        return QString();
+    // A purchase line's paid and debt make its total, as the purchase page books them: paid
+    // no more than the total, and a debt given beside them that is what is left.
+    const QString total = QStringLiteral("合计"), paid = QStringLiteral("已付金额"), owed = QStringLiteral("欠款金额");
+    if (!m_template.field(paid) || !m_template.field(owed))
+        return QString();
+    const auto t = ExactAmount::fromText(v.text.value(total));
+    const auto p = ExactAmount::fromText(v.text.value(paid));
+    const auto d = ExactAmount::fromText(v.text.value(owed));
+    if (!t || !p || !d)
+        return QString();
+    const QChar q = Q;
+    if (!m_settings.returnMode && *p > *t)
+        return paid + QStringLiteral(":") + q + v.text.value(paid) + q + QStringLiteral("大于合计") + q + v.text.value(total) + q;
+    if (*p + *d != *t)
+        return paid + QStringLiteral(":") + q + v.text.value(paid) + q + QStringLiteral("与") + owed + QStringLiteral(":") + q +
+               v.text.value(owed) + q + QStringLiteral("之和不等于合计") + q + v.text.value(total) + q;
+    return QString();
+}
+
 QString excelimport::Import::invalid(int row, Row &v)
 {
     auto prefix = [row]() -> QString { return QStringLiteral("EXCEL第") + QString::number(row + 1) + QStringLiteral("行记录,"); };
@@ -355,14 +423,20 @@ QString excelimport::Import::invalid(int row, Row &v)
                 v.setValueAt(at, QVariant());
                 break;
             }
-            const auto n = Numbers::parse(text);
+            // Plain or in the scientific form a workbook writes small numbers in ("1E-5").
+            const std::optional<ExactAmount> n = ExactAmount::fromText(text);
             if (!n)
                 return refuse(QStringLiteral("不是有效的数字"));
             // A price, amount, quantity or number of points takes what a money box takes: a
             // bar code in a price cell is none.
-            if (!Numbers::isMoney(*n))
+            if (!Numbers::isMoney(n->toDouble()))
                 return refuse(QStringLiteral("超出") + Numbers::largestMoneyText() + QStringLiteral("的范围"));
-            v.setValueAt(at, *n);
+            // A cell's number is one its own box would take; what the import reckons keeps the
+            // decimals of its parts.
+            if (!v.given.contains(f->name))
+                if (const QString why = numberRefusal(f->name, *n); !why.isEmpty())
+                    return refuse(why);
+            v.setValueAt(at, n->toDouble());
             break;
         }
         case Kind::Date: {
@@ -396,6 +470,8 @@ QString excelimport::Import::invalid(int row, Row &v)
             break;
         }
     }
+    if (const QString why = lineRefusal(v); !why.isEmpty())
+        return prefix() + why + QStringLiteral(",不导入;");
     if (m_settings.goodsMode && m_sql->goodsConflict) {
         const QString why = m_sql->goodsConflict(v.text.value(QStringLiteral("商品大类")), v.text.value(QStringLiteral("商品名称")),
                                                          v.text.value(QStringLiteral("商品规格")), v.text.value(QStringLiteral("商品编码")),

@@ -167,13 +167,13 @@ double batchbill::debtOf(double total, double paid)
 
 QString batchbill::debtLabel(bool returns, double debtBase, double billDebt)
 {
-    const QString base = Numbers::floatToText(debtBase);
-    const QString bill = Numbers::floatToText(billDebt);
+    const QString base = Numbers::plainText(debtBase);
+    const QString bill = Numbers::plainText(billDebt);
     if (returns)
         return QStringLiteral("该供货商往期欠款:") + base + QStringLiteral("\r本次退货抵扣往期欠款:") + bill
-            + QStringLiteral("\r该供货商累计欠款:") + Numbers::floatToText(six(debtBase - billDebt));
+            + QStringLiteral("\r该供货商累计欠款:") + Numbers::plainText(six(debtBase - billDebt));
     return QStringLiteral("该供货商往期欠款:") + base + QStringLiteral("\r本单欠款:") + bill + QStringLiteral("\r该供货商累计欠款:")
-        + Numbers::floatToText(six(billDebt + debtBase));
+        + Numbers::plainText(six(billDebt + debtBase));
 }
 
 std::optional<QList<double>> batchbill::cutToTypedTotal(const QList<double> &totals, double typedTotal, bool returns)

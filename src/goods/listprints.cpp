@@ -68,7 +68,7 @@ void fillDebts(const listprints::Source &s, const report::DataSet &rows, report:
             continue;
         printed += rows.value(row, QStringLiteral("欠款金额")).toDouble();
     }
-    const auto text = [](double v) { return Numbers::floatToText(Numbers::roundTo(v, 4)); };
+    const auto text = [](double v) { return Numbers::plainText(Numbers::roundTo(v, 4)); };
     if (r.hasObject(QStringLiteral("mwqqk")))
         r.setText(QStringLiteral("mwqqk"), text(accumulated - printed));
     if (r.hasObject(QStringLiteral("Mljqk")))

@@ -44,7 +44,7 @@ struct PurchaseEntry::Entry {
     double quantity = 0;
     double total = 0;
     double paid = 0;
-    Money6 debt; // total − paid: the line's debt, or a return's offset, to six decimals
+    ExactAmount debt; // total − paid: the line's debt, or a return's offset, to every decimal of both
 };
 
 PurchaseEntry::PurchaseEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique<Ui::PurchaseEntry>())
@@ -251,10 +251,10 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
         return refuse(amountRefusal(ui->Edit_sumYF, paidCaption + QStringLiteral("输入有误,应为数字！")), ui->Edit_sumYF);
     e.total = *total;
     e.paid = *paid;
-    // Total less paid in millionths: the six decimals the boxes take are booked as typed, and
-    // paid and debt add up to the total.
-    e.debt = Money6::fromDouble(e.total) - Money6::fromDouble(e.paid);
-    if (e.debt < Money6())
+    // Total less paid, exactly: the six decimals the boxes take (and a stored amount with more)
+    // are booked as they stand, and paid and debt add up to the total.
+    e.debt = ExactAmount::fromDouble(e.total) - ExactAmount::fromDouble(e.paid);
+    if (e.debt.sign() < 0)
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->Edit_sumYF);
     // The debt (or offset) shown is the one that is stored: total minus paid.
     ui->cgqkje->setText(e.debt.toText());
@@ -263,7 +263,7 @@ std::optional<PurchaseEntry::Entry> PurchaseEntry::checkEntry()
 
 bool PurchaseEntry::offsetFits(const Entry &e, double owed)
 {
-    if (e.debt.abs() <= Money6::fromDouble(owed).abs())
+    if (e.debt.abs() <= ExactAmount::fromDouble(owed).abs())
         return true;
     ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + ui->cgqkje->text().trimmed() + QStringLiteral("大于该供货商的累计欠款金额") +
                     purchasing::debtText(owed) + QStringLiteral("，系统将自动产生正确的欠款金额"));

@@ -79,7 +79,7 @@ void PurchaseEntry::connectLookups()
 void PurchaseEntry::refreshStock(const QString &code, const QString &spec)
 {
     const std::optional<double> s = stock::PurchasePageStock(code, spec);
-    CurrentStock = s ? Numbers::floatToText(*s) : QString();
+    CurrentStock = s ? Numbers::plainText(*s) : QString();
 }
 
 void PurchaseEntry::showStock()

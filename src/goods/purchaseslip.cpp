@@ -28,7 +28,7 @@ const char *const HiddenExpressions[] = {
     "[Sum(RMDBDataSet1.\"欠款金额\",MasterData1)]",
 };
 
-QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::floatToText(v.toDouble()); }
+QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::plainText(v.toDouble()); }
 
 }
 
@@ -61,7 +61,7 @@ bool purchaseslip::PrintBillSlip(const BillSlip &slip)
     if (!host.LoadReport(r, slip.returns ? QStringLiteral("CGTHDJ.chm") : QStringLiteral("CGDJ.chm")))
         return false;
     if (r.hasObject(QStringLiteral("mwqqk")))
-        r.setText(QStringLiteral("mwqqk"), Numbers::floatToText(batchbill::supplierDebtOutside(slip.supplier, slip.bill)));
+        r.setText(QStringLiteral("mwqqk"), Numbers::plainText(batchbill::supplierDebtOutside(slip.supplier, slip.bill)));
     if (r.hasObject(QStringLiteral("Mljqk")))
         r.setText(QStringLiteral("Mljqk"),
                   amountText(db::scalar(QStringLiteral("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = ?"), {slip.supplier})));

@@ -187,7 +187,7 @@ bool purchasing::stillTyping(const QString &text)
     return t.isEmpty() || t == QLatin1String(".");
 }
 
-QString purchasing::debtText(double debt) { return Numbers::floatToText(Numbers::roundTo(debt, 6)); }
+QString purchasing::debtText(double debt) { return Numbers::plainText(Numbers::roundTo(debt, 6)); }
 
 purchasing::Line purchasing::signedLine(Line entered, bool isReturn)
 {
@@ -238,8 +238,9 @@ void purchasing::repay(const QList<Payment> &payments, const RepaymentInfo &info
         QSqlQuery &line = read.run({p.id});
         if (!line.next())
             throw AppError(QStringLiteral("该进货记录已不存在"));
-        const Money6 paid = Money6::fromDouble(line.value(0).toDouble()) + p.amount;
-        const Money6 debt = Money6::fromDouble(line.value(1).toDouble()) - p.amount;
+        // The line's paid and debt as they stood, moved by the amount: every decimal kept.
+        const ExactAmount paid = ExactAmount::fromDouble(line.value(0).toDouble()) + p.amount;
+        const ExactAmount debt = ExactAmount::fromDouble(line.value(1).toDouble()) - p.amount;
         const QVariantList logged{line.value(2), day, p.amount.toFixed(Money6::Decimals), kind, info.handler, info.note,
                                   line.value(3), line.value(4), line.value(5), line.value(6)};
         line.finish();

@@ -291,7 +291,7 @@ void TFpljh::supplierChanged()
     if (FormLoading || code.isEmpty())
         return;
     const std::optional<double> price = purchasing::lastPurchasePrice(code, ui->Com_model->currentText().trimmed(), supplier);
-    ui->CEdit_productmoney->setText(price ? Numbers::floatToText(*price) : QString());
+    ui->CEdit_productmoney->setText(price ? Numbers::plainText(*price) : QString());
     amountChanged();
 }
 
@@ -315,8 +315,8 @@ void TFpljh::ApplyReturnOffset(double debt)
     if (!total)
         return;
     const batchbill::ReturnSplit split = batchbill::applyReturnOffset(*total, debt);
-    ui->Edhjje->setText(Numbers::floatToText(split.refund));
-    ui->edqkje->setText(Numbers::floatToText(split.offset));
+    ui->Edhjje->setText(Numbers::plainText(split.refund));
+    ui->edqkje->setText(Numbers::plainText(split.offset));
 }
 
 void TFpljh::totalChanged()
@@ -340,7 +340,7 @@ void TFpljh::paidChanged()
         return;
     const std::optional<double> total = typedAmount(ui->EDZJE), paid = typedAmount(ui->Edhjje);
     if (total && paid)
-        ui->edqkje->setText(Numbers::floatToText(batchbill::debtOf(*total, *paid)));
+        ui->edqkje->setText(Numbers::plainText(batchbill::debtOf(*total, *paid)));
     ShowBillDebt();
 }
 
@@ -396,7 +396,7 @@ void TFpljh::SBSureClick()
     const QString offset = ui->edqkje->text().trimmed();
     if (returns() && !offset.isEmpty() && offset != QLatin1String("0") && Numbers::parse(offset).value_or(0.0) > DebtBase) {
         if (ui::ask(QStringLiteral("提示:本单的抵扣欠款") + offset + QStringLiteral("大于该供货商的往期欠款")
-                        + Numbers::floatToText(DebtBase)
+                        + Numbers::plainText(DebtBase)
                         + QStringLiteral(",是否让系统将自动产生正确的供货商退还金额和抵扣欠款"),
                     QString(), this))
             ui->Edhjje->setText((Money6::fromDouble(*total) - Money6::fromDouble(DebtBase)).toText());
@@ -412,7 +412,7 @@ void TFpljh::SBSureClick()
     const std::optional<QList<double>> cut = batchbill::cutToTypedTotal(totals, *total, returns());
     if (!cut) {
         ui::showMessage(QStringLiteral("您录入的总金额") + ui->EDZJE->text().trimmed() + QStringLiteral("不能大于实际该付合计金额")
-                            + Numbers::floatToText(std::fabs(linesTotal())) + QStringLiteral("，请重新输入总金额"),
+                            + Numbers::plainText(std::fabs(linesTotal())) + QStringLiteral("，请重新输入总金额"),
                         QString(), this);
         return;
     }

@@ -169,7 +169,7 @@ void TFpljh::showStock()
         ui->Labkccg->clear();
         return;
     }
-    ui->Labkccg->setText(QStringLiteral("库存数:   ") + Numbers::floatToText(*CurrentStock));
+    ui->Labkccg->setText(QStringLiteral("库存数:   ") + Numbers::plainText(*CurrentStock));
     ui->Labkccg->setStyleSheet(*CurrentStock > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
 }
 
@@ -276,7 +276,7 @@ void TFpljh::ADDJLClick()
 {
     if (returns() && NoNegativeStock) {
         const QString typed = ui->CEdit_productcount->text().trimmed();
-        const QString stock = CurrentStock ? Numbers::floatToText(*CurrentStock) : QString();
+        const QString stock = CurrentStock ? Numbers::plainText(*CurrentStock) : QString();
         if (CurrentStock && *CurrentStock > 0) {
             if (std::fabs(Numbers::parse(typed).value_or(0.0)) > *CurrentStock) {
                 ui::showMessage(QStringLiteral("您录入的采购退货数量") + typed + QStringLiteral("大于该商品现有库存数") + stock
@@ -371,8 +371,8 @@ void TFpljh::BtnEditCKClick()
     QLineEdit *count = ui->CEdit_productcount;
     const QString typedCount = count->text();
     if (returns()) {
-        count->setText(Numbers::floatToText(std::fabs(Numbers::parse(typedCount).value_or(0.0))));
-        ui->cEdit_sum->setText(Numbers::floatToText(std::fabs(Numbers::parse(ui->cEdit_sum->text()).value_or(0.0))));
+        count->setText(Numbers::plainText(std::fabs(Numbers::parse(typedCount).value_or(0.0))));
+        ui->cEdit_sum->setText(Numbers::plainText(std::fabs(Numbers::parse(ui->cEdit_sum->text()).value_or(0.0))));
     }
     if (returns() && NoNegativeStock) {
         const double magnitude = std::fabs(Numbers::parse(typedCount).value_or(0.0));

@@ -35,7 +35,7 @@ const QString Tick = QStringLiteral("是否还款");
 
 Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
 
-QString moneyText(Money m) { return Numbers::floatToText(m.toDouble()); }
+QString moneyText(Money m) { return Numbers::plainText(m.toDouble()); }
 
 
 }

@@ -159,9 +159,9 @@ void TFrmHYXX::PeoHYdjChange()
         ui->LJFSX->clear();
         return;
     }
-    const QString low = Numbers::floatToText(q.value(1).toDouble());
-    const QString high = Numbers::floatToText(q.value(2).toDouble());
-    ui->lzkv->setText(QStringLiteral("折扣率：") + Numbers::floatToText(q.value(0).toDouble()));
+    const QString low = Numbers::plainText(q.value(1).toDouble());
+    const QString high = Numbers::plainText(q.value(2).toDouble());
+    ui->lzkv->setText(QStringLiteral("折扣率：") + Numbers::plainText(q.value(0).toDouble()));
     ui->LJFQJ->setText(QStringLiteral("会员等级:＂") + name + QStringLiteral("＂所要求的会员积分区间范围为") + low +
                        QStringLiteral("分至") + high +
                        QStringLiteral("分 （积分区间所要求的分数设置请在“会员管理”界面的“会员等级”中进行详细设置）"));

@@ -66,7 +66,7 @@ std::optional<TFrmZP::Exchange> TFrmZP::open(const Preset &preset)
         d.ui->com_number->setText(x->code);
         d.ui->Com_product->setText(x->name);
         d.ui->Com_model->setEditText(x->spec);
-        d.ui->SLZS->setText(Numbers::floatToText(x->quantity));
+        d.ui->SLZS->setText(Numbers::plainText(x->quantity));
         d.ui->DateZS->setDate(x->date);
         d.ui->MEMOZS->setText(x->note);
         d.m_handler = x->handler;
@@ -132,7 +132,7 @@ void TFrmZP::Com_modelChange()
     }
     ui->edxfjf->setText(Numbers::shownStored(gift->gift.points));
     const double stock = gifts::stockShown(gift->gift);
-    ui->Labkc->setText(Numbers::floatToText(stock));
+    ui->Labkc->setText(Numbers::plainText(stock));
     ui->Labkc->setStyleSheet(stock > 0 ? QStringLiteral("color: black") : QStringLiteral("color: red"));
 }
 

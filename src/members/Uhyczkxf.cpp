@@ -136,7 +136,7 @@ void TFrmhyczkxf::LhykhChange()
             if (q.next()) {
                 found = true;
                 ui->lhyxm->setText(QStringLiteral("会员姓名：") + q.value(0).toString());
-                ui->Lknje->setText(Numbers::floatToText(q.value(1).toDouble()));
+                ui->Lknje->setText(Numbers::plainText(q.value(1).toDouble()));
             }
         },
         this);

@@ -172,7 +172,7 @@ void TFrmzpxf::Com_modelChange()
         return;
     }
     const double stock = gifts::stockShown(shownGift());
-    ui->Labkc->setText(Numbers::floatToText(stock));
+    ui->Labkc->setText(Numbers::plainText(stock));
     ui->Labkc->setStyleSheet(stock > 0 ? QStringLiteral("color: black") : QStringLiteral("color: red"));
 }
 

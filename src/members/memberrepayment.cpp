@@ -18,11 +18,13 @@ QString openCondition(Side side)
     return side == Side::Sale ? QStringLiteral("round(欠款金额, 4) > 0") : QStringLiteral("round(欠款金额, 4) < 0");
 }
 
-Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
+// A bill's amounts as stored, to every decimal they hold: a repayment moves them by what it
+// applies and nothing else.
+ExactAmount amountOf(const QVariant &v) { return ExactAmount::fromDouble(v.toDouble()); }
 
 struct BillMoney {
     QString billNo;
-    Money paid, debt, method;
+    ExactAmount paid, debt, method;
 };
 
 BillMoney readBill(qint64 id, const QString &column)
@@ -32,7 +34,7 @@ BillMoney readBill(qint64 id, const QString &column)
                            {id});
     if (!q.next())
         throw AppError(QStringLiteral("该单据已不存在"));
-    return {q.value(0).toString(), moneyOf(q.value(1)), moneyOf(q.value(2)), moneyOf(q.value(3))};
+    return {q.value(0).toString(), amountOf(q.value(1)), amountOf(q.value(2)), amountOf(q.value(3))};
 }
 
 void writeBill(qint64 id, const QString &column, const BillMoney &b, bool clearTick)
@@ -106,7 +108,8 @@ int memberrepayment::repay(const Repayment &r, const QList<qint64> &bills)
     db::Transaction tx;
     QList<purchasing::Owing<Money>> owed;
     for (qint64 id : bills) {
-        const Money debt = readBill(id, column).debt;
+        // What the bill is owed decides its part, to the ten-thousandths a repayment is paid in.
+        const Money debt = Money::fromDouble(readBill(id, column).debt.toDouble());
         owed << purchasing::Owing<Money>{id, mirrored ? -debt : debt};
     }
     const QList<purchasing::Part<Money>> parts = purchasing::spread(owed, r.amount);
@@ -139,7 +142,7 @@ void memberrepayment::deleteRepayments(const QStringList &numbers)
             const QVariant id = db::scalar(QStringLiteral("SELECT ID FROM ypckfb WHERE 单据号 = ? ORDER BY ID LIMIT 1"), {rows.value(0)});
             if (!id.isValid())
                 continue; // the bill is gone: only the row goes
-            const Money amount = moneyOf(rows.value(1));
+            const ExactAmount amount = amountOf(rows.value(1));
             const QString column = billColumn(rows.value(2).toString());
             // A word no method stores changes no method column.
             BillMoney bill = readBill(id.toLongLong(), column.isEmpty() ? QStringLiteral("现金结帐") : column);

@@ -28,7 +28,7 @@ recharge::Fit recharge::fits(double balance, Money amount)
 {
     if (!Numbers::isMoney(balance))
         return Fit::BalanceBeyond;
-    return Numbers::isMoney((Money::fromDouble(balance) + amount).toDouble()) ? Fit::Fits : Fit::SumBeyond;
+    return Numbers::isMoney((ExactAmount::fromDouble(balance) + amount).toDouble()) ? Fit::Fits : Fit::SumBeyond;
 }
 
 QString recharge::balanceBeyondText(double balance)
@@ -42,14 +42,14 @@ QString recharge::sumBeyondText()
     return QStringLiteral("充值后储值卡金额将超过") + Numbers::largestMoneyText() + QStringLiteral("，请重新输入充值金额！");
 }
 
-Money recharge::write(const Record &r)
+ExactAmount recharge::write(const Record &r)
 {
     QSqlQuery q = db::exec(QStringLiteral("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {r.card});
     if (!q.next())
         throw AppError(QStringLiteral("未找到会员卡号为“") + r.card + QStringLiteral("”的会员！"));
     if (fits(q.value(0).toDouble(), r.amount) != Fit::Fits)
         throw AppError(QStringLiteral("数据处理失败！"));
-    const Money balance = Money::fromDouble(q.value(0).toDouble()) + r.amount;
+    const ExactAmount balance = ExactAmount::fromDouble(q.value(0).toDouble()) + r.amount;
     db::exec(QStringLiteral("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 经手人, 付款方式, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
              {r.date.toString(QStringLiteral("yyyy-MM-dd")), r.card, r.amount.toDouble(), r.handler, r.word, r.note});
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = ?"), {balance.toDouble(), r.card});

@@ -2,7 +2,7 @@
 // of the same card, together or not at all.
 //
 //     recharge::Record r{date, card, amount, handler, word, note};
-//     const Money balance = recharge::save(r);                 // its own transaction
+//     const ExactAmount balance = recharge::save(r).balance;   // its own transaction
 //
 //     db::Transaction tx;                                      // or inside a larger save
 //     … other statements (a new member row, a scan order marked recorded) …
@@ -27,10 +27,11 @@ struct Record {
     QString note;
 };
 
-// What a saved recharge left: its record and the card's balance after it.
+// What a saved recharge left: its record and the card's balance after it (as it stood plus
+// the amount, to every decimal either holds).
 struct Saved {
     Record record;
-    Money balance;
+    ExactAmount balance;
 };
 
 // The amount typed, exactly: nothing when the text is no number, beyond what a money box
@@ -54,7 +55,7 @@ QString sumBeyondText();
 // Appends the hycz row and adds the amount to the card's stored balance, in the caller's
 // transaction. Returns the new balance. AppError when no member has the card or the balance
 // would not fit (fits()).
-Money write(const Record &r);
+ExactAmount write(const Record &r);
 
 // write() in one transaction of its own; `more` runs inside it after the record (another
 // statement that belongs to the same save).

@@ -6,7 +6,7 @@ namespace {
 
 QString taken(const QString &way, double amount)
 {
-    return QStringLiteral("已通过") + way + QStringLiteral("收款") + Numbers::floatToText(amount) + QStringLiteral("元");
+    return QStringLiteral("已通过") + way + QStringLiteral("收款") + Numbers::plainText(amount) + QStringLiteral("元");
 }
 
 }

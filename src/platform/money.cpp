@@ -127,3 +127,216 @@ template <> Money6 Money6::fromDouble(double value)
 
 template class FixedMoney<4>;
 template class FixedMoney<6>;
+
+// ---- ExactAmount ----------------------------------------------------------------------------
+
+namespace {
+
+using Int = __int128;
+
+// Significant digits an ExactAmount keeps: a sum of two of them stays inside 128 bits.
+constexpr int KeptDigits = 36;
+
+Int powerOfTen(int n)
+{
+    Int p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+int digitCount(Int v)
+{
+    if (v < 0)
+        v = -v;
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// v / 10^n rounded to an integer, ties to even.
+Int dropDigits(Int v, int n)
+{
+    if (n <= 0)
+        return v;
+    if (n > 38)
+        return 0; // |v| < 10^38: below half of 10^n
+    const Int div = powerOfTen(n);
+    Int q = v / div;
+    const Int r = v % div;
+    const Int twice = 2 * (r < 0 ? -r : r);
+    if (twice > div || (twice == div && q % 2 != 0))
+        q += v < 0 ? -1 : 1;
+    return q;
+}
+
+}
+
+ExactAmount::ExactAmount(__int128 digits, int scale) : m_digits(digits), m_scale(scale)
+{
+    if (digitCount(m_digits) > KeptDigits) {
+        const int drop = digitCount(m_digits) - KeptDigits;
+        m_digits = dropDigits(m_digits, drop);
+        m_scale -= drop;
+    }
+    if (m_digits == 0) {
+        m_scale = 0;
+        return;
+    }
+    while (m_digits % 10 == 0) {
+        m_digits /= 10;
+        --m_scale;
+    }
+}
+
+ExactAmount ExactAmount::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        outOfRange();
+    const std::optional<ExactAmount> a = fromText(Numbers::floatToText(value));
+    if (!a)
+        outOfRange();
+    return *a;
+}
+
+std::optional<ExactAmount> ExactAmount::fromText(const QString &text)
+{
+    const QString t = Numbers::normaliseTyped(text);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        negative = t[i++] == QLatin1Char('-');
+    Int digits = 0;
+    int scale = 0, kept = 0, dropped = 0;
+    bool anyDigit = false, stop = false, roundUp = false, sticky = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.' && !stop) {
+            stop = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        anyDigit = true;
+        const int d = c - u'0';
+        if (kept < KeptDigits) {
+            if (digits != 0 || d != 0)
+                ++kept;
+            digits = digits * 10 + d;
+            scale += stop ? 1 : 0;
+        } else {
+            // Beyond the digits kept: the first one decides the rounding, the rest break ties.
+            if (dropped == 0)
+                roundUp = d >= 5, sticky = d != 5;
+            else if (d != 0)
+                sticky = true;
+            ++dropped;
+            scale -= stop ? 0 : 1;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    int exponent = 0;
+    if (i < t.size()) {
+        if (t[i] != QLatin1Char('e') && t[i] != QLatin1Char('E'))
+            return std::nullopt;
+        bool ok = false;
+        const QString e = t.mid(i + 1);
+        if (e.isEmpty() || e.startsWith(QLatin1Char(' ')))
+            return std::nullopt;
+        exponent = e.toInt(&ok);
+        if (!ok || std::abs(exponent) > 400)
+            return std::nullopt;
+    }
+    if (roundUp && (sticky || digits % 2 != 0))
+        ++digits;
+    if (negative)
+        digits = -digits;
+    return ExactAmount(digits, scale - exponent);
+}
+
+double ExactAmount::toDouble() const
+{
+    const bool negative = m_digits < 0;
+    unsigned __int128 v = negative ? (unsigned __int128)(-m_digits) : (unsigned __int128)m_digits;
+    char buf[64];
+    char *p = buf + sizeof buf;
+    *--p = '\0';
+    do {
+        *--p = char('0' + int(v % 10));
+        v /= 10;
+    } while (v != 0);
+    if (negative)
+        *--p = '-';
+    const std::string text = std::string(p) + 'e' + std::to_string(-m_scale);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+QString ExactAmount::toText() const
+{
+    const bool negative = m_digits < 0;
+    unsigned __int128 v = negative ? (unsigned __int128)(-m_digits) : (unsigned __int128)m_digits;
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(v % 10))));
+        v /= 10;
+    } while (v != 0);
+    if (m_scale <= 0) {
+        if (m_digits != 0)
+            digits += QString(-m_scale, QLatin1Char('0'));
+    } else {
+        if (digits.size() <= m_scale)
+            digits.prepend(QString(m_scale - digits.size() + 1, QLatin1Char('0')));
+        digits.insert(digits.size() - m_scale, QLatin1Char('.'));
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+ExactAmount ExactAmount::operator-() const
+{
+    ExactAmount a;
+    a.m_digits = -m_digits;
+    a.m_scale = m_scale;
+    return a;
+}
+
+ExactAmount ExactAmount::operator+(ExactAmount o) const
+{
+    if (o.m_digits == 0)
+        return *this;
+    if (m_digits == 0)
+        return o;
+    // Both to the finer scale, as far as the coarser one's digits leave room within the digits
+    // kept; the finer one is rounded to that scale when they do not (its digits then lie far
+    // below the other's last kept digit).
+    const ExactAmount *fine = m_scale >= o.m_scale ? this : &o;
+    const ExactAmount *coarse = fine == this ? &o : this;
+    const int room = coarse->m_scale + (KeptDigits - digitCount(coarse->m_digits));
+    const int scale = std::min(fine->m_scale, room);
+    const Int a = coarse->m_digits * powerOfTen(scale - coarse->m_scale);
+    const Int b = dropDigits(fine->m_digits, fine->m_scale - scale) * powerOfTen(std::max(0, scale - fine->m_scale));
+    return ExactAmount(a + b, scale);
+}
+
+ExactAmount ExactAmount::operator*(ExactAmount o) const
+{
+    // Kept digits of the two together within 38: each factor at most 19 of them.
+    ExactAmount a = *this, b = o;
+    for (ExactAmount *f : {&a, &b}) {
+        const int drop = digitCount(f->m_digits) - 19;
+        if (drop > 0) {
+            f->m_digits = dropDigits(f->m_digits, drop);
+            f->m_scale -= drop;
+        }
+    }
+    return ExactAmount(a.m_digits * b.m_digits, a.m_scale + b.m_scale);
+}
+
+std::strong_ordering ExactAmount::operator<=>(const ExactAmount &o) const
+{
+    const int s = (*this - o).sign();
+    return s < 0 ? std::strong_ordering::less : s > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+}

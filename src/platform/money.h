@@ -6,6 +6,7 @@
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <optional>
 
 // An amount in whole units of 10^-Places yuan.
 template <int Places> class FixedMoney {
@@ -75,3 +76,59 @@ template <> Money6 Money6::fromDouble(double value);
 
 extern template class FixedMoney<4>;
 extern template class FixedMoney<6>;
+
+// An amount as its exact decimal digits: a stored balance, points or debt and what moves it.
+// The books keep such figures in FLOAT columns with as many decimals as they were given (an
+// older file may hold 0.00001 of stored value, a supplier's line six decimals), more than
+// Money keeps; a figure written as it stood plus what moved is formed here, so it keeps every
+// decimal either holds: 0.00001 + 10.0001 is 10.00011, never rounded to a scale on the way.
+//
+//     const ExactAmount after = ExactAmount::fromDouble(stored) + amount; // amount: Money or another
+//     db::exec("UPDATE … SET PeoHYczje = ?", {after.toDouble()});
+//
+// A stored figure is taken through its 15 significant digits, the digits the program shows of
+// it (0.1 is 0.1, not 0.1000000000000000055); toDouble gives the double nearest to the exact
+// result, which shows the same digits again. Sums, differences and products are exact while
+// they have at most 36 significant digits (far beyond a double's), and round ties to even
+// beyond that.
+class ExactAmount {
+public:
+    constexpr ExactAmount() = default;
+    // A money amount as it stands.
+    template <int Places>
+    ExactAmount(FixedMoney<Places> money) : ExactAmount(money.units(), Places)
+    {
+    }
+    // A stored or computed figure, through its 15-significant-digit decimal form. Not a number
+    // or an infinite one raises AppError("数据处理失败！").
+    static ExactAmount fromDouble(double value);
+    // A number written out: plain digits with an optional sign and stop, or the scientific form
+    // a workbook or an older version writes ("1E-5", "1e-05"); blanks around it, full-width
+    // digits and stops as a typed number has them. None for any other text.
+    static std::optional<ExactAmount> fromText(const QString &text);
+
+    // The double nearest to the amount: what a FLOAT column stores for it.
+    double toDouble() const;
+    // Plain digits, no trailing zeros, never the scientific form: "10.00011", "-3", "0".
+    QString toText() const;
+    // The decimals the amount has (trailing zeros not counted): 0.00001 has 5, 300 has 0.
+    int decimals() const { return m_scale > 0 ? m_scale : 0; }
+
+    ExactAmount operator+(ExactAmount o) const;
+    ExactAmount operator-(ExactAmount o) const { return *this + -o; }
+    ExactAmount operator-() const;
+    ExactAmount operator*(ExactAmount o) const;
+    ExactAmount &operator+=(ExactAmount o) { return *this = *this + o; }
+    ExactAmount &operator-=(ExactAmount o) { return *this = *this - o; }
+    ExactAmount abs() const { return m_digits < 0 ? -*this : *this; }
+    // -1, 0 or 1.
+    int sign() const { return m_digits < 0 ? -1 : m_digits > 0 ? 1 : 0; }
+    std::strong_ordering operator<=>(const ExactAmount &o) const;
+    bool operator==(const ExactAmount &o) const { return m_digits == o.m_digits && m_scale == o.m_scale; }
+
+private:
+    ExactAmount(__int128 digits, int scale);
+    // value = m_digits × 10^-m_scale, with no trailing zero in m_digits (0 has scale 0).
+    __int128 m_digits = 0;
+    int m_scale = 0;
+};

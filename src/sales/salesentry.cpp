@@ -53,7 +53,7 @@ struct SalesEntry::Entry {
     double discounted = 0;
     double total = 0;
     double paid = 0;
-    Money debt;
+    ExactAmount debt; // total − paid
 };
 
 SalesEntry::SalesEntry(QWidget *parent) : LineEntry(parent), ui(std::make_unique<Ui::SalesEntry>())
@@ -333,8 +333,10 @@ std::optional<SalesEntry::Entry> SalesEntry::checkEntry(bool checkRateRange)
         return refuse(amountRefusal(ui->CEdit_sumhj, QStringLiteral("已付金额输入有误,应为数字！")), ui->CEdit_sumhj);
     e.total = *total;
     e.paid = *paid;
-    e.debt = Money::fromDouble(e.total) - Money::fromDouble(e.paid);
-    if (e.debt < Money())
+    // Total less paid, exactly: a stored amount left as shown keeps all its decimals, and paid
+    // and debt add up to the total.
+    e.debt = ExactAmount::fromDouble(e.total) - ExactAmount::fromDouble(e.paid);
+    if (e.debt.sign() < 0)
         return refuse(QStringLiteral("已付金额大于合计，请重新输入"), ui->CEdit_sumhj);
     ui->edqkje->setText(e.debt.toText());
     return e;

@@ -82,10 +82,10 @@ QString saleslines::debtNote(const CustomerDebt &d)
 {
     if (!(d.total > 0))
         return {};
-    QString note = QStringLiteral("该客户累计欠款:") + Numbers::floatToText(d.total);
+    QString note = QStringLiteral("该客户累计欠款:") + Numbers::plainText(d.total);
     if (d.offsets != 0)
-        note += QStringLiteral("\n其中销售出货欠款:") + Numbers::floatToText(d.sales) + QStringLiteral(";\n销售退货抵消欠款") +
-                Numbers::floatToText(d.offsets);
+        note += QStringLiteral("\n其中销售出货欠款:") + Numbers::plainText(d.sales) + QStringLiteral(";\n销售退货抵消欠款") +
+                Numbers::plainText(d.offsets);
     return note;
 }
 

@@ -8,6 +8,8 @@
 #include "core/startup.h"
 #include "goods/stock.h"
 #include "platform/database.h"
+#include "platform/money.h"
+#include "platform/numbers.h"
 #include "support/cardtotalscheck.h"
 #include "support/crashloop.h"
 #include "support/fixture.h"
@@ -19,6 +21,9 @@
 namespace {
 
 constexpr double Purchased = 100000;
+// The member's points and stored value to start with: more decimals than a bill moves, so that
+// a figure rounded on the way shows.
+constexpr double StartingFigure = 0.00001;
 
 // One bill as the books hold it.
 struct BillState {
@@ -98,19 +103,25 @@ protected:
         EXPECT_EQ(db::scalar("SELECT count(*) FROM ypck l WHERE NOT EXISTS (SELECT 1 FROM ypckfb h WHERE h.单据号 = l.单据号)").toInt(), 0);
 
         // Each header's total is its lines', paid in full in cash, and the member's points are
-        // the bills' points.
-        QSqlQuery h = db::exec("SELECT h.单据号, h.总金额, h.已付金额, h.欠款金额, h.现金结帐, "
-                               "(SELECT round(total(合计), 4) FROM ypck l WHERE l.单据号 = h.单据号) FROM ypckfb h");
+        // the points it started with and the bills' points, to the last decimal.
+        QSqlQuery h = db::exec("SELECT h.单据号, h.总金额, h.已付金额, h.欠款金额, h.现金结帐 FROM ypckfb h");
         while (h.next()) {
             const std::string number = h.value(0).toString().toStdString();
-            EXPECT_NEAR(h.value(1).toDouble(), h.value(5).toDouble(), 1e-6) << number << ": the total is not its lines'";
-            EXPECT_NEAR(h.value(2).toDouble(), h.value(1).toDouble(), 1e-6) << number;
-            EXPECT_NEAR(h.value(3).toDouble(), 0, 1e-6) << number;
-            EXPECT_NEAR(h.value(4).toDouble(), h.value(2).toDouble(), 1e-6) << number;
+            ExactAmount lines;
+            QSqlQuery l = db::exec("SELECT 合计 FROM ypck WHERE 单据号 = ?", {h.value(0)});
+            while (l.next())
+                lines += ExactAmount::fromDouble(l.value(0).toDouble());
+            EXPECT_EQ(ExactAmount::fromDouble(h.value(1).toDouble()), lines) << number << ": the total is not its lines'";
+            EXPECT_EQ(h.value(2).toDouble(), h.value(1).toDouble()) << number;
+            EXPECT_EQ(h.value(3).toDouble(), 0) << number;
+            EXPECT_EQ(h.value(4).toDouble(), h.value(2).toDouble()) << number;
         }
-        EXPECT_NEAR(db::scalar("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'E01'").toDouble(),
-                    db::scalar("SELECT total(消费积分) FROM ypckfb").toDouble(), 1e-6);
-        EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'E01'").toDouble(), 0);
+        ExactAmount points = ExactAmount::fromDouble(StartingFigure);
+        QSqlQuery p = db::exec("SELECT 消费积分 FROM ypckfb");
+        while (p.next())
+            points += ExactAmount::fromDouble(p.value(0).toDouble());
+        EXPECT_EQ(Numbers::plainText(db::scalar("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = 'E01'").toDouble()), points.toText());
+        EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'E01'").toDouble(), StartingFigure);
         cardtotalscheck::expectKeptTotalsAgree();
         // Stock: what was bought less what the bills' lines took.
         for (const char *code : {"J001", "K002"}) {
@@ -144,7 +155,8 @@ TEST_F(BillEditCrashTest, AKilledEditLeavesEveryBillAsBeforeOrAsSaved)
 {
     createDatabase();
     checkout::registerConsumptionWindows();
-    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) VALUES ('E01', '周青', '普通会员', '可用', 0, 0)");
+    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) VALUES ('E01', '周青', '普通会员', '可用', ?, ?)",
+             {StartingFigure, StartingFigure});
     for (const auto &[code, name, price] : {std::tuple{"J001", "橙汁", 10}, std::tuple{"K002", "苹果汁", 5}}) {
         db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 销售单价, 折扣率) VALUES ('饮料', ?, '1L', ?, ?, 0)", {name, code, price});
         db::exec("INSERT INTO ypRk (商品大类, 商品名称, 商品规格, 商品编码, 入库单价, 入库数量, 合计, 入库日期) "

@@ -5,10 +5,14 @@
 #include "checkout/settlement.h"
 #include "checkout/uhyfukuan.h"
 #include "core/mainhooks.h"
+#include "members/Uhyczkxf.h"
 #include "members/memberops.h"
 #include "members/membersfixture.h"
 #include "payment/UWxZfbSK.h"
+#include "platform/money.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
+#include "ui_Uhyczkxf.h"
 #include "ui_UWxZfbSK.h"
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
@@ -562,5 +566,108 @@ TEST_F(CheckoutSettleTest, SavingAnEditOfARepaidBillMovesTheCopiesOnlyByTheChang
         EXPECT_EQ(h.value("现金结帐").toDouble(), c.cash);
         EXPECT_EQ(h.value("现金结帐1").toDouble(), c.copy);
         EXPECT_EQ(h.value("已付金额").toDouble(), c.cash);
+    }
+}
+
+// A member's balance and points equal what the records say they moved, to every decimal: a
+// stored value with more decimals than a recharge or a sale takes (an older file may hold one)
+// is never rounded by a recharge, a cash sale or a sale from stored value, and the panel shows
+// it in plain digits.
+TEST_F(CheckoutSettleTest, BalancesEqualTheirRecordsToTheLastDecimal)
+{
+    const struct {
+        double stored;
+        const char *shown, *recharged, *afterStoredSale;
+    } cases[] = {{10.0001, "10.0001", "20.0002", "15.0002"},
+                 {32.5001, "32.5001", "42.5002", "37.5002"},
+                 {0.00001, "0.00001", "10.00011", "5.00011"}};
+    const auto text = [](const QVariant &v) { return Numbers::plainText(v.toDouble()); };
+    // What the records say: the stored figure as it was, plus every recharge, less every bill's
+    // stored-value part; the points plus every bill's points.
+    const auto fromRecords = [](double stored, double points) {
+        ExactAmount balance = ExactAmount::fromDouble(stored), earned = ExactAmount::fromDouble(points);
+        QSqlQuery r = db::exec("SELECT 充值金额 FROM hycz WHERE 会员卡号 = 'A01'");
+        while (r.next())
+            balance += ExactAmount::fromDouble(r.value(0).toDouble());
+        QSqlQuery b = db::exec("SELECT 储值卡结帐, 消费积分 FROM ypckfb WHERE 客户 = 'A01'");
+        while (b.next()) {
+            balance -= ExactAmount::fromDouble(b.value(0).toDouble());
+            earned += ExactAmount::fromDouble(b.value(1).toDouble());
+        }
+        return QStringList{balance.toText(), earned.toText()};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        db::exec("DELETE FROM hycz");
+        db::exec("DELETE FROM ypckfb");
+        db::exec("DELETE FROM ypck");
+        db::exec("UPDATE HYXX SET PeoHYczje = ?, PeoHYjf = ? WHERE PeoHYcode = 'A01'", {c.stored, c.stored});
+        const auto expectBooks = [&](const char *balance, const char *step) {
+            SCOPED_TRACE(step);
+            const QVariantList m = member();
+            EXPECT_EQ(text(m.value(1)), QString::fromLatin1(balance));
+            EXPECT_EQ(QStringList({text(m.value(1)), text(m.value(0))}), fromRecords(c.stored, c.stored));
+        };
+        whenShown<TFrmhyczkxf>("TFrmhyczkxf", [&](TFrmhyczkxf &d) {
+            EXPECT_EQ(d.form().Lknje->text(), c.shown);
+            d.form().Edczje->setText("10.0001");
+            d.form().SBSure->click();
+        });
+        int payments = 0;
+        onPayment([&](TFrmhyfukuan &d) {
+            (payments++ == 0 ? d.form().rbMethod0 : d.form().rbMethod1)->click(); // cash, then stored value
+            d.form().SBSure->click();
+        });
+        int checkouts = 0;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            scan(f, "J001", checkouts++ == 0 ? "2" : "0.5");
+            key(f, Qt::Key_F5);
+        });
+        counter("A01", [&](TFrmhyxfmain &w) {
+            EXPECT_EQ(w.form().Lknje->text(), c.shown);
+            QTest::keyClick(w.form().poskh, Qt::Key_F10);
+            expectBooks(c.recharged, "a recharge of 10.0001");
+            QTest::keyClick(w.form().poskh, Qt::Key_F8);
+            expectBooks(c.recharged, "a cash sale of 20");
+            QTest::keyClick(w.form().poskh, Qt::Key_F8);
+            expectBooks(c.afterStoredSale, "a sale of 5 from stored value");
+            EXPECT_EQ(w.form().Lknje->text(), c.afterStoredSale);
+        });
+        EXPECT_EQ(payments, 2);
+        EXPECT_EQ(count("SELECT count(*) FROM ypckfb WHERE 客户 = 'A01'"), 2);
+    }
+}
+
+// Goods whose stored points per piece lie beyond what a points box takes (an older file may hold
+// such a number), or whose line would earn points beyond it, are not entered for a member in
+// silence: the cashier is told which goods and where the number is mended, and nothing is
+// booked. The walk-in customer earns no points: the goods are sold to it as ever.
+TEST_F(CheckoutSettleTest, PointsBeyondTheRuleAreNeverBookedInSilence)
+{
+    const struct {
+        const char *perPiece, *quantity, *card, *message;
+    } cases[] = {
+        {"100000000", "1", "A01", "商品“橙汁（1L）”的每件积分100000000超过99999999.99，不能按此积分销售，请先在“会员设置”的“会员积分设置”中修改该商品的每件积分！"},
+        {"50000000", "3", "A01", "商品“橙汁（1L）”每件积分50000000，本行积分将超过99999999.99，请减少数量！"},
+        {"50000000", "1", "A01", nullptr},
+        {"100000000", "1", "000", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.perPiece) + " × " + c.quantity + " for " + c.card);
+        ui->clear();
+        db::exec("DELETE FROM ypck");
+        db::exec("UPDATE spxx SET 每件积分 = ? WHERE 商品编码 = 'J001'", {QString::fromLatin1(c.perPiece).toDouble()});
+        QString number;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            scan(f, "J001", c.quantity);
+            number = f.billNumber();
+            EXPECT_EQ(f.form().labjf->text(), c.message || QLatin1String(c.card) == "000" ? "0" : c.perPiece);
+            QTest::keyClick(f.form().possl, Qt::Key_Escape);
+        });
+        counter(c.card, [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F8); });
+        EXPECT_EQ(messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        // Left without settling: no line stays, and the member's points are as they were.
+        EXPECT_EQ(count("SELECT count(*) FROM ypck"), 0);
+        EXPECT_EQ(member().value(0).toDouble(), 10);
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "platform/money.h"
+#include "platform/numbers.h"
 #include "support/cardtotalscheck.h"
 #include "support/crashloop.h"
 #include "support/fixture.h"
@@ -8,10 +10,13 @@
 
 namespace {
 
-constexpr double StartingBalance = 1e9;
+// The member's stored value and points to start with: more decimals than a bill moves, so that a
+// figure rounded on the way shows.
+constexpr double StartingBalance = 1000000.00001;
+constexpr double StartingPoints = 0.00001;
 
-// What one settled bill of the helper writes: 60 on three lines, 20 of it from stored value,
-// 30 points and a journal row.
+// What one settled bill of the helper writes: 60 on three lines, 20.0001 of it from stored
+// value, 30 points and a journal row.
 struct Books {
     int settled = 0, open = 0;
 };
@@ -37,13 +42,16 @@ Books checkBooks()
     EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb").toInt(), b.settled) << "a header without its lines";
     QSqlQuery m = db::exec("SELECT PeoHYczje, PeoHYjf, Peolastxfrq FROM HYXX WHERE PeoHYcode = 'C01'");
     EXPECT_TRUE(m.next());
-    EXPECT_EQ(m.value(0).toDouble(), StartingBalance - 20.0 * b.settled);
-    EXPECT_EQ(m.value(1).toDouble(), 30.0 * b.settled);
+    // As they stood plus what the settled bills moved, to the last decimal.
+    EXPECT_EQ(Numbers::plainText(m.value(0).toDouble()),
+              (ExactAmount::fromDouble(StartingBalance) - *ExactAmount::fromText("20.0001") * ExactAmount::fromDouble(b.settled)).toText());
+    EXPECT_EQ(Numbers::plainText(m.value(1).toDouble()),
+              (ExactAmount::fromDouble(StartingPoints) + ExactAmount::fromDouble(30.0 * b.settled)).toText());
     if (b.settled > 0) {
         EXPECT_EQ(m.value(2).toString(), "2026-12-12");
     }
     EXPECT_EQ(db::scalar("SELECT count(*) FROM JFZC WHERE 会员卡号 = 'C01'").toInt(), b.settled);
-    EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb WHERE 储值卡结帐 = 20 AND 现金结帐 = 40 AND 消费积分 = 30 AND 已付金额 = 60").toInt(),
+    EXPECT_EQ(db::scalar("SELECT count(*) FROM ypckfb WHERE 储值卡结帐 = 20.0001 AND 现金结帐 = 39.9999 AND 消费积分 = 30 AND 已付金额 = 60").toInt(),
               b.settled);
     cardtotalscheck::expectKeptTotalsAgree();
     return b;
@@ -59,8 +67,8 @@ TEST_F(SettlementCrashTest, KilledAtRandomMomentsEveryBillIsSettledInFullOrStill
 {
     createDatabase();
     db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) "
-             "VALUES ('C01', '周青', '普通会员', '可用', 0, ?)",
-             {StartingBalance});
+             "VALUES ('C01', '周青', '普通会员', '可用', ?, ?)",
+             {StartingPoints, StartingBalance});
     db::close();
 
     const int runs = qMax(100, qEnvironmentVariableIntValue("SETTLE_CRASH_RUNS"));

@@ -1,12 +1,15 @@
 #include "platform/database.h"
 #include "platform/dbfile.h"
+#include "platform/money.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 #include "support/crashloop.h"
 #include "support/fixture.h"
 
 namespace {
 
-constexpr double StartingBalance = 1000;
+// More decimals than a recharge takes, so that a balance rounded on the way shows.
+constexpr double StartingBalance = 1000.00001;
 
 // A helper process recharges or adds members through the dialogs and is killed (SIGKILL, as
 // a power cut) at random moments; after every kill the file is sound and the books agree.
@@ -33,9 +36,11 @@ TEST_F(RechargeCrashTest, AKilledRechargeLeavesBothTheRecordAndTheBalanceOrNeith
              {StartingBalance});
     db::close();
     killRepeatedly("recharge", [] {
-        const int records = db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = 'R01' AND 充值金额 = 10").toInt();
+        const int records = db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = 'R01' AND 充值金额 = 10.0001").toInt();
         EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz").toInt(), records);
-        EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'R01'").toDouble(), StartingBalance + 10.0 * records);
+        // As it stood plus every recharge, to the last decimal.
+        EXPECT_EQ(Numbers::plainText(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'R01'").toDouble()),
+                  (ExactAmount::fromDouble(StartingBalance) + *ExactAmount::fromText("10.0001") * ExactAmount::fromDouble(records)).toText());
         return records;
     });
 }

@@ -1,4 +1,4 @@
-// Imports one purchase workbook (200 lines of 1 at 10) into the program folder given, over and
+// Imports one purchase workbook (200 lines of 1.5 at 10.000001) into the program folder given, over and
 // over until it is killed, each import as the import window runs it. Writes "ready" once the
 // workbook is made and the database is open, and "saved" after each import.
 #include "core/excelimport.h"
@@ -30,8 +30,8 @@ int main(int argc, char **argv)
             w.writeText(r, 1, QStringLiteral("青山老窖"));
             w.writeText(r, 2, QStringLiteral("500 透明"));
             w.writeText(r, 3, QStringLiteral("6901263792834"));
-            w.writeNumber(r, 4, 1);
-            w.writeNumber(r, 5, 10);
+            w.writeNumber(r, 4, 1.5);
+            w.writeNumber(r, 5, 10.000001);
         }
         if (!w.close())
             return 3;

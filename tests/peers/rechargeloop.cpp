@@ -1,6 +1,6 @@
 // Takes stored-value recharges or adds members, one after another through the real dialogs
 // (offscreen, every dialog answered with OK), in the program folder given, until it is killed:
-//   rechargeloop <folder> recharge   recharges of 10 on card "R01"
+//   rechargeloop <folder> recharge   recharges of 10.0001 on card "R01"
 //   rechargeloop <folder> add        new members "N<n>" with a first stored value of 200,
 //                                    introduced by "J01"
 // Writes "ready" once the database is open and the dialogs are made, and "saved" after each
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         } else {
             TFrmhyczkxf::Preset p;
             p.card = QStringLiteral("R01");
-            p.amount = QStringLiteral("10");
+            p.amount = QStringLiteral("10.0001");
             TFrmhyczkxf::open(p);
         }
         shopstart::saved();

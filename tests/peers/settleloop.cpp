@@ -1,6 +1,7 @@
 // Settles checkout bills of the member "C01" in the program folder given, one after another,
 // until it is killed: each bill's three lines are stored pending one by one as the checkout
-// form stores them, then the bill is settled (part cash, part stored value, with points).
+// form stores them, then the bill is settled (39.9999 in cash, 20.0001 from stored value, with
+// points).
 // Writes "ready" once the database is open and "saved" after each bill settled.
 #include "checkout/salesrecords.h"
 #include "checkout/settlement.h"
@@ -33,10 +34,10 @@ int main(int argc, char **argv)
         bill.points = {Money::fromDouble(60), 30, 0, 30};
         checkoutpay::PaymentResult payment;
         payment.method = checkoutpay::Method::Combined;
-        payment.amounts.cash = Money::fromDouble(40);
-        payment.amounts.stored = Money::fromDouble(20);
+        payment.amounts.cash = Money::fromDouble(39.9999);
+        payment.amounts.stored = Money::fromDouble(20.0001);
         payment.paid = Money::fromDouble(60);
-        payment.tendered = Money::fromDouble(40);
+        payment.tendered = Money::fromDouble(39.9999);
         settlement::write(bill, payment);
         shopstart::saved();
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 TEST(Numbers, FloatToTextKeepsFifteenDigitsWithoutTrailingZeros)
@@ -181,6 +182,61 @@ TEST(Money6, HoldsSixDecimalsExactlyAndRoundsTiesToEven)
     const Money6 large = Money6::fromDouble(9e12);
     EXPECT_THROW(large * 2, AppError);
     EXPECT_THROW(Money6::fromUnits(std::numeric_limits<qint64>::max()) + Money6::fromUnits(1), AppError);
+}
+
+// A balance written as it stood plus what moved keeps every decimal either holds: the sum is
+// formed on the digits the program shows of each figure, never on a scale that cuts them.
+TEST(ExactAmount, SumsAndProductsKeepEveryDecimalOfTheirParts)
+{
+    const auto stored = [](double v) { return ExactAmount::fromDouble(v); };
+    const struct {
+        ExactAmount result;
+        const char *text;
+    } cases[] = {
+        {stored(0.00001) + Money::fromDouble(10.0001), "10.00011"},
+        {stored(10.0001) - Money::fromDouble(5), "5.0001"},
+        {stored(0.1) + stored(0.2), "0.3"},
+        {stored(32.5001) - stored(32.5001), "0"},
+        {stored(99999999.9999) + stored(0.00001), "99999999.99991"},
+        {stored(1e20) + stored(1.5), "100000000000000000001.5"},
+        {stored(-0.0000001) + stored(0.0000002), "0.0000001"},
+        {*ExactAmount::fromText("2") * *ExactAmount::fromText("1.123456"), "2.246912"},
+        {*ExactAmount::fromText("1.333") * *ExactAmount::fromText("1.123456"), "1.497566848"},
+        {stored(6) - *ExactAmount::fromText("1.123456"), "4.876544"},
+        {ExactAmount(Money6::fromUnits(50000050)) + stored(0.0000001), "50.0000501"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.result.toText().toStdString(), c.text);
+        // What a FLOAT column keeps shows the same digits again.
+        if (std::strlen(c.text) < 20)
+            EXPECT_EQ(Numbers::plainText(c.result.toDouble()), QString::fromLatin1(c.text)) << c.text;
+    }
+    // A figure far beyond the books' (an older file may hold one) takes what moved below its
+    // last digit as nothing.
+    EXPECT_EQ((stored(1e300) + stored(10.0001)).toDouble(), 1e300);
+    EXPECT_EQ(stored(0.00001).decimals(), 5);
+    EXPECT_LT(stored(4.99999), Money::fromDouble(5));
+    EXPECT_EQ(stored(5.0) <=> ExactAmount(Money::fromDouble(5)), std::strong_ordering::equal);
+    EXPECT_THROW(stored(std::numeric_limits<double>::quiet_NaN()), AppError);
+}
+
+// The texts a number is written in: plain, scientific as a workbook or an older version
+// writes it, typed with full-width stops; anything else is none.
+TEST(ExactAmount, ReadsPlainAndScientificTextsAndNothingElse)
+{
+    const struct {
+        const char *text, *read;
+    } cases[] = {{"1e-05", "0.00001"}, {"1E-5", "0.00001"},         {"1.5E+3", "1500"}, {" -2.50 ", "-2.5"},
+                 {"１２。５", "12.5"},  {".5", "0.5"},              {"5.", "5"},        {"0.1234567", "0.1234567"},
+                 {"abc", nullptr},     {"1e", nullptr},             {"1 2", nullptr},   {"", nullptr},
+                 {".", nullptr},       {"1.2.3", nullptr},          {"1e999", nullptr}, {"--5", nullptr}};
+    for (const auto &c : cases) {
+        const std::optional<ExactAmount> a = ExactAmount::fromText(QString::fromUtf8(c.text));
+        if (!c.read)
+            EXPECT_FALSE(a.has_value()) << c.text;
+        else
+            EXPECT_EQ(a ? a->toText().toStdString() : "none", c.read) << c.text;
+    }
 }
 
 TEST(Numbers, FixedTrimmedReadsBackAsATypedNumber)
