@@ -41,9 +41,6 @@ double costOf(const Exchange &x)
     return ExactAmount::fromDouble(pointsPerPiece(x) * x.quantity).toDouble();
 }
 
-// Points as they stood plus what moved, to every decimal either holds.
-double moved(double points, double by) { return (ExactAmount::fromDouble(points) + ExactAmount::fromDouble(by)).toDouble(); }
-
 // The walk-in customer never holds points: it takes only gifts that cost none, and no
 // change or deletion of its exchanges moves its points.
 bool walkIn(const QString &card) { return card == memberops::walkInCard(); }
@@ -105,7 +102,7 @@ Booked add(const QString &card, const Exchange &exchange)
         throw AppError(noMemberText());
     if (cost - *balance > Tolerance || (walkIn(member) && cost > 0))
         throw AppError(notEnoughPointsText());
-    const double after = walkIn(member) ? *balance : moved(*balance, -cost);
+    const double after = walkIn(member) ? *balance : ExactAmount::moved(*balance, -cost);
     setPoints(member, after);
     pointsjournal::write(member, QStringLiteral("积分兑换赠品，消耗积分") + Numbers::plainText(cost), after, exchange.handler.trimmed());
     QSqlQuery q = db::exec(QStringLiteral("INSERT INTO hysdzpb (PeoHYcode, spmc, spgg, ZSSL, zsrq, DHJF, spDL, spbm, JBR, bz) "
@@ -132,10 +129,10 @@ Booked change(qint64 id, const Exchange &exchange)
         throw AppError(notEnoughPointsText());
     // The walk-in's old exchange gives nothing back: its points stay as they are.
     const double oldCost = walkIn(member) ? 0 : old->cost;
-    const double available = moved(*balance, oldCost);
+    const double available = ExactAmount::moved(*balance, oldCost);
     if (cost - available > Tolerance)
         throw AppError(notEnoughPointsText());
-    const double after = moved(available, -cost);
+    const double after = ExactAmount::moved(available, -cost);
     db::exec(QStringLiteral("UPDATE hysdzpb SET spmc = ?, spgg = ?, ZSSL = ?, zsrq = ?, DHJF = ?, spDL = ?, spbm = ?, JBR = ?, bz = ? "
                             "WHERE ID = ?"),
              columnsOf(exchange, cost) + QVariantList{id});
@@ -161,7 +158,7 @@ int remove(const QList<qint64> &ids, const QString &operatorName)
         if (!balance)
             continue;
         const double given = walkIn(member) ? 0 : r->cost;
-        const double after = moved(*balance, given);
+        const double after = ExactAmount::moved(*balance, given);
         setPoints(member, after);
         pointsjournal::write(member, QStringLiteral("删除积分兑换赠品，增加积分") + Numbers::plainText(given), after, operatorName);
     }

@@ -135,7 +135,7 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
         if (members.size() == 1 && card != memberops::walkInCard()) {
             const QVariantList &member = members.first();
             // Points and stored value as they stood, less what the bill gave, plus what it took.
-            const double pointsAfter = (ExactAmount::fromDouble(member[1].toDouble()) - ExactAmount::fromDouble(billPoints)).toDouble();
+            const double pointsAfter = ExactAmount::moved(member[1].toDouble(), -billPoints);
             const ExactAmount balance = ExactAmount::fromDouble(member[2].toDouble()) + stored;
             db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ?, PeoHYczje = ? WHERE PeoHYId = ?"),
                      {pointsAfter, balance.toDouble(), member[0]});

@@ -80,7 +80,7 @@ void setLevel(qint64 memberId, double pointsNow, points::LevelOrder order)
 void moveIntroducer(const MemberRow &introducer, const QString &introducerCard, double delta, const QString &event,
                     const QString &operatorName)
 {
-    const double now = (ExactAmount::fromDouble(introducer.points) + ExactAmount::fromDouble(delta)).toDouble();
+    const double now = ExactAmount::moved(introducer.points, delta);
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {now, introducer.id});
     pointsjournal::write(introducerCard, event, now, operatorName);
     if (introducer.autoLevel)

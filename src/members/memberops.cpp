@@ -338,7 +338,7 @@ bool memberops::writeReferralBonus(const QString &introducer, const QString &new
     // the journal states is the bonus booked, whatever its decimals, and the introducer's own
     // points are never rounded on the way.
     const double bonus = pointsrules::bonusPoints(pointsrules::load());
-    const double after = (ExactAmount::fromDouble(before) + ExactAmount::fromDouble(bonus)).toDouble();
+    const double after = ExactAmount::moved(before, bonus);
     db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ? WHERE PeoHYId = ?"), {after, id});
     pointsjournal::write(card, QStringLiteral("介绍会员") + newCard + QStringLiteral("加入，增加积分为 ") + Numbers::plainText(bonus), after,
             operatorName);

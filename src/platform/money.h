@@ -106,6 +106,9 @@ public:
     // a workbook or an older version writes ("1E-5", "1e-05"); blanks around it, full-width
     // digits and stops as a typed number has them. None for any other text.
     static std::optional<ExactAmount> fromText(const QString &text);
+    // A stored figure as it stood plus what moved (by < 0 takes away), to every decimal either
+    // holds: what a FLOAT column is written with after a balance, points or debt moved.
+    static double moved(double stood, double by) { return (fromDouble(stood) + fromDouble(by)).toDouble(); }
 
     // The double nearest to the amount: what a FLOAT column stores for it.
     double toDouble() const;
