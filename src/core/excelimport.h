@@ -22,7 +22,7 @@ struct Settings {
     bool goodsMode = false;  // spxx
     bool memberMode = false; // HYXX
     bool recordMode = false; // purchase lines of ypRk
-    bool returnMode = false; // the lines are returns: quantities and totals negative
+    bool returnMode = false; // the lines are returns: quantity, total, paid and debt stored negative
     int partyType = 0;       // KhGHS.Peotype 1..3, 0 not a partner import
 };
 
