@@ -22,7 +22,7 @@ struct Settings {
     bool goodsMode = false;  // spxx
     bool memberMode = false; // HYXX
     bool recordMode = false; // purchase lines of ypRk
-    bool returnMode = false; // the lines are returns: quantities and totals negative
+    bool returnMode = false; // the lines are returns: quantity, total, paid and debt stored negative
     int partyType = 0;       // KhGHS.Peotype 1..3, 0 not a partner import
 };
 
@@ -126,8 +126,12 @@ private:
     QString existing(int row, Row &values);
     QString invalid(int row, Row &values);
     void complete(Row &values);
+    // Whether the field is one of a return's figures stored negative (quantity, total, paid, debt).
+    bool signedField(const QString &name) const;
+    // The number of a field of the row (0 when none), a return's figures positive.
+    ExactAmount cellAmount(const Row &values, const QString &name) const;
     // Why a number read from a cell of field `name` is refused (its box's own rule), or empty.
-    QString numberRefusal(const QString &name, const ExactAmount &number) const;
+    QString numberRefusal(const QString &name, const ExactAmount &number, const Row &values) const;
     // Why a completed purchase line is refused (its paid and debt do not make its total), or empty.
     QString lineRefusal(const Row &values) const;
     void insert(const Row &values);

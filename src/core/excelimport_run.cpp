@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -215,10 +216,9 @@ bool excelimport::Import::readRow(int row, const xlsx::Row &cells, Row &v)
     for (const auto &[name, col] : m_titles.pairs) {
         QString text = cells.text(col).trimmed();
         if (!text.isEmpty()) {
-            if (m_settings.returnMode && (has(name, u"数量") || has(name, u"合计"))) {
-                if (!text.contains(QLatin1Char('-')))
-                    text.prepend(QLatin1Char('-'));
-            } else if (has(name, u"日期")) {
+            // A return's quantity and amounts stay as written here (the messages quote them so);
+            // they take the return's sign when they are stored.
+            if (has(name, u"日期")) {
                 if (text.contains(QLatin1Char('/')))
                     text.replace(QLatin1Char('/'), QLatin1Char('-'));
                 else if (text.contains(QLatin1Char('\\')))
@@ -230,10 +230,10 @@ bool excelimport::Import::readRow(int row, const xlsx::Row &cells, Row &v)
             continue;
         }
         text = QStringLiteral(""); // an empty value, not an unset one
-        if (has(name, u"数量") || has(name, u"单价")) {
+        // An empty quantity reads as 0, as a typed 0 does (and is refused as one); an empty price
+        // is a price of 0.
+        if (has(name, u"数量") || has(name, u"单价"))
             text = QStringLiteral("0");
-            v.given.insert(name);
-        }
         if (has(name, u"日期"))
             text = today();
         if (has(name, u"会员姓名") || has(name, u"商品大类") || has(name, u"商品名称"))
@@ -292,8 +292,9 @@ QString excelimport::Import::existing(int row, Row &v)
 void excelimport::Import::complete(Row &v)
 {
     // Amounts reckoned exactly from the row's own texts, so that a total keeps the decimals of
-    // its factors and paid + debt is the total to the last decimal.
-    auto number = [&](const QString &name) { return ExactAmount::fromText(v.text.value(name)).value_or(ExactAmount()); };
+    // its factors and paid + debt is the total to the last decimal. A return's are reckoned as
+    // the page takes them, positive, and take the return's sign when they are stored.
+    auto number = [&](const QString &name) { return cellAmount(v, name); };
     auto put = [&](const QString &name, const ExactAmount &value) {
         v.text.insert(name, value.toText());
         v.given.insert(name);
@@ -306,16 +307,10 @@ void excelimport::Import::complete(Row &v)
         const QString total = QStringLiteral("合计"), paid = QStringLiteral("已付金额"), owed = QStringLiteral("欠款金额");
         if (v.isEmpty(total))
             put(total, number(quantity) * number(price));
-        if (m_template.field(paid) && v.isEmpty(paid)) {
+        if (m_template.field(paid) && v.isEmpty(paid))
             put(paid, v.isEmpty(owed) ? number(total) : number(total) - number(owed));
-            if (number(total).sign() < 0 && number(paid).sign() > 0)
-                put(paid, -number(paid));
-        }
-        if (m_template.field(owed) && v.isEmpty(owed)) {
+        if (m_template.field(owed) && v.isEmpty(owed))
             put(owed, number(total) - number(paid));
-            if (number(total).sign() < 0 && number(owed).sign() > 0)
-                put(owed, -number(owed));
-        }
     } else if (m_settings.goodsMode) {
         if (v.isEmpty(QStringLiteral("商品内部编码")))
             v.text.insert(QStringLiteral("商品内部编码"), v.text.value(QStringLiteral("商品编码")));
@@ -341,26 +336,45 @@ void excelimport::Import::complete(Row &v)
         v.text.insert(date, today());
 }
 
-QString excelimport::Import::numberRefusal(const QString &name, const ExactAmount &n) const
+bool excelimport::Import::signedField(const QString &name) const
+{
+    return m_settings.recordMode && m_settings.returnMode
+        && (has(name, u"数量") || has(name, u"合计") || has(name, u"已付金额") || has(name, u"欠款金额"));
+}
+
+ExactAmount excelimport::Import::cellAmount(const Row &v, const QString &name) const
+{
+    // A return workbook may write its figures with or without a minus: either is the return's.
+    const ExactAmount n = ExactAmount::fromText(v.text.value(name)).value_or(ExactAmount());
+    return signedField(name) ? n.abs() : n;
+}
+
+QString excelimport::Import::numberRefusal(const QString &name, const ExactAmount &n, const Row &v) const
 {
     const auto decimals = [&](int most) {
         return n.decimals() > most ? QStringLiteral("最多只能有") + QString::number(most) + QStringLiteral("位小数") : QString();
     };
     if (m_settings.recordMode) {
-        // As the purchase page takes them: a quantity above 0 and at most 99,999, prices and
-        // amounts to six decimals, none of them below 0 on a purchase (a return's quantity and
-        // total are stored negative).
-        const bool returns = m_settings.returnMode;
+        // As the purchase page takes them (a return's as they are typed there, positive): a
+        // quantity above 0 and at most 99,999, a price to six decimals, none of them below 0.
         if (has(name, u"数量")) {
-            if (!Numbers::isQuantity(returns ? -n.toDouble() : n.toDouble()))
+            if (!Numbers::isQuantity(n.toDouble()))
                 return QStringLiteral("应为大于0且不超过") + Numbers::plainText(Numbers::LargestQuantity) + QStringLiteral("的数字");
             return QString();
         }
-        // A return's total, paid and debt carry its sign; a price never does.
-        if (has(name, u"单价") || has(name, u"合计") || has(name, u"已付金额") || has(name, u"欠款金额")) {
-            if (n.sign() < 0 && !(returns && !has(name, u"单价")))
-                return QStringLiteral("不能小于0");
+        if (n.sign() < 0 && (has(name, u"单价") || has(name, u"合计") || has(name, u"已付金额") || has(name, u"欠款金额")))
+            return QStringLiteral("不能小于0");
+        if (has(name, u"单价"))
             return decimals(Numbers::PurchaseDecimals);
+        // A total is a price times a quantity: it has the decimals of both (2.5 × 1.123457 is
+        // 2.8086425), and what is paid of it and owed may have as many; six in any case.
+        if (has(name, u"合计") || has(name, u"已付金额") || has(name, u"欠款金额")) {
+            const QString quantity = fieldContaining(m_template, u"数量");
+            QString price = fieldContaining(m_template, u"进货单价");
+            if (price.isEmpty())
+                price = fieldContaining(m_template, u"退货单价");
+            const int factors = cellAmount(v, quantity).decimals() + cellAmount(v, price).decimals();
+            return decimals(std::max(Numbers::PurchaseDecimals, factors));
         }
         return QString();
     }
@@ -371,8 +385,13 @@ QString excelimport::Import::numberRefusal(const QString &name, const ExactAmoun
             return QStringLiteral("不能小于0");
         return decimals(has(name, u"采购单价") ? Numbers::PurchaseDecimals : Numbers::MoneyDecimals);
     }
-    if (m_settings.memberMode && (has(name, u"储值金额") || has(name, u"会员积分")))
-        return decimals(Numbers::MoneyDecimals); // as the member editor takes them
+    // As the member editor takes them: to the books' four decimals, the stored value never
+    // below 0 (points may be: a return or a gift can take a member there).
+    if (m_settings.memberMode && (has(name, u"储值金额") || has(name, u"会员积分"))) {
+        if (n.sign() < 0 && has(name, u"储值金额"))
+            return QStringLiteral("不能小于0");
+        return decimals(Numbers::MoneyDecimals);
+    }
     return QString();
 }
 
@@ -380,22 +399,21 @@ QString excelimport::Import::lineRefusal(const Row &v) const
 {
     if (!m_settings.recordMode)
         return QString();
-    // A purchase line's paid and debt make its total, as the purchase page books them: paid
-    // no more than the total, and a debt given beside them that is what is left.
+    // A purchase line's paid and debt make its total, as the purchase page books them (a
+    // return's refund and offset as it is typed there): paid no more than the total, a debt no
+    // more than it either, and paid and debt given together add up to it.
     const QString total = QStringLiteral("合计"), paid = QStringLiteral("已付金额"), owed = QStringLiteral("欠款金额");
     if (!m_template.field(paid) || !m_template.field(owed))
         return QString();
-    const auto t = ExactAmount::fromText(v.text.value(total));
-    const auto p = ExactAmount::fromText(v.text.value(paid));
-    const auto d = ExactAmount::fromText(v.text.value(owed));
-    if (!t || !p || !d)
-        return QString();
+    const ExactAmount t = cellAmount(v, total), p = cellAmount(v, paid), d = cellAmount(v, owed);
     const QChar q = Q;
-    if (!m_settings.returnMode && *p > *t)
-        return paid + QStringLiteral(":") + q + v.text.value(paid) + q + QStringLiteral("大于合计") + q + v.text.value(total) + q;
-    if (*p + *d != *t)
-        return paid + QStringLiteral(":") + q + v.text.value(paid) + q + QStringLiteral("与") + owed + QStringLiteral(":") + q +
-               v.text.value(owed) + q + QStringLiteral("之和不等于合计") + q + v.text.value(total) + q;
+    const auto quoted = [&](const QString &name) -> QString { return name + QStringLiteral(":") + q + v.text.value(name) + q; };
+    if (p > t)
+        return quoted(paid) + QStringLiteral("大于合计") + q + v.text.value(total) + q;
+    if (d > t)
+        return quoted(owed) + QStringLiteral("大于合计") + q + v.text.value(total) + q;
+    if (p + d != t)
+        return quoted(paid) + QStringLiteral("与") + quoted(owed) + QStringLiteral("之和不等于合计") + q + v.text.value(total) + q;
     return QString();
 }
 
@@ -432,11 +450,14 @@ QString excelimport::Import::invalid(int row, Row &v)
             if (!Numbers::isMoney(n->toDouble()))
                 return refuse(QStringLiteral("超出") + Numbers::largestMoneyText() + QStringLiteral("的范围"));
             // A cell's number is one its own box would take; what the import reckons keeps the
-            // decimals of its parts.
+            // decimals of its parts, and the line's check takes it.
+            const ExactAmount cell = signedField(f->name) ? n->abs() : *n;
             if (!v.given.contains(f->name))
-                if (const QString why = numberRefusal(f->name, *n); !why.isEmpty())
+                if (const QString why = numberRefusal(f->name, cell, v); !why.isEmpty())
                     return refuse(why);
-            v.setValueAt(at, n->toDouble());
+            // A return's quantity, total, paid and debt are stored negative, as the page stores
+            // a return.
+            v.setValueAt(at, (signedField(f->name) ? -cell : cell).toDouble());
             break;
         }
         case Kind::Date: {
