@@ -1,5 +1,5 @@
-// The report templates the program ships (from the source tree) copied beside the program under test, and the print
-// preview captured: the template it showed and the text of what it printed.
+// The report templates the program ships (from the source tree) copied beside the program under
+// test, and the print preview captured: the template it showed and the text of what it printed.
 #pragma once
 #include "core/Udjdy.h"
 #include "support/events.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <gtest/gtest.h>
 
 inline QString pdfText(const QString &path)
 {
