@@ -53,26 +53,28 @@ report::DataSet printedRows(const listprints::Source &s)
 }
 
 // The party of the first printed row: its accumulated debt from the table (on the party's
-// index), and the earlier debt, that less the debts of the printed rows of the same party.
+// index), and the earlier debt, that less the debts of the printed rows of the same party. Both
+// are summed to every decimal the stored debts hold and printed as those digits.
 void fillDebts(const listprints::Source &s, const report::DataSet &rows, report::Report &r)
 {
     if (s.partyColumn.isEmpty() || s.partyDebtSql.isEmpty() || rows.rowCount() == 0)
         return;
     const QVariant party = rows.value(0, s.partyColumn);
-    const double accumulated = db::scalar(s.partyDebtSql, {party}).toDouble();
-    double printed = 0;
+    const ExactAmount accumulated = listprints::debtSum(s.partyDebtSql, {party});
+    ExactAmount printed;
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (!report::sameValue(rows.value(row, s.partyColumn), party))
             continue;
         if (!s.debtFlagColumn.isEmpty() && rows.value(row, s.debtFlagColumn).toInt() == 0)
             continue;
-        printed += rows.value(row, QStringLiteral("欠款金额")).toDouble();
+        const QVariant debt = rows.value(row, QStringLiteral("欠款金额"));
+        if (!debt.isNull())
+            printed += ExactAmount::fromDouble(debt.toDouble());
     }
-    const auto text = [](double v) { return Numbers::plainText(Numbers::roundTo(v, 4)); };
     if (r.hasObject(QStringLiteral("mwqqk")))
-        r.setText(QStringLiteral("mwqqk"), text(accumulated - printed));
+        r.setText(QStringLiteral("mwqqk"), (accumulated - printed).toText());
     if (r.hasObject(QStringLiteral("Mljqk")))
-        r.setText(QStringLiteral("Mljqk"), text(accumulated));
+        r.setText(QStringLiteral("Mljqk"), accumulated.toText());
 }
 
 // An older sales report titles its amount sum "合计已付": the title is "合计", put right in the
@@ -164,6 +166,16 @@ listprints::Source listprints::lineSource(const LinePrints &prints, ListGrid *gr
     return s;
 }
 
+ExactAmount listprints::debtSum(const QString &sql, const QVariantList &values)
+{
+    ExactAmount sum;
+    QSqlQuery q = db::exec(sql, values);
+    while (q.next())
+        if (!q.value(0).isNull())
+            sum += ExactAmount::fromDouble(q.value(0).toDouble());
+    return sum;
+}
+
 listprints::Source listprints::purchaseSource(TFrm_shopmanage &main)
 {
     static const LinePrints purchases{
@@ -171,7 +183,7 @@ listprints::Source listprints::purchaseSource(TFrm_shopmanage &main)
         .entries = {QStringLiteral("cgbb.chm"), QStringLiteral("采购进货报表"), QStringLiteral("CGDJ.chm"), QStringLiteral("商品采购单")},
         .returns = {QStringLiteral("cgthbb.chm"), QStringLiteral("采购退货报表"), QStringLiteral("CGTHDJ.chm"), QStringLiteral("商品采购退货单")},
         .partyColumn = QStringLiteral("供货商"),
-        .partyDebtSql = QStringLiteral("SELECT IFNULL(sum(欠款金额), 0) FROM ypRk WHERE 供货商 = ?"),
+        .partyDebtSql = QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?"),
         .debtFlagColumn = {},
         .partiesSql = QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '2'"),
     };

@@ -3,6 +3,8 @@
 // designer on the page's slip. The purchase page's source is built here; the sales and the
 // stock and profit pages give theirs through setSource.
 #pragma once
+#include "platform/money.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,9 +27,9 @@ struct Source {
     int salesMode = 0;
     QString reportTemplate, reportTitle;
     QString slipTemplate, slipTitle; // empty: the page prints no slips
-    // The party of a row and its debts: the column, the table's statement of a party's
-    // accumulated debt (one bound value, the party), and the column that must hold 1 for a
-    // printed row's debt to count (empty: every row counts).
+    // The party of a row and its debts: the column, the table's statement of a party's debts,
+    // one a row (one bound value, the party; summed exactly into the accumulated debt), and the
+    // column that must hold 1 for a printed row's debt to count (empty: every row counts).
     QString partyColumn;
     QString partyDebtSql;
     QString debtFlagColumn;
@@ -58,6 +60,11 @@ Source lineSource(const LinePrints &prints, ListGrid *grid, bool returns, const 
 
 // The purchase page's source (its list, its mode's templates and titles).
 Source purchaseSource(TFrm_shopmanage &main);
+
+// The sum of the debts a statement selects, one a row in its first column (a NULL counts for
+// nothing), to every decimal they hold: what a slip prints as a party's earlier and
+// accumulated debt.
+ExactAmount debtSum(const QString &sql, const QVariantList &values);
 
 // Each fills the party debts of the printed rows: the accumulated debt of the party of the
 // first row, and the earlier debt (that less the debts of the printed rows of that party),

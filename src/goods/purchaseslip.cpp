@@ -2,6 +2,7 @@
 
 #include "core/Udjdy.h"
 #include "goods/batchbill.h"
+#include "goods/listprints.h"
 #include "goods/purchasing.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -27,8 +28,6 @@ const char *const HiddenExpressions[] = {
     "[Sum(RMDBDataSet1.\"已付金额\",MasterData1)]",
     "[Sum(RMDBDataSet1.\"欠款金额\",MasterData1)]",
 };
-
-QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::plainText(v.toDouble()); }
 
 }
 
@@ -61,10 +60,13 @@ bool purchaseslip::PrintBillSlip(const BillSlip &slip)
     if (!host.LoadReport(r, slip.returns ? QStringLiteral("CGTHDJ.chm") : QStringLiteral("CGDJ.chm")))
         return false;
     if (r.hasObject(QStringLiteral("mwqqk")))
-        r.setText(QStringLiteral("mwqqk"), Numbers::plainText(batchbill::supplierDebtOutside(slip.supplier, slip.bill)));
+        r.setText(QStringLiteral("mwqqk"),
+                  listprints::debtSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ? AND (单据号 <> ? OR 单据号 IS NULL)"),
+                                      {slip.supplier, slip.bill})
+                      .toText());
     if (r.hasObject(QStringLiteral("Mljqk")))
         r.setText(QStringLiteral("Mljqk"),
-                  amountText(db::scalar(QStringLiteral("SELECT sum(欠款金额) FROM ypRk WHERE 供货商 = ?"), {slip.supplier})));
+                  listprints::debtSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?"), {slip.supplier}).toText());
     host.FillCheckoutHeader(r, slip.operatorName);
     if (slip.hidePurchasePrices)
         hidePurchasePrices(r);

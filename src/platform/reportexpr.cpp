@@ -657,8 +657,9 @@ QString valueToText(const QVariant &v, const QString &format)
     if (Numbers::isNumericValue(v)) {
         if (!format.isEmpty())
             return formatNumber(v.toDouble(), format);
+        // Plain digits, as the serial receipts print them: 0.00001, never 1E-5.
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            return Numbers::floatToText(v.toDouble());
+            return Numbers::plainText(v.toDouble());
         return v.toString();
     }
     const QString text = v.toString();

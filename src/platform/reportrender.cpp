@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <zint.h>
@@ -81,6 +82,12 @@ namespace {
 
 // A text longer than its box (a long goods name, a wide number) is printed smaller, and
 // broken into lines when even the smallest size does not fit on one, rather than cut off.
+// A text with digits is broken only where a line may break between words, never inside a
+// number: "11728394.955" split after "95" would read as two other numbers. When no such break
+// makes it fit, it is printed on its lines as they stand, as small as it takes to stay whole
+// inside its box: every digit is still there and still reads as the one number, where a
+// narrower cell's cut, a visible ellipsis or a run into the next column would each show a
+// figure the shop never had.
 // True when the painter's font and the flags are left as they were.
 // `advances` keeps the width of each character in the painter's font, so that the common
 // case, a text well inside its box, is known without laying the text out.
@@ -101,9 +108,10 @@ bool fitText(QPainter &painter, const QRectF &box, int &flags, const QString &te
         if (estimate <= box.width() * 0.9 || fm.horizontalAdvance(text) <= box.width())
             return true;
     }
+    auto need = [&](const QFont &font, int f) { return QFontMetricsF(font, painter.device()).boundingRect(box, f, text); };
     auto fits = [&](const QFont &font, int f) {
-        const QRectF need = QFontMetricsF(font, painter.device()).boundingRect(box, f, text);
-        return need.width() <= box.width() + 0.5 && need.height() <= box.height() + 0.5;
+        const QRectF n = need(font, f);
+        return n.width() <= box.width() + 0.5 && n.height() <= box.height() + 0.5;
     };
     if (fits(painter.font(), flags))
         return true;
@@ -112,7 +120,10 @@ bool fitText(QPainter &painter, const QRectF &box, int &flags, const QString &te
     const double size = original.pointSizeF();
     if (size <= 0)
         return true;
-    for (const int wrap : {0, int(Qt::TextWrapAnywhere)}) {
+    const bool digits = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    // Word wrap breaks at the line-break opportunities of the text, none of them inside a number.
+    const int breaking = digits ? int(Qt::TextWordWrap) : int(Qt::TextWrapAnywhere);
+    for (const int wrap : {0, breaking}) {
         for (double scale = 0.9; scale >= 0.6 - 1e-9; scale -= 0.1) {
             font.setPointSizeF(size * scale);
             if (fits(font, flags | wrap)) {
@@ -120,6 +131,17 @@ bool fitText(QPainter &painter, const QRectF &box, int &flags, const QString &te
                 flags |= wrap;
                 return false;
             }
+        }
+    }
+    if (digits) {
+        // Its lines as they stand, scaled down to the box, and never clipped at its edge.
+        const QRectF whole = need(original, flags);
+        if (whole.width() > 0 && whole.height() > 0) {
+            const double scale = std::min(box.width() / whole.width(), box.height() / whole.height());
+            font.setPointSizeF(size * std::min(0.6, 0.95 * scale));
+            painter.setFont(font);
+            flags |= Qt::TextDontClip;
+            return false;
         }
     }
     font.setPointSizeF(size * 0.6);

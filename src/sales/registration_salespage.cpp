@@ -24,7 +24,7 @@ listprints::Source salesSource(TFrm_shopmanage &main)
         .entries = {QStringLiteral("xsbb.chm"), QStringLiteral("销售出货报表"), QStringLiteral("XSDJ.chm"), QStringLiteral("商品销售单")},
         .returns = {QStringLiteral("xsthbb.chm"), QStringLiteral("销售退货报表"), QStringLiteral("XSTHDJ.chm"), QStringLiteral("商品销售退货单")},
         .partyColumn = QStringLiteral("客户"),
-        .partyDebtSql = QStringLiteral("SELECT IFNULL(sum(欠款金额), 0) FROM ypck WHERE 客户 = ? AND 是否出库 <> 0"),
+        .partyDebtSql = QStringLiteral("SELECT 欠款金额 FROM ypck WHERE 客户 = ? AND 是否出库 <> 0"),
         .debtFlagColumn = QStringLiteral("是否出库"),
         .partiesSql = QStringLiteral("SELECT * FROM KhGHS WHERE PeoType = '1'"),
     };

@@ -11,6 +11,7 @@
 #include "support/fixture.h"
 #include "support/pty.h"
 #include "widgets/instances.h"
+#include "support/templates.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -61,9 +62,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         createDatabase();
-        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-            QFile::copy(from.filePath(name), file(name));
+        ASSERT_TRUE(copyShippedTemplates(folder.path()));
         Tfpreview::resetInstance();
         set("Sys", "top1", "小铺");
         set("Sys", "top2", "88886666");

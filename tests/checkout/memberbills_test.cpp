@@ -21,6 +21,7 @@
 #include "ui_huiyuanxf.h"
 #include "ui_memberbillspage.h"
 #include "widgets/listgrid.h"
+#include "support/templates.h"
 
 #include <QAction>
 #include <QDir>
@@ -369,9 +370,7 @@ TEST_F(MemberBillsTest, TheDefaultPeriodIsChosenInItsDialogAndShownAtOnce)
 
 TEST_F(MemberBillsTest, AReprintPrintsTheChosenBillWithTheDebtOfTheOthers)
 {
-    const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-        QFile::copy(from.filePath(name), file(name));
+    ASSERT_TRUE(copyShippedTemplates(folder.path()));
     addBill({"001", "202612010001A", "2026-12-01", 0, 0, 40, 30});  // owes 10
     addBill({"001", "202612100001B", "2026-12-10", 0, 0, 25, 20});  // owes 5
     db::exec("INSERT INTO ypck (商品名称,出库单价,出库数量,合计,客户,单据号,是否出库,折后单价,fagth) "

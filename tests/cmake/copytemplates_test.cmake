@@ -50,3 +50,12 @@ file(REMOVE_RECURSE "${shipped}")
 file(WRITE "${program}/CGDJ.chm" "older")
 build()
 expect(CGDJ.chm "older")
+
+# A copy equal to the shipped one is the build's, record or not (put there by hand, or before
+# the record was kept): the build records it, so the next shipped version replaces it.
+file(WRITE "${src}/XSTHDJ.chm" "shipped 1")
+file(WRITE "${program}/XSTHDJ.chm" "shipped 1")
+build()
+file(WRITE "${src}/XSTHDJ.chm" "shipped 2")
+build()
+expect(XSTHDJ.chm "shipped 2")

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
+#include "support/templates.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,9 +26,6 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The templates the build puts beside the program.
-QString shippedTemplates() { return QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath(); }
-
 } // namespace
 
 class PrintHostTest : public ProgramFolderTest {
@@ -35,9 +34,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         createDatabase();
-        const QDir from(shippedTemplates());
-        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-            QFile::copy(from.filePath(name), file(name));
+        ASSERT_TRUE(copyShippedTemplates(folder.path()));
         Tfpreview::resetInstance();
         IniFile ini;
         ini.writeString(QStringLiteral("Sys"), QStringLiteral("top1"), QStringLiteral("小铺"));
@@ -259,7 +256,7 @@ TEST_F(PrintHostTest, ShippedTemplatesHoldTheObjectsTheirCallersFill)
 
 TEST_F(PrintHostTest, ShippedTemplatesFitTheirPaper)
 {
-    const QDir folder(shippedTemplates());
+    const QDir folder(QStringLiteral(SHOPMANAGE_TEMPLATES));
     const QStringList names = folder.entryList({QStringLiteral("*.chm")}, QDir::Files);
     ASSERT_EQ(names.size(), 22);
     for (const QString &name : names) {
@@ -300,4 +297,46 @@ TEST_F(PrintHostTest, TemplateEditorChangesATextLiveAndSavesTheTemplate)
     // What the caller filled for the print is not written into the template.
     EXPECT_EQ(saved.text(QStringLiteral("mkdr")), QStringLiteral("开单人："));
     EXPECT_TRUE(ui->texts().filter(QStringLiteral("是否保存")).isEmpty());
+}
+
+// Figures print in plain digits through every shipped template that shows them unformatted (a
+// stored 0.00001 was printed "1E-5"), and a unit price wider than the receipt's cell prints
+// whole on one line, never split into two numbers.
+TEST_F(PrintHostTest, ShippedTemplatesPrintFiguresInPlainDigits)
+{
+    using Row = QList<QVariantList>;
+    const QStringList billLine = {"单据号", "客户", "商品名称", "单价", "折后单价", "数量", "合计", "fagth"};
+    const QStringList salesLine = {"单据号", "客户", "商品名称", "出货单价", "出货数量", "合计", "已付金额", "欠款金额"};
+    const QStringList purchaseLine = {"单据号", "供货商", "商品名称", "进货单价", "进货数量", "合计"};
+    const report::DataSet member({"PeoHYcode", "PeoHYname", "PeoHYczje", "PeoHYjf"}, Row{{"0001", "李四", 8, 0.00001}});
+    const report::DataSet recharge({"充值日期", "充值金额", "付款方式"}, Row{{"2026-12-12", 20, "现金"}});
+    const struct {
+        const char *name;
+        report::DataSet lines, second;
+        QStringList printed; // each a word of its own in the text
+    } cases[] = {
+        {"HYXSDJ.chm", report::DataSet(billLine, Row{{"X1", "0001", "毛巾", 5, 5, 0.00001, 0.00005, 0}}), member, {"0.00001"}},
+        {"HYSJDJ.chm", report::DataSet(billLine, Row{{"X1", "0001", "金条", 11728394.955, 11728394.955, 0.00001, 117.28394955, 0}}),
+         member, {"0.00001", "11728394.955"}},
+        {"HYCZDJ.chm", member, recharge, {"0.00001"}},
+        {"xsbb.chm", report::DataSet(salesLine, Row{{"X1", "老王", "毛巾", 5, 0.00001, 0.00005, 0, 0.00005}}), {}, {"0.00001"}},
+        {"XSDJ.chm", report::DataSet(salesLine, Row{{"X1", "老王", "毛巾", 5, 0.00001, 0.00005, 0, 0.00005}}), {}, {"0.00001"}},
+        {"cgbb.chm", report::DataSet(purchaseLine, Row{{"C1", "甲供", "毛巾", 5, 0.00001, 0.00005}}), {}, {"0.00001"}},
+        {"CGDJ.chm", report::DataSet(purchaseLine, Row{{"C1", "甲供", "毛巾", 5, 0.00001, 0.00005}}), {}, {"0.00001"}},
+    };
+    Tfpreview &fp = fpreview();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp.RMDBDataSet1 = c.lines;
+        fp.RMDBDataSet2 = c.second;
+        fp.RMDBDataSet3 = report::DataSet();
+        ASSERT_TRUE(fp.LoadReport(fp.RMReport1, QString::fromUtf8(c.name)));
+        const QString pdf = file(QStringLiteral("figures.pdf"));
+        ASSERT_TRUE(fp.ExportPdf(fp.RMReport1, pdf));
+        const QString text = pdfText(pdf);
+        for (const QString &figure : c.printed)
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(figure) + QStringLiteral("(\\s|$)"))))
+                << figure.toStdString() << " in\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("E-"))) << text.toStdString();
+    }
 }

@@ -6,6 +6,7 @@
 #include "mainwindow_fixture.h"
 #include "platform/database.h"
 #include "support/focuschain.h"
+#include "support/templates.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,7 @@
 // Tab reaches every control of each window, whatever tab order its form sets.
 TEST_F(MainWindowTest, TabReachesEveryControlOfTheCoreWindows)
 {
-    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("XSDJ.chm")), file(QStringLiteral("XSDJ.chm"))));
+    ASSERT_TRUE(copyShippedTemplates(folder.path(), {QStringLiteral("XSDJ.chm")}));
 
     EXPECT_EQ(offTabChain(open()), QStringList());
     EXPECT_EQ(offTabChain(FrmDysz()), QStringList());

@@ -16,6 +16,7 @@
 #include "core/Udjdy.h"
 #include "support/paste.h"
 #include "support/typing.h"
+#include "support/templates.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -436,9 +437,7 @@ TEST_F(BatchBillTest, ChangingALineKeepsTheTotalsInStepAndADeletedLineCannotBeCh
 TEST_F(BatchBillTest, TheBillSlipPrintsTheBillsLinesAndTheSuppliersDebts)
 {
     openPage();
-    const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-        QFile::copy(from.filePath(name), file(name));
+    ASSERT_TRUE(copyShippedTemplates(folder.path()));
     line("老供货商", 1, 100, 70); // an earlier debt of 30
     set("Sys", "CGDJDY", "1");
     const QString pdf = file("slip.pdf");

@@ -8,6 +8,7 @@
 #include "ui_dbtree.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "support/templates.h"
 
 #include <QApplication>
 #include <QDir>
@@ -304,9 +305,7 @@ TEST_F(GoodsListTest, GoodsAddedAndEditedFromTheListShowUnderTheirCategory)
 
 TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
 {
-    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    for (const char *name : {"TMDY.chm", "TMDYHYDJ.chm"})
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), file(name))) << name;
+    ASSERT_TRUE(copyShippedTemplates(folder.path(), {"TMDY.chm", "TMDYHYDJ.chm"}));
     const QString pdf = file("labels.pdf");
     Tfpreview::resetInstance();
     fpreview().printer().setOutputFormat(QPrinter::PdfFormat);
@@ -365,8 +364,7 @@ TEST_F(GoodsListTest, LabelsCoverTheSelectedGoodsEachWithItsBarcode)
 // An operator from whom purchase prices are hidden prints labels whose data carry none.
 TEST_F(GoodsListTest, LabelsOfAnOperatorWithoutPurchasePricesCarryNone)
 {
-    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    ASSERT_TRUE(QFile::copy(shipped.filePath("TMDY.chm"), file("TMDY.chm")));
+    ASSERT_TRUE(copyShippedTemplates(folder.path(), {"TMDY.chm"}));
     Tfpreview::resetInstance();
     QStringList fields;
     ui->dialogs["ReportPreview"] = [&](QDialog &) {

@@ -74,3 +74,19 @@ TEST_F(ListPrintsTest, TheDesignerOpensOnThePagesSlip)
     commands(p).N27->trigger();
     EXPECT_EQ(designed, "CGDJ.chm");
 }
+
+// The debts on the slip are the sums of the stored debts to their last decimal.
+TEST_F(ListPrintsTest, TheSlipsDebtsAreTheExactSumsOfTheStoredDebts)
+{
+    line("老供货商", 1, 12345678.9, 0);
+    line("老供货商", 1, 0.00001, 0);
+    PurchasePage &p = openPage();
+    capturePreview();
+    ListGrid *g = grid(p);
+    const int small = g->rowOf("合计", 0.00001);
+    ASSERT_GE(small, 0);
+    g->selectRow(small, false);
+    commands(p).MenuItem7->trigger();
+    EXPECT_TRUE(printed.contains(QRegularExpression("上次欠款：\\s*12345678.9\\s"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QRegularExpression("累计欠款：\\s*12345678.90001\\s"))) << qPrintable(printed);
+}

@@ -1,13 +1,15 @@
-// The report templates the program ships copied beside the program under test, and the print
-// preview captured: the template it showed and the text of what it printed.
+// The report templates the program ships (from the source tree) copied beside the program under
+// test, and the print preview captured: the template it showed and the text of what it printed.
 #pragma once
 #include "core/Udjdy.h"
 #include "support/events.h"
+#include "support/templates.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <gtest/gtest.h>
 
 inline QString pdfText(const QString &path)
 {
@@ -23,9 +25,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        const QDir from(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-        for (const QString &name : from.entryList({QStringLiteral("*.chm")}, QDir::Files))
-            QFile::copy(from.filePath(name), this->file(name));
+        ASSERT_TRUE(copyShippedTemplates(this->folder.path()));
         Tfpreview::resetInstance();
     }
 

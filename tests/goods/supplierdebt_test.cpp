@@ -12,6 +12,7 @@
 #include "support/statementtrace.h"
 #include "support/typing.h"
 #include "widgets/uiservices.h"
+#include "support/templates.h"
 
 #include <QApplication>
 #include <QDir>
@@ -213,8 +214,7 @@ TEST_F(SupplierRepaymentTest, StatisticsListDebtsPerSupplierAndTheRepaymentLogCa
 
 TEST_F(SupplierRepaymentTest, TheDebtReportPrintsEachSupplierWithItsOpenLines)
 {
-    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    ASSERT_TRUE(QFile::copy(shipped.filePath("GHSQK.chm"), file("GHSQK.chm")));
+    ASSERT_TRUE(copyShippedTemplates(folder.path(), {"GHSQK.chm"}));
     Tfpreview::resetInstance();
     line("华润", 1, 100, 40, "2026-11-01", Liquor);
     line("新华", 2, 3.6, 0, "2026-11-02");

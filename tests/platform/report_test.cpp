@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <algorithm>
 
 namespace {
 
@@ -232,6 +233,8 @@ TEST(ReportPainting, ATextTooLongForItsCellPrintsSmallerInsteadOfBeingCut)
     const QImage narrow = paint(longText, 20);
     EXPECT_NE(narrow.copy(inside), paint(longText, 100).copy(inside));
     EXPECT_FALSE(inkOutside(narrow));
+    // A number too wide even at the smallest size is made smaller still, never run out of it.
+    EXPECT_FALSE(inkOutside(paint(QStringLiteral("-12,345,678,901,234.56789"), 20)));
 }
 
 class ReportOutputTest : public ProgramFolderTest {};
@@ -273,6 +276,40 @@ text = [RMDBDataSet1."商品编码"]
     EXPECT_TRUE(text.contains(QStringLiteral("6901234567892"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("洗衣粉")));
     EXPECT_EQ(out.itemsOf(QStringLiteral("tm"), 1).first()->text, QStringLiteral("A100"));
+}
+
+// A number wider than its cell prints whole on one line (the receipt's 12 mm price cell): a
+// wrap would split it into two other numbers. A text with a number breaks between words only.
+TEST_F(ReportOutputTest, ANumberWiderThanItsCellIsNeverSplit)
+{
+    const struct {
+        QString text;
+        double width;
+        QStringList words; // each whole on a line of the printed text
+    } cases[] = {
+        {QStringLiteral("11728394.955"), 12, {QStringLiteral("11728394.955")}},
+        {QStringLiteral("-12,345,678,901,234.56789"), 12, {QStringLiteral("-12,345,678,901,234.56789")}},
+        {QStringLiteral("洗洁精 1234567.89"), 10, {QStringLiteral("1234567.89")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        report::PreparedReport pages;
+        pages.pageSize = QSizeF(76, 30);
+        QFont font;
+        font.setPointSizeF(8);
+        pages.fonts << font;
+        report::PreparedItem item;
+        item.rect = QRectF(10, 5, c.width, 9);
+        item.text = c.text;
+        item.flags = Qt::AlignRight | Qt::AlignVCenter;
+        pages.pages << report::PreparedPage{{item}};
+        const QString pdf = file(QStringLiteral("number.pdf"));
+        ASSERT_TRUE(pages.exportPdf(pdf));
+        const QStringList lines = pdfText(pdf).split(QLatin1Char('\n'));
+        for (const QString &word : c.words)
+            EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(word); }))
+                << lines.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(ReportOutputTest, ListExportsToAWorkbookKeepingNumbersAsNumbers)

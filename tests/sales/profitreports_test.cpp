@@ -9,6 +9,7 @@
 #include "widgets/staffcombo.h"
 #include "ui_customerprofitpage.h"
 #include "ui_staffperformancepage.h"
+#include "support/templates.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -156,9 +157,7 @@ TEST_F(ProfitReportTest, StaffPerformanceGroupsByHandlerWithGiftsUnderTheirHandl
 
 TEST_F(ProfitReportTest, BothReportsPrintWithTheirTemplatesAndNamedObjects)
 {
-    const QDir shipped(QFileInfo(QStringLiteral(SHOPMANAGE_PROGRAM_PATH)).absolutePath());
-    for (const char *t : {"KHLR.chm", "YGLR.chm"})
-        ASSERT_TRUE(QFile::copy(shipped.filePath(t), file(t)));
+    ASSERT_TRUE(copyShippedTemplates(folder.path(), {"KHLR.chm", "YGLR.chm"}));
     Tfpreview::resetInstance();
     open();
     window->iniFile().writeString("Sys", "top1", "小铺");
