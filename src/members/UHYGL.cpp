@@ -176,7 +176,9 @@ void TFrmHYGL::showOnly(QWidget *page)
     for (int i = 0; i < tabs->count(); ++i)
         if (i != shown)
             tabs->setTabVisible(i, false);
-    // The caption stays "会员管理" whichever page is shown: the tab names the page.
+    // The window is captioned by its page: "会员管理" for the list (managing or picking),
+    // the query's own name when it is opened for one query.
+    setWindowTitle(tabs->tabText(shown));
 }
 
 QString TFrmHYGL::currentCard() const { return ui->DBGridEh5->currentValue(QStringLiteral("会员卡号")).toString(); }

@@ -7,6 +7,7 @@
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
 #include "widgets/textlimit.h"
+#include "widgets/timebox.h"
 #include "widgets/uiservices.h"
 
 #include <QRegularExpressionValidator>
@@ -53,7 +54,7 @@ void TFrmsjtx::FormShow()
     const QTime now = QTime::fromString(reminders::timeText(Clock::now().time()), QStringLiteral("HH:mm:ss"));
     for (QDateEdit *d : {ui->comycx, ui->commn})
         d->setDate(Clock::today());
-    for (QTimeEdit *t : {ui->timeycx, ui->timemt, ui->timemz, ui->timemy, ui->timemn})
+    for (TimeBox *t : {ui->timeycx, ui->timemt, ui->timemz, ui->timemy, ui->timemn})
         t->setTime(now);
     ui->commy->clear();
     for (int day = 1; day <= 31; ++day)
@@ -99,8 +100,15 @@ bool TFrmsjtx::schedule(reminders::Schedule &s)
 {
     const int k = kind();
     s.kind = reminders::kinds()[k];
-    const QList<QTimeEdit *> times{ui->timeycx, ui->timemt, ui->timemz, ui->timemy, ui->timemn};
-    s.time = reminders::timeText(times[k]->time());
+    // What the box holds is checked here too: a paste or a half-typed time gets past its keys.
+    const QList<TimeBox *> times{ui->timeycx, ui->timemt, ui->timemz, ui->timemy, ui->timemn};
+    const QTime time = times[k]->time();
+    if (!time.isValid()) {
+        ui::showMessage(QStringLiteral("请输入完整的提醒时间（时:分:秒）！"), QString(), this);
+        times[k]->setFocus();
+        return false;
+    }
+    s.time = reminders::timeText(time);
     s.date = (k == 4 ? ui->commn : ui->comycx)->date();
     const QList<QRadioButton *> days{ui->RGMZ0, ui->RGMZ1, ui->RGMZ2, ui->RGMZ3, ui->RGMZ4, ui->RGMZ5, ui->RGMZ6};
     for (int i = 0; i < days.size(); ++i)
@@ -201,7 +209,7 @@ void TFrmsjtx::rowClick(int row)
                                 ui->DBGridEh2->value(row, QStringLiteral("提醒时间")).toString(), s)) {
         const int k = reminders::kinds().indexOf(s.kind);
         chooseKind(k);
-        const QList<QTimeEdit *> times{ui->timeycx, ui->timemt, ui->timemz, ui->timemy, ui->timemn};
+        const QList<TimeBox *> times{ui->timeycx, ui->timemt, ui->timemz, ui->timemy, ui->timemn};
         times[k]->setTime(QTime::fromString(s.time, QStringLiteral("HH:mm:ss")));
         if (s.date.isValid())
             (k == 4 ? ui->commn : ui->comycx)->setDate(s.date);

@@ -36,7 +36,8 @@ public:
     QString currentId() const { return m_id; }
 
 private:
-    // The schedule the panels hold; false (with a message) when the day box holds no day.
+    // The schedule the panels hold; false (with a message) when the time box holds no whole
+    // time or the day box no day.
     bool schedule(reminders::Schedule &s);
     bool content(QString &text);
 

@@ -23,6 +23,10 @@ const QString DefaultMonths = QStringLiteral("6");
 // Months back the lapsed list may reach (a hundred years).
 constexpr int MaxMonths = 1200;
 
+// Each list carries its footer row under its columns, as every list does; these lists sum
+// nothing, so the row stays empty. Set after each load, which starts the columns afresh.
+void footerRow(ListGrid *grid) { grid->setFooterText(0, QString()); }
+
 } // namespace
 
 TFrmTX::TFrmTX(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmTX>())
@@ -93,17 +97,23 @@ void TFrmTX::loadDue(const QList<reminders::Reminder> &due)
     for (const reminders::Reminder &r : due)
         rows.append({r.kind, r.time, r.content});
     ui->DBtx->setRows({QStringLiteral("提醒类型"), QStringLiteral("提醒时间"), QStringLiteral("提醒内容")}, rows);
+    footerRow(ui->DBtx);
     ui->DBtx->fitColumns({{0, 60}, {1, 90}, {2, 280}});
 }
 
 void TFrmTX::tssjtxShow()
 {
     ui->DBtx->load(reminders::eventsStatement(), reminders::eventsValues(Clock::today()));
+    footerRow(ui->DBtx);
     ui->DBtx->fitColumns({{0, 60}, {1, 90}, {2, 280}});
     ui->SBOK->setFocus();
 }
 
-void TFrmTX::tssrtxShow() { ui->DBHY->load(reminders::birthdaysStatement(), reminders::birthdaysValues(Clock::today())); }
+void TFrmTX::tssrtxShow()
+{
+    ui->DBHY->load(reminders::birthdaysStatement(), reminders::birthdaysValues(Clock::today()));
+    footerRow(ui->DBHY);
+}
 
 void TFrmTX::tslstxShow()
 {
@@ -131,6 +141,7 @@ bool TFrmTX::loadLapsed()
         return false;
     }
     ui->DBLS->load(reminders::lapsedStatement(), {reminders::dateText(reminders::lapsedCutoff(Clock::today(), months))});
+    footerRow(ui->DBLS);
     ui->DBLS->fitColumns({{0, 60}, {1, 80}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 150}, {8, 130}});
     return true;
 }

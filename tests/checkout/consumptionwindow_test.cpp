@@ -322,26 +322,3 @@ TEST_F(ConsumptionWindowTest, TheMemoTabShowsAndSavesTheMembersMemo)
     EXPECT_EQ(messages().last(), "保存成功！");
     EXPECT_EQ(value("SELECT length(PeoMemo) FROM HYXX WHERE PeoHYcode = '001'").toInt(), 200);
 }
-
-// F1, F3 and F4 open member management on one page each; the window keeps its own caption
-// and the tab names the page.
-TEST_F(ConsumptionWindowTest, MemberManagementKeepsItsCaptionOnEveryPage)
-{
-    QStringList seen;
-    counter([&](TFrmhyxfmain &w) {
-        enterCard(w, "001");
-        for (const Qt::Key k : {Qt::Key_F1, Qt::Key_F3, Qt::Key_F4, Qt::Key_F1}) {
-            whenShown<TFrmHYGL>("TFrmHYGL", [&](TFrmHYGL &g) {
-                const QTabWidget *tabs = g.form().pghygl;
-                QStringList visible;
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->isTabVisible(i))
-                        visible << tabs->tabText(i);
-                seen << g.windowTitle() + "|" + visible.join(',');
-                g.reject();
-            });
-            key(w, k);
-        }
-    });
-    EXPECT_EQ(seen, QStringList({"会员管理|会员管理", "会员管理|会员消费查询", "会员管理|储值卡充值明细查询", "会员管理|会员管理"}));
-}

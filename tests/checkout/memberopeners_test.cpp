@@ -8,6 +8,8 @@
 #include "ui_huiyuanxf.h"
 
 #include <QTabWidget>
+#include <QTest>
+#include <functional>
 
 class MemberOpenersTest : public MainWindowTest {
 protected:
@@ -83,4 +85,52 @@ TEST_F(MemberOpenersTest, AnOperatorWhoMaySellButNotPurchaseStartsAtTheConsumpti
     show();
     EXPECT_EQ(shownDialogs(), QStringList{"dialog:TFrmhyxfmain"});
     EXPECT_EQ(window->activePage(), window->TabJMDH);
+}
+
+// Member management is captioned by what it is opened for: the member list (managing or
+// picking) by "会员管理", one query by that query's page. Each row presses its key in the
+// consumption window or its entry in the main window; the order catches a caption left over
+// from the opening before.
+TEST_F(MemberOpenersTest, MemberManagementIsCaptionedByThePageItIsOpenedFor)
+{
+    TFrm_shopmanage &main = open();
+    QStringList captions;
+    ui->dialogs["TFrmHYGL"] = [&](QDialog &d) {
+        captions << d.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    // The consumption window opened from the main window, the member 001 shown, `k` pressed.
+    const auto counterKey = [&](Qt::Key k) {
+        return [&main, k, this] {
+            ui->dialogs["TFrmhyxfmain"] = [k](QDialog &d) {
+                auto &w = static_cast<TFrmhyxfmain &>(d);
+                w.form().poskh->setText("001");
+                QTest::keyClick(w.form().poskh, Qt::Key_Return);
+                QTest::keyClick(w.form().poskh, k);
+                return int(QDialog::Rejected);
+            };
+            main.trigger("SBHYXfClick");
+        };
+    };
+    const auto entry = [](QAction *a) { return [a] { a->trigger(); }; };
+    const struct {
+        const char *pressed;
+        std::function<void()> press;
+        QString caption;
+    } openings[] = {
+        {"会员消费 F3", counterKey(Qt::Key_F3), "会员消费查询"},
+        {"会员消费 F4", counterKey(Qt::Key_F4), "储值卡充值明细查询"},
+        {"会员消费 F6 (picker)", counterKey(Qt::Key_F6), "会员管理"},
+        {"会员消费 F4", counterKey(Qt::Key_F4), "储值卡充值明细查询"},
+        {"会员消费 F1", counterKey(Qt::Key_F1), "会员管理"},
+        {"销售记录汇总", entry(main.form().Nxsjlhz), "会员消费查询"},
+        {"会员管理", entry(main.form().SBHYGL), "会员管理"},
+        {"会员消费记录查询", entry(main.form().MHYXFCX), "会员消费查询"},
+    };
+    for (const auto &o : openings) {
+        SCOPED_TRACE(o.pressed);
+        captions.clear();
+        o.press();
+        EXPECT_EQ(captions, QStringList{o.caption});
+    }
 }

@@ -63,7 +63,7 @@ TEST_F(MemberQueriesTest, TheOwnRecordsRuleComparesTheHandlerWhole)
 {
     consumption(true, "", "张", [](MemberConsumptionPage &p) {
         const auto &f = p.form();
-        EXPECT_EQ(TFrmHYGL::instance().windowTitle(), "会员管理"); // the tab names the page
+        EXPECT_EQ(TFrmHYGL::instance().windowTitle(), "会员消费查询");
         // "张" never sees the lines of "张三", nor the pending line.
         EXPECT_EQ(column(f.DBGridEhXF, "单据号"), QStringList({"B3", "B1", "B1"}));
         EXPECT_EQ(column(f.DBGridFB, "单据号"), QStringList({"B3", "B1"}));

@@ -3,10 +3,14 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "support/fixture.h"
+#include "support/paste.h"
 #include "ui_UCYDX.h"
 #include "ui_Usjtx.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/timebox.h"
+
+#include <QTest>
 
 // The event reminder editor and the common SMS texts, worked through their controls.
 class EditorsTest : public ProgramFolderTest {
@@ -106,6 +110,92 @@ TEST_F(EditorsTest, EachKindIsWrittenAsItsTimeTextAndReadBackIntoItsPanel)
     w.rowClick(rowOf(w, "other"));
     EXPECT_TRUE(f.RGTXNX1->isChecked());
     EXPECT_EQ(f.EDTXLR->text(), "other");
+}
+
+// A time box is typed over its mask from where a click puts the cursor: each digit replaces
+// the one under the cursor and the colons are skipped; a key that makes no time of day is
+// refused. Only a whole time is saved, whatever got into the box.
+TEST_F(EditorsTest, TimeDigitsAreTypedOverTheMaskFromWhereAClickPutsTheCursor)
+{
+    TFrmsjtx w;
+    w.FormShow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto &f = w.form();
+    f.RGTXNX1->click(); // 每天
+    TimeBox *box = f.timemt;
+    ASSERT_TRUE(box->isVisible());
+    // A point on the character at `position` (just left of its middle, where the cursor
+    // between characters turns to the next position).
+    const auto at = [box](int position) {
+        for (int x = 0; x < box->width(); ++x)
+            if (box->cursorPositionAt(QPoint(x, box->height() / 2)) == position + 1)
+                return QPoint(x - 1, box->height() / 2);
+        ADD_FAILURE() << "no point for position " << position;
+        return QPoint();
+    };
+    const struct {
+        int click;     // cursor position clicked, -1: Ctrl+A instead
+        QString keys;
+        QString shown;
+    } cases[] = {
+        {0, "0815", "08:15:47"},
+        {6, "3", "06:50:37"},
+        {4, "9", "06:59:47"},
+        {0, "23", "23:50:47"}, // 2 over 06 takes the units to 0, then 3
+        {0, "9", "06:50:47"},  // no hour begins with 9
+        {1, "8", "08:50:47"},
+        {0, "28", "20:50:47"}, // 28 is no hour: the 8 is refused
+        {3, "7", "06:50:47"},
+        {-1, "1", "1 :  :  "}, // what is selected is blanked and typed over
+        {-1, "123456", "12:34:56"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString() + " at " + std::to_string(c.click));
+        box->setTime(QTime(6, 50, 47));
+        if (c.click >= 0) {
+            box->setCursorPosition(8);
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at(c.click));
+            ASSERT_FALSE(box->hasSelectedText());
+        } else {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        }
+        QTest::keyClicks(box, c.keys);
+        EXPECT_EQ(box->displayText(), c.shown);
+    }
+
+    // A half-typed time is refused where it is saved, with the box's message.
+    box->setTime(QTime(6, 50, 47));
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at(0));
+    QTest::keyClicks(box, "0815");
+    f.EDTXLR->setText("早会");
+    f.cButton_in->click();
+    box->selectAll();
+    QTest::keyClicks(box, "1");
+    f.EDTXLR->setText("half");
+    f.cButton_in->click();
+    EXPECT_EQ(ui->lastText(), "请输入完整的提醒时间（时:分:秒）！");
+    EXPECT_TRUE(box->hasFocus());
+    // A paste is judged whole: one that is no time of day leaves the box as it was.
+    const struct {
+        const char *pasted;
+        QString message;
+    } pastes[] = {{"25:00:00", "时间输入有误！"}, {"12:3", "时间输入有误！"}, {"12:30:000", "时间不能超过8个字！"}};
+    for (const auto &p : pastes) {
+        SCOPED_TRACE(p.pasted);
+        box->setTime(QTime(9, 0, 0));
+        pasteInto(box, p.pasted);
+        EXPECT_EQ(box->displayText(), "09:00:00");
+        EXPECT_EQ(ui->lastText(), p.message);
+    }
+    pasteInto(box, "12:30:00");
+    EXPECT_EQ(box->time(), QTime(12, 30, 0));
+    EXPECT_EQ(txRows(), QList<QStringList>({{"每天", "08:15:47", "早会", ""}}));
+
+    // A stored time is shown whole when its row is clicked.
+    box->setTime(QTime(1, 2, 3));
+    w.rowClick(rowOf(w, "早会"));
+    EXPECT_EQ(box->displayText(), "08:15:47");
 }
 
 TEST_F(EditorsTest, TheEditorRefusesWhatTheRightOrTheTableDoesNotAllow)

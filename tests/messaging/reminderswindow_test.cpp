@@ -2,6 +2,7 @@
 #include "members/UHYGL.h"
 #include "messaging/UCYDX.h"
 #include "messaging/UQFDX.h"
+#include "support/accessiblewalk.h"
 #include "support/focuschain.h"
 #include "ui_UHYGL.h"
 #include "core/tillwick.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -108,6 +110,52 @@ TEST_F(RemindersWindowTest, EachOpeningShowsItsTabsAndList)
     EXPECT_EQ(due.tab, "tssjtx");
     EXPECT_EQ(due.tabsVisible, QList<bool>({false, true, true}));
     EXPECT_EQ(due.rows, QStringList({"店庆"}));
+}
+
+// Each list carries its one footer row under its columns, after every load (the due rows
+// included), and an assistive tool reaches it beside the list's rows.
+TEST_F(RemindersWindowTest, EveryListCarriesItsFooterRow)
+{
+    member("001", "林小满", "1990-08-31", true, "2025-01-01");
+    db::exec("INSERT INTO tx (TXLX, TXSJ, bz) VALUES ('每天', '08:00:00', '开门')");
+    QStringList footed;
+    const auto expectFooter = [&](TFrmTX &tx) {
+        ListGrid &g = tx.shownGrid();
+        SCOPED_TRACE(g.objectName().toStdString());
+        QStringList titles;
+        for (int c : g.visibleColumns())
+            titles << g.listModel()->title(c);
+        ASSERT_FALSE(titles.isEmpty());
+        EXPECT_TRUE(g.hasFooter());
+        EXPECT_TRUE(g.footerWidget()->isVisible());
+        const QList<accessiblewalk::Footer> reached = accessiblewalk::footers(&tx);
+        const auto it = std::find_if(reached.cbegin(), reached.cend(), [&g](const accessiblewalk::Footer &f) {
+            return f.table->parent() && f.table->parent()->object() == &g;
+        });
+        ASSERT_NE(it, reached.cend());
+        EXPECT_EQ(it->titles, titles);
+        EXPECT_EQ(it->texts, QStringList(titles.size(), QString())); // these lists sum nothing
+        EXPECT_FALSE(it->table->state().invisible);
+        footed << g.objectName() + ":" + QString::number(g.rowCount());
+    };
+    ui->dialogs["FrmTX"] = [&](QDialog &d) {
+        auto &tx = static_cast<TFrmTX &>(d);
+        expectFooter(tx);
+        QTabBar *bar = tx.form().PCTX->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i) || i == bar->currentIndex())
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            expectFooter(tx);
+        }
+        d.reject();
+        return d.result();
+    };
+    TFrmTX &w = instances::get<TFrmTX>();
+    w.showToday();
+    w.loadDue(reminders::dueAt(QDateTime(QDate(2026, 8, 31), QTime(8, 0, 0))));
+    w.showDue();
+    EXPECT_EQ(footed, QStringList({"DBHY:1", "DBtx:1", "DBLS:1", "DBtx:1", "DBLS:1"}));
 }
 
 TEST_F(RemindersWindowTest, TheMonthBoxReloadsTheLapsedListAndRefusesWhatIsNoNumber)
