@@ -231,10 +231,11 @@ TEST_F(ScanOrderTest, AnAnswerThatIsNotTheProvidersWordNeverClosesAPaidOrder)
          json(R"({"alipay_trade_query_response":{"code":"10000","msg":"Success","out_trade_no":"%1","trade_status":"WAIT_BUYER_PAY",)"
               R"("total_amount":50,"trade_status":"TRADE_SUCCESS"},"sign":"c2lnbg=="})")},
     };
-    int booked = 0;
+    const auto booked = [] { return db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '8005' AND 充值金额 = 50").toInt(); };
     for (const bool customerPays : {true, false}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.what) + (customerPays ? ", paid" : ", never paid"));
+            const int before = booked();
             using M = FakeWeChatPay::Micropay;
             if (c.wechat)
                 wx->nextMicropay(!customerPays ? M::UserPayingFails : c.wxAnswer ? M::Pay : M::UserPaying, 0, c.wxAnswer);
@@ -262,13 +263,13 @@ TEST_F(ScanOrderTest, AnAnswerThatIsNotTheProvidersWordNeverClosesAPaidOrder)
             const QString order = TFrmsk::instance().orderNumber();
             EXPECT_TRUE(c.wechat ? wxAsked(order) : aliAsked(order));
             EXPECT_EQ(stateOf(order), customerPays ? State::Recorded : State::Closed);
-            EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '8005' AND 充值金额 = 50").toInt(),
-                      customerPays ? ++booked : booked);
+            EXPECT_EQ(booked(), before + (customerPays ? 1 : 0));
         }
     }
     // One order each, charged once.
     EXPECT_EQ(wx->calls("/pay/micropay").size() + ali->calls("alipay.trade.pay").size(), 2 * std::size(cases));
-    EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '8005'").toDouble(), 50.0 * booked);
+    EXPECT_EQ(booked(), std::size(cases));
+    EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '8005'").toDouble(), 50.0 * booked());
 }
 
 TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState)
