@@ -1,16 +1,18 @@
-// A member's checkout paid by merchant scan through the real windows, against the fake
-// providers: 会员消费, 增加消费, F5, 商家扫码.
+// Amounts beyond the fen paid by merchant scan through the real windows, against the fake
+// providers: a member's discounted checkout (会员消费, 增加消费, F5, 商家扫码) and a recharge.
 #include "checkout/huiyuanxf.h"
 #include "checkout/hyxfglxx.h"
 #include "checkout/registration_consumption.h"
 #include "checkout/uhyfukuan.h"
 #include "core/mainhooks.h"
+#include "members/Uhyczkxf.h"
 #include "payfixture.h"
 #include "payment/UWxZfbSK.h"
 #include "payment/orderjournal.h"
 #include "platform/database.h"
 #include "support/typing.h"
 #include "ui_UWxZfbSK.h"
+#include "ui_Uhyczkxf.h"
 #include "ui_huiyuanxf.h"
 #include "ui_hyxfglxx.h"
 #include "ui_uhyfukuan.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-class ScanCheckoutTest : public PayTest {
+class BeyondTheFenTest : public PayTest {
 protected:
     void SetUp() override
     {
@@ -59,7 +61,7 @@ protected:
 // A 初级会员 (0.95) buying goods at 5.5 owes 5.225: the scan charges the nearest fen (a half
 // fen to the even one: 522), the order keeps the fen charged, and the bill books its amount
 // due in the merchant-scan column, settled in full.
-TEST_F(ScanCheckoutTest, ADiscountedBillBeyondTheFenIsPaidByMerchantScanWithoutTouchingTheAmount)
+TEST_F(BeyondTheFenTest, ADiscountedBillBeyondTheFenIsPaidByMerchantScanWithoutTouchingTheAmount)
 {
     db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 销售单价, 折扣率) "
              "VALUES ('零食', '饼干', '袋', 'B055', '0201', 5.5, 0)");
@@ -116,4 +118,36 @@ TEST_F(ScanCheckoutTest, ADiscountedBillBeyondTheFenIsPaidByMerchantScanWithoutT
     EXPECT_EQ(m.value("PeoHYjf").toDouble(), 300 + h.value("消费积分").toDouble());
     EXPECT_EQ(m.value("Peolastxfrq").toString().left(10), h.value("日期").toString().left(10));
     EXPECT_EQ(db::scalar("SELECT count(*) FROM ypck WHERE 单据号 = ? AND 是否出库 = 1", {bill}).toInt(), 1);
+}
+
+// A recharge takes amounts to four decimals: one beyond the fen is charged to the nearest fen
+// and booked as typed, as a checkout books its amount due.
+TEST_F(BeyondTheFenTest, ARechargeBeyondTheFenIsChargedToTheNearestFenAndBookedAsTyped)
+{
+    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYczje) VALUES ('C02', '何青', '普通会员', '可用', 12)");
+    on<TFrmsk>("TFrmsk", [](TFrmsk &f) {
+        f.form().edtUserQrCode->setText("281234567890123456");
+        QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
+    });
+    on<TFrmhyczkxf>("TFrmhyczkxf", [](TFrmhyczkxf &r) {
+        r.form().Edczje->setText("20.125");
+        QTest::mouseClick(r.form().rbMerchantScan, Qt::LeftButton);
+        QTest::mouseClick(r.form().SBSure, Qt::LeftButton);
+    });
+    TFrmhyczkxf::Preset preset;
+    preset.card = "C02";
+    preset.operatorName = "超级用户";
+    EXPECT_EQ(TFrmhyczkxf::open(preset), QDialog::Accepted);
+    EXPECT_EQ(ui->messages(), QStringList());
+    const QList<AliCall> pays = ali->calls("alipay.trade.pay");
+    ASSERT_EQ(pays.size(), 1);
+    EXPECT_EQ(pays[0].params.value("biz_content").section("\"total_amount\":", 1).section(',', 0, 0), "20.12"); // half a fen to the even one
+    const std::optional<orderjournal::Order> kept = orderjournal::find(pays[0].biz.value("out_trade_no").toString());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->fen, 2012);
+    EXPECT_EQ(kept->state, orderjournal::State::Recorded);
+    const QVariantMap r = row("SELECT 充值金额, 付款方式 FROM hycz WHERE 会员卡号 = 'C02'", {});
+    EXPECT_EQ(r.value("充值金额").toDouble(), 20.125);
+    EXPECT_EQ(r.value("付款方式").toString(), "商家扫码支付宝");
+    EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = 'C02'").toDouble(), 32.125);
 }
