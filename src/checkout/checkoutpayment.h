@@ -32,7 +32,7 @@ std::optional<Money> amountFromText(const QString &text);
 // own save fails, so the next attempt settles with it and never scans (charges) again.
 struct ScanConfirmation {
     QString wallet;      // "wx" or "zfb"
-    Money amount;        // what the provider took, or paid back in a refund
+    Money amount;        // the amount asked of the provider (its order: that to the nearest fen)
     QString orderNumber; // the merchant order number (the refund number in a refund)
 };
 
@@ -56,7 +56,8 @@ struct PaymentResult {
     bool refund = false;
     MethodAmounts amounts;
     // The amount paid, or refunded, by this payment: the bill's 已付金额. A merchant scan's
-    // is the amount the provider actually moved; a combined refund's the sum of its parts.
+    // is the amount the scan dialog was asked for and confirmed (the order in the scan journal
+    // keeps the fen charged); a combined refund's the sum of its parts.
     Money paid;
     Money tendered;     // 付款金额: cash handed over, or the amount of the single method
     Money change;       // 找零金额

@@ -564,7 +564,7 @@ checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
         r.amounts.bank = due;
         break;
     case Method::MerchantScan:
-        // The bill follows what the provider actually moved.
+        // The bill books the amount the scan took (its order charged it to the nearest fen).
         r.scan = m_scan;
         r.paid = m_scan ? m_scan->amount : due;
         r.tendered = r.paid;

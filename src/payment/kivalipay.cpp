@@ -8,6 +8,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+#include <optional>
+#include <vector>
 
 QString AlipayAmountText(qint64 fen)
 {
@@ -187,6 +190,67 @@ QString propText(const QJsonObject &object, const QString &name)
     return JsonPropText(object, name);
 }
 
+// The first key an object of the answer gives twice, at any depth, or nothing. The JSON
+// reader keeps only the last of two equal keys, so what it hands on would be one of two
+// answers the text holds. Runs on text the reader took as JSON: it need only tell keys from
+// values and compare keys decoded, as the reader does (an escaped letter is that letter); it
+// never recurses.
+std::optional<QString> keyGivenTwice(const QString &text)
+{
+    struct Level {
+        bool object = false;
+        bool expectKey = false;
+        QSet<QString> keys;
+    };
+    std::vector<Level> levels;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'{' || c == u'[') {
+            levels.push_back({c == u'{', c == u'{', {}});
+        } else if (c == u'}' || c == u']') {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (c == u',') {
+            if (!levels.empty() && levels.back().object)
+                levels.back().expectKey = true;
+        } else if (c == u'"') {
+            const bool isKey = !levels.empty() && levels.back().object && levels.back().expectKey;
+            QString key;
+            for (++i; i < n && text[i] != QLatin1Char('"'); ++i) {
+                if (text[i] != QLatin1Char('\\')) {
+                    if (isKey)
+                        key += text[i];
+                    continue;
+                }
+                if (++i >= n)
+                    break;
+                QChar decoded = text[i]; // \" \\ \/ stand for themselves
+                if (const qsizetype k = QStringLiteral("bfnrt").indexOf(decoded); k >= 0) {
+                    decoded = QStringLiteral("\b\f\n\r\t")[k];
+                } else if (decoded == QLatin1Char('u')) {
+                    bool ok = false;
+                    const ushort unit = text.mid(i + 1, 4).toUShort(&ok, 16);
+                    if (ok) {
+                        decoded = QChar(unit);
+                        i += 4;
+                    }
+                }
+                if (isKey)
+                    key += decoded;
+            }
+            if (isKey) {
+                Level &level = levels.back();
+                level.expectKey = false;
+                if (level.keys.contains(key))
+                    return key;
+                level.keys.insert(key);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 QList<TKivTradeFundBill> fundBills(const QJsonObject &node, const QString &name)
 {
     QList<TKivTradeFundBill> out;
@@ -324,6 +388,9 @@ QJsonObject TKivAlipayPayApplication::ParseResponse(const QString &text, const T
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         unread(EKivNotJsonException(text));
+    // A key given twice makes two answers of one text: neither is the provider's word.
+    if (const std::optional<QString> twice = keyGivenTwice(text))
+        unread(EKivTopException(QStringLiteral("应答中“%1”出现了两次").arg(*twice)));
     const QJsonObject json = doc.object();
     const QString nodeName = request.ResponseNodeName();
     if (!json.contains(nodeName))

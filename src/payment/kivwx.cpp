@@ -110,10 +110,20 @@ const QString *TKivWXResponseXmlReader::find(const QString &name) const
 {
     if (!m_loaded)
         throw AppError(QStringLiteral("请先加载XML数据"));
-    for (const auto &child : m_children)
-        if (child.first.compare(name, Qt::CaseInsensitive) == 0)
-            return &child.second;
-    return nullptr;
+    const QString *found = nullptr;
+    for (const auto &child : m_children) {
+        if (child.first.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found) {
+            // Given twice, and the sign may cover both: which of the two the provider meant
+            // nobody can tell, so the answer is no word on the order at all.
+            EKivException e(QStringLiteral("应答中“%1”出现了两次").arg(name));
+            e.setRequestSent(true);
+            throw e;
+        }
+        found = &child.second;
+    }
+    return found;
 }
 
 QString TKivWXResponseXmlReader::ReadString(const QString &name, const QString &def) const

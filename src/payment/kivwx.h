@@ -28,6 +28,8 @@ public:
     // Fails with EKivNotXmlException when the text is not XML with the root "xml".
     void Load(const QString &text);
     // The child's text without surrounding blanks and control characters, or the default.
+    // A child given twice (names compared without regard to case) is read as neither: the
+    // read fails as an unreadable answer (EKivException, requestSent).
     QString ReadString(const QString &name, const QString &def = QString()) const;
     qint64 ReadInt64(const QString &name, qint64 def = 0) const;
     bool ReadBoolean(const QString &name, bool def = false) const;

@@ -142,8 +142,13 @@ std::optional<qint64> amountInFen(const QString &text)
     qint64 fen = whole.isEmpty() ? 0 : whole.toLongLong() * 100;
     const QString cents = QString(decimals + QStringLiteral("00")).left(2);
     fen += cents.toLongLong();
-    if (decimals.size() > 2 && decimals[2] >= QLatin1Char('5'))
-        ++fen;
+    // To the nearest fen; a half fen exactly to the even one, as amounts round everywhere.
+    const QString beyond = decimals.mid(2);
+    if (!beyond.isEmpty()) {
+        const bool half = beyond[0] == QLatin1Char('5') && beyond.mid(1).count(QLatin1Char('0')) == beyond.size() - 1;
+        if (beyond[0] > QLatin1Char('5') || (beyond[0] == QLatin1Char('5') && (!half || fen % 2 != 0)))
+            ++fen;
+    }
     return fen;
 }
 
@@ -174,9 +179,8 @@ QString amountRefusal(const QString &text)
     const auto fen = amountInFen(text);
     if (!fen)
         return QStringLiteral("金额输入有误,应为数字！");
-    // What is charged is what is recorded: no amount the provider cannot take exactly.
-    if (beyondFen(text))
-        return QStringLiteral("付款金额最多只能有两位小数！");
+    // An amount beyond the fen (a member's discount makes 5.225) is charged to the nearest
+    // fen; one that comes to no fen at all is nothing to charge.
     if (*fen == 0)
         return QStringLiteral("付款金额为零！");
     return QString();

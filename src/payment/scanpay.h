@@ -45,7 +45,9 @@ TKivAlipayPayApplication alipayApplication(const Settings &settings);
 // The message for an amount text that cannot be charged, or empty.
 QString amountRefusal(const QString &text);
 // The amount in fen, exact from the typed text (full-width digits and stops accepted),
-// rounded half up at the third decimal; nothing for a text that is not an amount.
+// rounded to the nearest fen, a half fen exactly to the even one (5.225 is 522, 5.235 is
+// 524); nothing for a text that is not an amount. What an order charges; the opener books
+// the amount it asked for.
 std::optional<qint64> amountInFen(const QString &text);
 
 // prefix + yyyyMMddHHmmss of now; never the same stamp twice in one run: a second number

@@ -3,6 +3,7 @@
 #include "pki.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <memory>
@@ -84,13 +85,29 @@ void FakeWeChatPay::forgetScript()
     m_script.clear();
 }
 
+void FakeWeChatPay::nextQueryAnswer(Answer answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nextQuery = std::move(answer);
+}
+
 QByteArray FakeWeChatPay::signedXml(const QList<QPair<QString, QString>> &fields) const
 {
-    QMap<QString, QString> params;
+    // The provider's rule over every field as it stands, so a field given twice is signed twice.
+    QList<QPair<QString, QString>> sorted;
     for (const auto &f : fields)
-        params.insert(f.first, f.second);
+        if (f.first != QLatin1String("sign") && !f.second.isEmpty())
+            sorted.append(f);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList pairs;
+    for (const auto &p : sorted)
+        pairs << p.first + '=' + p.second;
+    const QByteArray text = (pairs.join('&') + "&key=" + m_key).toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.constData(), size_t(text.size()), digest, &length, EVP_md5(), nullptr);
     QList<QPair<QString, QString>> all = fields;
-    all.append({QStringLiteral("sign"), fakeWxSign(params, m_key)});
+    all.append({QStringLiteral("sign"), QString::fromLatin1(QByteArray(reinterpret_cast<char *>(digest), int(length)).toHex().toUpper())});
     return wxXml(all);
 }
 
@@ -171,6 +188,8 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
                 m_orders[no] = {QStringLiteral("SUCCESS"), fee, 0};
             else if (outcome == Micropay::UserPaying)
                 m_orders[no] = {QStringLiteral("USERPAYING"), fee, queries};
+            else if (outcome == Micropay::UserPayingFails)
+                m_orders[no] = {QStringLiteral("PAYERROR"), fee, 0};
             return step.answer(no);
         }
         switch (outcome) {
@@ -179,7 +198,8 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
             return xml(wxOk + QList<QPair<QString, QString>>{{"out_trade_no", no}, {"transaction_id", QString("42000" + no.right(8))},
                                                              {"total_fee", QString::number(fee)}, {"trade_type", "MICROPAY"}});
         case Micropay::UserPaying:
-            m_orders[no] = {QStringLiteral("USERPAYING"), fee, queries};
+        case Micropay::UserPayingFails:
+            m_orders[no] = {outcome == Micropay::UserPaying ? QStringLiteral("USERPAYING") : QStringLiteral("PAYERROR"), fee, queries};
             return xml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "USERPAYING"},
                         {"err_code_des", "需要用户输入支付密码"}});
         case Micropay::ResetAfterPaying: {
@@ -194,6 +214,8 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
         }
     }
     if (call.path == QLatin1String("/pay/orderquery")) {
+        if (m_nextQuery)
+            return std::exchange(m_nextQuery, Answer())(no);
         if (!m_orders.contains(no))
             return xml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "ORDERNOTEXIST"}, {"err_code_des", "此交易订单号不存在"}});
         Order &o = m_orders[no];
@@ -280,6 +302,12 @@ QByteArray FakeAlipay::json(const QString &method, const QJsonObject &node)
     return QJsonDocument(QJsonObject{{name + QStringLiteral("_response"), node}, {"sign", "c2lnbg=="}}).toJson(QJsonDocument::Compact);
 }
 
+void FakeAlipay::nextQueryAnswer(Answer answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nextQuery = std::move(answer);
+}
+
 void FakeAlipay::setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer)
 {
     QMutexLocker lock(&m_mutex);
@@ -357,6 +385,8 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
                 m_trades[no] = {QStringLiteral("TRADE_SUCCESS"), amount, 0};
             else if (outcome == Pay::WaitBuyer)
                 m_trades[no] = {QStringLiteral("WAIT_BUYER_PAY"), amount, queries};
+            else if (outcome == Pay::WaitBuyerCloses)
+                m_trades[no] = {QStringLiteral("TRADE_CLOSED"), amount, 0};
             return step.answer(no);
         }
         switch (outcome) {
@@ -367,7 +397,8 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
             return json({{"code", "10000"}, {"msg", "Success"}, {"out_trade_no", no}, {"trade_no", QString("2026" + no.right(8))},
                          {"buyer_user_id", "2088102"}, {"store_name", "小铺"}, {"buyer_pay_amount", amount}, {"total_amount", amount}});
         case Pay::WaitBuyer:
-            m_trades[no] = {QStringLiteral("WAIT_BUYER_PAY"), amount, queries};
+        case Pay::WaitBuyerCloses:
+            m_trades[no] = {outcome == Pay::WaitBuyer ? QStringLiteral("WAIT_BUYER_PAY") : QStringLiteral("TRADE_CLOSED"), amount, queries};
             return json({{"code", "10003"}, {"msg", "等待用户付款"}, {"out_trade_no", no}});
         case Pay::ResetAfterPaying: {
             m_trades[no] = {QStringLiteral("TRADE_SUCCESS"), amount, 0};
@@ -378,6 +409,8 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
         }
     }
     if (call.method == QLatin1String("alipay.trade.query")) {
+        if (m_nextQuery)
+            return std::exchange(m_nextQuery, Answer())(no);
         if (!m_trades.contains(no))
             return json({{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.TRADE_NOT_EXIST"}, {"sub_msg", "交易不存在"},
                          {"out_trade_no", no}});

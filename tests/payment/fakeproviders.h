@@ -35,6 +35,7 @@ public:
         ResetAfterPaying, // paid, but the connection breaks before the answer
         SystemError,      // result_code FAIL, err_code SYSTEMERROR, order not made
         NoOrder,          // no order made (with an answer of the test's own)
+        UserPayingFails,  // USERPAYING; the customer's payment fails (PAYERROR)
     };
     // The answer a test scripts for an order number, in place of the provider's own.
     using Answer = std::function<FakeAnswer(const QString &outTradeNo)>;
@@ -43,7 +44,10 @@ public:
     void nextMicropay(Micropay outcome, int queries = 1, Answer answer = {});
     // Forgets the outcomes scripted for micropays that have not come.
     void forgetScript();
-    // The XML of an answer, signed with the API key as the provider signs.
+    // The next orderquery comes back with `answer` instead; the order is left as it is.
+    void nextQueryAnswer(Answer answer);
+    // The XML of an answer, signed with the API key as the provider signs (every field given,
+    // one given twice too).
     QByteArray signedXml(const QList<QPair<QString, QString>> &fields) const;
     // Answers every call with this instead, while set.
     void setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer);
@@ -72,6 +76,7 @@ private:
         Answer answer;
     };
     QList<Step> m_script;
+    Answer m_nextQuery;
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Order> m_orders;
     QMap<QString, qint64> m_refunds;
@@ -104,9 +109,12 @@ public:
         WaitBuyer,        // code 10003; the query says TRADE_SUCCESS after `queries` more queries
         ResetAfterPaying, // paid, but the connection breaks before the answer
         NoTrade,          // no trade made (with an answer of the test's own)
+        WaitBuyerCloses,  // code 10003; the trade is closed unpaid (TRADE_CLOSED)
     };
     using Answer = std::function<FakeAnswer(const QString &outTradeNo)>;
     void nextPay(Pay outcome, int queries = 1, Answer answer = {});
+    // The next trade.query comes back with `answer` instead; the trade is left as it is.
+    void nextQueryAnswer(Answer answer);
     // The JSON of an answer under the method's node.
     static QByteArray json(const QString &method, const QJsonObject &node);
     void setOverride(std::function<std::optional<FakeAnswer>(const FakeRequest &)> answer);
@@ -135,6 +143,7 @@ private:
         Answer answer;
     };
     QList<Step> m_script;
+    Answer m_nextQuery;
     std::function<std::optional<FakeAnswer>(const FakeRequest &)> m_override;
     QMap<QString, Trade> m_trades;
     QMap<QString, QString> m_refunds;

@@ -129,8 +129,11 @@ TEST(PayEncodingTest, AlipayKeysAmountsAndTheBizContent)
         const char *typed;
         qint64 fen;
         const char *alipay;
-    } amounts[] = {{"0.29", 29, "0.29"}, {"12.5", 1250, "12.5"}, {"200000.01", 20000001, "200000.01"}, {"0.285", 29, "0.29"},
-                   {"１２。３", 1230, "12.3"}, {".5", 50, "0.5"}, {"0.00", 0, "0"}};
+    } amounts[] = {{"0.29", 29, "0.29"}, {"12.5", 1250, "12.5"}, {"200000.01", 20000001, "200000.01"}, {"１２。３", 1230, "12.3"},
+                   {".5", 50, "0.5"}, {"0.00", 0, "0"},
+                   // beyond the fen: to the nearest, a half exactly to the even fen
+                   {"5.225", 522, "5.22"}, {"5.2350", 524, "5.24"}, {"0.285", 28, "0.28"}, {"0.28501", 29, "0.29"},
+                   {"9.4949", 949, "9.49"}, {"0.005", 0, "0"}, {"99.995", 10000, "100"}};
     for (const auto &a : amounts) {
         EXPECT_EQ(scanpay::amountInFen(a.typed), a.fen) << a.typed;
         EXPECT_EQ(AlipayAmountText(a.fen), a.alipay) << a.typed;
@@ -239,6 +242,11 @@ TEST_F(PayClientTest, WeChatPayAnswersAreReadAndChecked)
     }
     answer(wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"total_fee", "5.00"}}));
     EXPECT_TRUE(raised<EKivException>([&] { app.QueryOrder("WX_1"); }).requestSent());
+    // A field given twice, however it is signed, is neither of its values.
+    answer(wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"trade_state", "SUCCESS"}, {"TRADE_STATE", "NOTPAY"}}));
+    const auto twice = raised<EKivException>([&] { app.QueryOrder("WX_1"); });
+    EXPECT_TRUE(twice.requestSent());
+    EXPECT_EQ(twice.message(), "应答中“trade_state”出现了两次");
     const auto nested = [](int levels) -> QByteArray {
         return "<xml><return_code>SUCCESS</return_code><a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) +
                "</a></xml>";
@@ -321,6 +329,35 @@ TEST_F(PayClientTest, AlipayRefusalsAndUnreadableAnswers)
     const auto notJson = raised<EKivNotJsonException>([&] { app.QueryTrade("ZFB_1"); });
     EXPECT_EQ(notJson.message(), "不是JSON格式");
     EXPECT_TRUE(notJson.requestSent());
+
+    // A key given twice in one object, at any depth, makes the answer unreadable; equal keys
+    // in different objects, and keys quoted inside values, do not.
+    const auto answer = [&](const QByteArray &text) {
+        ali->setOverride([text](const FakeRequest &) {
+            FakeAnswer a;
+            a.body = text;
+            return std::optional<FakeAnswer>(a);
+        });
+    };
+    answer(R"({"code":"top","alipay_trade_query_response":{"code":"10000","msg":"\"trade_status\":\"TRADE_CLOSED\"\\",)"
+           R"("out_trade_no":"ZFB_1","trade_status":"TRADE_SUCCESS","fund_bill_list":[{"amount":"1","fund_channel":"A"},)"
+           R"({"amount":"2","fund_channel":"B"}]},"sign":"c2lnbg=="})");
+    const auto read = app.QueryTrade("ZFB_1");
+    EXPECT_EQ(read->trade_status, "TRADE_SUCCESS");
+    EXPECT_EQ(read->fund_bill_list.size(), 2);
+    const struct {
+        const char *text, *key;
+    } twice[] = {
+        {R"({"alipay_trade_query_response":{"code":"10000","trade_status":"WAIT_BUYER_PAY","trade_status":"TRADE_SUCCESS"}})", "trade_status"},
+        {R"({"alipay_trade_query_response":{"code":"10000"},"alipay_trade_query_response":{"code":"40004"}})", "alipay_trade_query_response"},
+        {R"({"alipay_trade_query_response":{"code":"10000","fund_bill_list":[{"amount":"1","\u0061mount":"2"}]}})", "amount"},
+    };
+    for (const auto &t : twice) {
+        answer(t.text);
+        const auto e = raised<EKivException>([&] { app.QueryTrade("ZFB_1"); });
+        EXPECT_TRUE(e.requestSent()) << t.text;
+        EXPECT_EQ(e.message(), QStringLiteral("应答中“%1”出现了两次").arg(t.key)) << t.text;
+    }
 
     // A key that cannot sign sends nothing.
     ali->setOverride({});

@@ -157,9 +157,11 @@ TEST_F(ScanOrderTest, AnswersThatAreNotTheProvidersWordOnTheOrderAreSettledByQue
     EXPECT_EQ(pay("5", {Purpose::Checkout, "001", "XSA3"}, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
 }
 
-// A recharge the provider takes and is paid for, answered with what is not its word on the
-// order (as a gateway in between, or a provider cut short, may answer): the order is never
-// closed on it. It is asked about, and the customer's payment is booked once.
+// A recharge answered with what is not the provider's word on the order (as a gateway in
+// between, or a provider cut short, may answer; or an answer that gives a field twice, which
+// reads as either of two answers, however it is signed): the order is never closed or booked
+// on it. It is asked about, and the customer's payment is booked once; an order the customer
+// never paid is booked never.
 TEST_F(ScanOrderTest, AnAnswerThatIsNotTheProvidersWordNeverClosesAPaidOrder)
 {
     db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt) VALUES ('8005', '丙', '普通会员', '可用')");
@@ -171,15 +173,33 @@ TEST_F(ScanOrderTest, AnAnswerThatIsNotTheProvidersWordNeverClosesAPaidOrder)
             return a;
         };
     };
+    // JSON as it stands, with the order number for %1 (equal keys are kept, as the provider
+    // would never send them).
+    const auto json = [](const QString &text) {
+        return [text](const QString &no) {
+            FakeAnswer a;
+            a.body = text.arg(no).toUtf8();
+            return a;
+        };
+    };
     const auto payAnswer = [](const QJsonObject &node) { return FakeAlipay::json("alipay.trade.pay", node); };
     FakeWeChatPay *provider = wx.get();
+    const auto signedXml = [provider](const QList<QPair<QString, QString>> &fields) {
+        return [provider, fields](const QString &no) {
+            FakeAnswer a;
+            a.body = provider->signedXml(fields + QList<QPair<QString, QString>>{{"out_trade_no", no}});
+            return a;
+        };
+    };
     const QList<QPair<QString, QString>> paid = {{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"total_fee", "5000"}};
+    using Pay = FakeAlipay::Pay;
     const struct {
         const char *what;
         bool wechat;
-        FakeWeChatPay::Answer wxAnswer;
-        FakeAlipay::Pay outcome; // Alipay: what the provider did (WaitBuyer: paid at its first query)
+        FakeWeChatPay::Answer wxAnswer; // none: the customer confirms on the phone
+        Pay outcome; // Alipay, when the order is paid: what the provider did (WaitBuyer: paid at its first query)
         FakeAlipay::Answer aliAnswer;
+        FakeAlipay::Answer firstQuery = {}; // the order's first query comes back with this
     } cases[] = {
         {"no return_code", true, body("<xml><error><![CDATA[gateway]]></error></xml>")},
         {"FAIL without a sign", true, body("<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[系统繁忙]]></return_msg></xml>")},
@@ -191,42 +211,65 @@ TEST_F(ScanOrderTest, AnAnswerThatIsNotTheProvidersWordNeverClosesAPaidOrder)
              a.body = provider->signedXml(paid + QList<QPair<QString, QString>>{{"out_trade_no", no}});
              a.body.replace("<sign><![CDATA[", "<sign><![CDATA[0");
              return a; }},
-        {"10003 without msg", false, {}, FakeAlipay::Pay::WaitBuyer, body(payAnswer({{"code", "10003"}}))},
-        {"20000 without msg", false, {}, FakeAlipay::Pay::Pay, body(payAnswer({{"code", "20000"}}))},
-        {"no code", false, {}, FakeAlipay::Pay::Pay, body(payAnswer({{"msg", "Success"}}))},
+        {"result_code SUCCESS, then FAIL", true, signedXml(paid + QList<QPair<QString, QString>>{{"result_code", "FAIL"}, {"err_code", "AUTH_CODE_INVALID"}})},
+        {"result_code FAIL, then SUCCESS", true,
+         signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "AUTH_CODE_INVALID"}, {"RESULT_CODE", "SUCCESS"}, {"total_fee", "5000"}})},
+        {"trade_state SUCCESS, then USERPAYING", true, {}, Pay::Pay, {},
+         signedXml(paid + QList<QPair<QString, QString>>{{"trade_state", "SUCCESS"}, {"trade_state", "USERPAYING"}})},
+        {"10003 without msg", false, {}, Pay::WaitBuyer, body(payAnswer({{"code", "10003"}}))},
+        {"20000 without msg", false, {}, Pay::Pay, body(payAnswer({{"code", "20000"}}))},
+        {"no code", false, {}, Pay::Pay, body(payAnswer({{"msg", "Success"}}))},
+        {"an empty code", false, {}, Pay::Pay, body(payAnswer({{"code", ""}, {"msg", "Success"}}))},
+        {"a null code", false, {}, Pay::Pay, body(payAnswer({{"code", QJsonValue::Null}, {"msg", "Success"}}))},
+        {"code 10000, then 40004", false, {}, Pay::Pay,
+         json(R"({"alipay_trade_pay_response":{"code":"10000","msg":"Success","out_trade_no":"%1","total_amount":"50.00",)"
+              R"("code":"40004","msg":"Business Failed","sub_code":"ACQ.PAYMENT_AUTH_CODE_INVALID"},"sign":"c2lnbg=="})")},
+        {"code 40004, then 10000 escaped", false, {}, Pay::Pay,
+         json(R"({"alipay_trade_pay_response":{"code":"40004","msg":"Business Failed","sub_code":"ACQ.PAYMENT_AUTH_CODE_INVALID",)"
+              R"("out_trade_no":"%1","total_amount":"50.00","\u0063ode":"10000"},"sign":"c2lnbg=="})")},
+        {"trade_status WAIT_BUYER_PAY, then TRADE_SUCCESS", false, {}, Pay::WaitBuyer, {},
+         json(R"({"alipay_trade_query_response":{"code":"10000","msg":"Success","out_trade_no":"%1","trade_status":"WAIT_BUYER_PAY",)"
+              R"("total_amount":50,"trade_status":"TRADE_SUCCESS"},"sign":"c2lnbg=="})")},
     };
-    int booked = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.wechat)
-            wx->nextMicropay(FakeWeChatPay::Micropay::Pay, 0, c.wxAnswer);
-        else
-            ali->nextPay(c.outcome, 0, c.aliAnswer);
-        ui->dialogs["TFrmsk"] = [&](QDialog &d) {
-            auto &f = static_cast<TFrmsk &>(d);
-            scan(f, c.wechat ? wxCode : aliCode);
-            awaitPolling(f); // the customer confirms on the phone
-            return f.result();
-        };
-        ui->dialogs["TFrmhyczkxf"] = [&](QDialog &d) {
-            auto &r = static_cast<TFrmhyczkxf &>(d);
-            r.form().Edczje->setText("50");
-            r.form().rbMerchantScan->setChecked(true);
-            r.form().SBSure->click();
-            return r.result();
-        };
-        TFrmhyczkxf::Preset preset;
-        preset.card = "8005";
-        preset.operatorName = "超级用户";
-        EXPECT_EQ(TFrmhyczkxf::open(preset), QDialog::Accepted);
-        const QString order = TFrmsk::instance().orderNumber();
-        EXPECT_TRUE(c.wechat ? wxAsked(order) : aliAsked(order));
-        EXPECT_EQ(stateOf(order), State::Recorded);
-        EXPECT_EQ(db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '8005' AND 充值金额 = 50").toInt(), ++booked);
+    const auto booked = [] { return db::scalar("SELECT count(*) FROM hycz WHERE 会员卡号 = '8005' AND 充值金额 = 50").toInt(); };
+    for (const bool customerPays : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (customerPays ? ", paid" : ", never paid"));
+            const int before = booked();
+            using M = FakeWeChatPay::Micropay;
+            if (c.wechat)
+                wx->nextMicropay(!customerPays ? M::UserPayingFails : c.wxAnswer ? M::Pay : M::UserPaying, 0, c.wxAnswer);
+            else
+                ali->nextPay(customerPays ? c.outcome : Pay::WaitBuyerCloses, 0, c.aliAnswer);
+            if (c.firstQuery)
+                c.wechat ? wx->nextQueryAnswer(c.firstQuery) : ali->nextQueryAnswer(c.firstQuery);
+            ui->dialogs["TFrmsk"] = [&](QDialog &d) {
+                auto &f = static_cast<TFrmsk &>(d);
+                scan(f, c.wechat ? wxCode : aliCode);
+                awaitPolling(f); // the customer confirms on the phone, or not
+                return f.result();
+            };
+            ui->dialogs["TFrmhyczkxf"] = [&](QDialog &d) {
+                auto &r = static_cast<TFrmhyczkxf &>(d);
+                r.form().Edczje->setText("50");
+                r.form().rbMerchantScan->setChecked(true);
+                r.form().SBSure->click();
+                return r.result();
+            };
+            TFrmhyczkxf::Preset preset;
+            preset.card = "8005";
+            preset.operatorName = "超级用户";
+            EXPECT_EQ(TFrmhyczkxf::open(preset), customerPays ? QDialog::Accepted : QDialog::Rejected);
+            const QString order = TFrmsk::instance().orderNumber();
+            EXPECT_TRUE(c.wechat ? wxAsked(order) : aliAsked(order));
+            EXPECT_EQ(stateOf(order), customerPays ? State::Recorded : State::Closed);
+            EXPECT_EQ(booked(), before + (customerPays ? 1 : 0));
+        }
     }
     // One order each, charged once.
-    EXPECT_EQ(wx->calls("/pay/micropay").size() + ali->calls("alipay.trade.pay").size(), std::size(cases));
-    EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '8005'").toDouble(), 50.0 * booked);
+    EXPECT_EQ(wx->calls("/pay/micropay").size() + ali->calls("alipay.trade.pay").size(), 2 * std::size(cases));
+    EXPECT_EQ(booked(), std::size(cases));
+    EXPECT_EQ(db::scalar("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '8005'").toDouble(), 50.0 * booked());
 }
 
 TEST_F(ScanOrderTest, ThePollingTakesOnlyAnAnswerForItsOrderAmountAndAKnownState)

@@ -101,8 +101,8 @@ TEST_F(ScanDialogTest, AmountsAndCodesThatCannotBeChargedAreRefusedAndNothingIsS
         {"+1", "13", "请确认付款金额为大于0的数值！"},
         {".5", "13", "请确认付款金额为大于0的数值！"},
         {"abc", "13", "金额输入有误,应为数字！"},
-        {"9.4905", "13", "付款金额最多只能有两位小数！"}, // what is charged is what is recorded
-        {"0.001", "13", "付款金额最多只能有两位小数！"},
+        {"0.001", "13", "付款金额为零！"}, // no fen to charge
+        {"0.005", "13", "付款金额为零！"},
         {"0.00", "13", "付款金额为零！"},
         {"123456789012345678", "13", "付款金额位数很长，请确认付款金额是否正确！"},
         {"10", " ", "请扫描用户手机上的付款二维码！"},
@@ -316,6 +316,16 @@ TEST_F(ScanDialogTest, ARefundWhoseOutcomeIsOpenIsRepeatedUnderItsOwnNumber)
         {"WeChat Pay, FAIL without a sign", "WX_20261201120002",
          body("<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[系统繁忙]]></return_msg></xml>")},
         {"Alipay, no code", "ZFB_20261201120003", body(FakeAlipay::json("alipay.trade.refund", {{"msg", "Success"}}))},
+        // A field given twice: neither a failure nor a success.
+        {"WeChat Pay, result_code FAIL, then SUCCESS", "WX_20261201120004",
+         body(wx->signedXml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "NOTENOUGH"}, {"result_code", "SUCCESS"},
+                             {"out_trade_no", "WX_20261201120004"}}))},
+        {"Alipay, code 10000, then 40004", "ZFB_20261201120005",
+         body(R"({"alipay_trade_refund_response":{"code":"10000","msg":"Success","out_trade_no":"ZFB_20261201120005","fund_change":"Y",)"
+              R"("refund_fee":2,"code":"40004","sub_code":"ACQ.TRADE_HAS_CLOSE","msg":"Business Failed"},"sign":"c2lnbg=="})")},
+        {"Alipay, code 40004, then 10000", "ZFB_20261201120006",
+         body(R"({"alipay_trade_refund_response":{"code":"40004","sub_code":"ACQ.TRADE_HAS_CLOSE","msg":"Business Failed",)"
+              R"("code":"10000","out_trade_no":"ZFB_20261201120006","fund_change":"Y","refund_fee":2},"sign":"c2lnbg=="})")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,8 +351,8 @@ TEST_F(ScanDialogTest, ARefundWhoseOutcomeIsOpenIsRepeatedUnderItsOwnNumber)
         ASSERT_EQ(numbers().size(), 2);
         EXPECT_EQ(numbers()[1], numbers()[0]);
     }
-    EXPECT_EQ(wx->refunds().size(), 3); // each paid back once
-    EXPECT_EQ(ali->refunds().size(), 1);
+    EXPECT_EQ(wx->refunds().size(), 4); // each paid back once
+    EXPECT_EQ(ali->refunds().size(), 3);
 }
 
 TEST_F(ScanDialogTest, IncompleteMerchantSettingsShowTheHintAndTheSettingsOpenFromTheDialog)
