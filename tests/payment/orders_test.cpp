@@ -639,7 +639,7 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
         const QList<QWidget *> buttons = {w.form().btnRefund, w.form().btnHandled, w.form().btnEndWait, w.form().btnQuery, w.form().btnClose};
         for (QWidget *button : buttons) {
             press(Qt::Key_Tab);
-            EXPECT_EQ(d.focusWidget(), button) << button->objectName().toStdString();
+            EXPECT_EQ(d.focusWidget() ? d.focusWidget()->objectName() : QString(), button->objectName());
             EXPECT_EQ(chosen(), alipay);
         }
         for (int i = 0; i < 4; ++i)
