@@ -595,7 +595,7 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
     const QString aliRefundNo = "ZFBTK_" + alipay.section('_', 1);
 
     const struct {
-        QString order, refundNo, described, detail;
+        QString order, refundNo, described, provider;
         std::function<void()> loseAnswer; // the provider pays back, and answers with no word of its own
     } refunds[] = {
         {alipay, aliRefundNo, "订单号" + alipay + "，金额5.00元，用途结帐，会员卡号001，单据号XS20261212001", "支付宝",
@@ -611,8 +611,6 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
              wx->loseNextRefundAnswer(a);
          }},
     };
-    for (int i = 0; i < 4; ++i)
-        ui->answers.enqueue(true);
     bool listed = false;
     const auto script = [&](QDialog &d) {
         listed = true;
@@ -650,15 +648,25 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
             SCOPED_TRACE(r.order.toStdString());
             EXPECT_EQ(chosen(), r.order);
             r.loseAnswer();
+            ui->answers.enqueue(true);
             press(Qt::Key_Space);
-            EXPECT_EQ(ui->shown.value(ui->shown.size() - 2).text, "确定通过" + r.detail + "把这笔款项全额退还给顾客吗？\n" + r.described);
+            EXPECT_EQ(ui->shown.value(ui->shown.size() - 2).text, "确定通过" + r.provider + "把这笔款项全额退还给顾客吗？\n" + r.described);
             const QString told = ui->shown.last().text;
             EXPECT_TRUE(told.startsWith("退款结果暂时无法确认（退款单号" + r.refundNo + "）：再点“退款”会以同一退款单号重新发送，不会重复退款。\n"
                                         "结果确认之前，请不要另行（如用现金）退还顾客，以免退两次款。\n" + r.described + "\n（"))
                 << told.toStdString();
             EXPECT_EQ(stateOf(r.order), State::Paid);
             EXPECT_EQ(grid->item(grid->currentRow(), 6)->text(), "已付款未入帐（退款结果未定，退款单号" + r.refundNo + "）");
+            // Marked handled meanwhile only on a question that says the refund may have been paid.
+            press(Qt::Key_Tab);
+            ui->answers.enqueue(false);
+            press(Qt::Key_Space);
+            EXPECT_TRUE(ui->shown.last().text.endsWith(r.described + "\n退款单号" + r.refundNo + "的退款结果尚未确认，" + r.provider +
+                                                       "可能已把这笔款项退还给顾客。"))
+                << ui->shown.last().text.toStdString();
+            press(Qt::Key_Tab, Qt::ShiftModifier);
 
+            ui->answers.enqueue(true);
             press(Qt::Key_Space); // 退款 again
             EXPECT_EQ(ui->shown.last().text, "已退款：" + r.described);
             EXPECT_EQ(stateOf(r.order), State::Refunded);
