@@ -11,6 +11,7 @@
 #include "widgets/uiservices.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 using orderjournal::Order;
 using orderjournal::State;
@@ -30,6 +31,31 @@ TFrmScanOrders::TFrmScanOrders(QWidget *parent) : QDialog(parent), ui(std::make_
     connect(ui->btnEndWait, &QPushButton::clicked, this, guarded([this] { btnEndWaitClick(); }));
     connect(ui->btnQuery, &QPushButton::clicked, this, guarded([this] { btnQueryClick(); }));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui->grdOrders->installEventFilter(this);
+}
+
+// Only the arrow keys and a click choose another order: Tab and Shift+Tab leave the list for
+// the buttons, and Home, End, the page keys and typed characters (which would jump to a row
+// beginning with them) do nothing in it.
+bool TFrmScanOrders::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->grdOrders && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            break;
+        }
+        const bool typed = !key->text().isEmpty() && key->text().front().isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TFrmScanOrders::~TFrmScanOrders() = default;
@@ -46,6 +72,9 @@ void TFrmScanOrders::showEvent(QShowEvent *event)
 
 void TFrmScanOrders::reload()
 {
+    // The order chosen stays chosen while it is listed.
+    const Order *chosen = selected();
+    const QString chosenNumber = chosen ? chosen->number : QString();
     m_orders = orderjournal::unrecorded();
     for (const Order &o : orderjournal::openOrders())
         m_orders.push_back(o);
@@ -57,6 +86,8 @@ void TFrmScanOrders::reload()
             state += QStringLiteral("（已停止自动查询）");
         else if (orderjournal::mayStillBePaid(o.state) && o.waitEnded)
             state += QStringLiteral("（已结束等待）");
+        else if (const auto r = openRefund(o))
+            state += QStringLiteral("（退款结果未定，退款单号%1）").arg(r->number);
         const QStringList cells = {o.number,
                                    orderjournal::providerName(o.wallet),
                                    orderjournal::yuan(o.fen),
@@ -69,13 +100,27 @@ void TFrmScanOrders::reload()
         for (int c = 0; c < int(cells.size()); ++c)
             ui->grdOrders->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    int row = 0;
+    for (int r = 0; r < int(m_orders.size()); ++r)
+        if (m_orders[size_t(r)].number == chosenNumber)
+            row = r;
     if (!m_orders.empty())
-        ui->grdOrders->selectRow(0);
+        ui->grdOrders->selectRow(row);
 }
 
+std::optional<Order> TFrmScanOrders::openRefund(const Order &order)
+{
+    if (order.state != State::Paid)
+        return std::nullopt;
+    return orderjournal::openRefund(order.number, order.fen);
+}
+
+// The order shown chosen: the selected row (a key that moved only the current cell chose
+// nothing).
 const Order *TFrmScanOrders::selected() const
 {
-    const int row = ui->grdOrders->currentRow();
+    const QModelIndexList rows = ui->grdOrders->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? -1 : rows.first().row();
     if (row < 0 || row >= int(m_orders.size()))
         return nullptr;
     return &m_orders[size_t(row)];
@@ -102,11 +147,13 @@ void TFrmScanOrders::btnHandledClick()
         ui::showMessage(QStringLiteral("请选择一笔已付款未入帐的订单"), QStringLiteral("提示"), this);
         return;
     }
-    const QString question = unsettled ? QStringLiteral("订单的付款结果至今未定（%1）。确定已向%2核实，这笔订单已另行处理吗？\n%3")
+    QString question = unsettled ? QStringLiteral("订单的付款结果至今未定（%1）。确定已向%2核实，这笔订单已另行处理吗？\n%3")
                                              .arg(o->providerState.isEmpty() ? orderjournal::stateWord(o->state) : o->providerState,
                                                   orderjournal::providerName(o->wallet),
                                                   orderjournal::describe(*o))
                                        : QStringLiteral("确定这笔款项已另行处理吗？\n%1").arg(orderjournal::describe(*o));
+    if (const auto r = openRefund(*o))
+        question += QStringLiteral("\n退款单号%1的退款结果尚未确认，%2可能已把这笔款项退还给顾客。").arg(r->number, orderjournal::providerName(o->wallet));
     if (!ui::ask(question, QStringLiteral("提示"), this))
         return;
     orderjournal::setState(o->number, State::Handled);
@@ -168,11 +215,21 @@ void TFrmScanOrders::btnRefundClick()
         return;
     }
     const Order order = *o;
-    if (!ui::ask(QStringLiteral("确定把这笔款项全额退还给顾客吗？\n%1").arg(orderjournal::describe(order)), QStringLiteral("提示"), this))
+    if (!ui::ask(QStringLiteral("确定通过%1把这笔款项全额退还给顾客吗？\n%2").arg(orderjournal::providerName(order.wallet), orderjournal::describe(order)),
+                 QStringLiteral("提示"), this))
         return;
-    const QString why = refund(order);
-    if (!why.isEmpty()) {
-        ui::showMessage(QStringLiteral("退款没有完成：") + why, QStringLiteral("提示"), this);
+    const Refund r = refund(order);
+    if (r.open) {
+        // The provider may have paid it back: never told as failed, and never paid back twice.
+        ui::showMessage(orderjournal::refundOpen(r.number, QStringLiteral("再点“退款”会以同一退款单号重新发送")) +
+                            QStringLiteral("。\n结果确认之前，请不要另行（如用现金）退还顾客，以免退两次款。\n%1\n（%2）")
+                                .arg(orderjournal::describe(order), r.why),
+                        QStringLiteral("提示"), this);
+        reload();
+        return;
+    }
+    if (!r.why.isEmpty()) {
+        ui::showMessage(QStringLiteral("退款没有完成：") + r.why, QStringLiteral("提示"), this);
         reload();
         return;
     }
@@ -181,17 +238,16 @@ void TFrmScanOrders::btnRefundClick()
     reload();
 }
 
-QString TFrmScanOrders::refund(const Order &order)
+TFrmScanOrders::Refund TFrmScanOrders::refund(const Order &order)
 {
     const scanpay::Settings settings = m_settings.value_or(scanpay::Settings::read(IniFile()));
     const bool wx = order.wallet != QLatin1String("zfb");
     if (wx && !scanpay::wxCertFilesPresent())
-        return QStringLiteral("微信退款需要证书，请联系软件客服");
+        return {QString(), QStringLiteral("微信退款需要证书，请联系软件客服"), false};
     const QString missing = wx ? settings.missingWx() : settings.missingAlipay();
     if (!missing.isEmpty())
-        return missing;
-    // One refund number per order, kept before it is sent: a repeat never pays back twice.
-    const QString refundNo = (wx ? QStringLiteral("WXTK_") : QStringLiteral("ZFBTK_")) + order.number.section(QLatin1Char('_'), 1);
+        return {QString(), missing, false};
+    const QString refundNo = refundNumber(order);
     if (!orderjournal::find(refundNo)) {
         Order r;
         r.number = refundNo;
@@ -202,7 +258,7 @@ QString TFrmScanOrders::refund(const Order &order)
         r.refundOf = order.number;
         orderjournal::keep(r);
     }
-    QString why;
+    Refund outcome{refundNo, QString(), false};
     busycall::run([&] {
         try {
             if (wx) {
@@ -214,7 +270,7 @@ QString TFrmScanOrders::refund(const Order &order)
                 request.op_user_id = QStringLiteral("QALMIR");
                 const auto answer = scanpay::wxApplication(settings, true).ExecuteTyped<TKivWXOrderRefundResponse>(request);
                 if (answer->out_refund_no != refundNo || answer->refund_fee != order.fen)
-                    why = QStringLiteral("退款应答与所发退款单不符，请稍后再试");
+                    outcome = {refundNo, QStringLiteral("退款应答与所发退款单不符"), true};
             } else {
                 TKivTradeRefundRequest request;
                 request.out_trade_no = order.number;
@@ -223,16 +279,38 @@ QString TFrmScanOrders::refund(const Order &order)
                 request.refund_reason = QStringLiteral("ZFBTK");
                 const auto answer = scanpay::alipayApplication(settings).ExecuteTyped<TKivTradeRefundResponse>(request);
                 if (answer->out_trade_no != order.number)
-                    why = QStringLiteral("退款应答与所发退款单不符，请稍后再试");
+                    outcome = {refundNo, QStringLiteral("退款应答与所发退款单不符"), true};
             }
         } catch (const std::exception &e) {
-            why = scanpay::failureText(e);
+            // As the scan dialog takes it: an answer that is not the provider's word, or a
+            // failure after the request went out, leaves the refund open.
+            outcome = {refundNo, scanpay::failureText(e), scanpay::isUncertain(e)};
         }
     });
-    orderjournal::setState(refundNo, why.isEmpty() ? State::Paid : State::Unknown);
-    if (why.isEmpty())
+    if (outcome.open) {
+        orderjournal::setState(refundNo, State::Unknown);
+    } else if (!outcome.why.isEmpty()) {
+        orderjournal::setState(refundNo, State::Closed); // refused: nothing paid back
+    } else {
+        orderjournal::setState(refundNo, State::Paid);
         orderjournal::setState(refundNo, State::Handled); // paid back, nothing else records it
-    return why;
+    }
+    return outcome;
+}
+
+QString TFrmScanOrders::refundNumber(const Order &order)
+{
+    const QString prefix = order.wallet == QLatin1String("zfb") ? QStringLiteral("ZFBTK_") : QStringLiteral("WXTK_");
+    // A refund of the order whose outcome is open, sent from here or from the scan dialog, goes
+    // again under its own number.
+    const std::optional<Order> open = orderjournal::openRefund(order.number, order.fen);
+    if (open && open->number.startsWith(prefix))
+        return open->number;
+    // Else the order's own refund number; one the provider refused is followed by a new one.
+    QString number = prefix + order.number.section(QLatin1Char('_'), 1);
+    for (int tries = 0; tries < 5 && orderjournal::find(number); ++tries)
+        number = scanpay::nextOrderNumber(prefix);
+    return number;
 }
 
 void TFrmScanOrders::btnQueryClick()

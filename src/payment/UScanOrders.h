@@ -5,7 +5,10 @@
 // that holds the counter can be let go of there ("结束等待": it stays watched) at once when
 // the provider denies having it or says it is not paid, and once the customer's code has
 // lapsed whatever the provider said; one still open past the watched time is marked handled
-// once the operator has settled it with the provider.
+// once the operator has settled it with the provider. A refund whose outcome is not known
+// (the provider's answer was lost or unreadable) is told so with its number, and 退款 again
+// sends it under that number. Each button acts on the selected order and its question names
+// it; Tab leaves the list for the buttons, and only the arrows and a click choose an order.
 #pragma once
 #include "payment/orderjournal.h"
 #include "payment/scanpay.h"
@@ -38,11 +41,22 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     const orderjournal::Order *selected() const;
-    // Pays the order back in full; empty when done, else why not.
-    QString refund(const orderjournal::Order &order);
+    // A paid order's refund whose outcome is open.
+    static std::optional<orderjournal::Order> openRefund(const orderjournal::Order &order);
+    // A refund sent: its number, why it is not done (empty when done), and whether its
+    // outcome is open (the provider may have paid it back).
+    struct Refund {
+        QString number;
+        QString why;
+        bool open = false;
+    };
+    // Pays the order back in full.
+    Refund refund(const orderjournal::Order &order);
+    QString refundNumber(const orderjournal::Order &order);
 
     std::unique_ptr<Ui::TFrmScanOrders> ui;
     std::vector<orderjournal::Order> m_orders;

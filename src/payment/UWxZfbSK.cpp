@@ -502,7 +502,7 @@ void TFrmsk::refundUncertain(const QString &refundNo, const QString &failure)
 {
     journal(refundNo, State::Unknown);
     addMemoLine(failure);
-    addMemoLine(QStringLiteral("退款结果暂时无法确认（退款单号%1）：请稍后对同一订单以同一金额再次提交，不会重复退款").arg(refundNo));
+    addMemoLine(orderjournal::refundOpen(refundNo, QStringLiteral("请稍后对同一订单以同一金额再次提交")));
 }
 
 bool TFrmsk::WXRefund(const QString &orderNo, qint64 fen)

@@ -295,6 +295,11 @@ QString lastWord(const Order &o)
     return QStringLiteral("%1暂时查不到这笔订单的结果").arg(provider);
 }
 
+QString refundOpen(const QString &refundNo, const QString &again)
+{
+    return QStringLiteral("退款结果暂时无法确认（退款单号%1）：%2，不会重复退款").arg(refundNo, again);
+}
+
 QString describe(const Order &o)
 {
     QString text = QStringLiteral("订单号%1，金额%2元，用途%3").arg(o.number, yuan(o.fen), purposeWord(o.what.purpose));

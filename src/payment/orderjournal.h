@@ -133,6 +133,10 @@ void markOffered(const QString &number);
 // （USERPAYING）", "…答复没有这笔订单（ORDERNOTEXIST）", "…答复这笔订单尚未付款（NOTPAY）", or
 // "…暂时查不到这笔订单的结果".
 QString lastWord(const Order &order);
+// What the cashier is told of a refund whose outcome is not known (the provider may have
+// paid it back): "退款结果暂时无法确认（退款单号…）：" then how it is sent again, always under
+// the same number, then "，不会重复退款". The provider never pays one refund number twice.
+QString refundOpen(const QString &refundNo, const QString &again);
 // "订单号…，金额…元，用途…，会员卡号…" (and the bill number when there is one).
 QString describe(const Order &order);
 // Fen as yuan with two decimals.

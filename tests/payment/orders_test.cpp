@@ -331,10 +331,12 @@ TEST_F(ScanOrderTest, AnOrderThatCannotBeCancelledBlocksASecondOneAndIsThePaymen
     EXPECT_EQ(TFrmsk::instance().orderNumber(), first);
     EXPECT_EQ(wx->calls("/pay/micropay").size(), 1); // charged once
     ASSERT_EQ(messages().size(), 1);
+    // The customer's code lives 180 seconds from the order's making; the watch 24 hours.
+    const QDateTime made = QDateTime::fromString(orderjournal::find(first)->created, "yyyy-MM-dd HH:mm:ss");
     EXPECT_EQ(messages()[0], "订单" + first + "（5.00元）的付款结果尚未确定，也未能撤销，不能为单据XS20261212001的结帐再次扫码收款，以免顾客重复付款。\n"
                                              "微信显示顾客仍在确认付款（USERPAYING）：在微信给出最终结果之前（最长到" +
-                                 orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss") + "，即下单后24小时）都是如此；" +
-                                 orderjournal::find(first)->codeLapses().toString("HH:mm:ss") +
+                                 made.addSecs(24 * 3600).toString("yyyy-MM-dd HH:mm:ss") + "，即下单后24小时）都是如此；" +
+                                 made.addSecs(180).toString("HH:mm:ss") +
                                  "之后也可以在“待处理订单”中结束等待。请等待，或关闭本窗口改用其他付款方式。");
 
     // Closed while waiting, then opened again for the same payment: still no second order.
@@ -619,4 +621,122 @@ TEST_F(ScanOrderTest, APaidOrderWithoutRecordIsRefundedOrMarkedHandledFromTheLis
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains(alipay) && questions[0].contains("12.50元")); // each question names its order
     EXPECT_TRUE(questions[1].contains(wechat) && questions[1].contains("会员卡号002"));
+}
+
+// 待处理订单 by keyboard: the arrows choose an order, nothing else typed in the list moves it,
+// and Tab leaves the list for each button in turn. A refund answered with what is not the
+// provider's word (the provider paid it back) is told open, with its number; 退款 again sends
+// it under that number, and once the provider confirms the order is refunded, paid back once.
+TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentAgainUnderItsNumber)
+{
+    EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+    const QString wechat = TFrmsk::instance().orderNumber();
+    EXPECT_EQ(pay("5", sale, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
+    const QString alipay = TFrmsk::instance().orderNumber();
+    installClientCert();
+    const QString wxRefundNo = "WXTK_" + wechat.section('_', 1);
+    const QString aliRefundNo = "ZFBTK_" + alipay.section('_', 1);
+
+    const struct {
+        QString order, refundNo, described, provider;
+        std::function<void()> loseAnswer; // the provider pays back, and answers with no word of its own
+    } refunds[] = {
+        {alipay, aliRefundNo, "订单号" + alipay + "，金额5.00元，用途结帐，会员卡号001，单据号XS20261212001", "支付宝",
+         [&] {
+             FakeAnswer a;
+             a.body = FakeAlipay::json("alipay.trade.refund", {{"msg", "Success"}, {"out_trade_no", alipay}}); // no code
+             ali->loseNextRefundAnswer(a);
+         }},
+        {wechat, wxRefundNo, "订单号" + wechat + "，金额3.00元，用途还款，会员卡号002", "微信",
+         [&] {
+             FakeAnswer a;
+             a.body = "<xml><error><![CDATA[gateway]]></error></xml>"; // no return_code
+             wx->loseNextRefundAnswer(a);
+         }},
+    };
+    bool listed = false;
+    const auto script = [&](QDialog &d) {
+        listed = true;
+        auto &w = static_cast<TFrmScanOrders &>(d);
+        QTableWidget *grid = w.form().grdOrders;
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            ASSERT_TRUE(d.focusWidget());
+            QTest::keyClick(d.focusWidget(), key, modifiers);
+        };
+        const auto chosen = [&] {
+            const QModelIndexList rows = grid->selectionModel()->selectedRows();
+            return rows.size() == 1 ? grid->item(rows[0].row(), 0)->text() : QString();
+        };
+        ASSERT_EQ(grid->rowCount(), 2);
+        d.activateWindow();
+        ASSERT_TRUE(events::active(&d));
+        ASSERT_EQ(d.focusWidget(), grid); // the window opens in its list
+        EXPECT_EQ(chosen(), wechat);
+        press(Qt::Key_Down);
+        EXPECT_EQ(chosen(), alipay);
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_PageUp, Qt::Key_W})
+            press(key);
+        EXPECT_EQ(chosen(), alipay);
+        const QList<QWidget *> buttons = {w.form().btnRefund, w.form().btnHandled, w.form().btnEndWait, w.form().btnQuery, w.form().btnClose};
+        for (QWidget *button : buttons) {
+            press(Qt::Key_Tab);
+            EXPECT_EQ(d.focusWidget() ? d.focusWidget()->objectName() : QString(), button->objectName());
+            EXPECT_EQ(chosen(), alipay);
+        }
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(d.focusWidget(), w.form().btnRefund);
+
+        for (const auto &r : refunds) {
+            SCOPED_TRACE(r.order.toStdString());
+            EXPECT_EQ(chosen(), r.order);
+            r.loseAnswer();
+            ui->answers.enqueue(true);
+            press(Qt::Key_Space);
+            EXPECT_EQ(ui->shown.value(ui->shown.size() - 2).text, "确定通过" + r.provider + "把这笔款项全额退还给顾客吗？\n" + r.described);
+            const QString told = ui->shown.last().text;
+            EXPECT_TRUE(told.startsWith("退款结果暂时无法确认（退款单号" + r.refundNo + "）：再点“退款”会以同一退款单号重新发送，不会重复退款。\n"
+                                        "结果确认之前，请不要另行（如用现金）退还顾客，以免退两次款。\n" + r.described + "\n（"))
+                << told.toStdString();
+            EXPECT_EQ(stateOf(r.order), State::Paid);
+            EXPECT_EQ(grid->item(grid->currentRow(), 6)->text(), "已付款未入帐（退款结果未定，退款单号" + r.refundNo + "）");
+            // Marked handled meanwhile only on a question that says the refund may have been paid.
+            press(Qt::Key_Tab);
+            ui->answers.enqueue(false);
+            press(Qt::Key_Space);
+            EXPECT_TRUE(ui->shown.last().text.endsWith(r.described + "\n退款单号" + r.refundNo + "的退款结果尚未确认，" + r.provider +
+                                                       "可能已把这笔款项退还给顾客。"))
+                << ui->shown.last().text.toStdString();
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+
+            ui->answers.enqueue(true);
+            press(Qt::Key_Space); // 退款 again
+            EXPECT_EQ(ui->shown.last().text, "已退款：" + r.described);
+            EXPECT_EQ(stateOf(r.order), State::Refunded);
+        }
+        EXPECT_EQ(grid->rowCount(), 0);
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab);
+        EXPECT_EQ(d.focusWidget(), w.form().btnClose);
+        press(Qt::Key_Space);
+        EXPECT_FALSE(d.isVisible());
+    };
+    ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+        script(d);
+        return d.result();
+    };
+    EXPECT_EQ(ui::runModal(TFrmScanOrders::instance()), QDialog::Rejected);
+    EXPECT_TRUE(listed);
+    for (const QString &text : ui->messages())
+        EXPECT_FALSE(text.contains("退款没有完成")) << text.toStdString();
+    // Each refund sent twice under its one number, and paid back once.
+    QStringList wxSent, aliSent;
+    for (const WxCall &c : wx->calls("/secapi/pay/refund"))
+        wxSent << c.params.value("out_refund_no");
+    for (const AliCall &c : ali->calls("alipay.trade.refund"))
+        aliSent << c.biz.value("out_request_no").toString();
+    EXPECT_EQ(wxSent, QStringList({wxRefundNo, wxRefundNo}));
+    EXPECT_EQ(aliSent, QStringList({aliRefundNo, aliRefundNo}));
+    EXPECT_EQ(wx->refunds(), (QMap<QString, qint64>{{wxRefundNo, 300}}));
+    EXPECT_EQ(ali->refunds(), (QMap<QString, QString>{{aliRefundNo, "5.00"}}));
 }

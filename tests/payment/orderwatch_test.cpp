@@ -73,6 +73,14 @@ protected:
         orderwatch::waitIdle();
     }
     static State stateOf(const QString &order) { return orderjournal::find(order).value_or(orderjournal::Order{}).state; }
+    // When an order was made, as the journal wrote it; its hold without the customer
+    // confirming ends 180 seconds (3 minutes) later, its watch 24 hours later.
+    static QDateTime madeAt(const QString &order)
+    {
+        return QDateTime::fromString(orderjournal::find(order).value_or(orderjournal::Order{}).created, "yyyy-MM-dd HH:mm:ss");
+    }
+    static QDateTime lapsesAt(const QString &order) { return madeAt(order).addSecs(180); }
+    static QDateTime watchEndsAt(const QString &order) { return madeAt(order).addSecs(24 * 3600); }
     static QString wordOf(const QString &order) { return orderjournal::find(order).value_or(orderjournal::Order{}).providerState; }
     qsizetype queries() const { return wx->calls("/pay/orderquery").size(); }
     qsizetype micropays() const { return wx->calls("/pay/micropay").size(); }
@@ -106,8 +114,8 @@ TEST_F(OrderWatchTest, AnOrderLeftOpenWithoutCertificatesIsWatchedAndItsLatePaym
     });
     const QString first = TFrmsk::instance().orderNumber();
     EXPECT_TRUE(wx->calls("/secapi/pay/reverse").isEmpty());
-    const QString watchEnds = orderjournal::find(first)->watchEnds().toString("yyyy-MM-dd HH:mm:ss");
-    const QString lapses = orderjournal::find(first)->codeLapses().toString("HH:mm:ss");
+    const QString watchEnds = watchEndsAt(first).toString("yyyy-MM-dd HH:mm:ss");
+    const QString lapses = lapsesAt(first).toString("HH:mm:ss");
     EXPECT_EQ(messages(), QStringList({"订单" + first + "（8.00元）未能撤销：撤销微信订单需要证书 apiclient_cert.pem 和 apiclient_key.pem，"
                                        "本机没有这两个文件，撤销请求没有发送。\n"
                                        "微信显示顾客仍在确认付款（USERPAYING）：在微信给出最终结果之前（最长到" + watchEnds +
@@ -440,8 +448,8 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             const QString first = TFrmsk::instance().orderNumber();
             const orderjournal::Order kept = orderjournal::find(first).value_or(orderjournal::Order{});
             ASSERT_EQ(kept.number, first);
-            const QString lapses = kept.codeLapses().toString("HH:mm:ss");
-            const QString watchEnds = kept.watchEnds().toString("yyyy-MM-dd HH:mm:ss");
+            const QString lapses = lapsesAt(first).toString("HH:mm:ss");
+            const QString watchEnds = watchEndsAt(first).toString("yyyy-MM-dd HH:mm:ss");
             const QString noWord = wechat ? "ORDERNOTEXIST" : "ACQ.TRADE_NOT_EXIST";
             // The provider's last word, kept whatever became of the order.
             const QString word = c.first == Waiting ? (wechat ? "USERPAYING" : "WAIT_BUYER_PAY") : !state.isEmpty() ? state : noWord;
@@ -506,7 +514,7 @@ TEST_F(OrderWatchTest, AnOpenOrderHoldsTheCounterOnlyWhileItMayBePaidThereAndIsW
             EXPECT_EQ(sent() - sentBefore, 1 + paid.size());
 
             // Once the payment code has lapsed, for the first order's amount.
-            Clock::setNow(kept.codeLapses());
+            Clock::setNow(lapsesAt(first));
             const bool afterBound = scanAgain("20");
             EXPECT_EQ(afterBound, c.afterBound);
             if (!afterBound) {
@@ -722,18 +730,18 @@ TEST_F(OrderWatchTest, TheOperatorEndsTheWaitForAnOrderTheProviderDeniesAndItsLa
     EXPECT_TRUE(listed);
     ASSERT_EQ(ui->shown.size(), 3); // the list, a refusal, a question
     EXPECT_EQ(ui->shown[1].text, "微信显示订单" + waiting + "的顾客仍在确认付款（USERPAYING），顾客的付款码在下单后3分钟内仍可能付款，" +
-                                     made[0].codeLapses().toString("HH:mm:ss") + "之前不能结束等待");
+                                     lapsesAt(waiting).toString("HH:mm:ss") + "之前不能结束等待");
     EXPECT_EQ(ui->shown[2].kind, "question");
     EXPECT_EQ(ui->shown[2].text, "结束等待这笔订单吗？\n订单号" + denied + "，金额20.00元，用途充值，会员卡号001\n"
                                  "微信答复没有这笔订单（ORDERNOTEXIST）。结束等待后，它不再阻止同一用途、会员卡号和单据的新扫码收款，"
                                  "可以立即重新扫码收款（新的订单号）。\n风险：如果微信其实收到了这笔付款（例如付款请求迟到），顾客又为新订单付款，就付了两次款。"
-                                 "程序仍会查询这笔订单到" + made[1].watchEnds().toString("yyyy-MM-dd HH:mm:ss") +
+                                 "程序仍会查询这笔订单到" + watchEndsAt(denied).toString("yyyy-MM-dd HH:mm:ss") +
                                  "（下单后24小时），查到已付款会提示，可以在这里退款。");
     EXPECT_EQ(stateOf(denied), State::Unknown); // still open, still watched
     EXPECT_EQ(stateOf(waiting), State::Waiting);
 
     // Within the minutes the customer's code lives, a new recharge goes through at once.
-    ASSERT_LT(Clock::now(), made[1].codeLapses());
+    ASSERT_LT(Clock::now(), lapsesAt(denied));
     EXPECT_EQ(pay("35", recharge, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
     EXPECT_NE(TFrmsk::instance().orderNumber(), denied);
     EXPECT_EQ(micropays(), 3);
@@ -746,6 +754,96 @@ TEST_F(OrderWatchTest, TheOperatorEndsTheWaitForAnOrderTheProviderDeniesAndItsLa
     EXPECT_EQ(stateOf(denied), State::Paid);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains("订单号" + denied + "，金额20.00元，用途充值，会员卡号001")) << messages()[0].toStdString();
+}
+
+// "结束等待" for an order the provider has given no word on: refused while the customer's code
+// may live (180 seconds from its making), and not needed once it has lapsed. An order whose
+// making time cannot be read holds the counter, and its wait may be ended at once.
+TEST_F(OrderWatchTest, AnOrderWithoutTheProvidersWordHoldsForTheCodesThreeMinutesAndAnUnreadableMakingTimeCanBeLetGo)
+{
+    Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+    // Sent, and the program gone before any answer: no word of the provider on either.
+    const orderjournal::For recharge{Purpose::Recharge, "001", QString()};
+    const orderjournal::For sale{Purpose::Checkout, "002", "XS20261211001"};
+    orderjournal::Order lost;
+    lost.number = "WX_20261211080000";
+    lost.wallet = "wx";
+    lost.fen = 2000;
+    lost.what = recharge;
+    orderjournal::keep(lost);
+    orderjournal::Order odd = lost;
+    odd.number = "ZFB_20261211080000";
+    odd.wallet = "zfb";
+    odd.what = sale;
+    orderjournal::keep(odd);
+    db::exec("UPDATE smzfdd SET 创建时间 = '2026/12/11 8:00' WHERE 订单号 = ?", {odd.number});
+
+    // 结束等待 on the order, the operator answering yes: what came up.
+    const auto endWait = [&](const QString &order) {
+        ui->clear();
+        ui->answers.enqueue(true);
+        bool listed = false;
+        ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+            auto &w = static_cast<TFrmScanOrders &>(d);
+            QTableWidget *grid = w.form().grdOrders;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (grid->item(row, 0)->text() == order) {
+                    listed = true;
+                    grid->selectRow(row);
+                }
+            w.form().btnEndWait->click();
+            return 0;
+        };
+        ui::runModal(TFrmScanOrders::instance());
+        EXPECT_TRUE(listed) << order.toStdString();
+        ui->answers.clear();
+        return ui->shown.value(1);
+    };
+
+    Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(8, 2, 59)));
+    Shown told = endWait(lost.number);
+    EXPECT_EQ(told.kind, "message");
+    EXPECT_EQ(told.text, "微信还没有答复是否有订单WX_20261211080000，不能结束等待；它在08:03:00之后不再阻止新的扫码收款");
+    EXPECT_TRUE(orderjournal::openFor(recharge));
+
+    // Once the code has lapsed it holds nothing, and stays open and asked about.
+    Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(8, 3)));
+    told = endWait(lost.number);
+    EXPECT_EQ(told.text, "订单WX_20261211080000已不再阻止新的扫码收款，无需结束等待");
+    EXPECT_FALSE(orderjournal::openFor(recharge));
+    EXPECT_EQ(stateOf(lost.number), State::Sent);
+
+    // Its making time unreadable: it holds the counter, and the operator may let it go.
+    Clock::setNow(QDateTime(QDate(2026, 12, 11), QTime(8, 1)));
+    EXPECT_TRUE(orderjournal::openFor(sale));
+    told = endWait(odd.number);
+    EXPECT_EQ(told.kind, "question");
+    EXPECT_TRUE(told.text.startsWith("结束等待这笔订单吗？\n订单号ZFB_20261211080000，金额20.00元，用途结帐，会员卡号002，单据号XS20261211001\n"
+                                     "支付宝暂时查不到这笔订单的结果。"))
+        << told.text.toStdString();
+    EXPECT_FALSE(orderjournal::openFor(sale));
+}
+
+// The scan-to-pay dialog gone without being hidden first (destroyed with what owns it) leaves
+// the watch free to tell what it finds.
+TEST_F(OrderWatchTest, AScanDialogDestroyedWhileShownNoLongerKeepsTheWatchFromTelling)
+{
+    wx->nextMicropay(FakeWeChatPay::Micropay::UserPaying, 1000000); // no certificate: left open
+    pay("8", {Purpose::Recharge, "001", QString()}, [&](TFrmsk &f) {
+        scan(f, wxCode);
+        close(f);
+    });
+    const QString order = TFrmsk::instance().orderNumber();
+    TFrmsk::instance().show();
+    orderwatch::waitIdle();
+    instances::drop<TFrmsk>();
+
+    wx->setOrderState(order, "SUCCESS"); // the customer confirms
+    ui->clear();
+    beatAfter(orderwatch::WatchSeconds);
+    EXPECT_EQ(stateOf(order), State::Paid);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("顾客已为下面的扫码订单付款")) << messages()[0].toStdString();
 }
 
 // An order whose fate stays open is asked about for WatchedHours after it was made; the
