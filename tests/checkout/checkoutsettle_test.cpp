@@ -435,6 +435,7 @@ TEST_F(CheckoutSettleTest, TheStoredValueIsShownAndWeighedAsStored)
         ui->clear();
         db::exec("DELETE FROM ypckfb");
         db::exec("DELETE FROM ypck");
+        db::exec("UPDATE HYXX SET PeoHYczje = 80 WHERE PeoHYcode = 'A01'");
         const qint64 edited = c.editPaid > 0 ? storedBill("202612100001A", false, c.editPaid) : 0;
         db::exec("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = 'A01'", {c.balance});
         QString label;

@@ -30,7 +30,7 @@ protected:
         for (int i = 0; i < debts.size(); ++i)
             db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额, 现金结帐, 现金结帐1, 是否还款) "
                      "VALUES (?, ?, '2026-12-01', ?, 0, ?, 0, 0, 0)",
-                     {card, card + QString::number(i + 1).rightJustified(4, '0'), debts[i], debts[i]});
+                     {card, QString(card + QString::number(i + 1).rightJustified(4, '0')), debts[i], debts[i]});
     }
 
     // 会员消费 with the card shown, F11, 全部还清, 还款. The amount 全部还清 proposed.
