@@ -61,7 +61,7 @@ struct PaymentResult {
     Money paid;
     Money tendered;     // 付款金额: cash handed over, or the amount of the single method
     Money change;       // 找零金额
-    Money balanceAfter; // the member's stored value after this payment
+    ExactAmount balanceAfter; // the member's stored value after this payment, to every decimal
     QString memo;       // the bill's note
     std::optional<ScanConfirmation> scan;
 

@@ -16,8 +16,6 @@ namespace giftexchange {
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-// Points are floating numbers: a cost within this of the balance counts as equal to it.
-constexpr double Tolerance = 0.000001;
 
 // The points one piece of the gift costs; AppError when the code and spec are no gift.
 double pointsPerPiece(const Exchange &x)
@@ -34,12 +32,16 @@ double pointsPerPiece(const Exchange &x)
 
 // Quantity × points per piece, as its 15 significant digits give it: the product of a typed
 // quantity and a gift's points to every decimal of both (1.5 × 0.333 is 0.4995).
-double costOf(const Exchange &x)
+ExactAmount exactCostOf(const Exchange &x)
 {
     if (!Numbers::isQuantity(x.quantity))
         throw AppError(wrongQuantityText());
-    return ExactAmount::fromDouble(pointsPerPiece(x) * x.quantity).toDouble();
+    return ExactAmount::fromDouble(pointsPerPiece(x) * x.quantity);
 }
+
+// Whether a cost is more than the points there are: weighed exactly, a cost a hair above the
+// balance is more.
+bool beyond(const ExactAmount &cost, double points) { return cost > ExactAmount::fromDouble(points); }
 
 // The walk-in customer never holds points: it takes only gifts that cost none, and no
 // change or deletion of its exchanges moves its points.
@@ -95,12 +97,13 @@ std::optional<Record> record(qint64 id)
 Booked add(const QString &card, const Exchange &exchange)
 {
     const QString member = card.trimmed();
-    const double cost = costOf(exchange);
+    const ExactAmount exactCost = exactCostOf(exchange);
+    const double cost = exactCost.toDouble();
     db::Transaction t;
     const std::optional<double> balance = pointsOf(member);
     if (!balance)
         throw AppError(noMemberText());
-    if (cost - *balance > Tolerance || (walkIn(member) && cost > 0))
+    if (beyond(exactCost, *balance) || (walkIn(member) && cost > 0))
         throw AppError(notEnoughPointsText());
     const double after = walkIn(member) ? *balance : ExactAmount::moved(*balance, -cost);
     setPoints(member, after);
@@ -115,7 +118,8 @@ Booked add(const QString &card, const Exchange &exchange)
 
 Booked change(qint64 id, const Exchange &exchange)
 {
-    const double cost = costOf(exchange);
+    const ExactAmount exactCost = exactCostOf(exchange);
+    const double cost = exactCost.toDouble();
     db::Transaction t;
     const std::optional<Record> old = record(id);
     if (!old)
@@ -130,7 +134,7 @@ Booked change(qint64 id, const Exchange &exchange)
     // The walk-in's old exchange gives nothing back: its points stay as they are.
     const double oldCost = walkIn(member) ? 0 : old->cost;
     const double available = ExactAmount::moved(*balance, oldCost);
-    if (cost - available > Tolerance)
+    if (beyond(exactCost, available))
         throw AppError(notEnoughPointsText());
     const double after = ExactAmount::moved(available, -cost);
     db::exec(QStringLiteral("UPDATE hysdzpb SET spmc = ?, spgg = ?, ZSSL = ?, zsrq = ?, DHJF = ?, spDL = ?, spbm = ?, JBR = ?, bz = ? "

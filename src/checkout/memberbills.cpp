@@ -117,7 +117,7 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
         const QString number = h.value(1).toString().trimmed();
         const QVariant date = h.value(2);
         const double billPoints = h.value(3).toDouble();
-        const ExactAmount stored = ExactAmount::fromDouble(h.value(4).toDouble());
+        const double stored = h.value(4).toDouble();
         const double introducerPoints = h.value(5).toDouble();
 
         QSqlQuery m = db::exec(QStringLiteral("SELECT PeoHYId, ifnull(PeoHYjf,0), ifnull(PeoHYczje,0), Peolastxfrq FROM HYXX WHERE PeoHYcode = ?"),
@@ -136,9 +136,9 @@ void deleteBills(const QStringList &ids, const QString &operatorName)
             const QVariantList &member = members.first();
             // Points and stored value as they stood, less what the bill gave, plus what it took.
             const double pointsAfter = ExactAmount::moved(member[1].toDouble(), -billPoints);
-            const ExactAmount balance = ExactAmount::fromDouble(member[2].toDouble()) + stored;
+            const double balance = ExactAmount::moved(member[2].toDouble(), stored);
             db::exec(QStringLiteral("UPDATE HYXX SET PeoHYjf = ?, PeoHYczje = ? WHERE PeoHYId = ?"),
-                     {pointsAfter, balance.toDouble(), member[0]});
+                     {pointsAfter, balance, member[0]});
             points::Posting posting;
             posting.kind = points::PostingKind::Deleted;
             posting.card = card;

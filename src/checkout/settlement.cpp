@@ -145,9 +145,10 @@ TFrmhyfukuan::Request paymentRequest(const Bill &bill)
     TFrmhyfukuan::Request r;
     r.amountDue = amountFromText(bill.paidText.trimmed()).value_or(Money());
     const QVariant balance = db::scalar(QStringLiteral("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {bill.card.trimmed()});
-    r.storedBalance = Money::fromDouble(balance.toDouble());
+    // The stored value as stored, to every decimal it holds: shown and weighed as it is.
+    r.storedBalance = ExactAmount::fromDouble(balance.toDouble());
     if (bill.edit)
-        r.priorStoredPayment = Money::fromDouble(storedHeader(bill.billNumber.trimmed()).stored);
+        r.priorStoredPayment = ExactAmount::fromDouble(storedHeader(bill.billNumber.trimmed()).stored);
     r.refund = bill.returnBill;
     r.memo = bill.memo.trimmed();
     r.card = bill.card.trimmed();
@@ -196,11 +197,11 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     if (oneMember) {
         const ExactAmount storedBefore = ExactAmount::fromDouble(old.stored);
         const ExactAmount storedPaid = bill.returnBill ? -ExactAmount(a.stored) : ExactAmount(a.stored);
-        const ExactAmount balance = ExactAmount::fromDouble(members.first().balance) + storedBefore - storedPaid;
+        const double balance = ExactAmount::moved(members.first().balance, (storedBefore - storedPaid).toDouble());
         // Only a bill that takes more from the card than before can overdraw it.
-        if (storedPaid > storedBefore && balance.sign() < 0)
+        if (storedPaid > storedBefore && balance < 0)
             throw AppError(QStringLiteral("该客户的储值卡金额不够支付本次消费"));
-        db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYId = ?"), {balance.toDouble(), members.first().id});
+        db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYId = ?"), {balance, members.first().id});
     } else if (storedNow != 0 || old.stored != 0) {
         throw AppError(QStringLiteral("未找到该会员，不能使用储值卡结帐！"));
     }
@@ -215,9 +216,8 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     // to the copy since the sale stays counted once.
     if (old.found)
         for (int i = 0; i < copies.size(); ++i)
-            copies[i] = (ExactAmount::fromDouble(old.copies[i]) + ExactAmount::fromDouble(copies[i].toDouble()) -
-                         ExactAmount::fromDouble(old.methods[i]))
-                            .toDouble();
+            copies[i] = ExactAmount::moved(
+                old.copies[i], (ExactAmount::fromDouble(copies[i].toDouble()) - ExactAmount::fromDouble(old.methods[i])).toDouble());
     QVariantList values = {card,
                            number,
                            date,
@@ -266,7 +266,8 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
         } else if (!dayOf(last).isValid() || bill.date > dayOf(last)) {
             last = date;
         }
-        pointsAfter = (ExactAmount::fromDouble(m.points) - ExactAmount::fromDouble(oldPoints) + ExactAmount::fromDouble(billPoints)).toDouble();
+        pointsAfter =
+            ExactAmount::moved(m.points, (ExactAmount::fromDouble(billPoints) - ExactAmount::fromDouble(oldPoints)).toDouble());
         db::exec(QStringLiteral("UPDATE HYXX SET Peolastxfrq = ?, PeoHYjf = ? WHERE PeoHYId = ?"), {last, pointsAfter, m.id});
     } else if (!members.isEmpty()) {
         pointsAfter = members.first().points;

@@ -26,6 +26,7 @@ namespace {
 const QString Sys = QStringLiteral("Sys");
 
 QString text(Money m) { return m.toText(); }
+QString text(const ExactAmount &a) { return a.toText(); }
 QString fixed2(Money m) { return m.toFixed(2); }
 
 // A rule's assignment to another field. One that leaves the amount as it is changes
@@ -243,7 +244,7 @@ void TFrmhyfukuan::setUpStoredValue()
     ui->panlh->hide();
     const QString gap = QStringLiteral("\n\n");
     // What this bill paid from the card before an edit counts as the member's own money.
-    const Money balance = available();
+    const ExactAmount balance = available();
     if (RefundMode && WalkIn) {
         ui::showMessage(WalkInRefusal, QString(), this);
         chooseMethod(int(Method::Cash));
@@ -252,17 +253,17 @@ void TFrmhyfukuan::setUpStoredValue()
     if (RefundMode) {
         BalanceAfter = StoredBalance + AmountDue + PriorStoredPayment;
         ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("退款后储值卡剩余金额为") +
-                              text(balance + AmountDue));
+                              text(balance + ExactAmount(AmountDue)));
         return;
     }
-    if (balance >= AmountDue) {
+    if (balance >= ExactAmount(AmountDue)) {
         BalanceAfter = StoredBalance - AmountDue + PriorStoredPayment;
         ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("消费后储值卡剩余金额为") +
                               text(balance - AmountDue));
         return;
     }
     ui->Ldqczkje->setText(QStringLiteral("当前储值卡金额为") + text(balance));
-    ui::showMessage(balance == Money() ? QStringLiteral("该客户的储值卡金额为0,请选择\"现金结帐\"")
+    ui::showMessage(balance.sign() == 0 ? QStringLiteral("该客户的储值卡金额为0,请选择\"现金结帐\"")
                                        : QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""),
                     QString(), this);
     // The focus goes with the method: a cashier on the stored-value entry lands on cash.
@@ -298,7 +299,7 @@ void TFrmhyfukuan::setUpCombined()
         return;
     }
     // The card pays what it can, never less than nothing; cash makes up the rest.
-    const Money card = std::max(Money(), available());
+    const Money card = availableToPay();
     if (AmountDue >= card) {
         ui->LHEDCZKJZ->setText(text(card));
         ui->LHEDXJJZ->setText(text(AmountDue - card));
@@ -413,7 +414,7 @@ bool TFrmhyfukuan::checkAmounts()
             return false;
         }
         // The due may have been raised after the method was chosen.
-        if (!RefundMode && *due > available()) {
+        if (!RefundMode && ExactAmount(*due) > available()) {
             ui::showMessage(QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""), QString(), this);
             return false;
         }
@@ -480,10 +481,10 @@ void TFrmhyfukuan::SBSureClick()
             }
             BalanceAfter = StoredBalance + stored + PriorStoredPayment;
         } else {
-            if (stored > available()) {
+            if (ExactAmount(stored) > available()) {
                 ui::showMessage(QStringLiteral("您输入的储值卡结帐金额大于该客户的储值卡内金额(") + text(available()) + QStringLiteral(")"),
                                 QString(), this);
-                ui->LHEDCZKJZ->setText(text(available()));
+                ui->LHEDCZKJZ->setText(text(availableToPay()));
                 return;
             }
             if (stored + cash + bank < due) {
@@ -525,6 +526,18 @@ bool TFrmhyfukuan::runMerchantScan()
     const Money moved = amountFromText(ScanAmount).value_or(amountFromText(ui->LHEdsfje->text()).value_or(AmountDue));
     m_scan = checkoutpay::ScanConfirmation{ScanWallet, moved, scan.orderNumber()};
     return true;
+}
+
+Money TFrmhyfukuan::availableToPay() const
+{
+    const ExactAmount balance = available();
+    if (balance.sign() <= 0)
+        return Money();
+    // Nearest ten-thousandth, then one lower when that lies above the balance.
+    Money m = Money::fromDouble(balance.toDouble());
+    if (ExactAmount(m) > balance)
+        m = Money::fromUnits(m.units() - 1);
+    return m;
 }
 
 Money TFrmhyfukuan::shownDue() const { return amountFromText(ui->LHEdsfje->text()).value_or(AmountDue); }

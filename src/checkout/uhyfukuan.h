@@ -30,10 +30,12 @@ public:
     // What the opener gives for one payment.
     struct Request {
         Money amountDue;          // the amount due, or to be refunded
-        Money storedBalance;      // the member's stored value now (HYXX.PeoHYczje)
+        // The member's stored value now (HYXX.PeoHYczje), as stored.
+        ExactAmount storedBalance;
         // The stored-value part this bill already paid when a stored bill is edited
-        // (ypckfb.储值卡结帐, negative for a return bill); it is credited back. 0 for a new bill.
-        Money priorStoredPayment;
+        // (ypckfb.储值卡结帐 as stored, negative for a return bill); it is credited back. 0 for
+        // a new bill.
+        ExactAmount priorStoredPayment;
         bool refund = false;
         QString memo;             // the bill's note
         // The bill's total (positive for a return too): the amount due may not exceed it.
@@ -48,15 +50,15 @@ public:
     std::optional<checkoutpay::PaymentResult> Pay(const Request &request);
 
     // ---- fields (set by Pay before showing; read after OK) --------------------------------
-    Money StoredBalance;
+    ExactAmount StoredBalance;
     Money AmountDue;
-    Money PriorStoredPayment;
+    ExactAmount PriorStoredPayment;
     bool RefundMode = false;
     QString Card, BillNumber;
     Money BillTotal;
     bool WalkIn = false;
     // The member's stored value after this payment.
-    Money BalanceAfter;
+    ExactAmount BalanceAfter;
     // The wallet ("wx"/"zfb") and the amount text of the last merchant scan.
     QString ScanWallet;
     QString ScanAmount;
@@ -101,7 +103,10 @@ private:
     // Stored value the member can spend on this bill: the balance plus what this bill paid
     // from it before an edit.
     // The walk-in customer can spend none.
-    Money available() const { return WalkIn ? Money() : StoredBalance + PriorStoredPayment; }
+    ExactAmount available() const { return WalkIn ? ExactAmount() : StoredBalance + PriorStoredPayment; }
+    // What a stored-value box proposes of it: the most of it a typed amount can hold (the
+    // balance cut to ten-thousandths), never below 0.
+    Money availableToPay() const;
     // The amount due as shown: what the bill books as paid or refunded.
     Money shownDue() const;
 

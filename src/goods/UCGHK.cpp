@@ -9,6 +9,7 @@
 #include "ui_UCGHK.h"
 #include "widgets/guard.h"
 #include "widgets/sqlcondition.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -30,8 +31,8 @@ const QString ReturnHint = QStringLiteral("提示：下表中的负数代表退�
 const QString OwingSuppliers = QStringLiteral("SELECT 供货商 FROM ypRk GROUP BY 供货商 "
                                               "HAVING sum(欠款金额) > 0.0000001 OR sum(欠款金额) < 0");
 
-// Debts and amounts count in millionths: the repayment keeps the six decimals it is typed with.
-Money6 moneyOf(const QVariant &v) { return Money6::fromDouble(v.toDouble()); }
+// A debt as the line stores it, to every decimal it holds.
+ExactAmount debtOf(const QVariant &v) { return ExactAmount::fromDouble(v.toDouble()); }
 
 }
 
@@ -155,9 +156,9 @@ void TFrmcgHK::afterLoad(Match match)
     ui->DBqkhk->setCheckColumn(tick, false); // the click handler ticks, so every click counts once
     ui->DBqkhk->setTitle(tick, QStringLiteral("是否还款"));
     ui->DBqkhk->clearFooter();
-    Money6 owed;
+    ExactAmount owed;
     for (int r = 0; r < ui->DBqkhk->rowCount(); ++r)
-        owed += moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
+        owed += debtOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
     if (ui->DBqkhk->hasRows()) {
         ui->DBqkhk->setFooterText(tick, QStringLiteral("合计"));
         for (const char *field : {"欠款金额", "已付金额", "合计"})
@@ -184,9 +185,16 @@ void TFrmcgHK::hykhChange(bool chosen)
     clearAmount();
     const QString text = supplierText();
     if (!text.isEmpty()) {
-        QSqlQuery q = db::exec(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ? GROUP BY 供货商"), {text});
-        if (q.next()) {
-            if (moneyOf(q.value(0)) == Money6()) {
+        // The supplier's debts as stored, added to every decimal they hold.
+        QSqlQuery q = db::exec(QStringLiteral("SELECT IFNULL(欠款金额, 0) FROM ypRk WHERE 供货商 = ?"), {text});
+        bool found = false;
+        ExactAmount net;
+        while (q.next()) {
+            found = true;
+            net += debtOf(q.value(0));
+        }
+        if (found) {
+            if (net.sign() == 0) {
                 ui::showMessage(QStringLiteral("此客户无欠款，不需要进行还款操作"), QString(), this);
                 return;
             }
@@ -256,19 +264,37 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
             setTick(row, !ticked(row));
         return;
     }
-    Money6 amount;
+    ExactAmount amount;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
-        if (!typed) {
+        const std::optional<ExactAmount> shown = boxAmount();
+        if (!shown) {
             ui::showMessage(Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals), QString(), this);
             return;
         }
-        amount = Money6::fromDouble(*typed);
+        amount = *shown;
     }
     const bool now = !ticked(row);
     setTick(row, now);
-    const Money6 debt = moneyOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额")));
-    ui->hkje->setText((now ? amount + debt : amount - debt).toText());
+    const ExactAmount debt = debtOf(ui->DBqkhk->value(row, QStringLiteral("欠款金额")));
+    showAmount(now ? amount + debt : amount - debt);
+}
+
+void TFrmcgHK::showAmount(const ExactAmount &amount)
+{
+    m_proposed = amount;
+    storednumber::show(ui->hkje, amount.toDouble(), amount.toText());
+}
+
+std::optional<ExactAmount> TFrmcgHK::boxAmount() const
+{
+    // The sum of the debts the dialog proposed, while the box still shows it: a line paid
+    // whole is paid to the last decimal it owes, more than a typed amount may have.
+    if (storednumber::unchanged(ui->hkje))
+        return m_proposed;
+    const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
+    if (!typed)
+        return std::nullopt;
+    return ExactAmount(Money6::fromDouble(*typed));
 }
 
 void TFrmcgHK::btnqbhqClick()
@@ -287,17 +313,20 @@ void TFrmcgHK::btnqbhqClick()
     ListModel *lines = ui->DBqkhk->listModel();
     const int idColumn = ui->DBqkhk->column(QStringLiteral("id"));
     const int debtColumn = ui->DBqkhk->column(QStringLiteral("欠款金额"));
-    Money6 owed;
+    ExactAmount owed;
     QList<qint64> ids;
     for (ListModel::Reader r = lines->read(); r.next();) {
-        owed += moneyOf(r.value(debtColumn));
+        owed += debtOf(r.value(debtColumn));
         ids << r.value(idColumn).toLongLong();
     }
     purchasing::setTicks(ids, payAll);
     const int tick = ui->DBqkhk->column(QStringLiteral("是否还款"));
     for (int r = 0; r < ids.size(); ++r)
         lines->setValue(r, tick, payAll ? 1 : 0);
-    ui->hkje->setText(payAll ? owed.toText() : QStringLiteral("0"));
+    if (payAll)
+        showAmount(owed);
+    else
+        ui->hkje->setText(QStringLiteral("0"));
     ui->btnqbhq->setText(payAll ? UnpayAll : PayAll);
 }
 
@@ -315,27 +344,28 @@ void TFrmcgHK::btnbcClick()
         ui::showMessage(QStringLiteral("请输入还款金额"), QString(), this);
         return;
     }
-    // The amount as typed, to the six decimals it may have: weighed against what is owed, spread
-    // and booked in millionths, so 100.00005 is more than a debt of 100 and 0.00004 is paid.
-    const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
-    const Money6 amount = typed ? Money6::fromDouble(*typed) : Money6();
+    // The amount as typed, to the six decimals it may have, or the debts proposed as they are
+    // stored: weighed against what is owed and spread exactly, so 100.00005 is more than a
+    // debt of 100 and 0.00004 is paid.
+    const std::optional<ExactAmount> typed = boxAmount();
+    const ExactAmount amount = typed.value_or(ExactAmount());
     // Nothing is repaid with nothing: an amount of 0 or below is no amount.
-    if (!typed || amount <= Money6()) {
+    if (!typed || amount.sign() <= 0) {
         ui::showMessage(Numbers::amountRefusal(ui->hkje->text(), AmountNotNumber, Numbers::PurchaseDecimals), QString(), this);
         ui->hkje->setFocus();
         return;
     }
-    Money6 tickedTotal, listed;
+    ExactAmount tickedTotal, listed;
     QList<purchasing::Owed> lines;
     for (int r = 0; r < ui->DBqkhk->rowCount(); ++r) {
-        const Money6 debt = moneyOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
+        const ExactAmount debt = debtOf(ui->DBqkhk->value(r, QStringLiteral("欠款金额")));
         listed += debt;
         if (ticked(r)) {
             tickedTotal += debt;
             lines << purchasing::Owed{ui->DBqkhk->value(r, QStringLiteral("id")).toLongLong(), debt};
         }
     }
-    if (tickedTotal == Money6()) {
+    if (tickedTotal.sign() == 0) {
         ui::showMessage(QStringLiteral("请勾取需要还款的记录"), QString(), this);
         return;
     }

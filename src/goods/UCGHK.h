@@ -1,8 +1,11 @@
 // The supplier repayment dialog "还供货商款": the operator ticks purchase lines of a supplier
 // and pays an amount that is spread over them, each line paid logged in the repayment log.
 #pragma once
+#include "platform/money.h"
+
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class FrmcgHK;
@@ -51,10 +54,16 @@ private:
     bool ticked(int row) const;
     QString supplierText() const;
     void clearAmount();
+    // Shows an amount the dialog works out (the sum of the ticked debts) in the amount box.
+    void showAmount(const ExactAmount &amount);
+    // The amount the box stands for: the one the dialog showed while the box still shows it,
+    // else the typed amount (none when it is no money amount).
+    std::optional<ExactAmount> boxAmount() const;
 
     std::unique_ptr<Ui::FrmcgHK> ui;
     Match m_match = Match::Exact;
     // Set once a repayment is booked, until the dialog is shown again: the supplier box then
     // reloads nothing and says nothing.
     bool m_repaid = false;
+    ExactAmount m_proposed; // the amount showAmount last showed
 };

@@ -239,13 +239,13 @@ void purchasing::repay(const QList<Payment> &payments, const RepaymentInfo &info
         if (!line.next())
             throw AppError(QStringLiteral("该进货记录已不存在"));
         // The line's paid and debt as they stood, moved by the amount: every decimal kept.
-        const ExactAmount paid = ExactAmount::fromDouble(line.value(0).toDouble()) + p.amount;
-        const ExactAmount debt = ExactAmount::fromDouble(line.value(1).toDouble()) - p.amount;
-        const QVariantList logged{line.value(2), day, p.amount.toFixed(Money6::Decimals), kind, info.handler, info.note,
+        const double paid = ExactAmount::moved(line.value(0).toDouble(), p.amount.toDouble());
+        const double debt = ExactAmount::moved(line.value(1).toDouble(), (-p.amount).toDouble());
+        const QVariantList logged{line.value(2), day, p.amount.toDouble(), kind, info.handler, info.note,
                                   line.value(3), line.value(4), line.value(5), line.value(6)};
         line.finish();
         log.run(logged);
-        pay.run({paid.toDouble(), debt.toDouble(), p.id});
+        pay.run({paid, debt, p.id});
     }
     tx.commit();
 }

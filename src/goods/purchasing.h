@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <type_traits>
 
 class QLineEdit;
 
@@ -126,9 +127,9 @@ QString listStatement(ListKind kind, const SqlCondition &filter);
 
 // ---- repayment ---------------------------------------------------------------------------
 
-// A ticked line in the order the operator sees it, and the part of a repayment it takes, in
-// the amounts of the books that repay: Money6 for the suppliers (an amount is booked to the six
-// decimals it is typed with), Money for the members' bills.
+// A ticked line in the order the operator sees it, and the part of a repayment it takes: the
+// debts as stored, to every decimal they hold, so that a line or bill paid whole owes exactly
+// nothing after (the suppliers' lines and the members' bills repay alike).
 template <class Amount> struct Owing {
     qint64 id = 0;
     Amount debt;
@@ -137,13 +138,13 @@ template <class Amount> struct Part {
     qint64 id = 0;
     Amount amount;
 };
-using Owed = Owing<Money6>;
-using Payment = Part<Money6>;
+using Owed = Owing<ExactAmount>;
+using Payment = Part<ExactAmount>;
 
 // Spreads `amount` over the lines in order: a line whose debt the rest covers is paid in
 // full, the line where the rest runs out is paid in part, lines with a negative debt
 // (returns) are passed over. The parts add up to the amount while the lines owe that much.
-template <class Amount> QList<Part<Amount>> spread(const QList<Owing<Amount>> &lines, Amount amount)
+template <class Amount> QList<Part<Amount>> spread(const QList<Owing<Amount>> &lines, std::type_identity_t<Amount> amount)
 {
     QList<Part<Amount>> out;
     Amount rest = amount;
@@ -164,7 +165,7 @@ template <class Amount> QList<Part<Amount>> spread(const QList<Owing<Amount>> &l
 }
 
 // Moves each payment from the line's debt to its paid amount, clears its tick and logs it
-// as a supplier row of the repayment log (its amount as "0.000000"), all in one transaction.
+// as a supplier row of the repayment log (the amount applied), all in one transaction.
 struct RepaymentInfo {
     QDate date;
     QString handler;

@@ -13,6 +13,7 @@
 #include "platform/numbers.h"
 #include "widgets/instances.h"
 #include "widgets/listgrid.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -33,10 +34,8 @@ const QString UnpayAll = QStringLiteral("取消全部还清");
 const QString AmountNotNumber = QStringLiteral("还款金额输入有误,应为数字！");
 const QString Tick = QStringLiteral("是否还款");
 
-Money moneyOf(const QVariant &v) { return Money::fromDouble(v.toDouble()); }
-
-QString moneyText(Money m) { return Numbers::plainText(m.toDouble()); }
-
+// A debt as the bill stores it, to every decimal it holds.
+ExactAmount debtOf(const QVariant &v) { return ExactAmount::fromDouble(v.toDouble()); }
 
 }
 
@@ -236,19 +235,37 @@ void TFrmHK::DBqkhkCellClick(int row, bool onTick)
             setTick(row, !ticked(row));
         return;
     }
-    Money amount;
+    ExactAmount amount;
     if (!ui->hkje->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
-        if (!typed) {
+        const std::optional<ExactAmount> shown = boxAmount();
+        if (!shown) {
             ui::showMessage(Numbers::moneyRefusal(ui->hkje->text(), AmountNotNumber), QString(), this);
             return;
         }
-        amount = Money::fromDouble(*typed);
+        amount = *shown;
     }
     const bool now = !ticked(row);
     setTick(row, now);
-    const Money debt = moneyOf(grid->value(row, QStringLiteral("欠款金额")));
-    ui->hkje->setText(moneyText(now ? amount + debt : amount - debt));
+    const ExactAmount debt = debtOf(grid->value(row, QStringLiteral("欠款金额")));
+    showAmount(now ? amount + debt : amount - debt);
+}
+
+void TFrmHK::showAmount(const ExactAmount &amount)
+{
+    m_proposed = amount;
+    storednumber::show(ui->hkje, amount.toDouble(), amount.toText());
+}
+
+std::optional<ExactAmount> TFrmHK::boxAmount() const
+{
+    // The sum of the debts the dialog proposed, while the box still shows it: a bill paid
+    // whole is paid to the last decimal it owes, more than a typed amount may have.
+    if (storednumber::unchanged(ui->hkje))
+        return m_proposed;
+    const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
+    if (!typed)
+        return std::nullopt;
+    return ExactAmount(Money::fromDouble(*typed));
 }
 
 void TFrmHK::btnqbhqClick()
@@ -260,16 +277,19 @@ void TFrmHK::btnqbhqClick()
         return;
     }
     const bool payAll = ui->btnqbhq->text() == PayAll;
-    Money owed;
+    ExactAmount owed;
     for (int r = 0; r < grid->rowCount(); ++r)
-        owed += moneyOf(grid->value(r, QStringLiteral("欠款金额")));
+        owed += debtOf(grid->value(r, QStringLiteral("欠款金额")));
     memberrepayment::setTicks(card(), side(), payAll);
     showBills();
-    ui->hkje->setText(payAll ? moneyText(owed) : QStringLiteral("0"));
+    if (payAll)
+        showAmount(owed);
+    else
+        ui->hkje->setText(QStringLiteral("0"));
     ui->btnqbhq->setText(payAll ? UnpayAll : PayAll);
 }
 
-std::optional<QString> TFrmHK::takePayment(const Money &amount)
+std::optional<QString> TFrmHK::takePayment(const ExactAmount &amount)
 {
     QAbstractButton *chosen = ui->RGFKFSButtons->checkedButton();
     const int method = ui->RGFKFSButtons->id(chosen);
@@ -277,7 +297,7 @@ std::optional<QString> TFrmHK::takePayment(const Money &amount)
         return chosen ? chosen->text() : memberrepayment::cashWord();
     TFrmsk &scan = TFrmsk::instance();
     // The pay caption always: a refund may have left its own.
-    if (scan.runFor(TFrmsk::payCaption(), moneyText(amount), {orderjournal::Purpose::Repayment, card(), QString()}) !=
+    if (scan.runFor(TFrmsk::payCaption(), amount.toText(), {orderjournal::Purpose::Repayment, card(), QString()}) !=
         QDialog::Accepted)
         return std::nullopt;
     return scan.PayWallet == QLatin1String("zfb") ? QStringLiteral("商家扫码支付宝") : QStringLiteral("商家扫码微信");
@@ -294,32 +314,31 @@ void TFrmHK::holdPayment(bool held)
 void TFrmHK::btnbcClick()
 {
     ListGrid *grid = ui->DBqkhk;
-    Money owedTicked;
+    ExactAmount owedTicked;
     QList<qint64> bills;
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (!ticked(r))
             continue;
-        owedTicked += moneyOf(grid->value(r, QStringLiteral("欠款金额1")));
+        owedTicked += debtOf(grid->value(r, QStringLiteral("欠款金额1")));
         bills << grid->value(r, QStringLiteral("id")).toLongLong();
     }
     TakenPayment payment;
     if (m_taken) {
         payment = *m_taken;
     } else {
-        const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text());
+        const std::optional<ExactAmount> typed = boxAmount();
         // Nothing is repaid with nothing: an amount of 0 or below is no amount.
-        if (!typed || Money::fromDouble(*typed) <= Money()) {
+        if (!typed || typed->sign() <= 0) {
             ui::showMessage(Numbers::amountRefusal(ui->hkje->text(), AmountNotNumber), QString(), this);
             ui->hkje->setFocus();
             return;
         }
-        const Money amount = Money::fromDouble(*typed);
-        if (owedTicked == Money()) {
+        const ExactAmount amount = *typed;
+        if (owedTicked.sign() == 0) {
             ui::showMessage(QStringLiteral("请勾取需要还款的单据"), QString(), this);
             return;
         }
-        const Money owed = owedTicked < Money() ? -owedTicked : owedTicked;
-        if (amount > owed) {
+        if (amount > owedTicked.abs()) {
             ui::showMessage(QStringLiteral("您输入的还款金额大于已勾取记录的累计欠款金额，请重新输入还款金额"), QString(), this);
             return;
         }

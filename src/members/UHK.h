@@ -83,14 +83,21 @@ private:
     void setTick(int row, bool on);
     // The payment word of the method chosen; for the merchant scan the money is taken first
     // (nothing when the scan-to-pay dialog did not confirm a payment).
-    std::optional<QString> takePayment(const Money &amount);
+    std::optional<QString> takePayment(const ExactAmount &amount);
     void holdPayment(bool held);
 
+    // Shows an amount the dialog works out (the sum of the ticked debts) in the amount box.
+    void showAmount(const ExactAmount &amount);
+    // The amount the box stands for: the one the dialog showed while the box still shows it,
+    // else the typed amount (none when it is no money amount).
+    std::optional<ExactAmount> boxAmount() const;
+
     struct TakenPayment {
-        Money amount;
+        ExactAmount amount;
         QString word;
         QString scanOrder; // the merchant-scan order that paid it
     };
     std::optional<TakenPayment> m_taken; // a scan payment confirmed and not yet saved
+    ExactAmount m_proposed;              // the amount showAmount last showed
     std::unique_ptr<Ui::TFrmHK> ui;
 };

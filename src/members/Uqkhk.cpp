@@ -161,7 +161,7 @@ void TFrmqkhk::loadBills(const SqlCondition &condition)
     grid->load(QStringLiteral("SELECT f.ID AS ID, f.单据号 AS 单据号, f.客户 AS 会员卡号, m.PeoHYname AS 会员姓名, f.日期 AS 日期, "
                               "f.消费积分 AS 消费积分, f.总金额 AS 总金额, f.已付金额 AS 已付金额, f.欠款金额 AS 欠款金额, "
                               "f.出库人 AS 出库人, f.备注 AS 备注 FROM ypckfb f JOIN HYXX m ON m.PeoHYcode = f.客户 "
-                              "WHERE round(f.欠款金额, 4) <> 0") +
+                              "WHERE f.欠款金额 <> 0") +
                    condition.andClause() + QStringLiteral(" ORDER BY f.ID DESC, f.单据号 DESC"),
                condition.values);
     grid->setColumnHidden(QStringLiteral("ID"), true);

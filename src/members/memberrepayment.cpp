@@ -14,8 +14,8 @@ using memberrepayment::Side;
 
 QString openCondition(Side side)
 {
-    // Debts are stored in ten-thousandths; a remainder below that is no debt.
-    return side == Side::Sale ? QStringLiteral("round(欠款金额, 4) > 0") : QStringLiteral("round(欠款金额, 4) < 0");
+    // Any debt left, however small: a bill that still owes something stays in the list.
+    return side == Side::Sale ? QStringLiteral("欠款金额 > 0") : QStringLiteral("欠款金额 < 0");
 }
 
 // A bill's amounts as stored, to every decimal they hold: a repayment moves them by what it
@@ -106,15 +106,15 @@ int memberrepayment::repay(const Repayment &r, const QList<qint64> &bills)
     // The return side owes the member: its debts and payments are the sale side's mirrored.
     const bool mirrored = r.side == Side::Return;
     db::Transaction tx;
-    QList<purchasing::Owing<Money>> owed;
+    QList<purchasing::Owing<ExactAmount>> owed;
     for (qint64 id : bills) {
-        // What the bill is owed decides its part, to the ten-thousandths a repayment is paid in.
-        const Money debt = Money::fromDouble(readBill(id, column).debt.toDouble());
-        owed << purchasing::Owing<Money>{id, mirrored ? -debt : debt};
+        // What the bill owes as stored decides its part: a bill paid whole is paid all of it.
+        const ExactAmount debt = readBill(id, column).debt;
+        owed << purchasing::Owing<ExactAmount>{id, mirrored ? -debt : debt};
     }
-    const QList<purchasing::Part<Money>> parts = purchasing::spread(owed, r.amount);
-    for (const purchasing::Part<Money> &part : parts) {
-        const Money applied = mirrored ? -part.amount : part.amount;
+    const QList<purchasing::Part<ExactAmount>> parts = purchasing::spread(owed, r.amount);
+    for (const purchasing::Part<ExactAmount> &part : parts) {
+        const ExactAmount applied = mirrored ? -part.amount : part.amount;
         BillMoney bill = readBill(part.id, column);
         bill.paid += applied;
         bill.method += applied;

@@ -45,7 +45,8 @@ struct Repayment {
     QString number; // HKDH
     QString card;   // trimmed
     Side side = Side::Sale;
-    Money amount;   // as typed, above 0
+    // Above 0: as typed, or the exact sum of the stored debts it pays.
+    ExactAmount amount;
     QString word;   // the payment word
     QDate date;
     QString handler;

@@ -49,11 +49,11 @@ ExactAmount recharge::write(const Record &r)
         throw AppError(QStringLiteral("未找到会员卡号为“") + r.card + QStringLiteral("”的会员！"));
     if (fits(q.value(0).toDouble(), r.amount) != Fit::Fits)
         throw AppError(QStringLiteral("数据处理失败！"));
-    const ExactAmount balance = ExactAmount::fromDouble(q.value(0).toDouble()) + r.amount;
+    const double balance = ExactAmount::moved(q.value(0).toDouble(), r.amount.toDouble());
     db::exec(QStringLiteral("INSERT INTO hycz (充值日期, 会员卡号, 充值金额, 经手人, 付款方式, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
              {r.date.toString(QStringLiteral("yyyy-MM-dd")), r.card, r.amount.toDouble(), r.handler, r.word, r.note});
-    db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = ?"), {balance.toDouble(), r.card});
-    return balance;
+    db::exec(QStringLiteral("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = ?"), {balance, r.card});
+    return ExactAmount::fromDouble(balance);
 }
 
 recharge::Saved recharge::save(const Record &r, const std::function<void(const Saved &)> &more)

@@ -413,6 +413,62 @@ TEST_F(CheckoutSettleTest, ABillBooksTheAmountDueShownAtOk)
     }
 }
 
+// The stored value is shown and weighed as stored, to every decimal it holds: a balance a
+// hair under the amount due is refused by the dialog itself, and the bill is then paid in cash.
+TEST_F(CheckoutSettleTest, TheStoredValueIsShownAndWeighedAsStored)
+{
+    struct Case {
+        const char *name;
+        double balance;   // HYXX.PeoHYczje when the payment is taken
+        double editPaid;  // a stored bill edited, that paid this from stored value; 0: a new sale of 5
+        QString label;    // what 储值卡结帐 shows
+        QString refusal;  // the message choosing it gives; empty: taken
+        double balanceAfter;
+    };
+    const Case cases[] = {
+        {"a sale of 5", 20.00011, 0, "当前储值卡内余额为20.00011\n\n消费后储值卡剩余金额为15.00011", "", 15.00011},
+        {"a hair under the due", 4.99999, 0, "当前储值卡金额为4.99999", "该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\"", 4.99999},
+        {"an edit of a bill that paid 10", 0.00001, 10, "当前储值卡内余额为10.00001\n\n消费后储值卡剩余金额为0.00001", "", 0.00001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        db::exec("DELETE FROM ypckfb");
+        db::exec("DELETE FROM ypck");
+        db::exec("UPDATE HYXX SET PeoHYczje = 80 WHERE PeoHYcode = 'A01'");
+        const qint64 edited = c.editPaid > 0 ? storedBill("202612100001A", false, c.editPaid) : 0;
+        db::exec("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = 'A01'", {c.balance});
+        QString label;
+        onPayment([&](TFrmhyfukuan &d) {
+            d.form().rbMethod1->click();
+            label = d.form().Ldqczkje->text();
+            EXPECT_EQ(d.method(), int(c.refusal.isEmpty() ? checkoutpay::Method::StoredValue : checkoutpay::Method::Cash));
+            d.form().SBSure->click();
+        });
+        QString number;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            if (!edited)
+                scan(f, "J001", "0.5");
+            number = f.billNumber();
+            key(f, Qt::Key_F5);
+            EXPECT_FALSE(f.isVisible());
+        });
+        counter("A01", [edited](TFrmhyxfmain &w) {
+            if (!edited) {
+                QTest::keyClick(w.form().poskh, Qt::Key_F8);
+                return;
+            }
+            w.SelectedBillId = QString::number(edited);
+            w.form().Btneditxf->setEnabled(true);
+            w.form().Btneditxf->click();
+        });
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(member().value(1).toDouble(), c.balanceAfter);
+        EXPECT_EQ(header("单据号 = ?", {number}).value("储值卡结帐").toDouble(), c.refusal.isEmpty() ? (edited ? 10 : 5) : 0);
+    }
+}
+
 TEST_F(CheckoutSettleTest, ARefundNeverExceedsTheReturnAndTheWalkInCardGetsNoStoredValue)
 {
     struct Case {

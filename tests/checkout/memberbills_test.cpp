@@ -109,7 +109,8 @@ protected:
 
 TEST_F(MemberBillsTest, DeletingTwoBillsPutsBackPointsStoredValueAndTheLastPurchaseDateOfTheBillsMember)
 {
-    db::exec("UPDATE HYXX SET PeoHYjf = 100, PeoHYczje = 50, Peolastxfrq = '2026-12-10' WHERE PeoHYcode = '001'");
+    // A stored value with more decimals than a typed amount keeps, as an older file holds it.
+    db::exec("UPDATE HYXX SET PeoHYjf = 100, PeoHYczje = 50.00001, Peolastxfrq = '2026-12-10' WHERE PeoHYcode = '001'");
     addMember("002", "周一");
     db::exec("UPDATE HYXX SET PeoHYjf = 7, PeoHYczje = 9 WHERE PeoHYcode = '002'");
     addBill({"001", "202612010001A", "2026-12-01", 30, 20, 40, 40});
@@ -127,7 +128,7 @@ TEST_F(MemberBillsTest, DeletingTwoBillsPutsBackPointsStoredValueAndTheLastPurch
         w.form().Btndelxf->click();
         EXPECT_EQ(listedBills(page), QStringList{"202612010001A"});
         EXPECT_EQ(w.form().Lhyjf->text(), "95"); // 100 − 10 − (−5)
-        EXPECT_EQ(w.form().Lknje->text(), "42"); // 50 + 0 + (−8)
+        EXPECT_EQ(w.form().Lknje->text(), "42.00001"); // 50.00001 + 0 + (−8)
         EXPECT_EQ(w.form().lljxf->text(), "40");
     });
     EXPECT_EQ(messages(), QStringList{"删除消费记录成功！"});
@@ -137,7 +138,7 @@ TEST_F(MemberBillsTest, DeletingTwoBillsPutsBackPointsStoredValueAndTheLastPurch
             questions << s.text;
     EXPECT_EQ(questions, QStringList{"您确定要删除选中的这2条消费记录吗？删除消费将一并删除消费单下对应的详细商品消费记录！！"});
     EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 95.0);
-    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 42.0);
+    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 42.00001);
     EXPECT_EQ(value("SELECT Peolastxfrq FROM HYXX WHERE PeoHYcode = '001'").toString(), "2026-12-01");
     EXPECT_EQ(count("SELECT count(*) FROM ypck WHERE 单据号 IN ('202612100001B','202612050001C')"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM ypckfb WHERE 客户 = '001'"), 1);
@@ -156,7 +157,7 @@ TEST_F(MemberBillsTest, DeletingTwoBillsPutsBackPointsStoredValueAndTheLastPurch
     memberbills::deleteBills({value("SELECT ID FROM ypckfb WHERE 单据号 = '202612010001A'").toString()}, "小王");
     EXPECT_TRUE(value("SELECT Peolastxfrq FROM HYXX WHERE PeoHYcode = '001'").isNull());
     EXPECT_EQ(value("SELECT PeoHYjf FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 65.0);
-    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 62.0);
+    EXPECT_EQ(value("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = '001'").toDouble(), 62.00001);
 }
 
 // An old file may hold a walk-in bill that earned points and was paid from stored value:

@@ -178,6 +178,7 @@ TEST_F(MemberTabsTest, TheExchangeRulesRefuseWhatIsNoGiftOrNoQuantity)
         {"G2", "蓝", 1, notAGift},
         {"G1", "红", 1, notAGift},
         {"G1", "蓝", 4, "该会员积分不够兑换所选赠品！"},
+        {"G1", "蓝", 3.333333334, "该会员积分不够兑换所选赠品！"}, // 500.0000001: a hair above 500 is above it
         {"G1", "蓝", 1, noMember}, // on a card without member
     };
     for (const Case &c : cases) {

@@ -76,16 +76,17 @@ protected:
 
 TEST_F(DebtRecordsTest, TheDebtTabListsMembersOpenBillsWithTheGoodsOfTheBillInFocus)
 {
+    addBill("A5", "XS006", "2026-11-21", 0.00004, 0, 0.00004); // owing less than a ten-thousandth, still owing
     records([](TFrmqkhk &w) {
         const auto &f = w.form();
         EXPECT_EQ(f.pgqkhk->currentWidget(), f.spSkinTabSheet1);
         ListGrid *bills = f.DBGridEh1;
-        EXPECT_EQ(column(bills, "单据号"), QStringList({"XS003", "XS002", "XS001"})); // newest first, members only
-        EXPECT_EQ(bills->value(0, "会员姓名").toString(), "王芳");
-        EXPECT_EQ(bills->footerText(bills->column("欠款金额")), "100");
+        EXPECT_EQ(column(bills, "单据号"), QStringList({"XS006", "XS003", "XS002", "XS001"})); // newest first, members only
+        EXPECT_EQ(bills->value(1, "会员姓名").toString(), "王芳");
+        EXPECT_EQ(bills->footerText(bills->column("欠款金额")), "100.00004");
         EXPECT_TRUE(f.DBGridEh2->rowCount() == 0);
 
-        clickRow(bills, 1, "单据号");
+        clickRow(bills, 2, "单据号");
         ListGrid *lines = f.DBGridEh2;
         ASSERT_EQ(lines->rowCount(), 2);
         EXPECT_EQ(lines->value(0, "商品名称").toString(), "青山老窖");
@@ -108,7 +109,7 @@ TEST_F(DebtRecordsTest, TheDebtTabListsMembersOpenBillsWithTheGoodsOfTheBillInFo
         EXPECT_EQ(bills->rowCount(), 0); // November's bill, December chosen
         w.RB_SeltimeType1->setKind(period::Kind::All);
         f.But_find1->click();
-        EXPECT_EQ(column(bills, "单据号"), QStringList{"XS003"});
+        EXPECT_EQ(column(bills, "单据号"), QStringList({"XS006", "XS003"}));
         EXPECT_TRUE(w.MemberListMode);
     });
 }
