@@ -131,8 +131,9 @@ checkoutgoods::Price checkoutgoods::discountedPrice(const QString &listPrice, co
         p.refusal = QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
         return p;
     }
-    // Proposed in the ten-thousandths the books keep, so that the line is booked at the price
-    // it shows.
-    p.discounted = Money::fromDouble(*list * *rate).toText();
+    // Unrounded, on the digits typed: 12.00003 at 0.95 is 11.4000285, and 0.00001 is never
+    // proposed as 0. The line is booked at it as shown.
+    const auto exact = [](const QString &text, double read) { return ExactAmount::fromText(text).value_or(ExactAmount::fromDouble(read)); };
+    p.discounted = (exact(listPrice, *list) * exact(discount, *rate)).toText();
     return p;
 }

@@ -1,5 +1,6 @@
 #include "checkout/checkoutlines.h"
 
+#include "checkout/checkoutgoods.h"
 #include "goods/lineentry.h"
 #include "platform/database.h"
 #include "platform/dbcursor.h"
@@ -28,6 +29,34 @@ std::optional<QString> quantityRefusal(const QString &quantity, checkoutlines::M
     if (const QString refusal = LineEntry::quantityRefusal(quantity, saleOrReturn(mode, "出货数量", "退货数量")); !refusal.isEmpty())
         return refusal;
     return std::nullopt;
+}
+
+// A typed number on its digits as typed (the caller read it as a number); an empty text is 0.
+ExactAmount exactly(const QString &text)
+{
+    return text.trimmed().isEmpty() ? ExactAmount() : ExactAmount::fromText(text).value_or(ExactAmount());
+}
+
+// A line's total: the discounted price times the quantity on their digits, so that 15 × 2.00005
+// is 30.00075, and the bill, the sum of its lines, is what they show.
+ExactAmount lineTotal(const QString &discounted, const QString &quantity) { return exactly(discounted) * exactly(quantity); }
+
+// The discounted price a line is booked at: a typed one with no more decimals than a money box
+// takes, or the price that the list price and discount propose (the price box shows it whole,
+// whatever its decimals), as it stands; none otherwise.
+std::optional<double> bookedPrice(const checkoutlines::Entry &entry)
+{
+    if (entry.discounted.isEmpty())
+        return 0.0;
+    if (const std::optional<double> typed = Numbers::parseMoney(entry.discounted))
+        return typed;
+    const std::optional<double> shown = Numbers::parse(entry.discounted);
+    if (!shown || !Numbers::isMoney(*shown))
+        return std::nullopt;
+    const checkoutgoods::Price proposed = checkoutgoods::discountedPrice(entry.listPrice, entry.discount);
+    if (!proposed.refusal.isEmpty() || ExactAmount::fromText(proposed.discounted) != ExactAmount::fromText(entry.discounted))
+        return std::nullopt;
+    return shown;
 }
 
 // A text that is no number reads as none, blanks too; an empty one as `empty`.
@@ -79,11 +108,9 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
         return saleOrReturn(mode, "出货日期不能为空！", "退货日期不能为空！");
     if (const auto refused = quantityRefusal(entry.quantity, mode))
         return refused;
-    // The price the line is booked at: a money box's number, with no more decimals than the
-    // books keep.
+    // The price the line is booked at: a money box's number, or the proposed price as shown.
     const QString priceRefusal = QStringLiteral("折后单价输入有误,应为数字！");
-    const std::optional<double> discounted =
-        entry.discounted.isEmpty() ? std::optional<double>(0.0) : Numbers::parseMoney(entry.discounted);
+    const std::optional<double> discounted = bookedPrice(entry);
     if (!discounted || *discounted < 0)
         return Numbers::amountRefusal(entry.discounted, priceRefusal);
     // A line is never stored half written: its list price and discount are numbers too, and
@@ -95,8 +122,8 @@ std::optional<QString> checkoutlines::entryRefusal(const Entry &entry, Mode mode
     if (!discount || *discount < 0 || !Numbers::isMoney(*list * *discount))
         return QStringLiteral("折扣请输入0至1之间的小数 如0.6，0.85等");
     // The line's total, and the bill's with it, stay amounts a money box takes.
-    const double lineTotal = *discounted * *Numbers::parse(entry.quantity);
-    if (!Numbers::isMoney(lineTotal) || !Numbers::isMoney(std::abs(billTotal(entry.billNumber)) + lineTotal))
+    const ExactAmount line = lineTotal(entry.discounted, entry.quantity);
+    if (!Numbers::isMoney(line.toDouble()) || !Numbers::isMoney((billTotal(entry.billNumber).abs() + line).toDouble()))
         return priceRefusal;
     return std::nullopt;
 }
@@ -115,7 +142,8 @@ checkoutlines::Line checkoutlines::makeLine(const Entry &entry, const Goods &goo
     const double quantity = Numbers::parse(entry.quantity).value_or(0);
     l.returnLine = mode == Mode::Return;
     l.quantity = l.returnLine ? -quantity : quantity;
-    l.total = l.returnLine ? -(l.discounted * quantity) : l.discounted * quantity;
+    const ExactAmount total = lineTotal(entry.discounted, entry.quantity);
+    l.total = (l.returnLine ? -total : total).toDouble();
     l.handler = entry.handler.trimmed();
     l.date = entry.date;
     l.card = entry.card.trimmed();
@@ -170,10 +198,14 @@ void checkoutlines::deleteLines(const QList<qint64> &ids)
     t.commit();
 }
 
-double checkoutlines::billTotal(const QString &billNumber)
+ExactAmount checkoutlines::billTotal(const QString &billNumber)
 {
-    db::Cursor c(QStringLiteral("SELECT total(合计) FROM ypck WHERE 单据号 = ?"), {billNumber.trimmed()});
-    return c.next() ? Numbers::roundTo(c.number(0), 4) : 0;
+    // Summed here on the digits each line shows, not by the database in binary.
+    db::Cursor c(QStringLiteral("SELECT ifnull(合计, 0) FROM ypck WHERE 单据号 = ?"), {billNumber.trimmed()});
+    ExactAmount sum;
+    while (c.next())
+        sum += ExactAmount::fromDouble(c.number(0));
+    return sum;
 }
 
 namespace {

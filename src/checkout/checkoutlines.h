@@ -4,6 +4,8 @@
 // leaving without settling can put them back. Every line is stored at once, pending
 // (是否出库 0) until the bill is settled.
 #pragma once
+#include "platform/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -82,8 +84,9 @@ std::optional<StoredLine> storedLine(qint64 id);
 // Deletes the lines, all or none.
 void deleteLines(const QList<qint64> &ids);
 
-// The sum of the bill's line totals kept to 4 decimals (negative for a return).
-double billTotal(const QString &billNumber);
+// The sum of the bill's line totals as they are stored, to every decimal they hold (negative
+// for a return): what the totals boxes show.
+ExactAmount billTotal(const QString &billNumber);
 
 // ---- the bill as it was when the checkout opened ----------------------------------------
 

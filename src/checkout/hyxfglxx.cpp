@@ -260,12 +260,13 @@ checkoutlines::Entry TFrmhyxfglxx::entry() const
 
 void TFrmhyxfglxx::showTotals()
 {
-    const double sum = checkoutlines::billTotal(billNumber());
+    // The sum of the lines as they are stored, to every decimal: the bill is what its lines show.
+    const ExactAmount sum = checkoutlines::billTotal(billNumber());
     if (mode() == checkoutlines::Mode::Sale) {
-        ui->EDZJE->setText(num(sum));
-        ui->Edhjje->setText(num(sum));
+        ui->EDZJE->setText(sum.toText());
+        ui->Edhjje->setText(sum.toText());
     } else {
-        ui->EDZJE->setText(num(-sum));
+        ui->EDZJE->setText((-sum).toText());
     }
 }
 

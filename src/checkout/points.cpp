@@ -7,13 +7,14 @@
 #include "platform/settings.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const QString Hyjf = QStringLiteral("hyjf");
 
-// Trunc of a product or quotient of stored numbers, taken on its value rounded to 6
-// decimals so that 0.29 × 100 counts 29 and not 28.
+// Trunc of a quotient of stored numbers, taken on its value rounded to 6 decimals so that
+// 0.87 / 0.03 counts 29 and not 28.
 qint64 truncated(double value) { return qint64(std::trunc(Numbers::roundTo(value, 6))); }
 
 // The yuan per amount point, when it can divide: a number above 0.
@@ -41,7 +42,7 @@ void total(points::BillPoints &bill) { bill.billPoints = bill.amountPoints + bil
 void takeOut(points::BillPoints &bill, const points::PointsLine &line, const points::PointsRules &rules)
 {
     if (const auto per = points::pointsPerPiece(line.code, line.spec))
-        bill.piecePoints -= truncated(std::fabs(line.quantity) * *per);
+        bill.piecePoints -= points::linePiecePoints(line.quantity, *per);
     else if (rules.amountPoints) {
         bill.ordinaryAmount -= Money::fromDouble(std::fabs(line.total));
         recountAmountPoints(bill, rules);
@@ -116,6 +117,15 @@ std::optional<double> points::pointsPerPiece(const QString &code, const QString 
     return q.value(0).toDouble();
 }
 
+qint64 points::linePiecePoints(double quantity, double perPiece)
+{
+    const ExactAmount product = (ExactAmount::fromDouble(quantity) * ExactAmount::fromDouble(perPiece)).abs();
+    // Far beyond any points box (an older file's number): as large as the type counts.
+    if (const std::optional<std::int64_t> whole = product.truncated().unitsAt(0))
+        return *whole;
+    return std::numeric_limits<qint64>::max();
+}
+
 std::optional<QString> points::piecePointsRefusal(const QString &code, const QString &spec, double quantity)
 {
     QSqlQuery q = db::exec(QStringLiteral("SELECT 每件积分, ifnull(商品名称,''), ifnull(商品规格,'') FROM spxx "
@@ -130,7 +140,7 @@ std::optional<QString> points::piecePointsRefusal(const QString &code, const QSt
     if (!Numbers::isMoney(per))
         return goods + QStringLiteral("的每件积分") + Numbers::plainText(per) + QStringLiteral("超过") + Numbers::largestMoneyText() +
                QStringLiteral("，不能按此积分销售，请先在“会员设置”的“会员积分设置”中修改该商品的每件积分！");
-    if (!Numbers::isMoney(std::trunc(std::fabs(quantity) * per)))
+    if (!Numbers::isMoney(double(linePiecePoints(quantity, per))))
         return goods + QStringLiteral("每件积分") + Numbers::plainText(per) + QStringLiteral("，本行积分将超过") + Numbers::largestMoneyText() +
                QStringLiteral("，请减少数量！");
     return std::nullopt;
@@ -139,7 +149,7 @@ std::optional<QString> points::piecePointsRefusal(const QString &code, const QSt
 void points::AddLinePoints(BillPoints &bill, const PointsLine &added, bool returnBill, const PointsRules &rules)
 {
     if (const auto per = pointsPerPiece(added.code, added.spec))
-        bill.piecePoints += truncated(std::fabs(added.quantity) * *per);
+        bill.piecePoints += linePiecePoints(added.quantity, *per);
     else if (rules.amountPoints) {
         const Money t = Money::fromDouble(added.total);
         bill.ordinaryAmount += returnBill ? -t : t;
@@ -152,7 +162,7 @@ void points::ReplaceLinePoints(BillPoints &bill, const PointsLine &before, const
 {
     takeOut(bill, before, rules);
     if (const auto per = pointsPerPiece(after.code, after.spec))
-        bill.piecePoints += truncated(std::fabs(after.quantity) * *per);
+        bill.piecePoints += linePiecePoints(after.quantity, *per);
     else if (rules.amountPoints) {
         bill.ordinaryAmount += Money::fromDouble(std::fabs(after.total));
         recountAmountPoints(bill, rules);

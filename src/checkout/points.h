@@ -50,6 +50,9 @@ std::optional<double> pointsPerPiece(const QString &code, const QString &spec);
 // message names the goods and where the number is mended), or the line's points would. None
 // for ordinary goods and for points within the rule.
 std::optional<QString> piecePointsRefusal(const QString &code, const QString &spec, double quantity);
+// The points a special-goods line earns: Trunc(|quantity| × points per piece), the product
+// formed exactly on the digits of both, so that the rule checks the figure that is booked.
+qint64 linePiecePoints(double quantity, double perPiece);
 
 // After a line was added to a sale (returnBill false) or a return.
 void AddLinePoints(BillPoints &bill, const PointsLine &added, bool returnBill, const PointsRules &rules);

@@ -3,20 +3,22 @@
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 [[noreturn]] void outOfRange() { throw AppError(QStringLiteral("数据处理失败！")); }
 
-// Rounds to an integer, ties to even; a value beyond 63 bits is refused, never wrapped.
-std::int64_t roundEven(long double v)
+// An exact amount in whole units of 10^-decimals, ties to even; one beyond 63 bits is refused,
+// never wrapped.
+std::int64_t unitsOf(const ExactAmount &amount, int decimals)
 {
-    const long double r = std::nearbyintl(v); // default rounding mode: to nearest, ties to even
-    constexpr long double limit = 9.2e18L;   // just inside the 63 bits
-    if (!std::isfinite(r) || r > limit || r < -limit)
+    const std::optional<std::int64_t> units = amount.unitsAt(decimals);
+    if (!units)
         outOfRange();
-    return std::int64_t(r);
+    return *units;
 }
 
 // `units` of a scale with `scaleDecimals` decimals written with `decimals` of them (at most
@@ -83,46 +85,26 @@ template <int Places> FixedMoney<Places> FixedMoney<Places>::operator-(FixedMone
 
 template <int Places> FixedMoney<Places> FixedMoney<Places>::operator*(double factor) const
 {
-    const QString f = Numbers::floatToText(factor);
-    const long double exact = std::strtold(f.toLatin1().constData(), nullptr);
-    return FixedMoney(roundEven((long double)m_units * exact));
+    // The factor through its 15-digit decimal form, the product formed on the digits and
+    // rounded once.
+    return FixedMoney(unitsOf(ExactAmount(*this) * ExactAmount::fromDouble(factor), Places));
 }
 
 template <int Places> QString FixedMoney<Places>::toFixed(int decimals) const { return fixedFromUnits(m_units, Decimals, decimals); }
 
 template <int Places> QString FixedMoney<Places>::toText() const { return trimmedText(toFixed(Decimals)); }
 
-template <> Money Money::fromDouble(double value)
-{
-    if (!std::isfinite(value))
-        outOfRange();
-    // The 15-digit decimal form keeps 0.1 as 0.1 and not 0.1000000000000000055.
-    const QString text = Numbers::formatFixed(value, 6);
-    const long double v = std::strtold(text.toLatin1().constData(), nullptr);
-    return Money(roundEven(v * 10000.0L));
-}
+// Both scales read a stored figure through its 15-digit decimal form (0.1 is 0.1, not
+// 0.1000000000000000055) and round it once to their unit, ties to even: 0.00155 is 0.0016 and
+// 0.00245 is 0.0024 in ten-thousandths. A figure typed with no more decimals than the scale
+// keeps is held as typed.
+template <> Money Money::fromDouble(double value) { return Money(unitsOf(ExactAmount::fromDouble(value), Decimals)); }
 
 template <> Money6 Money6::fromDouble(double value)
 {
     if (!holds(value))
         outOfRange();
-    // The 15-digit decimal form to eight decimals, cut to six exactly: the integer part and
-    // the digits after the stop are read as integers, never through a binary fraction.
-    const QString text = Numbers::formatFixed(value, Decimals + 2);
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const qsizetype stop = text.indexOf(QLatin1Char('.'));
-    const QStringView whole = QStringView(text).mid(negative ? 1 : 0, stop - (negative ? 1 : 0));
-    const QStringView fraction = QStringView(text).mid(stop + 1);
-    bool ok = false;
-    const std::int64_t integer = whole.toLongLong(&ok);
-    const std::int64_t kept = fraction.left(Decimals).toLongLong();
-    const std::int64_t dropped = fraction.mid(Decimals).toLongLong(); // 0..99
-    if (!ok)
-        outOfRange();
-    std::int64_t units = integer * Scale + kept;
-    if (dropped > 50 || (dropped == 50 && units % 2 != 0))
-        ++units;
-    return Money6(negative ? -units : units);
+    return Money6(unitsOf(ExactAmount::fromDouble(value), Decimals));
 }
 
 template class FixedMoney<4>;
@@ -134,8 +116,10 @@ namespace {
 
 using Int = __int128;
 
-// Significant digits an ExactAmount keeps: a sum of two of them stays inside 128 bits.
+// Significant digits an ExactAmount keeps. Working values hold two more (38), which still fit
+// in 128 bits: a sum is formed on them exactly and rounded once.
 constexpr int KeptDigits = 36;
+constexpr int WorkingDigits = KeptDigits + 2;
 
 Int powerOfTen(int n)
 {
@@ -157,31 +141,59 @@ int digitCount(Int v)
     return n;
 }
 
-// v / 10^n rounded to an integer, ties to even.
-Int dropDigits(Int v, int n)
+// v × 10^-scale to KeptDigits significant digits, ties to even; `scale` moves by the digits
+// dropped. `beyond` says the exact value lies further from zero than v by less than one unit
+// of v's last digit (digits below it were dropped and not all zero): a tie is then no tie.
+// A value with beyond set has more than KeptDigits digits.
+Int keepDigits(Int v, int &scale, bool beyond = false)
 {
-    if (n <= 0)
+    const int drop = digitCount(v) - KeptDigits;
+    if (drop <= 0)
         return v;
-    if (n > 38)
-        return 0; // |v| < 10^38: below half of 10^n
-    const Int div = powerOfTen(n);
-    Int q = v / div;
-    const Int r = v % div;
-    const Int twice = 2 * (r < 0 ? -r : r);
-    if (twice > div || (twice == div && q % 2 != 0))
-        q += v < 0 ? -1 : 1;
-    return q;
+    const Int div = powerOfTen(drop);
+    const Int magnitude = v < 0 ? -v : v;
+    Int q = magnitude / div;
+    const Int r = magnitude % div;
+    const Int half = div / 2;
+    if (r > half || (r == half && (beyond || q % 2 != 0)))
+        ++q;
+    scale -= drop;
+    return v < 0 ? -q : q;
+}
+
+// The magnitude of a product of two factors of at most KeptDigits digits each, as its decimal
+// digits (up to 72): the factors are split in halves of 18 digits, whose products fit in 128
+// bits.
+std::string productDigits(Int a, Int b)
+{
+    const Int half = powerOfTen(18);
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    const Int a1 = a / half, a0 = a % half, b1 = b / half, b0 = b % half;
+    Int limbs[4];
+    Int carry = a0 * b0;
+    limbs[0] = carry % half;
+    carry = carry / half + a1 * b0 + a0 * b1;
+    limbs[1] = carry % half;
+    carry = carry / half + a1 * b1;
+    limbs[2] = carry % half;
+    limbs[3] = carry / half;
+    std::string digits;
+    for (int i = 3; i >= 0; --i) {
+        std::string limb;
+        for (Int v = limbs[i]; v != 0; v /= 10)
+            limb.insert(limb.begin(), char('0' + int(v % 10)));
+        digits += std::string(18 - limb.size(), '0') + limb;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : digits.substr(first);
 }
 
 }
 
 ExactAmount::ExactAmount(__int128 digits, int scale) : m_digits(digits), m_scale(scale)
 {
-    if (digitCount(m_digits) > KeptDigits) {
-        const int drop = digitCount(m_digits) - KeptDigits;
-        m_digits = dropDigits(m_digits, drop);
-        m_scale -= drop;
-    }
+    m_digits = keepDigits(m_digits, m_scale);
     if (m_digits == 0) {
         m_scale = 0;
         return;
@@ -309,34 +321,90 @@ ExactAmount ExactAmount::operator+(ExactAmount o) const
         return *this;
     if (m_digits == 0)
         return o;
-    // Both to the finer scale, as far as the coarser one's digits leave room within the digits
-    // kept; the finer one is rounded to that scale when they do not (its digits then lie far
-    // below the other's last kept digit).
-    const ExactAmount *fine = m_scale >= o.m_scale ? this : &o;
-    const ExactAmount *coarse = fine == this ? &o : this;
-    const int room = coarse->m_scale + (KeptDigits - digitCount(coarse->m_digits));
-    const int scale = std::min(fine->m_scale, room);
-    const Int a = coarse->m_digits * powerOfTen(scale - coarse->m_scale);
-    const Int b = dropDigits(fine->m_digits, fine->m_scale - scale) * powerOfTen(std::max(0, scale - fine->m_scale));
-    return ExactAmount(a + b, scale);
+    const ExactAmount &fine = m_scale >= o.m_scale ? *this : o;
+    const ExactAmount &coarse = &fine == this ? o : *this;
+    const int apart = fine.m_scale - coarse.m_scale;
+    // Both on the finer scale within the working digits: the sum is exact, rounded once.
+    if (digitCount(coarse.m_digits) + apart <= WorkingDigits - 1)
+        return ExactAmount(coarse.m_digits * powerOfTen(apart) + fine.m_digits, fine.m_scale);
+    // The finer one reaches below the working digits of the coarser: the coarser is widened to
+    // all of them, the finer taken to that scale, and what lies below it only says on which
+    // side of its last digit the sum lies. The coarser's digits then lead the sum by far, so it
+    // keeps more digits than KeptDigits and rounds once, correctly.
+    int scale = coarse.m_scale + (WorkingDigits - digitCount(coarse.m_digits));
+    const Int widened = coarse.m_digits * powerOfTen(scale - coarse.m_scale);
+    const int below = fine.m_scale - scale;
+    const Int div = below <= WorkingDigits ? powerOfTen(below) : 0;
+    const Int kept = div != 0 ? fine.m_digits / div : 0;
+    const Int rest = div != 0 ? fine.m_digits % div : fine.m_digits;
+    Int sum = widened + kept;
+    if (rest != 0 && (rest < 0) != (sum < 0))
+        sum += sum < 0 ? 1 : -1; // the exact sum lies between sum − 1 and sum: take the nearer to zero
+    const Int digits = keepDigits(sum, scale, rest != 0);
+    return ExactAmount(digits, scale);
 }
 
 ExactAmount ExactAmount::operator*(ExactAmount o) const
 {
-    // Kept digits of the two together within 38: each factor at most 19 of them.
-    ExactAmount a = *this, b = o;
-    for (ExactAmount *f : {&a, &b}) {
-        const int drop = digitCount(f->m_digits) - 19;
-        if (drop > 0) {
-            f->m_digits = dropDigits(f->m_digits, drop);
-            f->m_scale -= drop;
-        }
-    }
-    return ExactAmount(a.m_digits * b.m_digits, a.m_scale + b.m_scale);
+    if (m_digits == 0 || o.m_digits == 0)
+        return ExactAmount();
+    // The whole product, then rounded once.
+    const std::string digits = productDigits(m_digits, o.m_digits);
+    const bool negative = (m_digits < 0) != (o.m_digits < 0);
+    int scale = m_scale + o.m_scale;
+    const std::size_t lead = std::min<std::size_t>(digits.size(), WorkingDigits);
+    Int v = 0;
+    for (std::size_t i = 0; i < lead; ++i)
+        v = v * 10 + (digits[i] - '0');
+    scale -= int(digits.size() - lead);
+    const bool beyond = digits.find_first_not_of('0', lead) != std::string::npos;
+    v = keepDigits(v, scale, beyond);
+    return ExactAmount(negative ? -v : v, scale);
 }
 
 std::strong_ordering ExactAmount::operator<=>(const ExactAmount &o) const
 {
+    // A difference rounded to the digits kept is never 0 unless the figures are equal, and has
+    // the exact difference's sign.
     const int s = (*this - o).sign();
     return s < 0 ? std::strong_ordering::less : s > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+}
+
+ExactAmount ExactAmount::roundedTo(int decimals) const
+{
+    if (m_scale <= decimals)
+        return *this;
+    const int drop = m_scale - decimals;
+    if (drop > WorkingDigits)
+        return ExactAmount(); // below half a unit of the last decimal kept
+    const Int div = powerOfTen(drop);
+    const Int magnitude = m_digits < 0 ? -m_digits : m_digits;
+    Int q = magnitude / div;
+    const Int r = magnitude % div;
+    if (2 * r > div || (2 * r == div && q % 2 != 0))
+        ++q;
+    return ExactAmount(m_digits < 0 ? -q : q, decimals);
+}
+
+ExactAmount ExactAmount::truncated() const
+{
+    if (m_scale <= 0)
+        return *this;
+    if (m_scale > WorkingDigits)
+        return ExactAmount();
+    return ExactAmount(m_digits / powerOfTen(m_scale), 0); // division cuts toward zero
+}
+
+std::optional<std::int64_t> ExactAmount::unitsAt(int decimals) const
+{
+    const ExactAmount r = roundedTo(decimals);
+    const int up = decimals - r.m_scale; // r.m_scale <= decimals
+    if (r.m_digits == 0)
+        return std::int64_t(0);
+    if (digitCount(r.m_digits) + up > 19)
+        return std::nullopt;
+    const Int units = r.m_digits * powerOfTen(up);
+    if (units > std::numeric_limits<std::int64_t>::max() || units < -std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return std::int64_t(units);
 }

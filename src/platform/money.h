@@ -30,8 +30,9 @@ public:
 
     constexpr FixedMoney() = default;
     static constexpr FixedMoney fromUnits(std::int64_t units) { return FixedMoney(units); }
-    // From a stored floating amount, through its 15-digit decimal form. An amount beyond
-    // what the type can hold raises AppError("数据处理失败！") instead of wrapping round.
+    // From a stored floating amount, through its 15-digit decimal form rounded once to the
+    // unit, ties to even. An amount beyond what the type can hold raises
+    // AppError("数据处理失败！") instead of wrapping round.
     static FixedMoney fromDouble(double value);
 
     constexpr std::int64_t units() const { return m_units; }
@@ -60,7 +61,7 @@ private:
 };
 
 // Money in ten-thousandths of a yuan. fromDouble rounds the 15-digit decimal form to
-// ten-thousandths, ties to even.
+// ten-thousandths, ties to even: 0.00155 is 0.0016, 0.00245 is 0.0024, 0.00505 is 0.005.
 using Money = FixedMoney<4>;
 // Money in millionths of a yuan: what the purchase side pays, owes and repays, to the six
 // decimals it keeps, so that a typed 50.00005 is booked as 50.00005 and the parts of an amount
@@ -88,9 +89,10 @@ extern template class FixedMoney<6>;
 //
 // A stored figure is taken through its 15 significant digits, the digits the program shows of
 // it (0.1 is 0.1, not 0.1000000000000000055); toDouble gives the double nearest to the exact
-// result, which shows the same digits again. Sums, differences and products are exact while
-// they have at most 36 significant digits (far beyond a double's), and round ties to even
-// beyond that.
+// result, which shows the same digits again. An amount keeps up to 36 significant digits (far
+// beyond a double's): a sum, difference or product is formed on all the digits of its parts,
+// however far apart they lie, and rounded once to 36 significant digits, ties to even, so it
+// is exact whenever the exact result has at most 36 of them. Comparisons are exact.
 class ExactAmount {
 public:
     constexpr ExactAmount() = default;
@@ -127,6 +129,13 @@ public:
     // -1, 0 or 1.
     int sign() const { return m_digits < 0 ? -1 : m_digits > 0 ? 1 : 0; }
     std::strong_ordering operator<=>(const ExactAmount &o) const;
+
+    // Rounded to the given decimals, ties to even: 0.00155 to 4 is 0.0016, 0.00245 is 0.0024.
+    ExactAmount roundedTo(int decimals) const;
+    // The whole part, cut toward zero: 99999999.9999998 is 99999999, -2.5 is -2.
+    ExactAmount truncated() const;
+    // In whole units of 10^-decimals, rounded as roundedTo rounds; none beyond 63 bits.
+    std::optional<std::int64_t> unitsAt(int decimals) const;
     bool operator==(const ExactAmount &o) const { return m_digits == o.m_digits && m_scale == o.m_scale; }
 
 private:

@@ -8,6 +8,7 @@
 #include "goods/USPXXXX.h"
 #include "members/memberops.h"
 #include "members/membersfixture.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 #include "ui_USPXXXX.h"
 #include "ui_Uxzgg.h"
@@ -678,4 +679,88 @@ TEST_F(CheckoutFormTest, TheSpecLastShownCarriesOverToTheNextBill)
         key(f, Qt::Key_Escape);
     });
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+// A line's 合计 is its discounted price times its quantity to every decimal, and the bill's
+// totals are the sum of its lines as stored, so that lines and bill agree.
+TEST_F(CheckoutFormTest, ALineIsPriceTimesQuantityAndTheBillTheSumOfItsLines)
+{
+    const struct {
+        const char *name;
+        Qt::Key kind;
+        QList<std::pair<const char *, const char *>> lines; // price, quantity
+        QStringList stored;                                 // each line's 合计 as shown
+        const char *total;                                  // EDZJE
+    } cases[] = {
+        {"a fifth decimal of weight", Qt::Key_F8, {{"15", "2.00005"}}, {"30.00075"}, "30.00075"},
+        {"two lines", Qt::Key_F8, {{"15", "2.00005"}, {"0.1", "3"}}, {"30.00075", "0.3"}, "30.30075"},
+        {"tenths that binary cannot hold", Qt::Key_F8, {{"0.1", "0.3"}, {"0.2", "0.1"}}, {"0.03", "0.02"}, "0.05"},
+        {"a return", Qt::Key_F9, {{"15", "2.00005"}, {"1.0001", "0.5"}}, {"-30.00075", "-0.50005"}, "30.5008"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        db::exec("DELETE FROM ypck");
+        checkout("001", c.kind, [&](TFrmhyxfglxx &f) {
+            const auto &u = f.form();
+            for (const auto &[price, quantity] : c.lines) {
+                retype(codeBox(f), "J001");
+                retype(u.Edzhdj, price);
+                retype(u.possl, quantity);
+                key(f, Qt::Key_F6);
+            }
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+            QStringList stored;
+            for (const Row &r : lines())
+                stored << Numbers::plainText(r.total);
+            EXPECT_EQ(stored, c.stored);
+            EXPECT_EQ(u.EDZJE->text(), c.total);
+            if (c.kind == Qt::Key_F8)
+                EXPECT_EQ(u.Edhjje->text(), c.total);
+            key(f, Qt::Key_Escape);
+        });
+    }
+}
+
+// The price rule proposes list price × discount unrounded, and a line is booked at the price
+// proposed as the box shows it, whatever its decimals; a price typed keeps the four decimals a
+// money box takes.
+TEST_F(CheckoutFormTest, TheProposedPriceIsUnroundedAndBookedAsShown)
+{
+    const struct {
+        double listPrice;
+        const char *discount, *typed; // typed: a price typed over the proposal
+        const char *shown, *refusal;
+    } cases[] = {
+        {12.00003, "1", nullptr, "12.00003", nullptr},
+        {12.00003, "0.95", nullptr, "11.4000285", nullptr},
+        {0.00001, "0.95", nullptr, "0.0000095", nullptr}, // never proposed, nor sold, for nothing
+        {1.2345, "0.95", nullptr, "1.172775", nullptr},
+        {1.2345, "0.95", "1.17277", "1.17277", "折后单价最多只能有4位小数！"},
+        {1.2345, "0.95", "1.1728", "1.1728", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.listPrice) + " × " + c.discount + (c.typed ? std::string(" typed ") + c.typed : ""));
+        ui->clear();
+        db::exec("DELETE FROM ypck");
+        db::exec("UPDATE spxx SET 销售单价 = ? WHERE 商品编码 = 'J001'", {c.listPrice});
+        checkout("001", Qt::Key_F8, [&](TFrmhyxfglxx &f) {
+            const auto &u = f.form();
+            retype(u.EDZK, c.discount);
+            retype(codeBox(f), "J001");
+            if (c.typed)
+                retype(u.Edzhdj, c.typed);
+            EXPECT_EQ(u.Edzhdj->text(), c.shown);
+            key(f, Qt::Key_F6);
+            EXPECT_EQ(messages(), c.refusal ? QStringList{c.refusal} : QStringList{});
+            const QList<Row> stored = lines();
+            ASSERT_EQ(stored.size(), c.refusal ? 0 : 1);
+            if (!c.refusal) {
+                EXPECT_EQ(Numbers::plainText(stored[0].price), c.shown);
+                EXPECT_EQ(Numbers::plainText(stored[0].total), c.shown);
+                EXPECT_EQ(u.EDZJE->text(), c.shown);
+            }
+            key(f, Qt::Key_Escape);
+        });
+    }
 }

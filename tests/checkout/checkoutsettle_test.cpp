@@ -702,11 +702,16 @@ TEST_F(CheckoutSettleTest, PointsBeyondTheRuleAreNeverBookedInSilence)
 {
     const struct {
         const char *perPiece, *quantity, *card, *message;
+        const char *points = nullptr; // the bill's points when the line is taken; none: perPiece
     } cases[] = {
         {"100000000", "1", "A01", "商品“橙汁（1L）”的每件积分100000000超过99999999.99，不能按此积分销售，请先在“会员设置”的“会员积分设置”中修改该商品的每件积分！"},
         {"50000000", "3", "A01", "商品“橙汁（1L）”每件积分50000000，本行积分将超过99999999.99，请减少数量！"},
         {"50000000", "1", "A01", nullptr},
         {"100000000", "1", "000", nullptr},
+        // The rule checks the points booked, Trunc of the exact product: 99999999.9999998… is
+        // 99999999, and 100000000.0000000026… (a double makes it 99999999.99999999) is beyond.
+        {"29398069.9575", "3.4015838503877", "A01", nullptr, "99999999"},
+        {"1094451.7121", "91.3699516337026", "A01", "商品“橙汁（1L）”每件积分1094451.7121，本行积分将超过99999999.99，请减少数量！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.perPiece) + " × " + c.quantity + " for " + c.card);
@@ -717,7 +722,7 @@ TEST_F(CheckoutSettleTest, PointsBeyondTheRuleAreNeverBookedInSilence)
         onCheckout([&](TFrmhyxfglxx &f) {
             scan(f, "J001", c.quantity);
             number = f.billNumber();
-            EXPECT_EQ(f.form().labjf->text(), c.message || QLatin1String(c.card) == "000" ? "0" : c.perPiece);
+            EXPECT_EQ(f.form().labjf->text(), c.message || QLatin1String(c.card) == "000" ? "0" : c.points ? c.points : c.perPiece);
             QTest::keyClick(f.form().possl, Qt::Key_Escape);
         });
         counter(c.card, [](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, Qt::Key_F8); });

@@ -1,5 +1,6 @@
 #include "checkout/points.h"
 #include "platform/database.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 #include "support/fixture.h"
 
@@ -222,6 +223,33 @@ TEST_F(PointsTest, DeletionsTakeTheShareBackAndEmptyBillsTouchNothing)
     PostMemberPoints({PostingKind::Deleted, "002x", 0, 4, 0, "张三", "B2", 2}, rules);
     PostMemberPoints({PostingKind::Settled, "nobody", 5, 5, 0, "张三", "B3", 0}, rules);
     EXPECT_EQ(journal(), QStringList({"002x|删除消费单，减少积分4|0", "nobody|会员消费，增加积分5|5"}));
+}
+
+// The introducer's points are read as stored and written as they stood plus the share moved,
+// to every decimal they hold, whether a bill is settled, edited or deleted.
+TEST_F(PointsTest, TheIntroducersPointsMoveOnEveryDecimalTheyHold)
+{
+    const struct {
+        PostingKind kind;
+        double introducerPoints, billPoints, oldBillPoints, oldShare;
+        const char *after;
+    } cases[] = {
+        {PostingKind::Settled, 300.00001, -10, 0, 0, "295.00001"},
+        {PostingKind::Edited, 100.00006, 16, 10, 5, "103.00006"},
+        {PostingKind::Deleted, 50.00005, 10, 0, 3, "47.00005"},
+    };
+    rules.introducerShare = true;
+    rules.introducerDivisor = "2";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.after);
+        db::exec("DELETE FROM HYXX");
+        db::exec("DELETE FROM ypckfb");
+        member("100", c.introducerPoints);
+        member("001x", 20, "100");
+        header("B1", c.oldShare);
+        PostMemberPoints({c.kind, "001x", 20, c.billPoints, c.oldBillPoints, "张三", "B1", c.oldShare}, rules);
+        EXPECT_EQ(Numbers::plainText(pointsOf("100")), c.after);
+    }
 }
 
 TEST_F(PointsTest, LevelsFollowTheTableOrder)

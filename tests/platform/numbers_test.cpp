@@ -220,6 +220,79 @@ TEST(ExactAmount, SumsAndProductsKeepEveryDecimalOfTheirParts)
     EXPECT_THROW(stored(std::numeric_limits<double>::quiet_NaN()), AppError);
 }
 
+// Beyond a double's digits: a sum, difference or product is formed on every digit of its
+// parts and rounded once to 36 significant digits, ties to even; comparisons are exact.
+TEST(ExactAmount, RoundsOnceAtTheThirtySixthDigitAndComparesExactly)
+{
+    const auto text = [](const char *t) { return *ExactAmount::fromText(QString::fromLatin1(t)); };
+    const struct {
+        ExactAmount a;
+        char op;
+        ExactAmount b;
+        const char *result;
+    } cases[] = {
+        // Parts 37 digits apart: the exact sum ends in a tie, which goes to the even digit.
+        {text("1.00000000000000000000000000000000001"), '+', text("0.000000000000000000000000000000000005"),
+         "1.00000000000000000000000000000000002"},
+        {text("1.00000000000000000000000000000000002"), '+', text("0.000000000000000000000000000000000005"),
+         "1.00000000000000000000000000000000002"},
+        // … and a tie no more once a digit far below counts.
+        {text("1.00000000000000000000000000000000002"), '+', text("0.0000000000000000000000000000000000050000000000001"),
+         "1.00000000000000000000000000000000003"},
+        {text("100000000000000000000000000000000000"), '-', text("0.5000000000000000000000001"),
+         "99999999999999999999999999999999999.5"},
+        {text("1000000000000000000000000000000000000"), '-', text("0.0000000000000000001"),
+         "1000000000000000000000000000000000000"},
+        {text("1"), '-', text("0.999999999999999999999999999999999999"), "0.000000000000000000000000000000000001"},
+        // A factor of 20 digits and more is multiplied whole.
+        {text("12345678901234567891"), '*', text("3"), "37037036703703703673"},
+        {text("123456789012345678901"), '*', text("1000000000000000001"), "123456789012345679024456789012345679000"},
+        {text("0.123456789012345678901234567890123455"), '*', text("10"), "1.23456789012345678901234567890123455"},
+        {text("999999999999999999.999999999999999999"), '*', text("999999999999999999.999999999999999999"),
+         "999999999999999999999999999999999998"},
+    };
+    for (const auto &c : cases) {
+        const ExactAmount r = c.op == '+' ? c.a + c.b : c.op == '-' ? c.a - c.b : c.a * c.b;
+        EXPECT_EQ(r.toText().toStdString(), c.result) << c.a.toText().toStdString() << ' ' << c.op << ' ' << c.b.toText().toStdString();
+    }
+    // The 36th digit decides an order.
+    EXPECT_GT(text("1"), text("0.999999999999999999999999999999999999"));
+    EXPECT_LT(text("-1"), text("-0.999999999999999999999999999999999999"));
+    EXPECT_LT(text("123456789012345678901234567890123455"), text("123456789012345678901234567890123456"));
+    EXPECT_GT(text("1e40"), text("9999999999999999999999999999999999990000"));
+
+    // Rounding to decimals and cutting to the whole part.
+    EXPECT_EQ(text("0.00155").roundedTo(4).toText(), "0.0016");
+    EXPECT_EQ(text("-0.00245").roundedTo(4).toText(), "-0.0024");
+    EXPECT_EQ(text("99999999.99999981809752275").truncated().toText(), "99999999");
+    EXPECT_EQ(text("-2.5").truncated().toText(), "-2");
+    EXPECT_EQ(text("0.5e-60").roundedTo(4).toText(), "0");
+    EXPECT_EQ(text("12.5").unitsAt(0), 12);
+    EXPECT_EQ(text("9.3e18").unitsAt(0), std::nullopt);
+}
+
+// Money of either scale reads a stored figure through its 15-digit decimal form and rounds it
+// once to its unit, ties to even.
+TEST(Money, ReadsAStoredFigureOnItsDigitsRoundingOnceTiesToEven)
+{
+    const struct {
+        double value;
+        const char *money, *money6;
+    } cases[] = {
+        {0.00155, "0.0016", "0.00155"},      {0.00245, "0.0024", "0.00245"},      {0.00505, "0.005", "0.00505"},
+        {-0.00155, "-0.0016", "-0.00155"},   {0.000149996, "0.0001", "0.00015"},  {0.0000004999999, "0", "0"},
+        {0.0000005000001, "0", "0.000001"},  {2.675, "2.675", "2.675"},           {1.00005, "1", "1.00005"},
+        {1.00015, "1.0002", "1.00015"},      {99999999.99995, "100000000", "99999999.99995"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Money::fromDouble(c.value).toText().toStdString(), c.money) << c.value;
+        EXPECT_EQ(Money6::fromDouble(c.value).toText().toStdString(), c.money6) << c.value;
+    }
+    // A product is rounded once too: 0.0025 × 0.5 = 0.00125 is a tie at ten-thousandths.
+    EXPECT_EQ((Money::fromDouble(0.0025) * 0.5).toText(), "0.0012");
+    EXPECT_EQ((Money::fromDouble(0.0035) * 0.5).toText(), "0.0018");
+}
+
 // The texts a number is written in: plain, scientific as a workbook or an older version
 // writes it, typed with full-width stops; anything else is none.
 TEST(ExactAmount, ReadsPlainAndScientificTextsAndNothingElse)
