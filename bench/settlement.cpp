@@ -61,7 +61,7 @@ checkoutpay::PaymentResult combined(const settlement::Bill &b)
     const Money total = *checkoutpay::amountFromText(b.totalText);
     p.amounts.stored = Money::fromDouble(10);
     p.amounts.bank = Money::fromDouble(20);
-    p.amounts.cash = total - p.amounts.stored - p.amounts.bank;
+    p.amounts.cash = ExactAmount(total) - p.amounts.stored - p.amounts.bank;
     p.paid = total;
     p.tendered = p.amounts.cash;
     return p;

@@ -5,6 +5,7 @@
 #include "ui_hyxfglxx.h"
 
 #include "checkout/hyxfglxx.h"
+#include "checkout/settlement.h"
 #include "platform/clock.h"
 
 void checkout::primeCheckout(TFrmhyxfmain &w, TFrmhyxfglxx &f, bool sale, bool edit)
@@ -55,7 +56,8 @@ int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
     TFrmhyxfglxx &f = TFrmhyxfglxx::instance();
     const auto &to = f.form();
     primeCheckout(w, f, sale, false);
-    f.MemberDebt = sale ? 0 : w.MemberDebt;
+    // A return offsets the member's debt as stored, to every decimal it holds.
+    f.MemberDebt = sale ? 0 : settlement::memberDebt(to.Lhykh->text()).toDouble();
     to.cEdit_Date->setDate(Clock::today());
     to.EDZJE->setText(QStringLiteral("0"));
     to.Edhjje->setText(QStringLiteral("0"));

@@ -45,7 +45,7 @@ std::optional<Money> checkoutpay::amountFromText(const QString &text)
     return Money::fromDouble(*v);
 }
 
-Money checkoutpay::MethodAmounts::total() const
+ExactAmount checkoutpay::MethodAmounts::total() const
 {
     return cash + stored + bank + customerScanWx + customerScanAli + merchantScanWx + merchantScanAli;
 }
@@ -53,7 +53,7 @@ Money checkoutpay::MethodAmounts::total() const
 QStringList checkoutpay::PaymentResult::paymentWords() const
 {
     QStringList words;
-    const std::pair<Money, QString> columns[] = {
+    const std::pair<ExactAmount, QString> columns[] = {
         {amounts.cash, PaymentWord(Method::Cash)},
         {amounts.bank, PaymentWord(Method::BankCard)},
         {amounts.customerScanWx, PaymentWord(Method::CustomerScanWx)},
@@ -62,7 +62,7 @@ QStringList checkoutpay::PaymentResult::paymentWords() const
         {amounts.merchantScanAli, PaymentWord(Method::MerchantScan, QStringLiteral("zfb"))},
     };
     for (const auto &[amount, word] : columns)
-        if (amount != Money())
+        if (amount.sign() != 0)
             words << word;
     return words;
 }

@@ -32,22 +32,24 @@ std::optional<Money> amountFromText(const QString &text);
 // own save fails, so the next attempt settles with it and never scans (charges) again.
 struct ScanConfirmation {
     QString wallet;      // "wx" or "zfb"
-    Money amount;        // the amount asked of the provider (its order: that to the nearest fen)
+    ExactAmount amount;  // the amount asked of the provider (its order: that to the nearest fen)
     QString orderNumber; // the merchant order number (the refund number in a refund)
 };
 
 // The amount of each bill-header column a payment fills, as the cashier sees it (positive
-// for a sale and for a refund alike; the settlement stores a return's amounts negated).
+// for a sale and for a refund alike; the settlement stores a return's amounts negated). An
+// amount the cashier typed keeps a money box's four decimals; one the program proposed (the
+// bill's total as the sum of its lines) keeps every decimal it has.
 struct MethodAmounts {
-    Money cash;            // 现金结帐
-    Money stored;          // 储值卡结帐
-    Money bank;            // 银行卡结帐
-    Money customerScanWx;  // 微信结帐
-    Money customerScanAli; // 支付宝结帐
-    Money merchantScanWx;  // 商家扫码微信
-    Money merchantScanAli; // 商家扫码支付宝
+    ExactAmount cash;            // 现金结帐
+    ExactAmount stored;          // 储值卡结帐
+    ExactAmount bank;            // 银行卡结帐
+    ExactAmount customerScanWx;  // 微信结帐
+    ExactAmount customerScanAli; // 支付宝结帐
+    ExactAmount merchantScanWx;  // 商家扫码微信
+    ExactAmount merchantScanAli; // 商家扫码支付宝
 
-    Money total() const;
+    ExactAmount total() const;
 };
 
 // What the payment dialog hands back after OK.
@@ -58,9 +60,9 @@ struct PaymentResult {
     // The amount paid, or refunded, by this payment: the bill's 已付金额. A merchant scan's
     // is the amount the scan dialog was asked for and confirmed (the order in the scan journal
     // keeps the fen charged); a combined refund's the sum of its parts.
-    Money paid;
-    Money tendered;     // 付款金额: cash handed over, or the amount of the single method
-    Money change;       // 找零金额
+    ExactAmount paid;
+    ExactAmount tendered; // 付款金额: cash handed over, or the amount of the single method
+    ExactAmount change;   // 找零金额
     ExactAmount balanceAfter; // the member's stored value after this payment, to every decimal
     QString memo;       // the bill's note
     std::optional<ScanConfirmation> scan;

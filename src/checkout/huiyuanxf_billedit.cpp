@@ -8,8 +8,10 @@
 #include "checkout/billwatch.h"
 #include "checkout/checkoutopening.h"
 #include "checkout/hyxfglxx.h"
+#include "checkout/settlement.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
+#include "widgets/storednumber.h"
 #include "widgets/uiservices.h"
 
 #include <QSqlQuery>
@@ -68,15 +70,15 @@ int openBillEdit(TFrmhyxfmain &w, const StoredBill &bill)
     TFrmhyxfglxx &f = TFrmhyxfglxx::instance();
     const auto &to = f.form();
     checkout::primeCheckout(w, f, sale, true);
-    // The member's debt as it stands without this bill, which the offset then takes again.
-    f.MemberDebt = sale ? 0 : w.MemberDebt - bill.debt;
+    // The member's debt as stored without this bill, which the offset then takes again.
+    f.MemberDebt = sale ? 0 : (settlement::memberDebt(to.Lhykh->text()) - ExactAmount::fromDouble(bill.debt)).toDouble();
 
     to.posdjh->setText(bill.number);
     to.cEdit_Date->setDate(bill.date.isValid() ? bill.date : to.cEdit_Date->date());
     // The total first: its change rule would set the paid box, which the stored bill's own
-    // values then replace.
-    to.EDZJE->setText(num(sign * bill.total));
-    to.Edhjje->setText(num(sign * bill.paid));
+    // values then replace. Both as stored: saved unchanged, they go back as they stand.
+    storednumber::showAmount(to.EDZJE, ExactAmount::fromDouble(sign * bill.total));
+    storednumber::showAmount(to.Edhjje, ExactAmount::fromDouble(sign * bill.paid));
     to.edqkje->setText(num(sign * bill.debt));
     to.sxfbz->setText(bill.memo);
     to.labjf->setText(num(sign * bill.points));

@@ -13,6 +13,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "widgets/instances.h"
+#include "widgets/storednumber.h"
 #include "widgets/uiservices.h"
 
 #include <QFile>
@@ -262,11 +263,12 @@ void TFrmhyxfglxx::showTotals()
 {
     // The sum of the lines as they are stored, to every decimal: the bill is what its lines show.
     const ExactAmount sum = checkoutlines::billTotal(billNumber());
+    // The form proposes them: F5 takes them as shown, whatever their decimals.
     if (mode() == checkoutlines::Mode::Sale) {
-        ui->EDZJE->setText(sum.toText());
-        ui->Edhjje->setText(sum.toText());
+        storednumber::showAmount(ui->EDZJE, sum);
+        storednumber::showAmount(ui->Edhjje, sum);
     } else {
-        ui->EDZJE->setText((-sum).toText());
+        storednumber::showAmount(ui->EDZJE, -sum);
     }
 }
 
@@ -492,16 +494,22 @@ void TFrmhyxfglxx::DELJLClick()
 
 void TFrmhyxfglxx::EdhjjeChange()
 {
-    const auto amount = [](const QLineEdit *e) {
-        return e->text().trimmed().isEmpty() ? std::optional<double>(0) : Numbers::parse(e->text());
+    // Both boxes on the digits they show: what the bill still owes, exactly.
+    const auto amount = [](const QLineEdit *e) -> std::optional<ExactAmount> {
+        if (e->text().trimmed().isEmpty())
+            return ExactAmount();
+        if (const std::optional<ExactAmount> shown = ExactAmount::fromText(e->text()))
+            return shown;
+        const std::optional<double> read = Numbers::parse(e->text());
+        return read ? std::optional<ExactAmount>(ExactAmount::fromDouble(*read)) : std::nullopt;
     };
-    const std::optional<double> total = amount(ui->EDZJE);
-    const std::optional<double> paid = amount(ui->Edhjje);
+    const std::optional<ExactAmount> total = amount(ui->EDZJE);
+    const std::optional<ExactAmount> paid = amount(ui->Edhjje);
     if (!total || !paid)
         return;
-    const double debt = Numbers::roundTo(*total - *paid, 6);
-    if (debt >= 0)
-        ui->edqkje->setText(num(debt));
+    const ExactAmount debt = *total - *paid;
+    if (debt.sign() >= 0)
+        ui->edqkje->setText(debt.toText());
     else
         refuse(QStringLiteral("已付金额不能大于总金额，请重新输入"));
 }

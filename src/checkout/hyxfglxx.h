@@ -91,6 +91,8 @@ public:
     // Returns: the refund offset against the member's debt, or the whole total refunded.
     void cgdkqkClick();
     void ApplyDebtDeduction(double debt);
+    // The paid box takes the total box's amount: the whole bill is paid or refunded.
+    void paidIsTotal();
     // The settlement of this showing (a scan payment kept after a failed save).
     settlement::Session &settlementSession() { return m_settlement; }
     // Leaving without settling puts the bill's lines back as they were at show.

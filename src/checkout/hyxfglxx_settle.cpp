@@ -10,6 +10,7 @@
 #include "members/datafailure.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
+#include "widgets/storednumber.h"
 
 namespace {
 
@@ -32,7 +33,16 @@ void TFrmhyxfglxx::EDZJEChange()
         ui->cgdkqk->setText(NoOffset);
         return;
     }
-    ui->Edhjje->setText(ui->EDZJE->text());
+    paidIsTotal();
+}
+
+void TFrmhyxfglxx::paidIsTotal()
+{
+    // The total the form proposed stays a proposal in the paid box; a typed one stays typed.
+    if (const std::optional<ExactAmount> total = storednumber::shownAmount(ui->EDZJE))
+        storednumber::showAmount(ui->Edhjje, *total);
+    else
+        ui->Edhjje->setText(ui->EDZJE->text());
 }
 
 void TFrmhyxfglxx::ApplyDebtDeduction(double debt)
@@ -42,7 +52,11 @@ void TFrmhyxfglxx::ApplyDebtDeduction(double debt)
         ui->EDZJE->setText(o.total); // runs the offset again on "0"
         return;
     }
-    ui->Edhjje->setText(o.paid);
+    // The refund left after the debt is the form's own figure, exact to the last decimal.
+    if (o.whole)
+        paidIsTotal();
+    else
+        storednumber::showAmount(ui->Edhjje, o.refund);
     ui->edqkje->setText(o.debt);
 }
 
@@ -52,7 +66,7 @@ void TFrmhyxfglxx::cgdkqkClick()
         ApplyDebtDeduction(MemberDebt);
         ui->cgdkqk->setText(NoOffset);
     } else {
-        ui->Edhjje->setText(ui->EDZJE->text());
+        paidIsTotal();
         ui->edqkje->setText(QStringLiteral("0"));
         ui->cgdkqk->setText(Offset);
     }
@@ -72,6 +86,8 @@ void TFrmhyxfglxx::SBSureClick()
     bill.operatorName = OperatorName;
     bill.totalText = ui->EDZJE->text();
     bill.paidText = ui->Edhjje->text();
+    bill.proposedTotal = storednumber::shownAmount(ui->EDZJE);
+    bill.proposedPaid = storednumber::shownAmount(ui->Edhjje);
     bill.points = m_points;
     bill.memo = ui->sxfbz->text();
     bill.discount = ui->lblhyzk->text();

@@ -8,6 +8,7 @@
 #include "payment/orderjournal.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/dbcursor.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "widgets/inputpause.h"
@@ -34,11 +35,23 @@ QDate dayOf(const QVariant &v)
     return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-Money totalOf(const Bill &bill)
+// What a box of the form stands for: the amount the form proposed while the box still shows
+// it, else the typed amount by the rule of a money box (an empty box: `empty`).
+std::optional<ExactAmount> boxAmount(const std::optional<ExactAmount> &proposed, const QString &text,
+                                     std::optional<ExactAmount> empty)
 {
-    const QString t = bill.totalText.trimmed();
-    return t.isEmpty() ? Money() : amountFromText(t).value_or(Money());
+    if (proposed)
+        return proposed;
+    if (text.trimmed().isEmpty())
+        return empty;
+    if (const std::optional<Money> typed = amountFromText(text.trimmed()))
+        return ExactAmount(*typed);
+    return std::nullopt;
 }
+
+// The bill's total (0 when empty) and the amount paid or refunded.
+std::optional<ExactAmount> totalOf(const Bill &bill) { return boxAmount(bill.proposedTotal, bill.totalText, ExactAmount()); }
+std::optional<ExactAmount> paidOf(const Bill &bill) { return boxAmount(bill.proposedPaid, bill.paidText, std::nullopt); }
 
 int lineCount(const QString &number)
 {
@@ -125,15 +138,14 @@ std::optional<QString> refusal(const Bill &bill)
     const QString paid = bill.paidText.trimmed();
     if (paid.isEmpty())
         return QStringLiteral("已付金额为空，请输入已付金额");
-    const QString total = bill.totalText.trimmed();
-    const std::optional<Money> t = total.isEmpty() ? std::optional<Money>(Money()) : amountFromText(total);
+    const std::optional<ExactAmount> t = totalOf(bill);
     if (!t)
-        return Numbers::moneyRefusal(total, QStringLiteral("总金额输入有误,应为数字！"));
-    const std::optional<Money> p = amountFromText(paid);
+        return Numbers::moneyRefusal(bill.totalText.trimmed(), QStringLiteral("总金额输入有误,应为数字！"));
+    const std::optional<ExactAmount> p = paidOf(bill);
     // A pasted minus gets past the key filter: nothing is paid below 0.
-    if (!p || *p < Money())
+    if (!p || p->sign() < 0)
         return Numbers::amountRefusal(paid, QStringLiteral("已付金额输入有误,应为数字！"));
-    if (*t - *p < Money())
+    if (*p > *t)
         return QStringLiteral("已付金额不能大于总金额，请重新输入");
     if (lineCount(bill.billNumber.trimmed()) == 0)
         return noLinesText(bill);
@@ -143,7 +155,7 @@ std::optional<QString> refusal(const Bill &bill)
 TFrmhyfukuan::Request paymentRequest(const Bill &bill)
 {
     TFrmhyfukuan::Request r;
-    r.amountDue = amountFromText(bill.paidText.trimmed()).value_or(Money());
+    r.amountDue = paidOf(bill).value_or(ExactAmount());
     const QVariant balance = db::scalar(QStringLiteral("SELECT PeoHYczje FROM HYXX WHERE PeoHYcode = ?"), {bill.card.trimmed()});
     // The stored value as stored, to every decimal it holds: shown and weighed as it is.
     r.storedBalance = ExactAmount::fromDouble(balance.toDouble());
@@ -153,7 +165,7 @@ TFrmhyfukuan::Request paymentRequest(const Bill &bill)
     r.memo = bill.memo.trimmed();
     r.card = bill.card.trimmed();
     r.billNumber = bill.billNumber.trimmed();
-    r.billTotal = totalOf(bill);
+    r.billTotal = totalOf(bill).value_or(ExactAmount());
     r.walkIn = bill.card.trimmed() == QLatin1String(salesrecords::WalkInCard);
     return r;
 }
@@ -177,15 +189,16 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
         throw AppError(QStringLiteral("该单据已经结帐！"));
 
     const double sign = bill.returnBill ? -1 : 1;
-    const auto signedAmount = [sign](Money m) { return sign * m.toDouble(); };
-    const Money total = totalOf(bill);
+    // Every amount as it stands, to every decimal: a bill paid whole owes exactly nothing.
+    const auto signedAmount = [&bill](const ExactAmount &m) { return (bill.returnBill ? -m : m).toDouble(); };
+    const ExactAmount total = totalOf(bill).value_or(ExactAmount());
     const checkoutpay::MethodAmounts &a = payment.amounts;
     // What the bill books as paid lies between nothing and its total (a payment kept from a
     // failed save is checked again here: the bill may have changed since).
-    if (payment.paid < Money() || payment.paid > total)
+    if (payment.paid.sign() < 0 || payment.paid > total)
         throw AppError(QStringLiteral("已付金额不能大于总金额，请重新输入"));
     // The walk-in customer's card holds no stored value to spend or to be refunded to.
-    if (card == QLatin1String(salesrecords::WalkInCard) && a.stored != Money())
+    if (card == QLatin1String(salesrecords::WalkInCard) && a.stored.sign() != 0)
         throw AppError(QStringLiteral("该会员为系统默认的无卡客户,不能储值！"));
     const QList<MemberRow> members = membersOf(card);
     const bool oneMember = members.size() == 1;
@@ -196,7 +209,7 @@ Outcome write(const Bill &bill, const checkoutpay::PaymentResult &payment)
     const double storedNow = signedAmount(a.stored);
     if (oneMember) {
         const ExactAmount storedBefore = ExactAmount::fromDouble(old.stored);
-        const ExactAmount storedPaid = bill.returnBill ? -ExactAmount(a.stored) : ExactAmount(a.stored);
+        const ExactAmount storedPaid = bill.returnBill ? -a.stored : a.stored;
         const double balance = ExactAmount::moved(members.first().balance, (storedBefore - storedPaid).toDouble());
         // Only a bill that takes more from the card than before can overdraw it.
         if (storedPaid > storedBefore && balance < 0)
@@ -312,14 +325,14 @@ receipts::CheckoutShown receiptShown(const Bill &bill, const checkoutpay::Paymen
     shown.memberName = bill.memberName;
     shown.level = bill.level;
     shown.billPoints = QString::number(bill.points.billPoints);
-    const std::optional<Money> typed = checkoutpay::amountFromText(bill.paidText);
+    const std::optional<ExactAmount> typed = paidOf(bill);
     shown.amount = payment.method != checkoutpay::Method::MerchantScan && typed && *typed == payment.paid ? bill.paidText
                    : !payment.shown.due.isEmpty()                                                         ? payment.shown.due
                                                                                                           : payment.paid.toText();
     shown.method = payment.method;
     if (payment.method == checkoutpay::Method::MerchantScan)
         shown.wallet = payment.scan ? payment.scan->wallet
-                                    : (payment.amounts.merchantScanAli != Money() ? QStringLiteral("zfb") : QStringLiteral("wx"));
+                                    : (payment.amounts.merchantScanAli.sign() != 0 ? QStringLiteral("zfb") : QStringLiteral("wx"));
     shown.tendered = payment.shown.tendered;
     shown.change = payment.shown.change;
     shown.storedPart = payment.shown.storedPart;
@@ -442,15 +455,29 @@ DebtOffset ApplyDebtDeduction(const QString &totalText, double debt)
 {
     DebtOffset o;
     o.total = totalText.trimmed().isEmpty() ? QStringLiteral("0") : totalText;
-    const Money total = amountFromText(o.total.trimmed()).value_or(Money());
-    const Money owed = Money::fromDouble(debt);
-    if (owed > Money())
-        o.paid = total > owed ? (total - owed).toText() : QStringLiteral("0");
-    else
+    const ExactAmount total = ExactAmount::fromText(o.total).value_or(ExactAmount());
+    const ExactAmount owed = ExactAmount::fromDouble(debt);
+    o.whole = owed.sign() <= 0;
+    if (o.whole) {
+        o.refund = total;
         o.paid = o.total;
-    const Money paid = amountFromText(o.paid.trimmed()).value_or(Money());
-    o.debt = (total - paid).toText();
+    } else {
+        o.refund = total > owed ? total - owed : ExactAmount();
+        o.paid = o.refund.toText();
+    }
+    o.debt = (total - o.refund).toText();
     return o;
+}
+
+ExactAmount memberDebt(const QString &card)
+{
+    // Summed here on the digits each bill shows, not by the database in binary; the open bills
+    // alone (a settled bill adds nothing).
+    db::Cursor c(QStringLiteral("SELECT 欠款金额 FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0"), {card.trimmed()});
+    ExactAmount sum;
+    while (c.next())
+        sum += ExactAmount::fromDouble(c.number(0));
+    return sum;
 }
 
 QString debtLabel(double debt) { return QStringLiteral("该会员欠款:") + Numbers::plainText(debt); }

@@ -38,6 +38,10 @@ struct Bill {
     // for a return alike.
     QString totalText;     // EDZJE
     QString paidText;      // Edhjje
+    // The amounts the form put in those boxes (the sum of the bill's lines, the refund after
+    // the debt offset), while the boxes still show them: taken exactly as shown, whatever
+    // their decimals. A box typed over is read by the rule of a money box.
+    std::optional<ExactAmount> proposedTotal, proposedPaid;
     points::BillPoints points; // the bill's points as the form counted them (positive)
     QString memo;          // sxfbz: the payment dialog's note to start from
     // The member's labels as a fixed receipt prints them.
@@ -113,12 +117,20 @@ private:
 
 // The refund and the part kept back against the debt, as the form's paid and debt boxes show
 // them. A debt above 0 cuts the refund (to 0 at most); otherwise the whole total goes back.
+// The total and the debt are taken to every decimal they hold, so the refund and the part
+// kept back are exact.
 struct DebtOffset {
     QString total; // the total box (an empty one becomes "0")
     QString paid;  // Edhjje: what is refunded
     QString debt;  // edqkje: total − refund
+    bool whole = false;  // no debt to offset: the paid box takes the total box as it stands
+    ExactAmount refund;  // what paid reads
 };
+// `debt`: the member's debt as stored.
 DebtOffset ApplyDebtDeduction(const QString &totalText, double debt);
+// The member's debt as stored: the sum of the debts of the member's bills, to every decimal
+// they hold.
+ExactAmount memberDebt(const QString &card);
 // The label beside the offset button: "该会员欠款:" + the debt.
 QString debtLabel(double debt);
 

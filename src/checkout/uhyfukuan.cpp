@@ -9,6 +9,7 @@
 #include "ui_uhyfukuan.h"
 #include "widgets/guard.h"
 #include "widgets/instances.h"
+#include "widgets/storednumber.h"
 #include "widgets/textlimit.h"
 #include "widgets/uiservices.h"
 
@@ -19,22 +20,40 @@
 #include <cstdio>
 
 using checkoutpay::Method;
-using checkoutpay::amountFromText;
 
 namespace {
 
 const QString Sys = QStringLiteral("Sys");
 
-QString text(Money m) { return m.toText(); }
 QString text(const ExactAmount &a) { return a.toText(); }
-QString fixed2(Money m) { return m.toFixed(2); }
+// With exactly two decimals, rounded once, ties to even.
+QString fixed2(const ExactAmount &a)
+{
+    const std::optional<std::int64_t> units = a.roundedTo(2).unitsAt(Money::Decimals);
+    return units ? Money::fromUnits(*units).toFixed(2) : a.roundedTo(2).toText();
+}
+
+// What a box stands for: the amount the dialog proposed in it (the amount due, a part worked
+// out from it) exactly while the box still shows it, whatever its decimals; else what the
+// cashier typed, read by the rule of a money box. None for a typed text that is no amount.
+std::optional<ExactAmount> boxAmount(const QLineEdit *box)
+{
+    if (const std::optional<ExactAmount> shown = storednumber::shownAmount(box))
+        return shown;
+    if (const std::optional<Money> typed = checkoutpay::amountFromText(box->text()))
+        return ExactAmount(*typed);
+    return std::nullopt;
+}
+
+// Shows an amount the dialog proposes.
+void propose(QLineEdit *box, const ExactAmount &amount) { storednumber::showAmount(box, amount); }
 
 // A rule's assignment to another field. One that leaves the amount as it is changes
 // nothing, so the rules come to rest once the fields agree and never rewrite what the
 // cashier is typing ("7" on the way to "70" stays "7", not "7.00").
-void assign(QLineEdit *field, Money value, const QString &text)
+void assign(QLineEdit *field, const ExactAmount &value, const QString &text)
 {
-    const std::optional<Money> now = checkoutpay::amountFromText(field->text());
+    const std::optional<ExactAmount> now = boxAmount(field);
     if (!now || *now != value)
         field->setText(text);
 }
@@ -138,7 +157,7 @@ std::optional<checkoutpay::PaymentResult> TFrmhyfukuan::Pay(const Request &reque
     ui->FKMEMO->setText(request.memo);
     ui->panxj->show();
     ui->panlh->hide();
-    ui->edfkje->setText(text(AmountDue));
+    propose(ui->edfkje, AmountDue);
     ui->Edzlje->setText(QStringLiteral("0"));
     chooseMethod(int(Method::Cash));
     if (ui::runModal(*this) != QDialog::Accepted)
@@ -194,7 +213,7 @@ void TFrmhyfukuan::FormShow()
     if (preferred < 0 || preferred >= checkoutpay::MethodCount)
         preferred = 0;
     chooseMethod(preferred);
-    ui->LHEdsfje->setText(text(AmountDue));
+    propose(ui->LHEdsfje, AmountDue);
     if (!ui->panxj->isHidden()) {
         ui->edfkje->setFocus();
         ui->edfkje->selectAll();
@@ -232,7 +251,7 @@ void TFrmhyfukuan::setUpCash()
     ui->Ldqczkje->hide();
     ui->panxj->show();
     ui->panlh->hide();
-    ui->edfkje->setText(text(AmountDue));
+    propose(ui->edfkje, AmountDue);
     ui->Edzlje->setText(QStringLiteral("0"));
     BalanceAfter = StoredBalance + PriorStoredPayment;
 }
@@ -253,10 +272,10 @@ void TFrmhyfukuan::setUpStoredValue()
     if (RefundMode) {
         BalanceAfter = StoredBalance + AmountDue + PriorStoredPayment;
         ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("退款后储值卡剩余金额为") +
-                              text(balance + ExactAmount(AmountDue)));
+                              text(balance + AmountDue));
         return;
     }
-    if (balance >= ExactAmount(AmountDue)) {
+    if (balance >= AmountDue) {
         BalanceAfter = StoredBalance - AmountDue + PriorStoredPayment;
         ui->Ldqczkje->setText(QStringLiteral("当前储值卡内余额为") + text(balance) + gap + QStringLiteral("消费后储值卡剩余金额为") +
                               text(balance - AmountDue));
@@ -278,7 +297,7 @@ void TFrmhyfukuan::setUpSingle(bool focusOk)
     ui->Ldqczkje->hide();
     ui->panxj->hide();
     ui->panlh->hide();
-    ui->LHEdsfje->setText(text(AmountDue));
+    propose(ui->LHEdsfje, AmountDue);
     BalanceAfter = StoredBalance + PriorStoredPayment;
     if (focusOk)
         focusAfterChoice(ui->SBSure);
@@ -289,22 +308,22 @@ void TFrmhyfukuan::setUpCombined()
     ui->Ldqczkje->hide();
     ui->panxj->hide();
     ui->panlh->show();
-    ui->LHEdsfje->setText(text(AmountDue));
+    propose(ui->LHEdsfje, AmountDue);
     focusAfterChoice(ui->LHEDXJJZ);
     if (RefundMode) {
         // The whole refund goes to the card, or in cash to the walk-in customer.
-        ui->LHEDCZKJZ->setText(WalkIn ? QStringLiteral("0") : text(AmountDue));
-        ui->LHEDXJJZ->setText(WalkIn ? text(AmountDue) : QStringLiteral("0"));
+        propose(WalkIn ? ui->LHEDXJJZ : ui->LHEDCZKJZ, AmountDue);
+        (WalkIn ? ui->LHEDCZKJZ : ui->LHEDXJJZ)->setText(QStringLiteral("0"));
         ui->LHEDYHKJZ->setText(QStringLiteral("0"));
         return;
     }
     // The card pays what it can, never less than nothing; cash makes up the rest.
-    const Money card = availableToPay();
+    const ExactAmount card = availableToPay();
     if (AmountDue >= card) {
-        ui->LHEDCZKJZ->setText(text(card));
-        ui->LHEDXJJZ->setText(text(AmountDue - card));
+        propose(ui->LHEDCZKJZ, card);
+        propose(ui->LHEDXJJZ, AmountDue - card);
     } else {
-        ui->LHEDCZKJZ->setText(text(AmountDue));
+        propose(ui->LHEDCZKJZ, AmountDue);
         ui->LHEDXJJZ->setText(QStringLiteral("0"));
     }
     ui->LHEDZLJE->setText(QStringLiteral("0"));
@@ -313,9 +332,9 @@ void TFrmhyfukuan::setUpCombined()
 
 // ---------------------------------------------------------------- amount rules
 
-std::optional<Money> TFrmhyfukuan::amountOf(QLineEdit *field, const QString &refusal)
+std::optional<ExactAmount> TFrmhyfukuan::amountOf(QLineEdit *field, const QString &refusal)
 {
-    const std::optional<Money> v = amountFromText(field->text());
+    const std::optional<ExactAmount> v = boxAmount(field);
     if (!v)
         ui::showMessage(Numbers::moneyRefusal(field->text(), refusal), QString(), this);
     return v;
@@ -331,10 +350,10 @@ void TFrmhyfukuan::zeroEmpty(std::initializer_list<QLineEdit *> fields)
 void TFrmhyfukuan::edfkjeChange()
 {
     zeroEmpty({ui->LHEdsfje, ui->edfkje});
-    const std::optional<Money> paid = amountOf(ui->edfkje, paidRefusal());
+    const std::optional<ExactAmount> paid = amountOf(ui->edfkje, paidRefusal());
     if (!paid)
         return;
-    const std::optional<Money> due = amountFromText(ui->LHEdsfje->text());
+    const std::optional<ExactAmount> due = boxAmount(ui->LHEdsfje);
     if (!due)
         return; // the due field's own rule has told the cashier
     ui->Edzlje->setText(fixed2(*paid - *due));
@@ -354,16 +373,16 @@ void TFrmhyfukuan::LHEDCZKJZChange()
     const auto bank = amountOf(ui->LHEDYHKJZ, bankRefusal());
     if (!bank)
         return;
-    const Money rest = *due - *stored - *bank;
+    const ExactAmount rest = *due - *stored - *bank;
     if (RefundMode) {
         assign(ui->LHEDXJJZ, rest, fixed2(rest));
         return;
     }
-    if (rest > Money())
+    if (rest.sign() > 0)
         assign(ui->LHEDXJJZ, rest, fixed2(rest));
     else
-        assign(ui->LHEDXJJZ, Money(), QStringLiteral("0"));
-    const Money cash = amountFromText(ui->LHEDXJJZ->text()).value_or(Money());
+        assign(ui->LHEDXJJZ, ExactAmount(), QStringLiteral("0"));
+    const ExactAmount cash = boxAmount(ui->LHEDXJJZ).value_or(ExactAmount());
     assign(ui->LHEDZLJE, *bank + *stored + cash - *due, fixed2(*bank + *stored + cash - *due));
 }
 
@@ -379,7 +398,7 @@ void TFrmhyfukuan::LHEDXJJZChange()
     const auto cash = amountOf(ui->LHEDXJJZ, cashRefusal());
     if (!cash)
         return;
-    const auto bank = amountFromText(ui->LHEDYHKJZ->text());
+    const auto bank = boxAmount(ui->LHEDYHKJZ);
     if (!bank)
         return; // told by the bank field's own rule
     if (RefundMode)
@@ -392,13 +411,13 @@ void TFrmhyfukuan::LHEDXJJZChange()
 
 bool TFrmhyfukuan::checkAmounts()
 {
-    const std::optional<Money> due = amountOf(ui->LHEdsfje, dueRefusal());
+    const std::optional<ExactAmount> due = amountOf(ui->LHEdsfje, dueRefusal());
     if (!due) {
         ui->LHEdsfje->setFocus();
         return false;
     }
     // A pasted minus gets past the key filter: the bill never books a negative payment.
-    if (*due < Money()) {
+    if (due->sign() < 0) {
         ui::showMessage(dueRefusal(), QString(), this);
         ui->LHEdsfje->setFocus();
         return false;
@@ -414,14 +433,14 @@ bool TFrmhyfukuan::checkAmounts()
             return false;
         }
         // The due may have been raised after the method was chosen.
-        if (!RefundMode && ExactAmount(*due) > available()) {
+        if (!RefundMode && *due > available()) {
             ui::showMessage(QStringLiteral("该客户的储值卡金额不够支付本次消费,请选择\"现金结帐\""), QString(), this);
             return false;
         }
     }
     if (m_method == int(Method::Cash)) {
-        const std::optional<Money> tendered = amountOf(ui->edfkje, paidRefusal());
-        if (!tendered || *tendered < Money()) {
+        const std::optional<ExactAmount> tendered = amountOf(ui->edfkje, paidRefusal());
+        if (!tendered || tendered->sign() < 0) {
             if (tendered)
                 ui::showMessage(paidRefusal(), QString(), this);
             ui->edfkje->setFocus();
@@ -442,7 +461,7 @@ bool TFrmhyfukuan::checkAmounts()
     // A negative part would move money the wrong way (a refund charging the card, a sale
     // paying out through the bank card).
     for (const auto &[field, label] : labels)
-        if (*amountFromText(field->text()) < Money()) {
+        if (boxAmount(field)->sign() < 0) {
             ui::showMessage(label + QStringLiteral("金额不能为负数！"), QString(), this);
             field->setFocus();
             return false;
@@ -462,13 +481,13 @@ void TFrmhyfukuan::SBSureClick()
     if (m_method < 0 || !checkAmounts())
         return;
 
-    const Money due = shownDue();
+    const ExactAmount due = shownDue();
     if (m_method == int(Method::Combined)) {
-        const Money stored = *amountFromText(ui->LHEDCZKJZ->text());
-        const Money cash = *amountFromText(ui->LHEDXJJZ->text());
-        const Money bank = *amountFromText(ui->LHEDYHKJZ->text());
+        const ExactAmount stored = *boxAmount(ui->LHEDCZKJZ);
+        const ExactAmount cash = *boxAmount(ui->LHEDXJJZ);
+        const ExactAmount bank = *boxAmount(ui->LHEDYHKJZ);
         if (RefundMode) {
-            if (WalkIn && stored != Money()) {
+            if (WalkIn && stored.sign() != 0) {
                 ui::showMessage(WalkInRefusal, QString(), this);
                 ui->LHEDCZKJZ->setText(QStringLiteral("0"));
                 return;
@@ -481,10 +500,10 @@ void TFrmhyfukuan::SBSureClick()
             }
             BalanceAfter = StoredBalance + stored + PriorStoredPayment;
         } else {
-            if (ExactAmount(stored) > available()) {
+            if (stored > available()) {
                 ui::showMessage(QStringLiteral("您输入的储值卡结帐金额大于该客户的储值卡内金额(") + text(available()) + QStringLiteral(")"),
                                 QString(), this);
-                ui->LHEDCZKJZ->setText(text(availableToPay()));
+                propose(ui->LHEDCZKJZ, availableToPay());
                 return;
             }
             if (stored + cash + bank < due) {
@@ -522,8 +541,9 @@ bool TFrmhyfukuan::runMerchantScan()
         return false;
     ScanWallet = scan.PayWallet;
     ScanAmount = scan.amount().trimmed();
-    // The provider moved the money: it is kept whatever happens next.
-    const Money moved = amountFromText(ScanAmount).value_or(amountFromText(ui->LHEdsfje->text()).value_or(AmountDue));
+    // The provider moved the money: it is kept whatever happens next. The scan dialog's amount
+    // is the one it was asked for (its box takes no typing), read to every decimal it has.
+    const ExactAmount moved = ExactAmount::fromText(ScanAmount).value_or(shownDue());
     m_scan = checkoutpay::ScanConfirmation{ScanWallet, moved, scan.orderNumber()};
     return true;
 }
@@ -540,12 +560,12 @@ Money TFrmhyfukuan::availableToPay() const
     return m;
 }
 
-Money TFrmhyfukuan::shownDue() const { return amountFromText(ui->LHEdsfje->text()).value_or(AmountDue); }
+ExactAmount TFrmhyfukuan::shownDue() const { return boxAmount(ui->LHEdsfje).value_or(AmountDue); }
 
 checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
 {
     // The bill books the amount due shown at OK, whatever the opener proposed.
-    const Money due = shownDue();
+    const ExactAmount due = shownDue();
     checkoutpay::PaymentResult r;
     r.method = Method(m_method);
     r.refund = RefundMode;
@@ -561,8 +581,8 @@ checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
     case Method::Cash:
         // Cash handed over and the change are stored as shown; the bill books the due.
         r.amounts.cash = due;
-        r.tendered = amountFromText(ui->edfkje->text()).value_or(due);
-        r.change = amountFromText(ui->Edzlje->text()).value_or(r.tendered - due);
+        r.tendered = boxAmount(ui->edfkje).value_or(due);
+        r.change = boxAmount(ui->Edzlje).value_or(r.tendered - due);
         break;
     case Method::StoredValue:
         r.amounts.stored = due;
@@ -587,9 +607,9 @@ checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
             r.amounts.merchantScanWx = r.paid;
         break;
     case Method::Combined: {
-        const Money stored = amountFromText(ui->LHEDCZKJZ->text()).value_or(Money());
-        const Money cash = amountFromText(ui->LHEDXJJZ->text()).value_or(Money());
-        const Money bank = amountFromText(ui->LHEDYHKJZ->text()).value_or(Money());
+        const ExactAmount stored = boxAmount(ui->LHEDCZKJZ).value_or(ExactAmount());
+        const ExactAmount cash = boxAmount(ui->LHEDXJJZ).value_or(ExactAmount());
+        const ExactAmount bank = boxAmount(ui->LHEDYHKJZ).value_or(ExactAmount());
         r.amounts.stored = stored;
         r.amounts.bank = bank;
         r.tendered = cash;
@@ -597,7 +617,7 @@ checkoutpay::PaymentResult TFrmhyfukuan::collectResult() const
             r.amounts.cash = cash; // the parts make up the due (checked on OK)
         } else {
             r.amounts.cash = due - stored - bank;
-            r.change = amountFromText(ui->LHEDZLJE->text()).value_or(Money());
+            r.change = boxAmount(ui->LHEDZLJE).value_or(ExactAmount());
         }
         break;
     }

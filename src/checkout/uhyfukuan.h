@@ -29,7 +29,9 @@ public:
 
     // What the opener gives for one payment.
     struct Request {
-        Money amountDue;          // the amount due, or to be refunded
+        // The amount due, or to be refunded: a typed amount, or the bill's total as the sum of
+        // its lines to every decimal, which the dialog proposes as it stands.
+        ExactAmount amountDue;
         // The member's stored value now (HYXX.PeoHYczje), as stored.
         ExactAmount storedBalance;
         // The stored-value part this bill already paid when a stored bill is edited
@@ -39,7 +41,7 @@ public:
         bool refund = false;
         QString memo;             // the bill's note
         // The bill's total (positive for a return too): the amount due may not exceed it.
-        Money billTotal;
+        ExactAmount billTotal;
         // The walk-in customer ("000"): no stored value is spent, changed or refunded to.
         bool walkIn = false;
         QString card;             // whose bill it is, and its number: a merchant scan's order
@@ -51,11 +53,11 @@ public:
 
     // ---- fields (set by Pay before showing; read after OK) --------------------------------
     ExactAmount StoredBalance;
-    Money AmountDue;
+    ExactAmount AmountDue;
     ExactAmount PriorStoredPayment;
     bool RefundMode = false;
     QString Card, BillNumber;
-    Money BillTotal;
+    ExactAmount BillTotal;
     bool WalkIn = false;
     // The member's stored value after this payment.
     ExactAmount BalanceAfter;
@@ -92,8 +94,10 @@ private:
     void setUpStoredValue();
     void setUpSingle(bool focusOk);
     void setUpCombined();
-    // The amount of a field, with the field's message when it holds no number.
-    std::optional<Money> amountOf(QLineEdit *field, const QString &refusal);
+    // The amount of a field, with the field's message when it holds none: the amount the
+    // dialog proposed while the field still shows it, exactly, else the typed amount by the
+    // rule of a money box.
+    std::optional<ExactAmount> amountOf(QLineEdit *field, const QString &refusal);
     // Sets every empty field among these to "0".
     void zeroEmpty(std::initializer_list<QLineEdit *> fields);
     // Checks that the fields the chosen method reads hold numbers the payment can take.
@@ -108,7 +112,7 @@ private:
     // balance cut to ten-thousandths), never below 0.
     Money availableToPay() const;
     // The amount due as shown: what the bill books as paid or refunded.
-    Money shownDue() const;
+    ExactAmount shownDue() const;
 
     std::unique_ptr<Ui::TFrmhyfukuan> ui;
     QButtonGroup *m_methods = nullptr;

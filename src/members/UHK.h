@@ -98,6 +98,5 @@ private:
         QString scanOrder; // the merchant-scan order that paid it
     };
     std::optional<TakenPayment> m_taken; // a scan payment confirmed and not yet saved
-    ExactAmount m_proposed;              // the amount showAmount last showed
     std::unique_ptr<Ui::TFrmHK> ui;
 };

@@ -11,12 +11,8 @@ constexpr const char *NumberProperty = "storedNumber";
 constexpr const char *TextProperty = "storedNumberText";
 constexpr const char *WatchedProperty = "storedNumberWatched";
 
-}
-
-void storednumber::show(QLineEdit *box, double value, const QString &text)
+void watch(QLineEdit *box)
 {
-    if (!box)
-        return;
     if (!box->property(WatchedProperty).toBool()) {
         box->setProperty(WatchedProperty, true);
         // Once the text is another, the number is no longer what the box shows, even if the
@@ -28,6 +24,15 @@ void storednumber::show(QLineEdit *box, double value, const QString &text)
             }
         });
     }
+}
+
+}
+
+void storednumber::show(QLineEdit *box, double value, const QString &text)
+{
+    if (!box)
+        return;
+    watch(box);
     box->setProperty(NumberProperty, QVariant());
     box->setProperty(TextProperty, QVariant());
     box->setText(text);
@@ -42,6 +47,28 @@ std::optional<double> storednumber::unchanged(const QLineEdit *box)
     if (!box || !box->property(NumberProperty).isValid() || box->text() != box->property(TextProperty).toString())
         return std::nullopt;
     return box->property(NumberProperty).toDouble();
+}
+
+void storednumber::showAmount(QLineEdit *box, const ExactAmount &amount)
+{
+    if (!box)
+        return;
+    watch(box);
+    // Kept before the text is set, so that the rules the change runs read the amount shown.
+    const QString text = amount.toText();
+    box->setProperty(NumberProperty, amount.toDouble());
+    box->setProperty(TextProperty, text);
+    box->setText(text);
+    // A box that could not take the text whole shows another number: that one is no proposal.
+    if (box->text() != text)
+        forget(box);
+}
+
+std::optional<ExactAmount> storednumber::shownAmount(const QLineEdit *box)
+{
+    if (!unchanged(box))
+        return std::nullopt;
+    return ExactAmount::fromText(box->text());
 }
 
 double storednumber::orTyped(const QLineEdit *box, double typed) { return unchanged(box).value_or(typed); }

@@ -3,6 +3,8 @@
 // was shown writes back the number exactly as it is stored, never a re-read of its text (which
 // keeps only 15 significant digits).
 #pragma once
+#include "platform/money.h"
+
 #include <QString>
 #include <optional>
 
@@ -23,6 +25,14 @@ double orTyped(const QLineEdit *box, double typed);
 // as stored, whatever rule a typed number keeps), else `read`, what the box's text reads as
 // (none when it is refused).
 std::optional<double> orRead(const QLineEdit *box, std::optional<double> read);
+// An amount the program works out (a sum of stored figures, a bill's total) shown in plain
+// digits as a proposal. The box stands for it exactly while it still shows it, whatever its
+// decimals; once its text changed it is the operator's own, read by the rule of a typed
+// amount. The box counts as showing it already while its own change handlers run.
+void showAmount(QLineEdit *box, const ExactAmount &amount);
+// The amount the box shows, exactly, while it still shows what the program put there (by
+// show or showAmount); none once its text changed.
+std::optional<ExactAmount> shownAmount(const QLineEdit *box);
 // Lets the box's text count as typed from now on, as when the box is used for a new value.
 void forget(QLineEdit *box);
 

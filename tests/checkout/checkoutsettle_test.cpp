@@ -469,6 +469,120 @@ TEST_F(CheckoutSettleTest, TheStoredValueIsShownAndWeighedAsStored)
     }
 }
 
+// A line of 15 × 2.00005 makes a bill of 30.00075, more decimals than a typed amount keeps.
+// Settled by every method, the bill is the sum of its lines, what the form and the payment
+// dialog proposed is taken exactly, a bill paid whole owes exactly nothing, and stored value
+// moves by exactly what it paid; an amount the cashier types keeps the money rule.
+TEST_F(CheckoutSettleTest, ABillBeyondTheFourthDecimalIsSettledAsItsLinesSum)
+{
+    db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 销售单价, 折扣率) "
+             "VALUES ('散装', '红枣', 'kg', 'K015', '0102', 15, 0)");
+    using Column = std::pair<const char *, double>;
+    struct Case {
+        const char *name;
+        bool returnBill;
+        double balance;        // the member's stored value before
+        double debt;           // an earlier bill's debt, which a return offsets
+        const char *paidTyped; // typed over the form's paid box; nullptr keeps the form's figure
+        int method;            // the payment dialog's method
+        QString refusal;       // what F5 says; empty: settled
+        double total, paid, owed;   // the header, signed as stored
+        QList<Column> columns;      // the method columns that are not 0, with their copies
+        double tendered, change;    // 付款金额, 找零金额
+        double balanceAfter;
+    };
+    const Case cases[] = {
+        {"cash", false, 80, 0, nullptr, 0, "", 30.00075, 30.00075, 0, {{"现金结帐", 30.00075}}, 30.00075, 0, 80},
+        {"stored value", false, 80, 0, nullptr, 1, "", 30.00075, 30.00075, 0, {{"储值卡结帐", 30.00075}}, 30.00075, 0, 49.99925},
+        {"combined, the card short", false, 12.00001, 0, nullptr, 6, "", 30.00075, 30.00075, 0,
+         {{"储值卡结帐", 12}, {"现金结帐", 18.00075}}, 18.00075, 0, 0.00001},
+        {"merchant scan", false, 80, 0, nullptr, 4, "", 30.00075, 30.00075, 0, {{"商家扫码微信", 30.00075}}, 30.00075, 0, 80},
+        {"paid in part, typed", false, 80, 0, "20", 0, "", 30.00075, 20, 10.00075, {{"现金结帐", 20}}, 20, 0, 80},
+        {"the total typed by hand", false, 80, 0, "30.00075", 0, "已付金额最多只能有4位小数！"},
+        {"a return offsetting a debt", true, 80, 10.00004, nullptr, 0, "", -30.00075, -20.00071, -10.00004,
+         {{"现金结帐", -20.00071}}, 20.00071, 0, 80},
+    };
+    const QStringList methodColumns = {"现金结帐", "储值卡结帐", "银行卡结帐", "微信结帐", "支付宝结帐", "商家扫码微信", "商家扫码支付宝"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        db::exec("DELETE FROM ypckfb");
+        db::exec("DELETE FROM ypck");
+        db::exec("UPDATE HYXX SET PeoHYczje = ? WHERE PeoHYcode = 'A01'", {c.balance});
+        if (c.debt != 0)
+            db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额, fagth) "
+                     "VALUES ('A01', '202612010001B', '2026-12-01', 50, 39.99996, ?, 0)",
+                     {c.debt});
+        QString scanned;
+        if (c.method == 4)
+            ui->dialogs["TFrmsk"] = [&scanned](QDialog &d) {
+                auto &sk = static_cast<TFrmsk &>(d);
+                scanned = sk.form().edtTotal->text();
+                return acceptScan(sk, "wx");
+            };
+        QString due;
+        if (c.refusal.isEmpty())
+            onPayment([&](TFrmhyfukuan &d) {
+            const auto &u = d.form();
+            QRadioButton *const methods[] = {u.rbMethod0, u.rbMethod1, u.rbMethod2, u.rbMethod3, u.rbMethod4, u.rbMethod5, u.rbMethod6};
+            methods[c.method]->click();
+            due = u.LHEdsfje->text();
+            u.SBSure->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        QString number, shownTotal, shownPaid, shownDebt;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            scan(f, "K015", "2.00005");
+            number = f.billNumber();
+            shownTotal = f.form().EDZJE->text();
+            shownPaid = f.form().Edhjje->text();
+            shownDebt = f.form().edqkje->text();
+            if (c.paidTyped)
+                retypeText(f.form().Edhjje, c.paidTyped);
+            key(f, Qt::Key_F5);
+            if (f.isVisible())
+                f.reject();
+        });
+        counter("A01", [&c](TFrmhyxfmain &w) { QTest::keyClick(w.form().poskh, c.returnBill ? Qt::Key_F9 : Qt::Key_F8); }, c.returnBill);
+        EXPECT_EQ(shownTotal, "30.00075");
+        EXPECT_EQ(shownPaid, c.returnBill ? "20.00071" : "30.00075");
+        EXPECT_EQ(shownDebt, c.returnBill ? "10.00004" : "0");
+        const QVariantMap h = header("单据号 = ?", {number});
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(messages(), QStringList{c.refusal});
+            EXPECT_TRUE(h.isEmpty());
+            EXPECT_EQ(member().value(1).toDouble(), c.balance);
+            continue;
+        }
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(due, c.paidTyped ? QString(c.paidTyped) : shownPaid); // the dialog proposes what the form did
+        if (c.method == 4)
+            EXPECT_EQ(scanned, "30.00075");
+        EXPECT_EQ(h.value("总金额").toDouble(), c.total);
+        EXPECT_EQ(h.value("已付金额").toDouble(), c.paid);
+        EXPECT_EQ(h.value("欠款金额").toDouble(), c.owed);
+        for (const QString &column : methodColumns) {
+            double expected = 0;
+            for (const Column &m : c.columns)
+                if (column == m.first)
+                    expected = m.second;
+            EXPECT_EQ(h.value(column).toDouble(), expected) << column.toStdString();
+            if (column != "储值卡结帐")
+                EXPECT_EQ(h.value(column + "1").toDouble(), expected) << column.toStdString() << "1";
+        }
+        EXPECT_EQ(h.value("付款金额").toDouble(), c.tendered);
+        EXPECT_EQ(h.value("找零金额").toDouble(), c.change);
+        // The bill is the sum of its lines as stored.
+        ExactAmount lines;
+        QSqlQuery q = db::exec("SELECT 合计 FROM ypck WHERE 单据号 = ?", {number});
+        while (q.next())
+            lines += ExactAmount::fromDouble(q.value(0).toDouble());
+        EXPECT_EQ(lines.toText(), ExactAmount::fromDouble(h.value("总金额").toDouble()).toText());
+        EXPECT_EQ(member().value(1).toDouble(), c.balanceAfter);
+    }
+}
+
 TEST_F(CheckoutSettleTest, ARefundNeverExceedsTheReturnAndTheWalkInCardGetsNoStoredValue)
 {
     struct Case {

@@ -58,66 +58,81 @@ protected:
 
 }
 
-// A 初级会员 (0.95) buying goods at 5.5 owes 5.225: the scan charges the nearest fen (a half
-// fen to the even one: 522), the order keeps the fen charged, and the bill books its amount
-// due in the merchant-scan column, settled in full.
+// A 初级会员 (0.95) buying goods at 5.5 owes 5.225; one buying 2.00005 kg of goods at 15 owes
+// 28.5007125, more decimals than a typed amount keeps. The scan charges the nearest fen (a half
+// fen to the even one: 522), the order keeps the fen charged, and the bill books its amount due
+// in the merchant-scan column, settled in full.
 TEST_F(BeyondTheFenTest, ADiscountedBillBeyondTheFenIsPaidByMerchantScanWithoutTouchingTheAmount)
 {
     db::exec("INSERT INTO spxx (商品大类, 商品名称, 商品规格, 商品编码, 商品内部编码, 销售单价, 折扣率) "
-             "VALUES ('零食', '饼干', '袋', 'B055', '0201', 5.5, 0)");
-    db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) "
-             "VALUES ('C01', '吴敏', '初级会员', '可用', 300, 12)");
-    QString shownInScan, bill;
-    on<TFrmsk>("TFrmsk", [&](TFrmsk &f) {
-        shownInScan = f.form().edtTotal->text();
-        EXPECT_TRUE(f.form().edtTotal->isReadOnly());
-        f.form().edtUserQrCode->setText("134567890123456789");
-        QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
-        EXPECT_EQ(ui->messages(), QStringList()); // nothing refused
-    });
-    on<TFrmhyfukuan>("TFrmhyfukuan", [](TFrmhyfukuan &p) {
-        EXPECT_EQ(p.form().LHEdsfje->text(), "5.225");
-        QTest::mouseClick(p.form().rbMethod4, Qt::LeftButton); // 商家扫码(商家扫客户)
-        QTest::keyClick(p.form().SBSure, Qt::Key_Return);
-    });
-    on<TFrmhyxfglxx>("TFrmhyxfglxx", [&](TFrmhyxfglxx &f) {
-        typeText(f.form().poscode->lineEdit(), "B055");
-        f.form().possl->setText("1");
-        QTest::keyClick(f.form().possl, Qt::Key_Return);
-        bill = f.billNumber();
-        QTest::keyClick(f.form().possl, Qt::Key_F5);
-    });
-    on<TFrmhyxfmain>("TFrmhyxfmain", [](TFrmhyxfmain &w) {
-        w.form().poskh->setText("C01");
-        QTest::keyClick(w.form().poskh, Qt::Key_Return);
-        QTest::mouseClick(w.form().btnaddxf, Qt::LeftButton); // 增加消费
-    });
-    TFrmhyxfmain &w = TFrmhyxfmain::instance();
-    w.OperatorName = "小王";
-    w.form().poskh->clear();
-    w.showModal();
+             "VALUES ('零食', '饼干', '袋', 'B055', '0201', 5.5, 0), ('散装', '红枣', 'kg', 'K015', '0202', 15, 0)");
+    const struct {
+        const char *code, *quantity, *due;
+        const char *fen;
+        double booked;
+    } cases[] = {
+        {"B055", "1", "5.225", "522", 5.225},
+        {"K015", "2.00005", "28.5007125", "2850", 28.5007125},
+    };
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.due);
+        ui->clear();
+        db::exec("DELETE FROM HYXX");
+        db::exec("INSERT INTO HYXX (PeoHYcode, PeoHYname, PeoHYdj, PeoHYzt, PeoHYjf, PeoHYczje) "
+                 "VALUES ('C01', '吴敏', '初级会员', '可用', 300, 12)");
+        QString shownInScan, bill;
+        on<TFrmsk>("TFrmsk", [&](TFrmsk &f) {
+            shownInScan = f.form().edtTotal->text();
+            EXPECT_TRUE(f.form().edtTotal->isReadOnly());
+            f.form().edtUserQrCode->setText("134567890123456789");
+            QTest::keyClick(f.form().edtUserQrCode, Qt::Key_Return);
+            EXPECT_EQ(ui->messages(), QStringList()); // nothing refused
+        });
+        on<TFrmhyfukuan>("TFrmhyfukuan", [&c](TFrmhyfukuan &p) {
+            EXPECT_EQ(p.form().LHEdsfje->text(), c.due);
+            QTest::mouseClick(p.form().rbMethod4, Qt::LeftButton); // 商家扫码(商家扫客户)
+            QTest::keyClick(p.form().SBSure, Qt::Key_Return);
+        });
+        on<TFrmhyxfglxx>("TFrmhyxfglxx", [&](TFrmhyxfglxx &f) {
+            typeText(f.form().poscode->lineEdit(), c.code);
+            f.form().possl->setText(c.quantity);
+            QTest::keyClick(f.form().possl, Qt::Key_Return);
+            bill = f.billNumber();
+            QTest::keyClick(f.form().possl, Qt::Key_F5);
+        });
+        on<TFrmhyxfmain>("TFrmhyxfmain", [](TFrmhyxfmain &w) {
+            w.form().poskh->setText("C01");
+            QTest::keyClick(w.form().poskh, Qt::Key_Return);
+            QTest::mouseClick(w.form().btnaddxf, Qt::LeftButton); // 增加消费
+        });
+        TFrmhyxfmain &w = TFrmhyxfmain::instance();
+        w.OperatorName = "小王";
+        w.form().poskh->clear();
+        w.showModal();
 
-    EXPECT_EQ(shownInScan, "5.225");
-    const QList<WxCall> micropays = wx->calls("/pay/micropay");
-    ASSERT_EQ(micropays.size(), 1);
-    EXPECT_EQ(micropays[0].params.value("total_fee"), "522");
-    const QString order = micropays[0].params.value("out_trade_no");
-    const std::optional<orderjournal::Order> kept = orderjournal::find(order);
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->fen, 522);
-    EXPECT_EQ(kept->state, orderjournal::State::Recorded);
-    EXPECT_EQ(kept->what.billNumber, bill);
+        EXPECT_EQ(shownInScan, c.due);
+        const QList<WxCall> micropays = wx->calls("/pay/micropay");
+        ASSERT_EQ(micropays.size(), i + 1); // one order for each bill
+        EXPECT_EQ(micropays.last().params.value("total_fee"), c.fen);
+        const QString order = micropays.last().params.value("out_trade_no");
+        const std::optional<orderjournal::Order> kept = orderjournal::find(order);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(QString::number(kept->fen), c.fen);
+        EXPECT_EQ(kept->state, orderjournal::State::Recorded);
+        EXPECT_EQ(kept->what.billNumber, bill);
 
-    const QVariantMap h = row("SELECT * FROM ypckfb WHERE 单据号 = ?", {bill});
-    for (const char *column : {"总金额", "已付金额", "付款金额", "商家扫码微信", "商家扫码微信1"})
-        EXPECT_EQ(h.value(column).toDouble(), 5.225) << column;
-    for (const char *column : {"欠款金额", "找零金额", "现金结帐", "储值卡结帐", "商家扫码支付宝"})
-        EXPECT_EQ(h.value(column).toDouble(), 0) << column;
-    const QVariantMap m = row("SELECT PeoHYjf, PeoHYczje, Peolastxfrq FROM HYXX WHERE PeoHYcode = 'C01'", {});
-    EXPECT_EQ(m.value("PeoHYczje").toDouble(), 12); // the stored value is not touched
-    EXPECT_EQ(m.value("PeoHYjf").toDouble(), 300 + h.value("消费积分").toDouble());
-    EXPECT_EQ(m.value("Peolastxfrq").toString().left(10), h.value("日期").toString().left(10));
-    EXPECT_EQ(db::scalar("SELECT count(*) FROM ypck WHERE 单据号 = ? AND 是否出库 = 1", {bill}).toInt(), 1);
+        const QVariantMap h = row("SELECT * FROM ypckfb WHERE 单据号 = ?", {bill});
+        for (const char *column : {"总金额", "已付金额", "付款金额", "商家扫码微信", "商家扫码微信1"})
+            EXPECT_EQ(h.value(column).toDouble(), c.booked) << column;
+        for (const char *column : {"欠款金额", "找零金额", "现金结帐", "储值卡结帐", "商家扫码支付宝"})
+            EXPECT_EQ(h.value(column).toDouble(), 0) << column;
+        const QVariantMap m = row("SELECT PeoHYjf, PeoHYczje, Peolastxfrq FROM HYXX WHERE PeoHYcode = 'C01'", {});
+        EXPECT_EQ(m.value("PeoHYczje").toDouble(), 12); // the stored value is not touched
+        EXPECT_EQ(m.value("PeoHYjf").toDouble(), 300 + h.value("消费积分").toDouble());
+        EXPECT_EQ(m.value("Peolastxfrq").toString().left(10), h.value("日期").toString().left(10));
+        EXPECT_EQ(db::scalar("SELECT count(*) FROM ypck WHERE 单据号 = ? AND 是否出库 = 1", {bill}).toInt(), 1);
+    }
 }
 
 // A recharge takes amounts to four decimals: one beyond the fen is charged to the nearest fen
