@@ -5,7 +5,7 @@
 #include "core/Udysz.h"
 #include "core/printcopies.h"
 #include "platform/database.h"
-#include "platform/numbers.h"
+#include "platform/money.h"
 #include "platform/settings.h"
 #include "widgets/instances.h"
 #include "widgets/uiservices.h"
@@ -37,8 +37,6 @@ QString orderBy(const LineOrder &order)
     return QStringLiteral(" ORDER BY id DESC");
 }
 
-QString amountText(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : Numbers::plainText(v.toDouble()); }
-
 // The template of a bill: the walk-in variant when the customer is the walk-in card.
 QString templateFor(bool custom, const QString &customer)
 {
@@ -66,16 +64,17 @@ bool printOneBill(const BillPrint &bill, bool custom, QWidget *parent)
     if (!host.LoadReport(r, templateFor(custom, customer)))
         return false;
     host.FillCheckoutHeader(r, bill.operatorName, custom);
-    // The customer's debt on his other bills, and in all. Only bills that owe count, so both
-    // sums read the open bills' index instead of every bill of the card (the walk-in card has
-    // hundreds of thousands); the total is empty, as a sum over no bill, for a card without any.
+    // The customer's debt on his other bills, and in all, as the exact sums of the stored debts.
+    // Only bills that owe count, so both sums read the open bills' index instead of every bill
+    // of the card (the walk-in card has hundreds of thousands); the total is empty, as a sum
+    // over no bill, for a card without any.
     r.setText(QStringLiteral("mwqqk"),
-              amountText(db::scalar(QStringLiteral("SELECT ifnull(sum(欠款金额),0) FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0 AND 单据号 <> ?"),
-                                    {customer, number})));
+              db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0 AND 单据号 <> ?"), {customer, number})
+                  .toText());
+    const bool anyBill = db::scalar(QStringLiteral("SELECT 1 FROM ypckfb WHERE 客户 = ? LIMIT 1"), {customer}).isValid();
     r.setText(QStringLiteral("Mljqk"),
-              amountText(db::scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM ypckfb WHERE 客户 = ?) "
-                                                   "THEN (SELECT ifnull(sum(欠款金额),0) FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0) END"),
-                                    {customer, customer})));
+              anyBill ? db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0"), {customer}).toText()
+                      : QString());
     return outputReport(r, ini, parent);
 }
 

@@ -7,6 +7,7 @@
 #include "checkout/UYZMM.h"
 #include "checkout/billwatch.h"
 #include "checkout/cashdrawer.h"
+#include "checkout/memberpanel.h"
 #include "checkout/rechargeprint.h"
 #include "checkout/salesrecords.h"
 #include "core/Udysz.h"
@@ -172,10 +173,8 @@ void TFrmhyxfmain::BtnhythClick()
     const CheckoutOpener open = openers().checkout;
     if (!open)
         return;
-    // The open bills alone (a settled bill adds nothing to the debt), through their index.
-    const QVariant debt = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 3) FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0"),
-                                     {shownCard().trimmed()});
-    MemberDebt = debt.isNull() ? 0 : debt.toDouble();
+    // The member's debt as stored, to every decimal: what the return's refund is offset against.
+    MemberDebt = memberpanel::debtOf(shownCard().trimmed()).toDouble();
     const billwatch::BillWatch watch;
     const int result = open(*this, SaleKind::Return);
     billsWritten(watch, result == QDialog::Accepted);

@@ -41,40 +41,47 @@ QString memberpanel::discountOf(const QString &level)
 
 memberpanel::Totals memberpanel::totalsOf(const QString &card)
 {
-    const cardtotals::Statement kept = cardtotals::of(card, {QStringLiteral("总金额"), QStringLiteral("欠款金额")});
+    const cardtotals::Statement kept = cardtotals::of(card, {QStringLiteral("总金额")});
     QSqlQuery q = db::exec(kept.sql, kept.values);
     Totals t;
     if (q.next()) {
         t.bills = q.value(0).toLongLong();
         t.total.add(q.value(1).toDouble());
-        t.debts.add(q.value(2).toDouble());
     }
+    if (t.bills > 0)
+        t.debts = debtOf(card);
     settle(t);
     return t;
+}
+
+ExactAmount memberpanel::debtOf(const QString &card)
+{
+    // A settled bill adds nothing, so the open bills alone, through their index.
+    return db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0"), {card});
 }
 
 void memberpanel::addBill(Totals &totals, double total, double debt)
 {
     ++totals.bills;
     totals.total.add(total);
-    totals.debts.add(debt);
+    totals.debts += ExactAmount::fromDouble(debt);
 }
 
 void memberpanel::removeBill(Totals &totals, double total, double debt)
 {
     --totals.bills;
     totals.total.add(-total);
-    totals.debts.add(-debt);
+    totals.debts -= ExactAmount::fromDouble(debt);
 }
 
 void memberpanel::settle(Totals &totals)
 {
-    // Rounded as the database rounds; the debt to the money's ten-thousandths, so that it does
-    // not depend on the order its amounts were added in.
-    QSqlQuery q = db::exec(QStringLiteral("SELECT round(?, 3), round(?, 4)"), {totals.total.result(), totals.debts.result()});
+    // The spending rounded as the database rounds; the debt as the exact sum of the stored debts,
+    // whatever order they were added in.
+    QSqlQuery q = db::exec(QStringLiteral("SELECT round(?, 3)"), {totals.total.result()});
     q.next();
     totals.spent = totals.bills > 0 ? Numbers::plainText(q.value(0).toDouble()) : QString();
-    totals.debt = totals.bills > 0 ? q.value(1).toDouble() : 0;
+    totals.debt = totals.bills > 0 ? totals.debts.toDouble() : 0;
 }
 
 std::optional<memberpanel::Member> memberpanel::load(const QString &card)

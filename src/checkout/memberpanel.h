@@ -1,6 +1,7 @@
 // What the member consumption window shows of a member: the member's row, the discount of
 // its level, its total spending and debt, and whether it may buy now.
 #pragma once
+#include "platform/money.h"
 #include "platform/sqlextensions.h"
 
 #include <QDateTime>
@@ -20,13 +21,17 @@ QString discountOf(const QString &level);
 
 struct Totals {
     QString spent;   // round(sum(总金额), 3) of the member's bills; empty when there is none
-    double debt = 0; // sum(欠款金额) of the member's bills
+    double debt = 0; // sum(欠款金额) of the member's bills, to every decimal they hold
     // What they come from, so that a bill written changes them by its own amounts.
     qint64 bills = 0;
-    db::CompensatedSum total, debts;
+    db::CompensatedSum total;
+    ExactAmount debts;
 };
-// The card's kept bill count and sums (one row, see cardtotals.h).
+// The card's kept bill count and spending (one row, see cardtotals.h) and its debt.
 Totals totalsOf(const QString &card);
+// The sum of the debts of the card's bills as stored, to every decimal they hold (0 when it has
+// none), read from its open bills alone.
+ExactAmount debtOf(const QString &card);
 // The totals after bills were written: each bill's old amounts out when it was the card's,
 // its new ones in when it is now; no other bill is read.
 void addBill(Totals &totals, double total, double debt);

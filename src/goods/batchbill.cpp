@@ -27,9 +27,6 @@ QVariantList lineValues(const batchbill::Line &l)
 qint64 units(double value) { return Money6::fromDouble(value).units(); }
 double amountOf(qint64 millionths) { return Money6::fromUnits(millionths).toDouble(); }
 
-// An amount rounded to six decimals through its fixed text, as the form's label counts.
-double six(double value) { return Numbers::roundTo(value, 6); }
-
 }
 
 // ---- bill numbers -----------------------------------------------------------------------
@@ -138,10 +135,9 @@ void batchbill::takeNumberBack(qint64 lineId, const QString &bill)
 
 double batchbill::supplierDebtOutside(const QString &supplier, const QString &bill)
 {
-    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ? "
-                                                 "AND (单据号 <> ? OR 单据号 IS NULL)"),
-                                  {supplier, bill});
-    return v.isNull() ? 0.0 : v.toDouble();
+    return db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ? AND (单据号 <> ? OR 单据号 IS NULL)"),
+                        {supplier, bill})
+        .toDouble();
 }
 
 // ---- totals and checks --------------------------------------------------------------------
@@ -150,7 +146,13 @@ batchbill::ReturnSplit batchbill::applyReturnOffset(double total, double debt)
 {
     ReturnSplit split;
     const Money6 whole = Money6::fromDouble(total);
-    const Money6 owed = Money6::fromDouble(debt);
+    // The bill books to millionths; a debt stored with more decimals is offset to the millionth
+    // below it, so the offset never passes what is owed.
+    const ExactAmount exact = ExactAmount::fromDouble(debt);
+    ExactAmount cut = exact.roundedTo(Money6::Decimals);
+    if (cut > exact)
+        cut -= ExactAmount(Money6::fromUnits(1));
+    const Money6 owed = Money6::fromUnits(cut.unitsAt(Money6::Decimals).value_or(0));
     if (debt > 0)
         split.refund = whole > owed ? (whole - owed).toDouble() : 0.0;
     else
@@ -167,13 +169,14 @@ double batchbill::debtOf(double total, double paid)
 
 QString batchbill::debtLabel(bool returns, double debtBase, double billDebt)
 {
+    // The earlier debt as summed from the stored debts, moved by the bill's exactly.
     const QString base = Numbers::plainText(debtBase);
     const QString bill = Numbers::plainText(billDebt);
     if (returns)
         return QStringLiteral("该供货商往期欠款:") + base + QStringLiteral("\r本次退货抵扣往期欠款:") + bill
-            + QStringLiteral("\r该供货商累计欠款:") + Numbers::plainText(six(debtBase - billDebt));
+            + QStringLiteral("\r该供货商累计欠款:") + Numbers::plainText(ExactAmount::moved(debtBase, -billDebt));
     return QStringLiteral("该供货商往期欠款:") + base + QStringLiteral("\r本单欠款:") + bill + QStringLiteral("\r该供货商累计欠款:")
-        + Numbers::plainText(six(billDebt + debtBase));
+        + Numbers::plainText(ExactAmount::moved(debtBase, billDebt));
 }
 
 std::optional<QList<double>> batchbill::cutToTypedTotal(const QList<double> &totals, double typedTotal, bool returns)

@@ -61,7 +61,7 @@ void setLineBillNumber(qint64 lineId, const QString &bill);
 void takeNumberBack(qint64 lineId, const QString &bill);
 
 // What the shop owes the supplier outside this bill: the debts of its purchase lines whose
-// number is another (or none), rounded to the six decimals the purchase side keeps.
+// number is another (or none), as stored, to every decimal they hold.
 double supplierDebtOutside(const QString &supplier, const QString &bill);
 
 // ---- totals and checks --------------------------------------------------------------------
@@ -70,7 +70,8 @@ double supplierDebtOutside(const QString &supplier, const QString &bill);
 // paid amount is booked as it is typed, and the lines' parts add up to it.
 
 // A return against a supplier owed `debt`: the supplier refunds only what exceeds the debt,
-// the rest offsets it. Both count to six decimals; a debt of 0 or less offsets nothing.
+// the rest offsets it. Both count to six decimals, the debt cut to the millionth below it (a
+// stored 10.0000006 offsets 10); a debt of 0 or less offsets nothing.
 struct ReturnSplit {
     double refund = 0;
     double offset = 0;

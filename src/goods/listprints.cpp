@@ -60,7 +60,7 @@ void fillDebts(const listprints::Source &s, const report::DataSet &rows, report:
     if (s.partyColumn.isEmpty() || s.partyDebtSql.isEmpty() || rows.rowCount() == 0)
         return;
     const QVariant party = rows.value(0, s.partyColumn);
-    const ExactAmount accumulated = listprints::debtSum(s.partyDebtSql, {party});
+    const ExactAmount accumulated = db::exactSum(s.partyDebtSql, {party});
     ExactAmount printed;
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (!report::sameValue(rows.value(row, s.partyColumn), party))
@@ -164,16 +164,6 @@ listprints::Source listprints::lineSource(const LinePrints &prints, ListGrid *gr
     s.hidePurchasePrices = prints.purchaseSide && main.HidePurchasePrice;
     s.operatorName = main.OperatorName;
     return s;
-}
-
-ExactAmount listprints::debtSum(const QString &sql, const QVariantList &values)
-{
-    ExactAmount sum;
-    QSqlQuery q = db::exec(sql, values);
-    while (q.next())
-        if (!q.value(0).isNull())
-            sum += ExactAmount::fromDouble(q.value(0).toDouble());
-    return sum;
 }
 
 listprints::Source listprints::purchaseSource(TFrm_shopmanage &main)

@@ -61,11 +61,6 @@ Source lineSource(const LinePrints &prints, ListGrid *grid, bool returns, const 
 // The purchase page's source (its list, its mode's templates and titles).
 Source purchaseSource(TFrm_shopmanage &main);
 
-// The sum of the debts a statement selects, one a row in its first column (a NULL counts for
-// nothing), to every decimal they hold: what a slip prints as a party's earlier and
-// accumulated debt.
-ExactAmount debtSum(const QString &sql, const QVariantList &values);
-
 // Each fills the party debts of the printed rows: the accumulated debt of the party of the
 // first row, and the earlier debt (that less the debts of the printed rows of that party),
 // without binding the printed rows' ids.

@@ -267,7 +267,7 @@ bool PurchaseEntry::offsetFits(const Entry &e, double owed)
         return true;
     ui::showMessage(QStringLiteral("此记录的欠款金额(抵扣欠款)") + ui->cgqkje->text().trimmed() + QStringLiteral("大于该供货商的累计欠款金额") +
                     purchasing::debtText(owed) + QStringLiteral("，系统将自动产生正确的欠款金额"));
-    ui->Edit_sumYF->setText((owed > 0 ? purchasing::refundAfterOffset(e.total, owed) : Money6::fromDouble(e.total)).toText());
+    ApplyReturnOffset(owed); // the total above the debt refunded, the debt itself offset
     return false;
 }
 
@@ -359,7 +359,7 @@ PurchaseEntry::Outcome PurchaseEntry::edit()
         SupplierDebt = purchasing::supplierDebt(supplier);
         // The line's earlier offset is back in the debt of its own supplier only.
         const double earlier = stored->supplier.compare(supplier, Qt::CaseInsensitive) == 0 ? qAbs(stored->debt) : 0.0;
-        if (!offsetFits(*e, Numbers::roundTo(earlier + SupplierDebt, 6)))
+        if (!offsetFits(*e, ExactAmount::moved(SupplierDebt, earlier)))
             return {};
     }
     if (showsReturnRow())

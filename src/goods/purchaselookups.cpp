@@ -40,6 +40,14 @@ void showText(QLabel *label, const QString &text)
 }
 
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : Numbers::plainText(v.toDouble()); }
+
+// An amount box as the entry reads it: the stored number while the box shows it, else the
+// typed amount with the six decimals the purchase side takes.
+std::optional<ExactAmount> boxAmount(const QLineEdit *box)
+{
+    const std::optional<double> v = storednumber::orRead(box, purchasing::boxAmount(box, Numbers::PurchaseDecimals));
+    return v ? std::optional<ExactAmount>(ExactAmount::fromDouble(*v)) : std::nullopt;
+}
 QString absText(const QVariant &v) { return v.isNull() ? QString() : Numbers::plainText(qAbs(v.toDouble())); }
 
 // A stored amount of a list line into its box (its magnitude when `magnitude`), kept with the
@@ -118,12 +126,12 @@ void PurchaseEntry::Edit_sumYFChange()
     if (RowLoading)
         return;
     if (!ui->Edit_sum->text().isEmpty() && !ui->Edit_sumYF->text().isEmpty()) {
-        const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text(), Numbers::PurchaseDecimals);
-        const std::optional<double> paid = Numbers::parseMoney(ui->Edit_sumYF->text(), Numbers::PurchaseDecimals);
+        const std::optional<ExactAmount> total = boxAmount(ui->Edit_sum);
+        const std::optional<ExactAmount> paid = boxAmount(ui->Edit_sumYF);
         if (!total || !paid)
             return; // the add names the field that is wrong
-        const Money6 d = Money6::fromDouble(*total) - Money6::fromDouble(*paid);
-        ui->cgqkje->setText(d > Money6() ? d.toText() : QStringLiteral("0"));
+        const ExactAmount d = *total - *paid;
+        ui->cgqkje->setText(d.sign() > 0 ? d.toText() : QStringLiteral("0"));
     }
     if (!ui->Com_Ghs->currentText().trimmed().isEmpty())
         ShowEntryDebt();
@@ -135,31 +143,39 @@ void PurchaseEntry::ApplyReturnOffset(double debt)
 {
     if (ui->Edit_sum->text().trimmed().isEmpty())
         ui->Edit_sum->setText(QStringLiteral("0"));
-    const std::optional<double> total = Numbers::parseMoney(ui->Edit_sum->text(), Numbers::PurchaseDecimals);
+    const std::optional<ExactAmount> total = boxAmount(ui->Edit_sum);
     if (!total)
         return;
-    // Six decimals here, as the purchase side keeps them: 3 × 10.12345 against a debt of 30
-    // refunds 0.37035.
-    if (debt > 0)
-        ui->Edit_sumYF->setText(purchasing::refundAfterOffset(*total, debt).toText());
-    else
+    if (!(debt > 0)) {
         ui->Edit_sumYF->setText(ui->Edit_sum->text()); // nothing owed: all of it refunded
-    const std::optional<double> refund = Numbers::parseMoney(ui->Edit_sumYF->text(), Numbers::PurchaseDecimals);
-    if (refund)
-        ui->cgqkje->setText((Money6::fromDouble(*total) - Money6::fromDouble(*refund)).toText());
+        ui->cgqkje->setText(QStringLiteral("0"));
+        return;
+    }
+    // The debt as stored, to every decimal: 3 × 10.12345 against a debt of 30 refunds 0.37035,
+    // 30 against 10.0000006 refunds 19.9999994, and the offset is the debt itself. The refund
+    // is kept with its box, so the add books it as shown.
+    const ExactAmount refund = purchasing::refundAfterOffset(total->toDouble(), debt);
+    const bool changed = ui->Edit_sumYF->text() != refund.toText();
+    {
+        const QSignalBlocker quiet(ui->Edit_sumYF);
+        storednumber::show(ui->Edit_sumYF, refund.toDouble(), refund.toText());
+    }
+    ui->cgqkje->setText((*total - refund).toText());
+    // What the box's change shows, as when the refund is typed.
+    if (changed && !RowLoading && !ui->Com_Ghs->currentText().trimmed().isEmpty())
+        ShowEntryDebt();
 }
 
 void PurchaseEntry::ShowEntryDebt()
 {
     setSupplierColour(true);
-    DebtBase = Numbers::roundTo(DebtBase, 6);
     const QString line = ui->cgqkje->text().trimmed();
     const QString owed = purchasing::debtText(SupplierDebt);
     if (returnMode()) {
         const QString before = QStringLiteral("该供货商原有欠款：") + owed;
         ui->Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单退货抵扣欠款:") + line + QLatin1Char('\n') + before : before);
         // A supplier who is owed nothing has no debt to offset a return against.
-        setOffsetButtonVisible(Numbers::roundTo(SupplierDebt, 6) != 0);
+        setOffsetButtonVisible(SupplierDebt != 0);
     } else {
         const QString before = QStringLiteral("该供货商原有欠款:") + owed;
         ui->Labghsqkje->setText(line != QLatin1String("0") ? QStringLiteral("本单欠款:") + line + QLatin1Char('\n') + before : before);
@@ -172,10 +188,10 @@ void PurchaseEntry::ShowRowDebt()
     setSupplierColour(true);
     if (ui->cgqkje->text().trimmed().isEmpty())
         ui->cgqkje->setText(QStringLiteral("0"));
-    DebtBase = Numbers::roundTo(DebtBase, 6);
     const QString line = ui->cgqkje->text().trimmed();
-    const Money6 x = Money6::fromDouble(Numbers::parseMoney(line, Numbers::PurchaseDecimals).value_or(0));
-    const Money6 base = Money6::fromDouble(DebtBase);
+    // The line's debt as shown and the rest of the supplier's as stored, added exactly.
+    const ExactAmount x = ExactAmount::fromText(line).value_or(ExactAmount());
+    const ExactAmount base = ExactAmount::fromDouble(DebtBase);
     if (returnMode()) {
         SupplierDebt = (base - x).toDouble();
         const QString total = QStringLiteral("该供货商累计欠款：") + purchasing::debtText(SupplierDebt);

@@ -61,12 +61,12 @@ bool purchaseslip::PrintBillSlip(const BillSlip &slip)
         return false;
     if (r.hasObject(QStringLiteral("mwqqk")))
         r.setText(QStringLiteral("mwqqk"),
-                  listprints::debtSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ? AND (单据号 <> ? OR 单据号 IS NULL)"),
+                  db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ? AND (单据号 <> ? OR 单据号 IS NULL)"),
                                       {slip.supplier, slip.bill})
                       .toText());
     if (r.hasObject(QStringLiteral("Mljqk")))
         r.setText(QStringLiteral("Mljqk"),
-                  listprints::debtSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?"), {slip.supplier}).toText());
+                  db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?"), {slip.supplier}).toText());
     host.FillCheckoutHeader(r, slip.operatorName);
     if (slip.hidePurchasePrices)
         hidePurchasePrices(r);

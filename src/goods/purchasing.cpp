@@ -73,15 +73,12 @@ bool purchasing::ensureSupplier(const QString &name) { return partners::ensure(p
 
 double purchasing::supplierDebt(const QString &supplier)
 {
-    const QVariant v = db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ?"), {supplier});
-    return v.isNull() ? 0.0 : Numbers::roundTo(v.toDouble(), 6);
+    return db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?"), {supplier}).toDouble();
 }
 
 double purchasing::supplierDebtWithout(const QString &supplier, qint64 lineId)
 {
-    const QVariant v =
-        db::scalar(QStringLiteral("SELECT round(sum(欠款金额), 6) FROM ypRk WHERE 供货商 = ? AND ID <> ?"), {supplier, lineId});
-    return v.isNull() ? 0.0 : Numbers::roundTo(v.toDouble(), 6);
+    return db::exactSum(QStringLiteral("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ? AND ID <> ?"), {supplier, lineId}).toDouble();
 }
 
 bool purchasing::anySupplierOwed()
@@ -187,7 +184,7 @@ bool purchasing::stillTyping(const QString &text)
     return t.isEmpty() || t == QLatin1String(".");
 }
 
-QString purchasing::debtText(double debt) { return Numbers::plainText(Numbers::roundTo(debt, 6)); }
+QString purchasing::debtText(double debt) { return Numbers::plainText(debt); }
 
 purchasing::Line purchasing::signedLine(Line entered, bool isReturn)
 {
@@ -200,11 +197,11 @@ purchasing::Line purchasing::signedLine(Line entered, bool isReturn)
     return entered;
 }
 
-Money6 purchasing::refundAfterOffset(double total, double owed)
+ExactAmount purchasing::refundAfterOffset(double total, double owed)
 {
-    const Money6 t = Money6::fromDouble(total);
-    const Money6 x = Money6::fromDouble(owed);
-    return t > x ? t - x : Money6();
+    const ExactAmount t = ExactAmount::fromDouble(total);
+    const ExactAmount x = ExactAmount::fromDouble(owed);
+    return t > x ? t - x : ExactAmount();
 }
 
 QString purchasing::listKindWord(ListKind kind)

@@ -35,8 +35,8 @@ QStringList supplierNamesContaining(const QString &text);
 // it added. Call inside the transaction of the line that names the supplier.
 bool ensureSupplier(const QString &name);
 
-// What the shop owes the supplier: the sum of the debts of its lines (returns lower it),
-// rounded to the six decimals the purchase side keeps; 0 for a supplier without lines.
+// What the shop owes the supplier: the sum of the debts of its lines as stored (returns lower
+// it), to every decimal they hold; 0 for a supplier without lines.
 double supplierDebt(const QString &supplier);
 // The same without one line (the line being edited).
 double supplierDebtWithout(const QString &supplier, qint64 lineId);
@@ -99,7 +99,7 @@ std::optional<double> boxAmount(const QLineEdit *box, int decimals = Numbers::Mo
 std::optional<double> enteredCount(const QString &text);
 // Whether a typed amount is only begun ("" or a lone stop): no number yet, not a wrong one.
 bool stillTyping(const QString &text);
-// A debt as the page shows it: rounded to 6 decimals, in its shortest text.
+// A debt as the page shows it: as summed from the stored debts, in plain digits.
 QString debtText(double debt);
 
 // A line entered with positive amounts as it is stored: a return negates quantity, total,
@@ -107,9 +107,10 @@ QString debtText(double debt);
 Line signedLine(Line entered, bool isReturn);
 
 // What the supplier refunds of a returned total when the return offsets what the shop owes
-// him (above 0): the total above the debt, nothing when the debt takes it all. Both count to
-// six decimals, and so does the refund: 30.37035 against 30 refunds 0.37035.
-Money6 refundAfterOffset(double total, double owed);
+// him (above 0): the total above the debt, nothing when the debt takes it all. Both count as
+// they stand, the debt to every decimal it is stored with: 30.37035 against 30 refunds
+// 0.37035, 30 against 10.0000006 refunds 19.9999994.
+ExactAmount refundAfterOffset(double total, double owed);
 
 // ---- the purchase list --------------------------------------------------------------------
 

@@ -394,12 +394,14 @@ void TFpljh::SBSureClick()
         return;
     }
     const QString offset = ui->edqkje->text().trimmed();
-    if (returns() && !offset.isEmpty() && offset != QLatin1String("0") && Numbers::parse(offset).value_or(0.0) > DebtBase) {
+    // The offset against the earlier debt as stored, compared exactly.
+    if (returns() && !offset.isEmpty() && offset != QLatin1String("0")
+        && ExactAmount::fromText(offset).value_or(ExactAmount()) > ExactAmount::fromDouble(DebtBase)) {
         if (ui::ask(QStringLiteral("提示:本单的抵扣欠款") + offset + QStringLiteral("大于该供货商的往期欠款")
                         + Numbers::plainText(DebtBase)
                         + QStringLiteral(",是否让系统将自动产生正确的供货商退还金额和抵扣欠款"),
                     QString(), this))
-            ui->Edhjje->setText((Money6::fromDouble(*total) - Money6::fromDouble(DebtBase)).toText());
+            ui->Edhjje->setText(Numbers::plainText(batchbill::applyReturnOffset(*total, DebtBase).refund));
         return;
     }
 

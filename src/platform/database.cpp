@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "platform/dbcursor.h"
+#include "platform/money.h"
 
 #include "platform/sqlextensions.h"
 #include "platform/vectorunit.h"
@@ -169,6 +170,16 @@ QVariant db::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = exec(sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+ExactAmount db::exactSum(const QString &sql, const QVariantList &values)
+{
+    ExactAmount sum;
+    QSqlQuery q = exec(sql, values);
+    while (q.next())
+        if (!q.value(0).isNull())
+            sum += ExactAmount::fromDouble(q.value(0).toDouble());
+    return sum;
 }
 
 int db::count(const QString &sql, const QVariantList &values)

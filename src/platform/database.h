@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <functional>
 
+class ExactAmount;
+
 namespace db {
 
 // The name of the shared connection.
@@ -30,6 +32,11 @@ QSqlDatabase connection();
 QSqlQuery exec(const QString &sql, const QVariantList &values = {});
 // The first column of the first row, or an invalid QVariant when there is none.
 QVariant scalar(const QString &sql, const QVariantList &values = {});
+// The sum of the first column over the rows a SELECT returns, each figure taken as stored (its
+// 15 significant digits) and added to every decimal it holds; a null counts 0, no row gives 0.
+// A stored debt or balance summed here is the exact sum, where SQL's sum() of the doubles may
+// drift in the last digits and round() hides the decimals beyond its own.
+ExactAmount exactSum(const QString &sql, const QVariantList &values = {});
 // The number of rows a SELECT returns.
 int count(const QString &sql, const QVariantList &values = {});
 

@@ -3,6 +3,7 @@
 #include "goods/partners.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/money.h"
 #include "platform/numbers.h"
 
 #include <QSqlQuery>
@@ -63,18 +64,18 @@ bool saleslines::buysAtMemberPrices(const QString &customer)
 
 saleslines::CustomerDebt saleslines::customerDebt(const QString &customer)
 {
-    // One pass over the customer's lines on the index of customer and debt.
-    QSqlQuery q = db::exec(QStringLiteral("SELECT round(IFNULL(sum(欠款金额), 0), 4), "
-                                          "round(IFNULL(sum(CASE WHEN 欠款金额 > 0 THEN 欠款金额 END), 0), 4), "
-                                          "round(IFNULL(sum(CASE WHEN 欠款金额 < 0 THEN 欠款金额 END), 0), 4) "
-                                          "FROM ypck WHERE 客户 = ?"),
-                           {customer});
-    CustomerDebt d;
-    if (q.next()) {
-        d.total = q.value(0).toDouble();
-        d.sales = q.value(1).toDouble();
-        d.offsets = q.value(2).toDouble();
+    // One pass over the customer's owing lines on the index of customer and debt, each debt as
+    // stored and added to every decimal it holds.
+    QSqlQuery q = db::exec(QStringLiteral("SELECT 欠款金额 FROM ypck WHERE 客户 = ? AND 欠款金额 <> 0"), {customer});
+    ExactAmount sales, offsets;
+    while (q.next()) {
+        const ExactAmount debt = ExactAmount::fromDouble(q.value(0).toDouble());
+        (debt.sign() > 0 ? sales : offsets) += debt;
     }
+    CustomerDebt d;
+    d.total = (sales + offsets).toDouble();
+    d.sales = sales.toDouble();
+    d.offsets = offsets.toDouble();
     return d;
 }
 

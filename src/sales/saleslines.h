@@ -27,7 +27,7 @@ bool ensureCustomer(const QString &name);
 bool buysAtMemberPrices(const QString &customer);
 
 // The customer's debts over all its lines: in all, the sales debts (above 0) and the return
-// offsets (below 0), each rounded to 4 decimals.
+// offsets (below 0), each the exact sum of the stored debts.
 struct CustomerDebt {
     double total = 0;
     double sales = 0;

@@ -208,6 +208,47 @@ TEST_F(CheckoutSettleTest, ReturnOffsetsTheDebtAndTheButtonTogglesIt)
     EXPECT_EQ(h.value("商家扫码支付宝1").toDouble(), -60);
 }
 
+// The member's debt is the exact sum of the stored debts, in the panel and in a return's
+// label and offset: a debt below the thousandth, or one with more decimals than the money
+// keeps, shows as stored. (A refund is paid in ten-thousandths, so an offset of 0.00004 is
+// not asserted here.)
+TEST_F(CheckoutSettleTest, AReturnOffsetsTheMembersDebtAsStored)
+{
+    const struct Case {
+        QList<double> debts;
+        QString debt, refund;
+    } cases[] = {
+        {{0.00004}, "0.00004", ""},
+        {{0.0006}, "0.0006", "99.9994"},
+        {{10.00006, 10.00004}, "20.0001", "79.9999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.debt.toStdString());
+        db::exec("DELETE FROM ypckfb");
+        int n = 0;
+        for (double debt : c.debts)
+            db::exec("INSERT INTO ypckfb (客户, 单据号, 日期, 总金额, 已付金额, 欠款金额, fagth) VALUES ('A01', ?, '2026-12-01', ?, 0, ?, 0)",
+                     {QString("20261201000%1B").arg(++n), debt, debt});
+        bool shown = false;
+        onCheckout([&](TFrmhyxfglxx &f) {
+            const auto &u = f.form();
+            scan(f, "J001", "10");
+            EXPECT_EQ(u.Labghsqkje->text(), "该会员欠款:" + c.debt);
+            if (!c.refund.isEmpty()) {
+                EXPECT_EQ(u.Edhjje->text(), c.refund);
+                EXPECT_EQ(u.edqkje->text(), c.debt);
+            }
+            shown = true;
+            f.reject();
+        });
+        counter("A01", [&](TFrmhyxfmain &w) {
+            EXPECT_EQ(Numbers::plainText(w.MemberDebt), c.debt); // the panel's
+            QTest::keyClick(w.form().poskh, Qt::Key_F9);
+        }, true);
+        EXPECT_TRUE(shown);
+    }
+}
+
 TEST_F(CheckoutSettleTest, CancelledEditGetsBackItsLinesAndTheHeaderStays)
 {
     const qint64 id = storedBill("202612100001A", false, 30);

@@ -237,6 +237,45 @@ TEST_F(BatchBillTest, AReturnBillIsSignedAndOffsetsTheSuppliersDebt)
     EXPECT_EQ(purchasing::supplierDebt("老供货商"), 0);
 }
 
+// The batch form shows the supplier's earlier debt as the exact sum of the stored debts; a
+// return offsets it to the millionth the bill books, never more than is owed.
+TEST_F(BatchBillTest, AReturnBillShowsAndOffsetsTheDebtAsStored)
+{
+    openPage();
+    const struct Case {
+        QString supplier;
+        QList<double> debts;
+        QString label, refund;
+    } cases[] = {
+        {"甲", {0.00004}, "该供货商往期欠款:0.00004\n本次退货抵扣往期欠款:0.00004\n该供货商累计欠款:0", "99.99996"},
+        {"乙", {10.00006, 10.00004}, "该供货商往期欠款:20.0001\n本次退货抵扣往期欠款:20.0001\n该供货商累计欠款:0", "79.9999"},
+        {"丙", {10.0000006}, "该供货商往期欠款:10.0000006\n本次退货抵扣往期欠款:10\n该供货商累计欠款:0.0000006", "90"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.supplier.toStdString());
+        for (double debt : c.debts)
+            line(c.supplier, 1, debt, 0);
+        window->trigger("MenuItem2Click");
+        bool shown = false;
+        onForm([&](TFpljh &form) {
+            if (!f(form).ckdkqk->isChecked())
+                f(form).ckdkqk->click(); // offset the debt
+            f(form).Com_Ghs->setEditText(c.supplier);
+            addLine(form, Liquor, "2", "50");
+            EXPECT_EQ(f(form).Edhjje->text(), c.refund);
+            EXPECT_EQ(f(form).Labkhqkje->text(), c.label);
+            shown = true;
+            f(form).SBSure->click();
+            EXPECT_EQ(messages(), QStringList());
+            return form.result();
+        });
+        commands(*PurchasePage::of(*window)).BCGPL->click();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(db::exactSum("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?", {c.supplier}).toText(),
+                  c.label.section(':', -1));
+    }
+}
+
 TEST_F(BatchBillTest, TheChecksAtOkRefuseAndAcutTotalTakesTheFirstLines)
 {
     openPage();

@@ -141,6 +141,39 @@ TEST_F(PurchaseTest, WithAutomaticOffsetAReturnOffsetsTheDebtAndTheButtonTakesIt
     EXPECT_EQ(entry(p).cgdkqk->text(), "抵扣欠款");
 }
 
+// The supplier's debt is the exact sum of its stored debts: shown so, offset so by a return,
+// which then leaves the supplier owing exactly nothing.
+TEST_F(PurchaseTest, AReturnOffsetsTheSuppliersDebtAsStored)
+{
+    IniFile().writeBool("Sys", "zddkqk", true);
+    const struct Case {
+        QString supplier;
+        QList<double> debts;
+        QString debt, refund;
+    } cases[] = {
+        {"甲", {0.0000004}, "0.0000004", "24.9999996"},
+        {"乙", {10.0000006}, "10.0000006", "14.9999994"},
+        {"丙", {10.0000006, 10.0000004}, "20.000001", "4.999999"},
+        {"丁", {10.00006, 10.00004}, "20.0001", "4.9999"},
+    };
+    PurchasePage &p = openReturns();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.supplier.toStdString());
+        for (double debt : c.debts)
+            line(c.supplier, 1, debt, 0);
+        entry(p).Com_Ghs->setEditText(c.supplier);
+        EXPECT_EQ(entry(p).Labghsqkje->text(), "该供货商原有欠款：" + c.debt);
+        enter(p, Tea, "5", "5", c.supplier); // a return of 25 offsets the whole debt
+        EXPECT_EQ(entry(p).Edit_sumYF->text(), c.refund);
+        EXPECT_EQ(entry(p).cgqkje->text(), c.debt);
+        EXPECT_EQ(entry(p).Labghsqkje->text(), "本单退货抵扣欠款:" + c.debt + "\n该供货商原有欠款：" + c.debt);
+        commands(p).Button_in->click();
+        EXPECT_EQ(messages().last(), "退货登记成功！");
+        EXPECT_EQ(stored(lastLineId())[4].toDouble(), -ExactAmount::fromText(c.debt)->toDouble());
+        EXPECT_EQ(db::exactSum("SELECT 欠款金额 FROM ypRk WHERE 供货商 = ?", {c.supplier}).toText(), "0");
+    }
+}
+
 TEST_F(PurchaseTest, AReturnAboveTheStockIsRefusedNamingBothNumbers)
 {
     db::exec("INSERT INTO cjyhpwd (fkc) VALUES (1)");

@@ -191,6 +191,16 @@ TEST_F(SalesPageTest, TheCustomerDebtNoteShowsTheTotalAndItsTwoPartsInRed)
     EXPECT_EQ(entry(p).Labkhqkje->text(), "");
     entry(p).Com_Kh->setEditText("别人");
     EXPECT_EQ(entry(p).Labkhqkje->text(), "该客户累计欠款:99");
+
+    // The sums are the exact sums of the stored debts, however small or many their decimals.
+    line("小李", 1, 1, 0.00004);
+    line("小张", 1, 11, 10.00006);
+    line("小张", 1, 11, 10.00004);
+    line("小张", -1, -1, -0.00001);
+    entry(p).Com_Kh->setEditText("小李");
+    EXPECT_EQ(entry(p).Labkhqkje->text(), "该客户累计欠款:0.00004");
+    entry(p).Com_Kh->setEditText("小张");
+    EXPECT_EQ(entry(p).Labkhqkje->text(), "该客户累计欠款:20.00009\n其中销售出货欠款:20.0001;\n销售退货抵消欠款-0.00001");
 }
 
 TEST_F(SalesPageTest, ACheckoutLineIsRefusedForEditAndDeleteWhileAPageLineIsRewrittenAndDeleted)
