@@ -5,6 +5,7 @@
 #include "ui_hyxfglxx.h"
 
 #include "checkout/hyxfglxx.h"
+#include "checkout/memberpanel.h"
 #include "checkout/settlement.h"
 #include "platform/clock.h"
 
@@ -57,7 +58,7 @@ int checkout::openCheckout(TFrmhyxfmain &w, TFrmhyxfmain::SaleKind kind)
     const auto &to = f.form();
     primeCheckout(w, f, sale, false);
     // A return offsets the member's debt as stored, to every decimal it holds.
-    f.MemberDebt = sale ? 0 : settlement::memberDebt(to.Lhykh->text()).toDouble();
+    f.MemberDebt = sale ? 0 : memberpanel::debtOf(to.Lhykh->text()).toDouble();
     to.cEdit_Date->setDate(Clock::today());
     to.EDZJE->setText(QStringLiteral("0"));
     to.Edhjje->setText(QStringLiteral("0"));

@@ -8,6 +8,7 @@
 #include "checkout/billwatch.h"
 #include "checkout/checkoutopening.h"
 #include "checkout/hyxfglxx.h"
+#include "checkout/memberpanel.h"
 #include "checkout/settlement.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -71,7 +72,7 @@ int openBillEdit(TFrmhyxfmain &w, const StoredBill &bill)
     const auto &to = f.form();
     checkout::primeCheckout(w, f, sale, true);
     // The member's debt as stored without this bill, which the offset then takes again.
-    f.MemberDebt = sale ? 0 : (settlement::memberDebt(to.Lhykh->text()) - ExactAmount::fromDouble(bill.debt)).toDouble();
+    f.MemberDebt = sale ? 0 : (memberpanel::debtOf(to.Lhykh->text()) - ExactAmount::fromDouble(bill.debt)).toDouble();
 
     to.posdjh->setText(bill.number);
     to.cEdit_Date->setDate(bill.date.isValid() ? bill.date : to.cEdit_Date->date());

@@ -469,17 +469,6 @@ DebtOffset ApplyDebtDeduction(const QString &totalText, double debt)
     return o;
 }
 
-ExactAmount memberDebt(const QString &card)
-{
-    // Summed here on the digits each bill shows, not by the database in binary; the open bills
-    // alone (a settled bill adds nothing).
-    db::Cursor c(QStringLiteral("SELECT 欠款金额 FROM ypckfb WHERE 客户 = ? AND 欠款金额 <> 0"), {card.trimmed()});
-    ExactAmount sum;
-    while (c.next())
-        sum += ExactAmount::fromDouble(c.number(0));
-    return sum;
-}
-
 QString debtLabel(double debt) { return QStringLiteral("该会员欠款:") + Numbers::plainText(debt); }
 
 }

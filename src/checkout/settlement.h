@@ -128,9 +128,6 @@ struct DebtOffset {
 };
 // `debt`: the member's debt as stored.
 DebtOffset ApplyDebtDeduction(const QString &totalText, double debt);
-// The member's debt as stored: the sum of the debts of the member's bills, to every decimal
-// they hold.
-ExactAmount memberDebt(const QString &card);
 // The label beside the offset button: "该会员欠款:" + the debt.
 QString debtLabel(double debt);
 
