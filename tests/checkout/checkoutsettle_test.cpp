@@ -218,7 +218,7 @@ TEST_F(CheckoutSettleTest, AReturnOffsetsTheMembersDebtAsStored)
         QList<double> debts;
         QString debt, refund;
     } cases[] = {
-        {{0.00004}, "0.00004", ""},
+        {{0.00004}, "0.00004", "99.99996"},
         {{0.0006}, "0.0006", "99.9994"},
         {{10.00006, 10.00004}, "20.0001", "79.9999"},
     };
@@ -234,10 +234,8 @@ TEST_F(CheckoutSettleTest, AReturnOffsetsTheMembersDebtAsStored)
             const auto &u = f.form();
             scan(f, "J001", "10");
             EXPECT_EQ(u.Labghsqkje->text(), "该会员欠款:" + c.debt);
-            if (!c.refund.isEmpty()) {
-                EXPECT_EQ(u.Edhjje->text(), c.refund);
-                EXPECT_EQ(u.edqkje->text(), c.debt);
-            }
+            EXPECT_EQ(u.Edhjje->text(), c.refund);
+            EXPECT_EQ(u.edqkje->text(), c.debt);
             shown = true;
             f.reject();
         });
