@@ -170,7 +170,9 @@ TEST_F(ScanDialogTest, ATransportFailureAfterSendingIsSettledByQueryingTheOrder)
                   scan(f, wxCode);
                   EXPECT_EQ(memo(f), "ResultCode:FAIL,ErrorCode:SYSTEMERROR, ErrorMsg：系统超时\n微信答复没有订单" + f.orderNumber() +
                                          "（ORDERNOTEXIST），顾客仍可能付款：程序继续查询该订单，" +
-                                         orderjournal::find(f.orderNumber())->codeLapses().toString("HH:mm:ss") +
+                                         QDateTime::fromString(orderjournal::find(f.orderNumber())->created, "yyyy-MM-dd HH:mm:ss")
+                                             .addSecs(180) // a payment code lives three minutes
+                                             .toString("HH:mm:ss") +
                                          "之前不能为这笔结帐再次扫码收款");
               }),
               QDialog::Rejected);
