@@ -158,8 +158,8 @@ void TFrmGHSqkhk::btqbhyqkClick() { loadDebts({}); }
 void TFrmGHSqkhk::loadDebts(const SqlCondition &condition)
 {
     m_debtCondition = condition;
-    ui->DBGridEh1->load(QStringLiteral("SELECT * FROM (SELECT 供货商, round(sum(合计), 4) AS 合计, round(sum(已付金额), 4) AS 已付金额, "
-                                       "round(sum(欠款金额), 4) AS 欠款金额 FROM ypRk WHERE 欠款金额 <> 0") +
+    ui->DBGridEh1->load(QStringLiteral("SELECT * FROM (SELECT 供货商, exactsum(合计) AS 合计, exactsum(已付金额) AS 已付金额, "
+                                       "exactsum(欠款金额) AS 欠款金额 FROM ypRk WHERE 欠款金额 <> 0") +
                             condition.andClause() + QStringLiteral(" GROUP BY 供货商) WHERE 欠款金额 <> 0"),
                         condition.values);
     ui->DBGridEh1->setFooterText(ui->DBGridEh1->column(QStringLiteral("供货商")), QStringLiteral("合计"));
@@ -204,7 +204,7 @@ void TFrmGHSqkhk::loadDetail(int row)
 void TFrmGHSqkhk::btnqkcxClick()
 {
     ui->LabKh1->setText(QStringLiteral("供货商"));
-    fillBox(ui->Com_Kh1, firstColumn(QStringLiteral("SELECT * FROM (SELECT 供货商, sum(欠款金额) AS 欠款金额 FROM ypRk "
+    fillBox(ui->Com_Kh1, firstColumn(QStringLiteral("SELECT * FROM (SELECT 供货商, exactsum(欠款金额) AS 欠款金额 FROM ypRk "
                                                 "WHERE 欠款金额 <> 0 GROUP BY 供货商) WHERE 欠款金额 <> 0")));
     ui->plqkcx->show();
 }

@@ -83,7 +83,7 @@ double purchasing::supplierDebtWithout(const QString &supplier, qint64 lineId)
 
 bool purchasing::anySupplierOwed()
 {
-    return db::count(QStringLiteral("SELECT 供货商 FROM ypRk GROUP BY 供货商 HAVING sum(欠款金额) <> 0 LIMIT 1")) > 0;
+    return db::count(QStringLiteral("SELECT 供货商 FROM ypRk GROUP BY 供货商 HAVING exactsum(欠款金额) <> 0 LIMIT 1")) > 0;
 }
 
 std::optional<double> purchasing::lastPurchasePrice(const QString &code, const QString &spec, const QString &supplier)

@@ -58,7 +58,7 @@ void TFrmqkhk::loadRepayments(const SqlCondition &condition, const QString &bill
     ListGrid *grid = ui->DBhkjl;
     grid->load(QStringLiteral("SELECT * FROM (SELECT a.HKRQ AS 还款日期, a.PeoHYcode AS 会员卡号, ") + nameOf(QStringLiteral("a.PeoHYcode")) +
                    QStringLiteral(" AS 会员姓名, a.hkje AS 累计还款金额, a.HDLX AS 活动类型, a.HKDH AS 还款单号, a.JSR AS 经手人, a.bz AS 备注 "
-                                  "FROM (SELECT HKDH, PeoHYcode, HKRQ, HDLX, JSR, bz, round(sum(HKJE), 4) AS hkje FROM hkjl WHERE ") +
+                                  "FROM (SELECT HKDH, PeoHYcode, HKRQ, HDLX, JSR, bz, exactsum(HKJE) AS hkje FROM hkjl WHERE ") +
                    inner.sql +
                    QStringLiteral(" GROUP BY HKDH, PeoHYcode, HKRQ, HDLX, JSR, bz) AS a) WHERE (1=1)") + condition.andClause() +
                    QStringLiteral(" ORDER BY 还款日期 DESC, 还款单号 DESC"),

@@ -1,5 +1,6 @@
 // What the program adds to its database connection: the Chinese collation the lists sort
-// texts by, and a sum that adds many amounts without drift.
+// texts by, a sum that adds many amounts without drift and one that adds stored amounts
+// exactly.
 #pragma once
 #include <QCollator>
 
@@ -17,7 +18,12 @@ const QCollator &chineseCollator();
 // many amounts add up without drift. 0 for no rows. `ctotal(x, y, …)` adds up every value
 // given of every row (several columns in one sum).
 //
-// Installs both on an open connection; false when it is not an SQLite one.
+// `exactsum(x)`: the sum of stored amounts (debts, repayments) as their shown digits add up,
+// every value taken through its 15 significant digits (ExactAmount) and a text that is a number
+// as that number, so that 10.0000006 and 10.0000004 make 20.000001 and amounts that cancel
+// make exactly 0, never a binary remnant a `<> 0` would keep. Any other value counts 0; 0 for no rows.
+//
+// Installs all three on an open connection; false when it is not an SQLite one.
 bool installExtensions(const QSqlDatabase &connection);
 
 // The compensated sum ctotal uses, for sums made in memory.

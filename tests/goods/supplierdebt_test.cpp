@@ -6,6 +6,7 @@
 #include "ui_UGHSqkhk.h"
 #include "widgets/listgrid.h"
 #include "platform/dbcursor.h"
+#include "platform/numbers.h"
 #include "widgets/rowdetail.h"
 #include "support/events.h"
 #include "support/paste.h"
@@ -210,6 +211,39 @@ TEST_F(SupplierRepaymentTest, StatisticsListDebtsPerSupplierAndTheRepaymentLogCa
     window->trigger("MenuItem22Click");
     EXPECT_EQ(ui->texts(), QStringList({"对不起，您无此权限", "您无此权限。"}));
     EXPECT_EQ(window->navigationCaption(), "界面导航--轻松查看供货商欠款还款");
+}
+
+TEST_F(SupplierRepaymentTest, StatisticsSumTheDebtsAsTheLinesStoreThem)
+{
+    // Each supplier's sums are the stored amounts added on their digits: a debt below the
+    // ten-thousandth stays listed, and debts that cancel list nothing.
+    line("甲", 1, 10.0000006, 0);
+    line("甲", 1, 10.0000004, 0);
+    line("乙", 1, 0.1, 0);
+    line("乙", 1, 0.2, 0);
+    line("乙", -1, -0.3, 0);
+    line("丙", 1, 0.0000004, 0);
+    open();
+
+    bool shown = false;
+    ui->dialogs["FrmGHSqkhk"] = [&](QDialog &d) {
+        const auto &f = static_cast<TFrmGHSqkhk &>(d).form();
+        QStringList rows;
+        for (int r = 0; r < f.DBGridEh1->rowCount(); ++r)
+            rows << f.DBGridEh1->value(r, "供货商").toString() + "=" + Numbers::plainText(f.DBGridEh1->value(r, "欠款金额").toDouble());
+        rows.sort();
+        EXPECT_EQ(rows, QStringList({"丙=0.0000004", "甲=20.000001"}));
+        f.spSkinButton10->click();
+        QStringList offered;
+        for (int i = 0; i < f.Com_Kh1->count(); ++i)
+            offered << f.Com_Kh1->itemText(i);
+        EXPECT_FALSE(offered.contains("乙")) << offered.join(",").toStdString();
+        shown = true;
+        return int(QDialog::Rejected);
+    };
+    window->trigger("GHSQKTJClick");
+    EXPECT_TRUE(shown);
+
 }
 
 TEST_F(SupplierRepaymentTest, TheDebtReportPrintsEachSupplierWithItsOpenLines)

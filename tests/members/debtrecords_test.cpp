@@ -3,6 +3,7 @@
 #include "members/Uqkhk.h"
 #include "members/memberrepayment.h"
 #include "membersfixture.h"
+#include "platform/numbers.h"
 #include "platform/xlsx.h"
 #include "ui_UHK.h"
 #include "ui_Uqkhk.h"
@@ -153,6 +154,31 @@ TEST_F(DebtRecordsTest, ARepaymentOfTwoBillsShowsAsOneAndItsDeletionRestoresBoth
     EXPECT_EQ(bill("XS001"), QList<double>({70, 30, 70, 0}));
     EXPECT_EQ(bill("XS002"), QList<double>({0, 50, 0, 0}));
     EXPECT_EQ(count("SELECT count(*) FROM hkjl"), 0);
+}
+
+TEST_F(DebtRecordsTest, ARepaymentsAmountIsTheSumOfItsRowsAsStored)
+{
+    // Two bills owing 0.00006 and 10.00004 paid whole by one repayment: its amount is 10.0001,
+    // and a repayment of less than the ten-thousandth is listed with what it paid.
+    addBill("A5", "XS007", "2026-12-07", 0.00006, 0, 0.00006);
+    addBill("A5", "XS008", "2026-12-07", 10.00004, 0, 10.00004);
+    addBill("A5", "XS009", "2026-12-07", 0.00004, 0, 0.00004);
+    db::exec("INSERT INTO hkjl (HKDH, PeoHYcode, djh, HKRQ, HKJE, HDLX, HKFS) VALUES "
+             "('20261210001', 'A5', 'XS007', '2026-12-10', 0.00006, '收销售余款', '现金'), "
+             "('20261210001', 'A5', 'XS008', '2026-12-10', 10.00004, '收销售余款', '现金'), "
+             "('20261210002', 'A5', 'XS009', '2026-12-10', 0.00004, '收销售余款', '现金')");
+    bool shown = false;
+    records([&](TFrmqkhk &w) {
+        const auto &f = w.form();
+        f.pgqkhk->setCurrentWidget(f.spSkinTabSheet2);
+        QStringList amounts;
+        for (int r = 0; r < f.DBhkjl->rowCount(); ++r)
+            amounts << f.DBhkjl->value(r, "还款单号").toString() + "=" + Numbers::plainText(f.DBhkjl->value(r, "累计还款金额").toDouble());
+        amounts.sort();
+        EXPECT_EQ(amounts, QStringList({"20261210001=10.0001", "20261210002=0.00004"}));
+        shown = true;
+    }, "A5");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(DebtRecordsTest, DeletingTakesEachMethodAndSideBackAndIsAllOrNothing)
