@@ -155,6 +155,12 @@ void FakeWeChatPay::loseNextRefundAnswer(std::optional<FakeAnswer> instead)
     m_lostRefundAnswer = std::move(instead);
 }
 
+void FakeWeChatPay::refuseNextRefund()
+{
+    QMutexLocker lock(&m_mutex);
+    m_refuseRefund = true;
+}
+
 FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
 {
     QMutexLocker lock(&m_mutex);
@@ -225,6 +231,8 @@ FakeAnswer FakeWeChatPay::handle(const FakeRequest &r)
     }
     if (call.path == QLatin1String("/secapi/pay/refund")) {
         const QString refundNo = p.value("out_refund_no");
+        if (std::exchange(m_refuseRefund, false))
+            return xml({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "NOTENOUGH"}, {"err_code_des", "基本账户余额不足"}});
         if (!m_refunds.contains(refundNo))
             m_refunds.insert(refundNo, p.value("refund_fee").toLongLong());
         if (auto lost = std::exchange(m_lostRefundAnswer, std::nullopt))
@@ -352,6 +360,12 @@ void FakeAlipay::loseNextRefundAnswer(std::optional<FakeAnswer> instead)
     m_lostRefundAnswer = std::move(instead);
 }
 
+void FakeAlipay::refuseNextRefund()
+{
+    QMutexLocker lock(&m_mutex);
+    m_refuseRefund = true;
+}
+
 FakeAnswer FakeAlipay::handle(const FakeRequest &r)
 {
     QMutexLocker lock(&m_mutex);
@@ -422,6 +436,9 @@ FakeAnswer FakeAlipay::handle(const FakeRequest &r)
     }
     if (call.method == QLatin1String("alipay.trade.refund")) {
         const QString request = call.biz.value("out_request_no").toString(no);
+        if (std::exchange(m_refuseRefund, false))
+            return json({{"code", "40004"}, {"msg", "Business Failed"}, {"sub_code", "ACQ.SELLER_BALANCE_NOT_ENOUGH"},
+                         {"sub_msg", "卖家余额不足"}, {"out_trade_no", no}});
         const bool fresh = !m_refunds.contains(request);
         if (fresh)
             m_refunds.insert(request, QString::number(call.biz.value("refund_amount").toDouble(), 'f', 2));

@@ -60,6 +60,9 @@ public:
     // The next refund is made, but its answer is lost: the connection breaks before it, or
     // `instead` comes back.
     void loseNextRefundAnswer(std::optional<FakeAnswer> instead = std::nullopt);
+    // The next refund is refused in the provider's own word (the shop's balance is short) and
+    // nothing is paid back.
+    void refuseNextRefund();
 
 private:
     FakeAnswer handle(const FakeRequest &r);
@@ -81,6 +84,7 @@ private:
     QMap<QString, Order> m_orders;
     QMap<QString, qint64> m_refunds;
     std::optional<FakeAnswer> m_lostRefundAnswer; // what comes back instead of the next refund's answer
+    bool m_refuseRefund = false;
     QList<WxCall> m_calls;
     TlsServer m_server;
 };
@@ -127,6 +131,9 @@ public:
     // The next refund is made, but its answer is lost: the connection breaks before it, or
     // `instead` comes back.
     void loseNextRefundAnswer(std::optional<FakeAnswer> instead = std::nullopt);
+    // The next refund is refused in the provider's own word (the shop's balance is short) and
+    // nothing is paid back.
+    void refuseNextRefund();
 
 private:
     FakeAnswer handle(const FakeRequest &r);
@@ -148,6 +155,7 @@ private:
     QMap<QString, Trade> m_trades;
     QMap<QString, QString> m_refunds;
     std::optional<FakeAnswer> m_lostRefundAnswer;
+    bool m_refuseRefund = false;
     QList<AliCall> m_calls;
     TlsServer m_server;
 };

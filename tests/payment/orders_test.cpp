@@ -740,3 +740,52 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
     EXPECT_EQ(wx->refunds(), (QMap<QString, qint64>{{wxRefundNo, 300}}));
     EXPECT_EQ(ali->refunds(), (QMap<QString, QString>{{aliRefundNo, "5.00"}}));
 }
+
+TEST_F(ScanOrderTest, ARefundTheProviderRefusesIsToldAsNotDoneAndTheNextGoesUnderANewNumber)
+{
+    EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+    const QString wechat = TFrmsk::instance().orderNumber();
+    EXPECT_EQ(pay("5", sale, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
+    const QString alipay = TFrmsk::instance().orderNumber();
+    installClientCert();
+    const QString wxFirst = "WXTK_" + wechat.section('_', 1);
+    const QString aliFirst = "ZFBTK_" + alipay.section('_', 1);
+
+    bool listed = false;
+    ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
+        listed = true;
+        auto &w = static_cast<TFrmScanOrders &>(d);
+        QTableWidget *grid = w.form().grdOrders;
+        for (const QString &order : {wechat, alipay}) {
+            SCOPED_TRACE(order.toStdString());
+            grid->selectRow(grid->item(0, 0)->text() == order ? 0 : 1);
+            wx->refuseNextRefund();
+            ali->refuseNextRefund();
+            ui->answers.enqueue(true);
+            w.form().btnRefund->click();
+            EXPECT_TRUE(ui->shown.last().text.startsWith("退款没有完成：")) << ui->shown.last().text.toStdString();
+            EXPECT_EQ(stateOf(order), State::Paid); // still to be refunded or handled
+            ui->answers.enqueue(true);
+            w.form().btnRefund->click();
+            EXPECT_TRUE(ui->shown.last().text.startsWith("已退款：")) << ui->shown.last().text.toStdString();
+            EXPECT_EQ(stateOf(order), State::Refunded);
+        }
+        return int(QDialog::Rejected);
+    };
+    ui::runModal(TFrmScanOrders::instance());
+    EXPECT_TRUE(listed);
+    // The refused number was never paid back; the one after it was, once.
+    QStringList wxSent, aliSent;
+    for (const WxCall &c : wx->calls("/secapi/pay/refund"))
+        wxSent << c.params.value("out_refund_no");
+    for (const AliCall &c : ali->calls("alipay.trade.refund"))
+        aliSent << c.biz.value("out_request_no").toString();
+    ASSERT_EQ(wxSent.size(), 2);
+    ASSERT_EQ(aliSent.size(), 2);
+    EXPECT_EQ(wxSent[0], wxFirst);
+    EXPECT_EQ(aliSent[0], aliFirst);
+    EXPECT_NE(wxSent[1], wxFirst);
+    EXPECT_NE(aliSent[1], aliFirst);
+    EXPECT_EQ(wx->refunds(), (QMap<QString, qint64>{{wxSent[1], 300}}));
+    EXPECT_EQ(ali->refunds(), (QMap<QString, QString>{{aliSent[1], "5.00"}}));
+}
