@@ -196,7 +196,9 @@ void TFrmhyxfglxx::FormShow()
     grid.setDefaultWidths(widths);
     grid.applyDefaultWidths();
     grid.setFooterText(grid.column(QStringLiteral("商品大类")), QStringLiteral("合计"));
-    grid.setFooterSum(grid.column(QStringLiteral("合计")), QStringLiteral("0.####"));
+    // The lines' sum in plain digits, every decimal the lines hold: the same figure as the
+    // bill's total below it.
+    grid.setFooterSum(grid.column(QStringLiteral("合计")));
     m_snapshot = checkoutlines::takeSnapshot(billNumber());
 
     // Points: the rules in force, and the bill's points as the opener primed them.

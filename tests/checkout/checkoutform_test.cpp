@@ -717,6 +717,8 @@ TEST_F(CheckoutFormTest, ALineIsPriceTimesQuantityAndTheBillTheSumOfItsLines)
             EXPECT_EQ(u.EDZJE->text(), c.total);
             if (c.kind == Qt::Key_F8)
                 EXPECT_EQ(u.Edhjje->text(), c.total);
+            // The grid's footer is the same sum, a return's lines negative.
+            EXPECT_EQ(f.lineGrid().footerText(f.lineGrid().column("合计")), (c.kind == Qt::Key_F9 ? "-" : "") + QString(c.total));
             key(f, Qt::Key_Escape);
         });
     }
