@@ -758,7 +758,9 @@ TEST_F(ScanOrderTest, ARefundTheProviderRefusesIsToldAsNotDoneAndTheNextGoesUnde
         QTableWidget *grid = w.form().grdOrders;
         for (const QString &order : {wechat, alipay}) {
             SCOPED_TRACE(order.toStdString());
-            grid->selectRow(grid->item(0, 0)->text() == order ? 0 : 1);
+            const int row = grid->item(0, 0)->text() == order ? 0 : 1;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(grid->item(row, 0)).center());
+            EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), row);
             wx->refuseNextRefund();
             ali->refuseNextRefund();
             ui->answers.enqueue(true);
