@@ -279,18 +279,14 @@ void TFrmcgHK::DBqkhkCellClick(int row, bool onTick)
     showAmount(now ? amount + debt : amount - debt);
 }
 
-void TFrmcgHK::showAmount(const ExactAmount &amount)
-{
-    m_proposed = amount;
-    storednumber::show(ui->hkje, amount.toDouble(), amount.toText());
-}
+void TFrmcgHK::showAmount(const ExactAmount &amount) { storednumber::showAmount(ui->hkje, amount); }
 
 std::optional<ExactAmount> TFrmcgHK::boxAmount() const
 {
     // The sum of the debts the dialog proposed, while the box still shows it: a line paid
     // whole is paid to the last decimal it owes, more than a typed amount may have.
-    if (storednumber::unchanged(ui->hkje))
-        return m_proposed;
+    if (const std::optional<ExactAmount> shown = storednumber::shownAmount(ui->hkje))
+        return shown;
     const std::optional<double> typed = Numbers::parseMoney(ui->hkje->text(), Numbers::PurchaseDecimals);
     if (!typed)
         return std::nullopt;

@@ -65,5 +65,4 @@ private:
     // Set once a repayment is booked, until the dialog is shown again: the supplier box then
     // reloads nothing and says nothing.
     bool m_repaid = false;
-    ExactAmount m_proposed; // the amount showAmount last showed
 };
