@@ -80,6 +80,38 @@ protected:
         a.body = wx->signedXml(fields);
         return a;
     }
+    // Two orders paid and not booked, a repayment of 3 by WeChat and a sale of 5 by Alipay, with
+    // the refund numbers the pending-orders window gives them first.
+    struct PaidOrders {
+        QString wechat, alipay, wxRefundNo, aliRefundNo;
+    };
+    PaidOrders twoPaidOrders()
+    {
+        PaidOrders o;
+        EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
+        o.wechat = TFrmsk::instance().orderNumber();
+        EXPECT_EQ(pay("5", sale, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
+        o.alipay = TFrmsk::instance().orderNumber();
+        installClientCert();
+        o.wxRefundNo = "WXTK_" + o.wechat.section('_', 1);
+        o.aliRefundNo = "ZFBTK_" + o.alipay.section('_', 1);
+        return o;
+    }
+    // The refund numbers sent to each provider, in order.
+    QStringList wxRefundsSent() const
+    {
+        QStringList sent;
+        for (const WxCall &c : wx->calls("/secapi/pay/refund"))
+            sent << c.params.value("out_refund_no");
+        return sent;
+    }
+    QStringList aliRefundsSent() const
+    {
+        QStringList sent;
+        for (const AliCall &c : ali->calls("alipay.trade.refund"))
+            sent << c.biz.value("out_request_no").toString();
+        return sent;
+    }
     const QString wxCode = "134567890123456789";
     const QString aliCode = "281234567890123456";
     const orderjournal::For sale{Purpose::Checkout, "001", "XS20261212001"};
@@ -629,13 +661,7 @@ TEST_F(ScanOrderTest, APaidOrderWithoutRecordIsRefundedOrMarkedHandledFromTheLis
 // it under that number, and once the provider confirms the order is refunded, paid back once.
 TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentAgainUnderItsNumber)
 {
-    EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
-    const QString wechat = TFrmsk::instance().orderNumber();
-    EXPECT_EQ(pay("5", sale, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
-    const QString alipay = TFrmsk::instance().orderNumber();
-    installClientCert();
-    const QString wxRefundNo = "WXTK_" + wechat.section('_', 1);
-    const QString aliRefundNo = "ZFBTK_" + alipay.section('_', 1);
+    const auto [wechat, alipay, wxRefundNo, aliRefundNo] = twoPaidOrders();
 
     const struct {
         QString order, refundNo, described, provider;
@@ -730,11 +756,7 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
     for (const QString &text : ui->messages())
         EXPECT_FALSE(text.contains("退款没有完成")) << text.toStdString();
     // Each refund sent twice under its one number, and paid back once.
-    QStringList wxSent, aliSent;
-    for (const WxCall &c : wx->calls("/secapi/pay/refund"))
-        wxSent << c.params.value("out_refund_no");
-    for (const AliCall &c : ali->calls("alipay.trade.refund"))
-        aliSent << c.biz.value("out_request_no").toString();
+    const QStringList wxSent = wxRefundsSent(), aliSent = aliRefundsSent();
     EXPECT_EQ(wxSent, QStringList({wxRefundNo, wxRefundNo}));
     EXPECT_EQ(aliSent, QStringList({aliRefundNo, aliRefundNo}));
     EXPECT_EQ(wx->refunds(), (QMap<QString, qint64>{{wxRefundNo, 300}}));
@@ -743,13 +765,7 @@ TEST_F(ScanOrderTest, TheListIsLeftByTabAndARefundWithoutTheProvidersWordIsSentA
 
 TEST_F(ScanOrderTest, ARefundTheProviderRefusesIsToldAsNotDoneAndTheNextGoesUnderANewNumber)
 {
-    EXPECT_EQ(pay("3", {Purpose::Repayment, "002", QString()}, [&](TFrmsk &f) { scan(f, wxCode); }), QDialog::Accepted);
-    const QString wechat = TFrmsk::instance().orderNumber();
-    EXPECT_EQ(pay("5", sale, [&](TFrmsk &f) { scan(f, aliCode); }), QDialog::Accepted);
-    const QString alipay = TFrmsk::instance().orderNumber();
-    installClientCert();
-    const QString wxFirst = "WXTK_" + wechat.section('_', 1);
-    const QString aliFirst = "ZFBTK_" + alipay.section('_', 1);
+    const auto [wechat, alipay, wxFirst, aliFirst] = twoPaidOrders();
 
     bool listed = false;
     ui->dialogs["TFrmScanOrders"] = [&](QDialog &d) {
@@ -777,11 +793,7 @@ TEST_F(ScanOrderTest, ARefundTheProviderRefusesIsToldAsNotDoneAndTheNextGoesUnde
     ui::runModal(TFrmScanOrders::instance());
     EXPECT_TRUE(listed);
     // The refused number was never paid back; the one after it was, once.
-    QStringList wxSent, aliSent;
-    for (const WxCall &c : wx->calls("/secapi/pay/refund"))
-        wxSent << c.params.value("out_refund_no");
-    for (const AliCall &c : ali->calls("alipay.trade.refund"))
-        aliSent << c.biz.value("out_request_no").toString();
+    const QStringList wxSent = wxRefundsSent(), aliSent = aliRefundsSent();
     ASSERT_EQ(wxSent.size(), 2);
     ASSERT_EQ(aliSent.size(), 2);
     EXPECT_EQ(wxSent[0], wxFirst);
