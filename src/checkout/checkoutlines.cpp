@@ -200,12 +200,8 @@ void checkoutlines::deleteLines(const QList<qint64> &ids)
 
 ExactAmount checkoutlines::billTotal(const QString &billNumber)
 {
-    // Summed here on the digits each line shows, not by the database in binary.
-    db::Cursor c(QStringLiteral("SELECT ifnull(合计, 0) FROM ypck WHERE 单据号 = ?"), {billNumber.trimmed()});
-    ExactAmount sum;
-    while (c.next())
-        sum += ExactAmount::fromDouble(c.number(0));
-    return sum;
+    // Summed on the digits each line shows, not by the database in binary.
+    return db::exactSum(QStringLiteral("SELECT 合计 FROM ypck WHERE 单据号 = ?"), {billNumber.trimmed()});
 }
 
 namespace {
